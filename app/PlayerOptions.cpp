@@ -1,0 +1,96 @@
+#include "app/PlayerOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string* value,
+               std::string* error) {
+    if (i + 1 >= args.size()) {
+        *error = "option " + name + " needs a value";
+        return false;
+    }
+    *value = args[++i];
+    return true;
+}
+
+}  // namespace
+
+const char* PlayerUsage() {
+    return "usage: ovplayer [options]\n"
+           "Runs the client headless on a game data tree.\n"
+           "\n"
+           "  --root DIR               game data tree; the engine paths default to DIR/bin/data,\n"
+           "                           DIR/streamingassets and DIR/persistent\n"
+           "  --data-path D            the engine's application data path (game data lies at D/../../)\n"
+           "  --streaming-assets S     the streaming-assets folder\n"
+           "  --persistent-data P      the persistent-data folder (preferences)\n"
+           "  --platform NAME          linux|windows|editor|android|iphone (default linux)\n"
+           "  --frames N               run N frames, then quit through the quit step\n"
+           "  --dt SECONDS             fixed frame time; without it real time at 30 frames a second\n"
+           "  --native-trace FILE      write every call into the native side, one JSON object per line\n"
+           "  --native-script FILE     answers the native side gives and messages it sends (JSON)\n"
+           "  --help                   this text\n";
+}
+
+bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out, std::string* error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            out->help = true;
+        } else if (a == "--root") {
+            if (!TakeValue(args, i, a, &out->root, error)) return false;
+        } else if (a == "--data-path") {
+            if (!TakeValue(args, i, a, &out->dataPath, error)) return false;
+        } else if (a == "--streaming-assets") {
+            if (!TakeValue(args, i, a, &out->streamingAssets, error)) return false;
+        } else if (a == "--persistent-data") {
+            if (!TakeValue(args, i, a, &out->persistentData, error)) return false;
+        } else if (a == "--native-trace") {
+            if (!TakeValue(args, i, a, &out->nativeTrace, error)) return false;
+        } else if (a == "--native-script") {
+            if (!TakeValue(args, i, a, &out->nativeScript, error)) return false;
+        } else if (a == "--platform") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            if (!engine::Application::ParsePlatform(v, out->platform)) {
+                *error = "unknown platform '" + v + "' (linux, windows, editor, android, iphone)";
+                return false;
+            }
+        } else if (a == "--frames") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            long long n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || p != v.data() + v.size() || n < 0) {
+                *error = "--frames needs a whole number of frames, not '" + v + "'";
+                return false;
+            }
+            out->frames = n;
+        } else if (a == "--dt") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            double d = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+            if (ec != std::errc() || p != v.data() + v.size() || !(d > 0) || !std::isfinite(d)) {
+                *error = "--dt needs a positive number of seconds, not '" + v + "'";
+                return false;
+            }
+            out->dt = d;
+        } else {
+            *error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ResolvePlayerPaths(PlayerOptions* o, std::string* error) {
+    if (o->root.empty() && (o->dataPath.empty() || o->streamingAssets.empty() || o->persistentData.empty())) {
+        *error = "give --root DIR, or all of --data-path, --streaming-assets and --persistent-data";
+        return false;
+    }
+    if (o->dataPath.empty()) o->dataPath = o->root + "/bin/data";
+    if (o->streamingAssets.empty()) o->streamingAssets = o->root + "/streamingassets";
+    if (o->persistentData.empty()) o->persistentData = o->root + "/persistent";
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Command-line options of the host program.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+
+struct PlayerOptions {
+    std::string root;
+    std::string dataPath;
+    std::string streamingAssets;
+    std::string persistentData;
+    engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer;
+    std::optional<long long> frames;
+    std::optional<double> dt;
+    std::string nativeTrace;
+    std::string nativeScript;
+    bool help = false;
+};
+
+// Parses argv; on failure returns false with a one-line reason in *error.
+bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out, std::string* error);
+
+// Fills the engine paths not given from the root folder; false with a reason
+// when neither a root nor the three paths are known.
+bool ResolvePlayerPaths(PlayerOptions* options, std::string* error);
+
+const char* PlayerUsage();

@@ -1,0 +1,100 @@
+// The host program: sets up the headless engine (paths, platform, clock, the
+// native side), creates the first scene's entry component and runs frames.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/PlayerOptions.h"
+#include "core/GameInterface.h"
+#include "core/OVGame.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/native/NativeDelivery.h"
+#include "engine/native/RecordingNativeSide.h"
+#include "engine/scene/GameObject.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(args, &options, &error)) {
+        std::cerr << "ovplayer: " << error << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << PlayerUsage();
+        return 0;
+    }
+    if (!ResolvePlayerPaths(&options, &error)) {
+        std::cerr << "ovplayer: " << error << "\n";
+        return 2;
+    }
+
+    std::error_code ec;
+    // The game data lies two folders above the engine's data path.
+    const fs::path dataRoot = (fs::absolute(options.dataPath, ec) / ".." / "..").lexically_normal();
+    if (!fs::is_directory(dataRoot / "gameconfig", ec)) {
+        std::cerr << "ovplayer: no game data tree at " << dataRoot.string()
+                  << " (expected a gameconfig/ folder there)\n";
+        return 3;
+    }
+    for (const std::string& dir : {options.dataPath, options.streamingAssets, options.persistentData}) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            std::cerr << "ovplayer: cannot create " << dir << ": " << ec.message() << "\n";
+            return 3;
+        }
+    }
+
+    engine::Application::SetDataPath(options.dataPath);
+    engine::Application::SetStreamingAssetsPath(options.streamingAssets);
+    engine::Application::SetPersistentDataPath(options.persistentData);
+    engine::Application::SetPlatform(options.platform);
+
+    auto native = std::make_unique<engine::RecordingNativeSide>();
+    native->SetFrameSource([] { return engine::Time::frameCount(); });
+    if (!options.nativeScript.empty() && !native->LoadScriptFile(options.nativeScript, &error)) {
+        std::cerr << "ovplayer: --native-script " << options.nativeScript << ": " << error << "\n";
+        return 2;
+    }
+    if (!options.nativeTrace.empty() && !native->OpenTrace(options.nativeTrace, &error)) {
+        std::cerr << "ovplayer: --native-trace " << options.nativeTrace << ": " << error << "\n";
+        return 2;
+    }
+    engine::SetNative(std::move(native));
+
+    auto& eng = engine::Engine::Instance();
+    eng.UseSteadyClock(!options.dt.has_value());
+    eng.onFrameStart() += [] { engine::DeliverNativeMessages(GameInterface::ObjectName); };
+
+    engine::GameObject* entry = engine::GameObject::Create(GameInterface::ObjectName);
+    entry->AddComponent<GameInterface>();
+
+    const double frameTime = options.dt.value_or(1.0 / 30.0);
+    auto last = std::chrono::steady_clock::now();
+    long long frame = 0;
+    for (; !options.frames || frame < *options.frames; ++frame) {
+        if (engine::Application::IsQuitRequested()) break;
+        double dt = frameTime;
+        if (!options.dt) {
+            // Real time, paced to 30 frames a second.
+            auto target = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(frameTime));
+            std::this_thread::sleep_until(target);
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        eng.Step(static_cast<float>(dt));
+    }
+    eng.SendApplicationQuit();
+    std::cout << "ovplayer: quit after " << frame << " frames in boot state "
+              << static_cast<int>(OVGame::Instance().GetState()) << "\n";
+    return 0;
+}

@@ -1,0 +1,31 @@
+# Compiler launcher, linker and warnings shared by every target.
+find_program(OV_CCACHE ccache)
+if(OV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${OV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${OV_CCACHE})
+endif()
+
+find_program(OV_MOLD mold)
+if(OV_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(OV_SANITIZE)
+  add_compile_options(-fsanitize=${OV_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${OV_SANITIZE})
+  if(OV_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+# Every source file of a folder belongs to its target; new files need no edit here.
+function(ov_glob_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,42 @@
+#pragma once
+// Process-wide facts about the running player: where its data lives, which
+// platform it pretends to be, and whether a quit was asked for. The host program
+// sets these once at start-up; everything else only reads them.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, WindowsEditor, IPhonePlayer, Android, OSXPlayer };
+
+class Application {
+public:
+    static const std::string& dataPath();
+    static void SetDataPath(std::string path);
+    static const std::string& streamingAssetsPath();
+    static void SetStreamingAssetsPath(std::string path);
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+
+    static RuntimePlatform platform();  // LinuxPlayer until set
+    static void SetPlatform(RuntimePlatform platform);
+    static bool isEditor();  // true when the platform is WindowsEditor
+    static bool isDebugBuild();  // false until set
+    static void SetDebugBuild(bool debug);
+
+    // Asks the host to stop after the current frame; the host polls IsQuitRequested.
+    static void Quit();
+    static bool IsQuitRequested();
+
+    // Short names used on the command line: "linux", "windows", "editor",
+    // "iphone", "android", "osx". Parsing ignores ASCII case; on an unknown
+    // name it answers false and leaves `out` alone.
+    static std::string PlatformName(RuntimePlatform platform);
+    static bool ParsePlatform(std::string_view text, RuntimePlatform& out);
+
+    // Back to the start-up state (empty paths, LinuxPlayer, no quit request).
+    static void ResetForTests();
+};
+
+}  // namespace engine

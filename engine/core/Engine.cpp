@@ -1,0 +1,271 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Time.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+namespace {
+// Destroy requests raised by OnDestroy during the end-of-frame processing are handled in the same
+// frame, a bounded number of rounds so that a handler that keeps asking cannot stall the frame.
+constexpr int kDestroyRounds = 8;
+}  // namespace
+
+Engine& Engine::Instance() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() {
+    Scene& first = NewScene("");
+    m_ActiveScene = first.handle;
+}
+
+Engine::~Engine() {
+    // Process exit: release everything without calling into component code, which may reach
+    // singletons already gone.
+    m_TearingDown = true;
+    m_Routines.StopEverything();
+    m_PendingDestroys.clear();
+    m_PendingLoads.clear();
+    m_Behaviours.clear();
+    for (Scene& s : m_Scenes) s.m_Roots.clear();
+    m_Objects.clear();
+    m_Graveyard.clear();
+}
+
+Engine::DispatchScope::DispatchScope() { ++Instance().m_DispatchDepth; }
+
+Engine::DispatchScope::~DispatchScope() {
+    Engine& e = Instance();
+    if (--e.m_DispatchDepth == 0) e.FlushGraveyard();
+}
+
+void Engine::FlushGraveyard() {
+    // Destructors may destroy more; keep the depth raised so they only add to the graveyard.
+    ++m_DispatchDepth;
+    while (!m_Graveyard.empty()) {
+        auto batch = std::move(m_Graveyard);
+        m_Graveyard.clear();
+        batch.clear();
+    }
+    CompactBehaviours();
+    --m_DispatchDepth;
+}
+
+void Engine::LogError(std::string_view message) {
+    Engine& e = Instance();
+    if (e.m_LogHandler) {
+        e.m_LogHandler(message);
+        return;
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+// ---- behaviours -----------------------------------------------------------------------------
+
+void Engine::RegisterBehaviour(Behaviour* b) {
+    b->m_RegistryIndex = m_Behaviours.size();
+    m_Behaviours.push_back(b);
+}
+
+void Engine::UnregisterBehaviour(Behaviour* b) {
+    if (b->m_RegistryIndex < m_Behaviours.size() && m_Behaviours[b->m_RegistryIndex] == b)
+        m_Behaviours[b->m_RegistryIndex] = nullptr;
+    b->m_RegistryIndex = static_cast<std::size_t>(-1);
+}
+
+void Engine::CompactBehaviours() {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
+        Behaviour* b = m_Behaviours[i];
+        if (!b) continue;
+        b->m_RegistryIndex = out;
+        m_Behaviours[out++] = b;
+    }
+    m_Behaviours.resize(out);
+}
+
+std::vector<Ref<Behaviour>> Engine::LiveBehaviours() const {
+    std::vector<Ref<Behaviour>> out;
+    out.reserve(m_Behaviours.size());
+    for (Behaviour* b : m_Behaviours)
+        if (b) out.emplace_back(b);
+    return out;
+}
+
+// A pass over the behaviours registered when it begins: those added during it wait for the next
+// pass, and a slot emptied by a destroy is skipped.
+template <class F>
+void Engine::BehaviourPass(const char* what, F&& call) {
+    const std::size_t count = m_Behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = m_Behaviours[i];
+        if (!b || !b->m_Started || !b->m_EnableCalled) continue;
+        Guard(what, [&] { call(b); });
+    }
+}
+
+void Engine::StartPass() {
+    const std::size_t count = m_Behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = m_Behaviours[i];
+        if (!b || b->m_Started || !b->m_EnableCalled) continue;
+        b->m_Started = true;
+        Guard("Start", [&] { b->Start(); });
+    }
+}
+
+// ---- frame ----------------------------------------------------------------------------------
+
+void Engine::Step(float dt) {
+    if (m_InStep) {
+        LogError("Engine::Step called from inside a frame; ignored");
+        return;
+    }
+    DispatchScope scope;
+    m_InStep = true;
+    Time::BeginFrame(dt);
+
+    Guard("onFrameStart", [&] { m_OnFrameStart(); });
+    ProcessSceneLoads();
+    StartPass();
+
+    while (Time::BeginFixedStep()) BehaviourPass("FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+    Time::EndFixedSteps();
+
+    BehaviourPass("Update", [](Behaviour* b) { b->Update(); });
+    m_Routines.ResumeFramePass();
+    BehaviourPass("LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+    m_Routines.ResumeEndOfFramePass();
+    ProcessDestroys();
+
+    m_InStep = false;
+}
+
+void Engine::UseSteadyClock(bool on) { Time::UseSteadyClock(on); }
+
+void Engine::SendApplicationPause(bool paused) {
+    DispatchScope scope;
+    for (auto& ref : LiveBehaviours())
+        if (Behaviour* b = ref.Get()) Guard("OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+}
+
+void Engine::SendApplicationQuit() {
+    DispatchScope scope;
+    for (auto& ref : LiveBehaviours())
+        if (Behaviour* b = ref.Get()) Guard("OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+}
+
+RoutineHandle Engine::StartRoutine(Routine routine) {
+    DispatchScope scope;
+    return m_Routines.Start(std::move(routine), nullptr);
+}
+
+void Engine::StopRoutine(RoutineHandle handle) {
+    DispatchScope scope;
+    m_Routines.Stop(handle, nullptr);
+}
+
+void Engine::Reset() {
+    if (m_InStep) {
+        LogError("Engine::Reset called from inside a frame; ignored");
+        return;
+    }
+    {
+        DispatchScope scope;
+        m_Routines.StopEverything();
+        for (std::size_t i = 0; i < m_Scenes.size(); ++i)  // by index: OnDestroy may add scenes
+            if (m_Scenes[i].m_Loaded) DestroySceneRoots(m_Scenes[i]);
+        m_PendingDestroys.clear();
+        m_PendingLoads.clear();
+        for (std::size_t i = 0; i < m_Scenes.size(); ++i) {
+            Scene& s = m_Scenes[i];
+            if (s.m_Loaded && s.handle != m_DontDestroyScene) {
+                s.m_Loaded = false;
+                Guard("sceneUnloaded", [&] { m_SceneUnloaded(s); });
+            }
+        }
+        m_Routines.StopEverything();  // routines started by OnDestroy
+    }
+    m_DontDestroyScene = 0;
+    for (Scene& s : m_Scenes) s.m_Loaded = false;
+    Time::Reset();
+    Scene& fresh = NewScene("");
+    m_ActiveScene = fresh.handle;
+}
+
+// ---- destroys -------------------------------------------------------------------------------
+
+void Engine::QueueDestroy(Object* obj, double delay) {
+    m_PendingDestroys.push_back({Ref<Object>(obj), Time::timeAsDouble() + delay});
+}
+
+void Engine::ProcessDestroys() {
+    const double now = Time::timeAsDouble();
+    for (int round = 0; round < kDestroyRounds && !m_PendingDestroys.empty(); ++round) {
+        auto pending = std::move(m_PendingDestroys);
+        m_PendingDestroys.clear();
+        bool any = false;
+        for (auto& p : pending) {
+            if (p.at > now + Time::kTimeSlack) {
+                m_PendingDestroys.push_back(std::move(p));
+                continue;
+            }
+            if (Object* obj = p.obj.Get()) {
+                any = true;
+                Object::DestroyImmediate(obj);
+            }
+        }
+        if (!any) break;
+    }
+}
+
+// ---- scenes ---------------------------------------------------------------------------------
+
+Scene& Engine::NewScene(const std::string& name) {
+    Scene& s = m_Scenes.emplace_back();
+    s.handle = m_NextSceneHandle++;
+    s.name = name;
+    s.m_Loaded = true;
+    return s;
+}
+
+Scene* Engine::SceneByHandle(int handle) {
+    for (Scene& s : m_Scenes)
+        if (s.handle == handle) return &s;
+    return nullptr;
+}
+
+Scene& Engine::DontDestroyOnLoadScene() {
+    if (Scene* s = SceneByHandle(m_DontDestroyScene)) return *s;
+    Scene& s = NewScene("DontDestroyOnLoad");
+    m_DontDestroyScene = s.handle;
+    return s;
+}
+
+void Engine::DestroySceneRoots(Scene& scene) {
+    // OnDestroy may create objects in the scene being emptied; go round until it stays empty.
+    for (int round = 0; round < kDestroyRounds && !scene.m_Roots.empty(); ++round) {
+        std::vector<Ref<GameObject>> roots(scene.m_Roots.begin(), scene.m_Roots.end());
+        for (auto& r : roots)
+            if (GameObject* go = r.Get()) Object::DestroyImmediate(go);
+    }
+}
+
+void Engine::ProcessSceneLoads() {
+    if (m_PendingLoads.empty()) return;
+    auto loads = std::move(m_PendingLoads);
+    m_PendingLoads.clear();
+    for (auto& load : loads) {
+        SceneManager::LoadScene(load.name, load.mode);
+        load.op->Complete();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// A weak handle to an engine object. It reads as null once the object has been
+// destroyed, and stays safe to read after the object's memory is released,
+// because it only trusts the shared liveness flag.
+
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* obj) : m_Ptr(obj), m_Life(obj ? static_cast<const Object*>(obj)->LifeToken() : nullptr) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+
+    T* Get() const { return m_Life && m_Life->alive ? m_Ptr : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // Two handles are equal when they reach the same live object; every dead handle equals null.
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+    void Reset() {
+        m_Ptr = nullptr;
+        m_Life.reset();
+    }
+
+private:
+    T* m_Ptr = nullptr;
+    std::shared_ptr<const Object::Life> m_Life;
+};
+
+}  // namespace engine

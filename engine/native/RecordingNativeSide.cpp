@@ -1,0 +1,299 @@
+#include "engine/native/RecordingNativeSide.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+json ToJson(const NativeValue& value) {
+    return std::visit(
+        [](const auto& v) -> json {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) {
+                return nullptr;
+            } else {
+                return v;  // a NaN or infinity is written as null by the JSON writer
+            }
+        },
+        value);
+}
+
+// A script value as a bridge value; false when the JSON kind has no bridge equivalent.
+bool FromJson(const json& j, NativeValue& out) {
+    if (j.is_null()) {
+        out = std::monostate{};
+    } else if (j.is_boolean()) {
+        out = j.get<bool>();
+    } else if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            out = static_cast<std::int64_t>(u);
+        else
+            out = static_cast<double>(u);
+    } else if (j.is_number_integer()) {
+        out = j.get<std::int64_t>();
+    } else if (j.is_number_float()) {
+        out = j.get<double>();
+    } else if (j.is_string()) {
+        out = j.get<std::string>();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+
+// Checks that an entry object only holds the keys it may hold.
+bool CheckKeys(const json& entry, const std::set<std::string>& allowed, const std::string& where, std::string& error) {
+    for (const auto& item : entry.items()) {
+        if (!allowed.count(item.key())) {
+            error = where + ": unknown key " + Quoted(item.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadFrame(const json& entry, const char* key, const std::string& where, int& out, std::string& error) {
+    const json& value = entry.at(key);
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) ||
+        (!value.is_number_unsigned() && (value.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                         value.get<std::int64_t>() > std::numeric_limits<int>::max()))) {
+        error = where + ": " + Quoted(key) + " must be an integer frame number";
+        return false;
+    }
+    out = static_cast<int>(value.get<std::int64_t>());
+    return true;
+}
+
+bool ReadString(const json& entry, const char* key, const std::string& where, std::string& out, std::string& error) {
+    if (!entry.contains(key)) {
+        error = where + ": missing " + Quoted(key);
+        return false;
+    }
+    const json& value = entry.at(key);
+    if (!value.is_string()) {
+        error = where + ": " + Quoted(key) + " must be a string";
+        return false;
+    }
+    out = value.get<std::string>();
+    return true;
+}
+
+}  // namespace
+
+RecordingNativeSide::RecordingNativeSide(std::string activityClass) : m_ActivityClass(std::move(activityClass)) {}
+
+RecordingNativeSide::~RecordingNativeSide() = default;
+
+bool RecordingNativeSide::LoadScript(const std::string& jsonText, std::string* error) {
+    std::string message;
+    const auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+
+    json doc;
+    try {
+        doc = json::parse(jsonText);
+    } catch (const json::parse_error& e) {
+        // The library's message carries a "[json.exception...] " prefix; keep the readable part.
+        std::string what = e.what();
+        const auto close = what.find("] ");
+        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
+        return fail("invalid JSON: " + what);
+    }
+    if (!doc.is_object()) return fail("the script must be a JSON object");
+    if (!CheckKeys(doc, {"answers", "messages"}, "script", message)) return fail(message);
+
+    std::vector<Answer> answers;
+    if (doc.contains("answers")) {
+        const json& list = doc.at("answers");
+        if (!list.is_array()) return fail("\"answers\" must be an array");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = "answers[" + std::to_string(i) + "]";
+            const json& entry = list.at(i);
+            if (!entry.is_object()) return fail(where + " must be an object");
+            if (!CheckKeys(entry, {"class", "method", "value", "from_frame"}, where, message)) return fail(message);
+            Answer answer;
+            if (entry.contains("class") && !entry.at("class").is_null()) {
+                std::string className;
+                if (!ReadString(entry, "class", where, className, message)) return fail(message);
+                answer.className = std::move(className);
+            }
+            if (!ReadString(entry, "method", where, answer.method, message)) return fail(message);
+            if (!entry.contains("value")) return fail(where + ": missing \"value\"");
+            if (!FromJson(entry.at("value"), answer.value))
+                return fail(where + ": \"value\" must be a boolean, number, string or null");
+            if (entry.contains("from_frame") && !ReadFrame(entry, "from_frame", where, answer.fromFrame, message))
+                return fail(message);
+            answers.push_back(std::move(answer));
+        }
+    }
+
+    std::vector<Message> messages;
+    if (doc.contains("messages")) {
+        const json& list = doc.at("messages");
+        if (!list.is_array()) return fail("\"messages\" must be an array");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = "messages[" + std::to_string(i) + "]";
+            const json& entry = list.at(i);
+            if (!entry.is_object()) return fail(where + " must be an object");
+            if (!CheckKeys(entry, {"frame", "entry", "text"}, where, message)) return fail(message);
+            Message m;
+            if (!entry.contains("frame")) return fail(where + ": missing \"frame\"");
+            if (!ReadFrame(entry, "frame", where, m.frame, message)) return fail(message);
+            if (!ReadString(entry, "entry", where, m.entry, message)) return fail(message);
+            if (m.entry != "OnMessage" && m.entry != "OnEventFromSdk")
+                return fail(where + ": \"entry\" must be \"OnMessage\" or \"OnEventFromSdk\"");
+            if (!ReadString(entry, "text", where, m.text, message)) return fail(message);
+            messages.push_back(std::move(m));
+        }
+    }
+
+    std::lock_guard lock(m_Mutex);
+    for (auto& answer : answers) m_Answers.push_back(std::move(answer));
+    for (auto& m : messages) InsertMessage(std::move(m));
+    return true;
+}
+
+bool RecordingNativeSide::LoadScriptFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open native script \"" + path + "\"";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string message;
+    if (!LoadScript(buffer.str(), &message)) {
+        if (error) *error = path + ": " + message;
+        return false;
+    }
+    return true;
+}
+
+void RecordingNativeSide::AddAnswer(std::optional<std::string> className, std::string method, NativeValue value,
+                                    int fromFrame) {
+    std::lock_guard lock(m_Mutex);
+    m_Answers.push_back(Answer{std::move(className), std::move(method), std::move(value), fromFrame});
+}
+
+void RecordingNativeSide::AddMessage(int frame, std::string entry, std::string text) {
+    std::lock_guard lock(m_Mutex);
+    InsertMessage(Message{frame, std::move(entry), std::move(text)});
+}
+
+void RecordingNativeSide::InsertMessage(Message message) {
+    // After every message of the same or an earlier frame, so ties keep their order.
+    const auto at = std::upper_bound(m_Messages.begin(), m_Messages.end(), message.frame,
+                                     [](int frame, const Message& m) { return frame < m.frame; });
+    m_Messages.insert(at, std::move(message));
+}
+
+void RecordingNativeSide::SetFrameSource(std::function<int()> source) {
+    std::lock_guard lock(m_Mutex);
+    m_FrameSource = std::move(source);
+}
+
+bool RecordingNativeSide::OpenTrace(const std::string& path, std::string* error) {
+    std::lock_guard lock(m_Mutex);
+    if (m_Trace.is_open()) m_Trace.close();
+    m_Trace.clear();
+    m_Trace.open(path, std::ios::binary | std::ios::trunc);
+    if (!m_Trace) {
+        m_Trace.close();
+        if (error) *error = "cannot open native trace \"" + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+void RecordingNativeSide::CloseTrace() {
+    std::lock_guard lock(m_Mutex);
+    if (m_Trace.is_open()) m_Trace.close();
+}
+
+NativeValue RecordingNativeSide::CallStatic(const std::string& className, const std::string& method,
+                                            const std::vector<NativeValue>& args, NativeType result) {
+    return Record("static", className, method, args, result);
+}
+
+NativeValue RecordingNativeSide::CallActivity(const std::string& method, const std::vector<NativeValue>& args,
+                                              NativeType result) {
+    return Record("call", m_ActivityClass, method, args, result);
+}
+
+NativeValue RecordingNativeSide::GetStaticField(const std::string& className, const std::string& field,
+                                                NativeType result) {
+    return Record("field", className, field, {}, result);
+}
+
+NativeValue RecordingNativeSide::Record(const char* kind, const std::string& className, const std::string& method,
+                                        const std::vector<NativeValue>& args, NativeType result) {
+    std::function<int()> source;
+    {
+        std::lock_guard lock(m_Mutex);
+        source = m_FrameSource;
+    }
+    // Read outside the lock: the source may be any engine code.
+    const int frame = source ? source() : 0;
+
+    std::lock_guard lock(m_Mutex);
+    NativeValue value = NeutralNativeValue(result);
+    for (auto it = m_Answers.rbegin(); it != m_Answers.rend(); ++it) {
+        if (it->method != method || it->fromFrame > frame) continue;
+        if (it->className && *it->className != className) continue;
+        value = ConvertNativeValue(it->value, result);
+        break;
+    }
+
+    m_Calls.push_back(Call{frame, kind, className, method, args, value});
+
+    if (m_Trace.is_open()) {
+        // Ordered so that the keys read in the documented order.
+        nlohmann::ordered_json jargs = nlohmann::ordered_json::array();
+        for (const auto& arg : args) jargs.push_back(nlohmann::ordered_json(ToJson(arg)));
+        nlohmann::ordered_json line = {{"frame", frame}, {"kind", kind}, {"class", className}, {"method", method}, {"args", jargs},
+                     {"result", ToJson(value)}};
+        // Bytes that are not UTF-8 are written as U+FFFD rather than failing the call.
+        m_Trace << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        m_Trace.flush();
+    }
+    return value;
+}
+
+std::vector<NativeSide::Message> RecordingNativeSide::TakeMessages(int frame) {
+    std::lock_guard lock(m_Mutex);
+    std::vector<Message> due;
+    while (!m_Messages.empty() && m_Messages.front().frame <= frame) {
+        due.push_back(std::move(m_Messages.front()));
+        m_Messages.pop_front();
+    }
+    return due;
+}
+
+const std::vector<RecordingNativeSide::Call>& RecordingNativeSide::Calls() const { return m_Calls; }
+
+void RecordingNativeSide::ClearCalls() {
+    std::lock_guard lock(m_Mutex);
+    m_Calls.clear();
+}
+
+std::size_t RecordingNativeSide::PendingMessageCount() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Messages.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+// Components live on a GameObject, which owns them. Behaviour adds the enabled flag,
+// the lifecycle callbacks, routines and message handlers.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+public:
+    GameObject* GetGameObject() const { return m_GameObject; }
+    Transform* GetTransform() const;
+
+    // Shorthands for the same calls on the GameObject (the extra parameter only defers the lookup).
+    template <class T, class G = GameObject>
+    T* GetComponent() const {
+        return m_GameObject ? static_cast<G*>(m_GameObject)->template GetComponent<T>() : nullptr;
+    }
+
+protected:
+    Component() = default;
+    void DestroyNow() override;
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Engine;
+    GameObject* m_GameObject = nullptr;
+    bool m_Destroying = false;
+};
+
+class Behaviour : public Component {
+public:
+    bool IsEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, alive and on an object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+
+    // Runs the routine up to its first wait. Refused (empty handle, logged) when the behaviour is
+    // destroyed or its object inactive. Routines stop when the behaviour is destroyed or its object
+    // deactivated; disabling the behaviour leaves them running.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+    // Whether a handler is registered under that name.
+    bool HasMessage(std::string_view name) const { return m_Messages.find(name) != m_Messages.end(); }
+
+protected:
+    // The target of GameObject::SendMessage; a second registration under a name replaces the first.
+    void RegisterMessage(std::string name, std::function<void(const std::string&)> handler);
+    void UnregisterMessage(std::string_view name);
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    // Brings Awake/OnEnable/OnDisable in line with the current enabled and activation state.
+    void Sync();
+    bool Receive(std::string_view name, const std::string& arg);
+
+    bool m_Enabled = true;
+    bool m_Awoken = false;
+    bool m_EnableCalled = false;  // OnEnable ran and OnDisable has not yet
+    bool m_Started = false;
+    std::size_t m_RegistryIndex = static_cast<std::size_t>(-1);
+    std::map<std::string, std::function<void(const std::string&)>, std::less<>> m_Messages;
+};
+
+}  // namespace engine

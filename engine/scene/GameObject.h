@@ -1,0 +1,149 @@
+#pragma once
+// A named node of the scene graph: active flag, layer, tag, a Transform and an
+// ordered list of components it owns. GameObjects are owned by the engine and
+// reached through Refs; Create is the only way to make one.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+struct Scene;
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    // A root of the active scene without parent, else the last child of parent; local values identity.
+    static GameObject* Create(std::string name, GameObject* parent = nullptr);
+
+    Transform* GetTransform() const { return m_Transform; }
+    // The scene of this object's root.
+    Scene& GetScene() const;
+
+    // Awake at once when the object is active in the hierarchy (else on its first activation), OnEnable
+    // at once when also enabled, Start before the first Update. Null when the object is destroyed or the
+    // component destroyed itself while being added.
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+        static_assert(!std::is_same_v<T, Transform>, "every GameObject already has its Transform");
+        if (!IsAlive() || m_Destroying) return nullptr;
+        auto owned = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = owned.get();
+        return Attach(std::move(owned)) ? raw : nullptr;
+    }
+
+    // Derived types match.
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_Components)
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_Components)
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth-first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* child : m_Transform->m_Children) {
+            GameObject* go = child->GetGameObject();
+            if (!includeInactive && !go->ActiveSelf()) continue;
+            if (T* t = go->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        if (includeInactive || ActiveInHierarchy()) CollectInChildren(out, includeInactive);
+        return out;
+    }
+    // This object first, then its ancestors; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* go = this; go; go = go->Parent()) {
+            if (!includeInactive && !go->ActiveInHierarchy()) continue;
+            if (T* t = go->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    // Every component in order, the Transform first.
+    std::vector<Component*> GetAllComponents() const;
+
+    bool ActiveSelf() const { return m_ActiveSelf; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    int GetLayer() const { return m_Layer; }
+    void SetLayer(int layer);  // 0..31; others are refused
+    const std::string& GetTag() const { return m_Tag; }
+    void SetTag(std::string tag) { m_Tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_Tag == tag; }
+
+    // Active objects of the loaded scenes only. A name matches any object; "a/b/c" matches c whose parent
+    // is b whose parent is a; "/a/b" also needs a to be a root.
+    static GameObject* Find(std::string_view nameOrPath);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+    // Calls the handler registered under that name on every enabled Behaviour of this object, in
+    // component order. Answers whether any handler received it.
+    bool SendMessage(std::string_view method, const std::string& arg);
+
+private:
+    friend class Engine;
+    friend class Component;
+    friend class Behaviour;
+    friend class Transform;
+    friend class SceneManager;
+    friend class Object;
+
+    explicit GameObject(std::string name);
+
+    GameObject* Parent() const;
+    Component* Attach(std::unique_ptr<Component> component);
+    void DestroyNow() override;
+    static void DestroyComponent(Component* c);
+    // Runs the enable/disable callbacks below this object after its activity in the hierarchy changed.
+    void PropagateActivation(bool active);
+    void CollectBehaviours(std::vector<Ref<Behaviour>>& out, bool throughInactive) const;
+    // Live active objects of the loaded scenes, roots in scene order, parents first, until visit answers true.
+    template <class F>
+    static bool VisitActiveObjects(F&& visit);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        for (auto& c : m_Components)
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* child : m_Transform->m_Children) {
+            GameObject* go = child->GetGameObject();
+            if (includeInactive || go->ActiveSelf()) go->CollectInChildren(out, includeInactive);
+        }
+    }
+
+    std::vector<std::unique_ptr<Component>> m_Components;
+    Transform* m_Transform = nullptr;
+    bool m_ActiveSelf = true;
+    bool m_Destroying = false;
+    int m_Layer = 0;
+    std::string m_Tag = "Untagged";
+    int m_SceneHandle = 0;  // meaningful for roots
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+Quaternion Quaternion::operator*(const Quaternion& b) const {
+    const Quaternion& a = *this;
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Vector3 Quaternion::operator*(const Vector3& v) const {
+    // v + 2w(u x v) + 2 u x (u x v), u the vector part.
+    const Vector3 u{x, y, z};
+    auto cross = [](const Vector3& a, const Vector3& b) {
+        return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Vector3 t = cross(u, v) * 2.0f;
+    return v + t * w + cross(u, t);
+}
+
+Quaternion Quaternion::Inverse(const Quaternion& q) {
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (n <= 0.0f) return Identity();
+    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
+}
+
+namespace {
+float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+Vector3 SafeDiv(const Vector3& a, const Vector3& b) { return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)}; }
+}  // namespace
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->m_Parent) t = t->m_Parent;
+    return const_cast<Transform*>(t);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return m_Children[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (name.empty()) continue;
+        const Transform* next = nullptr;
+        for (Transform* c : cur->m_Children) {
+            if (c->IsAlive() && c->GetGameObject()->GetName() == name) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return cur == this ? nullptr : const_cast<Transform*>(cur);
+}
+
+bool Transform::IsChildOf(const Transform* parent) const {
+    if (!parent) return false;
+    for (const Transform* t = this; t; t = t->m_Parent)
+        if (t == parent) return true;
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (m_Parent) {
+        auto& c = m_Parent->m_Children;
+        return static_cast<int>(std::find(c.begin(), c.end(), this) - c.begin());
+    }
+    const Scene& s = GetGameObject()->GetScene();
+    return static_cast<int>(std::find(s.m_Roots.begin(), s.m_Roots.end(), GetGameObject()) - s.m_Roots.begin());
+}
+
+namespace {
+template <class T>
+void MoveTo(std::vector<T*>& list, T* item, int index) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return;
+    list.erase(it);
+    const int n = static_cast<int>(list.size());
+    const int at = index < 0 ? 0 : (index > n ? n : index);
+    list.insert(list.begin() + at, item);
+}
+}  // namespace
+
+void Transform::SetSiblingIndex(int index) {
+    if (m_Parent) {
+        MoveTo(m_Parent->m_Children, this, index);
+    } else {
+        MoveTo(GetGameObject()->GetScene().m_Roots, GetGameObject(), index);
+    }
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(m_Parent ? m_Parent->childCount() : GetGameObject()->GetScene().rootCount());
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    const Vector3 inParent = m_LocalPosition + m_LocalRotation * Vector3::Scale(m_LocalScale, local);
+    return m_Parent ? m_Parent->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    const Vector3 inParent = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+    return SafeDiv(Quaternion::Inverse(m_LocalRotation) * (inParent - m_LocalPosition), m_LocalScale);
+}
+
+Vector3 Transform::position() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
+
+void Transform::SetPosition(const Vector3& world) {
+    m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+    return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
+}
+
+void Transform::SetRotation(const Quaternion& world) {
+    m_LocalRotation = m_Parent ? Quaternion::Inverse(m_Parent->rotation()) * world : world;
+}
+
+Vector3 Transform::lossyScale() const {
+    return m_Parent ? Vector3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    GameObject* go = GetGameObject();
+    if (!IsAlive() || !go || go->m_Destroying || parent == m_Parent) return;
+    if (parent && (!parent->IsAlive() || parent->GetGameObject()->m_Destroying || parent->IsChildOf(this))) {
+        Engine::LogError("SetParent refused for '" + go->GetName() + "': the new parent is gone or below it");
+        return;
+    }
+    Engine::DispatchScope scope;
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+    const bool wasActive = go->ActiveInHierarchy();
+    Scene& scene = go->GetScene();
+
+    if (m_Parent) {
+        auto& siblings = m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    } else {
+        scene.m_Roots.erase(std::remove(scene.m_Roots.begin(), scene.m_Roots.end(), go), scene.m_Roots.end());
+    }
+    m_Parent = parent;
+    if (parent) {
+        parent->m_Children.push_back(this);
+    } else {
+        go->m_SceneHandle = scene.handle;
+        scene.m_Roots.push_back(go);
+    }
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        m_LocalScale = parent ? SafeDiv(worldScale, parent->lossyScale()) : worldScale;
+    }
+    const bool nowActive = go->ActiveInHierarchy();
+    if (nowActive != wasActive) go->PropagateActivation(nowActive);
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// Position, rotation and scale of a GameObject relative to its parent, and the
+// hierarchy itself (ordered children). World values compose the parent chain
+// (translation, rotation, scale); lossyScale ignores the skew a rotated parent
+// with non-uniform scale would add, as the engine's does.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+// Minimal value types until the math layer arrives.
+struct Vector3 {
+    float x = 0, y = 0, z = 0;
+
+    bool operator==(const Vector3&) const = default;
+    Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    static Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+};
+
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    static Quaternion Identity() { return {}; }
+    bool operator==(const Quaternion&) const = default;
+    // a * b applies b first.
+    Quaternion operator*(const Quaternion& b) const;
+    Vector3 operator*(const Vector3& v) const;
+    static Quaternion Inverse(const Quaternion& q);
+};
+
+class Transform final : public Component {
+public:
+    Transform* parent() const { return m_Parent; }
+    Transform* GetParent() const { return m_Parent; }
+    // Null makes it a root of the scene it is in. worldPositionStays keeps world position, rotation and
+    // (as far as it can) scale; otherwise the local values are kept. Parenting to itself or a descendant
+    // is refused.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root() const;
+
+    int childCount() const { return static_cast<int>(m_Children.size()); }
+    Transform* GetChild(int index) const;
+    // A child by name or "a/b/c" path of names below this transform; inactive children are found too.
+    Transform* Find(std::string_view path) const;
+    // True for this transform and for every descendant of parent.
+    bool IsChildOf(const Transform* parent) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    Vector3 localPosition() const { return m_LocalPosition; }
+    void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+    Quaternion localRotation() const { return m_LocalRotation; }
+    void SetLocalRotation(const Quaternion& q) { m_LocalRotation = q; }
+    Vector3 localScale() const { return m_LocalScale; }
+    void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& world);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& world);
+    Vector3 lossyScale() const;
+
+    // Local point to world point, and back.
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+
+private:
+    friend class GameObject;
+    Transform() = default;
+
+    Transform* m_Parent = nullptr;
+    std::vector<Transform*> m_Children;
+    Vector3 m_LocalPosition;
+    Quaternion m_LocalRotation;
+    Vector3 m_LocalScale{1, 1, 1};
+};
+
+}  // namespace engine

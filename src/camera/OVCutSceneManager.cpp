@@ -1,0 +1,9 @@
+#include "camera/OVCutSceneManager.h"
+
+OVCutSceneManager& OVCutSceneManager::Instance() {
+    static OVCutSceneManager s_instance;
+    return s_instance;
+}
+
+void OVCutSceneManager::Update() { }
+void OVCutSceneManager::LateUpdate() { }

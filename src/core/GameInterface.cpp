@@ -1,0 +1,34 @@
+#include "core/GameInterface.h"
+
+#include "core/OVGame.h"
+#include "engine/scene/GameObject.h"
+#include "platform/PlatformHelper.h"
+
+GameInterface* GameInterface::m_Instance = nullptr;
+
+bool GameInterface::CanPlayCG() {
+    PlatformHelper* bridge = PlatformHelper::Instance();
+    if (!bridge) return true;
+    return !(bridge->GetPlatformId() == 105 &&
+             bridge->GetRuntimePlatform() == PlatformHelper::RuntimePlatform::IPhonePlayer &&
+             !OVGame::Instance().IsAgreePrivcy());
+}
+
+void GameInterface::Awake() {
+    m_Instance = this;
+    RegisterMessage("OnMessage", [](const std::string& text) { OVGame::Instance().OnMessage(text); });
+    RegisterMessage("OnEventFromSdk", [](const std::string& text) { OVGame::Instance().OnEventFromSdk(text); });
+    OVGame::Instance().OnStartUp();
+    engine::Object::DontDestroyOnLoad(GetGameObject());
+}
+
+void GameInterface::Start() { OVGame::Instance().OnFirstFrame(); }
+void GameInterface::Update() { OVGame::Instance().OnUpdate(); }
+void GameInterface::FixedUpdate() { OVGame::Instance().OnFixedUpdate(); }
+void GameInterface::LateUpdate() { OVGame::Instance().OnLateUpdate(); }
+void GameInterface::OnApplicationPause(bool paused) { OVGame::Instance().OnApplicationPause(paused); }
+void GameInterface::OnApplicationQuit() { OVGame::Instance().OnApplicationQuit(); }
+
+void GameInterface::OnDestroy() {
+    if (m_Instance == this) m_Instance = nullptr;
+}

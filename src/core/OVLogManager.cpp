@@ -1,0 +1,110 @@
+#include "core/OVLogManager.h"
+
+#include "core/OVFileLog.h"
+#include "ui/OVUILog.h"
+
+namespace {
+
+// Set while this thread holds the manager's lock. A log call made from inside
+// a sink or an upload request (the native side told of a clock failure, say)
+// would otherwise deadlock on the lock or change the list being walked; such a
+// nested call is dropped.
+thread_local bool t_InsideLogManager = false;
+
+class InsideScope {
+public:
+    InsideScope() { t_InsideLogManager = true; }
+    ~InsideScope() { t_InsideLogManager = false; }
+    InsideScope(const InsideScope&) = delete;
+    InsideScope& operator=(const InsideScope&) = delete;
+};
+
+}  // namespace
+
+OVLogManager& OVLogManager::Instance() {
+    static OVLogManager s_instance;
+    return s_instance;
+}
+
+bool OVLogManager::Init() {
+    // The sink opens its file before it is shared; opening may talk to the
+    // native side, which must be free to log.
+    if (t_InsideLogManager) return false;
+    auto sink = std::make_shared<OVFileLog>();
+    const bool ok = sink->Init();
+    if (ok) {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Logs.push_back(std::move(sink));
+    }
+    return ok;
+}
+
+void OVLogManager::InitUILog() {
+    if (t_InsideLogManager) return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (uilog) return;
+    uilog = std::make_shared<OVUILog>();
+    m_Logs.push_back(uilog);
+}
+
+void OVLogManager::UploadLog(bool all) {
+    if (t_InsideLogManager) return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    InsideScope inside;
+    for (auto& sink : m_Logs) {
+        try {
+            sink->UploadLog(all);
+        } catch (...) {
+            // An upload request never throws into its caller.
+        }
+    }
+}
+
+void OVLogManager::Release() {
+    if (t_InsideLogManager) return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    InsideScope inside;
+    for (auto& sink : m_Logs) {
+        try {
+            sink->Release();
+        } catch (...) {
+        }
+    }
+    m_Logs.clear();
+    uilog.reset();
+}
+
+void OVLogManager::LogInfo(std::string_view strFormat, std::span<const engine::FormatArg> args) {
+    Log(OVLog::OVLogLevel::Info, strFormat, args);
+}
+
+void OVLogManager::LogWarn(std::string_view strFormat, std::span<const engine::FormatArg> args) {
+    Log(OVLog::OVLogLevel::Warning, strFormat, args);
+}
+
+void OVLogManager::LogError(std::string_view strFormat, std::span<const engine::FormatArg> args) {
+    Log(OVLog::OVLogLevel::Error, strFormat, args);
+}
+
+void OVLogManager::Log(OVLog::OVLogLevel level, std::string_view strFormat, std::span<const engine::FormatArg> args) {
+    if (t_InsideLogManager) return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    InsideScope inside;
+    for (auto& sink : m_Logs) {
+        try {
+            sink->Log(level, strFormat, args);
+        } catch (...) {
+            // A log call never throws; the line is lost for this sink only.
+        }
+    }
+}
+
+std::shared_ptr<OVUILog> OVLogManager::GetUILog() const {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return uilog;
+}
+
+std::size_t OVLogManager::LogCount() const {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Logs.size();
+}

@@ -1,0 +1,8 @@
+#include "effects/OVBulletManager.h"
+
+OVBulletManager& OVBulletManager::Instance() {
+    static OVBulletManager s_instance;
+    return s_instance;
+}
+
+void OVBulletManager::Update() { }

@@ -1,0 +1,3 @@
+#include "platform/HostSDKHelper.h"
+
+void HostSDKHelper::InitHostSDKHelper() { }

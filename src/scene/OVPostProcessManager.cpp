@@ -1,0 +1,8 @@
+#include "scene/OVPostProcessManager.h"
+
+OVPostProcessManager& OVPostProcessManager::Instance() {
+    static OVPostProcessManager s_instance;
+    return s_instance;
+}
+
+void OVPostProcessManager::Update() { }

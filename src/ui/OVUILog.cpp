@@ -1,0 +1,16 @@
+#include "ui/OVUILog.h"
+
+void OVUILog::Log(const std::string& strLog) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Lines.push_back(strLog);
+}
+
+std::vector<std::string> OVUILog::GetLines() const {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Lines;
+}
+
+std::size_t OVUILog::LineCount() const {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Lines.size();
+}

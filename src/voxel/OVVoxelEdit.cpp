@@ -1,0 +1,8 @@
+#include "voxel/OVVoxelEdit.h"
+
+OVVoxelEdit& OVVoxelEdit::Instance() {
+    static OVVoxelEdit s_instance;
+    return s_instance;
+}
+
+void OVVoxelEdit::Update() { }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the player the way users do: on a copy of the demo tree, then with bad input.
+set -u
+player="$1"
+demo="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp -r "$demo" "$work/game"
+out="$("$player" --root "$work/game" --frames 300 --dt 0.033333 2>&1)" || fail "demo run exited $?: $out"
+echo "$out"
+grep -q "quit after 300 frames in boot state 5" <<<"$out" || fail "the demo did not reach the main loop"
+logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
+[ -f "${logs[0]}" ] || fail "no log file written"
+grep -q ": INFO: LogInit!" "${logs[0]}" || fail "log file lacks its first line"
+
+"$player" --root "$work/game" --frames 3 --platform android --dt 0.1 >/dev/null 2>&1 || fail "android run failed"
+
+"$player" --frames 3 >/dev/null 2>&1; [ $? -eq 2 ] || fail "missing paths should exit 2"
+"$player" --root "$work/game" --bogus >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown option should exit 2"
+"$player" --root "$work/game" --dt -1 >/dev/null 2>&1; [ $? -eq 2 ] || fail "negative --dt should exit 2"
+"$player" --root "$work/game" --platform amiga >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown platform should exit 2"
+"$player" --root "$work/nothing" --frames 1 >/dev/null 2>&1; [ $? -eq 3 ] || fail "missing data tree should exit 3"
+"$player" --help | grep -q -- "--native-script" || fail "--help lacks the options"
+echo "ovplayer tests passed"
