@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     auto native = std::make_unique<engine::RecordingNativeSide>();
     native->SetFrameSource([] { return engine::Time::frameCount(); });
     if (!options.nativeScript.empty() && !native->LoadScriptFile(options.nativeScript, &error)) {
-        std::cerr << "ovplayer: --native-script " << options.nativeScript << ": " << error << "\n";
+        std::cerr << "ovplayer: --native-script: " << error << "\n";
         return 2;
     }
     if (!options.nativeTrace.empty() && !native->OpenTrace(options.nativeTrace, &error)) {

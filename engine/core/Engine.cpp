@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/PlayerPrefs.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -35,8 +37,13 @@ Engine::~Engine() {
     m_PendingLoads.clear();
     m_Behaviours.clear();
     for (Scene& s : m_Scenes) s.m_Roots.clear();
+    // Moved out first, so a destructor that reaches back into the engine finds empty tables.
+    auto objects = std::move(m_Objects);
     m_Objects.clear();
+    objects.clear();
+    auto graveyard = std::move(m_Graveyard);
     m_Graveyard.clear();
+    graveyard.clear();
 }
 
 Engine::DispatchScope::DispatchScope() { ++Instance().m_DispatchDepth; }
@@ -65,6 +72,14 @@ void Engine::LogError(std::string_view message) {
         return;
     }
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+std::string Engine::Describe(std::string_view what, const Object* about) {
+    std::string out(what);
+    if (!about) return out;
+    std::string name = about->GetName();
+    if (auto* c = dynamic_cast<const Component*>(about); c && c->GetGameObject()) name = c->GetGameObject()->GetName();
+    return out + " of '" + name + "'";
 }
 
 // ---- behaviours -----------------------------------------------------------------------------
@@ -107,7 +122,7 @@ void Engine::BehaviourPass(const char* what, F&& call) {
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = m_Behaviours[i];
         if (!b || !b->m_Started || !b->m_EnableCalled) continue;
-        Guard(what, [&] { call(b); });
+        Guard(what, b, [&] { call(b); });
     }
 }
 
@@ -117,7 +132,7 @@ void Engine::StartPass() {
         Behaviour* b = m_Behaviours[i];
         if (!b || b->m_Started || !b->m_EnableCalled) continue;
         b->m_Started = true;
-        Guard("Start", [&] { b->Start(); });
+        Guard("Start", b, [&] { b->Start(); });
     }
 }
 
@@ -132,7 +147,7 @@ void Engine::Step(float dt) {
     m_InStep = true;
     Time::BeginFrame(dt);
 
-    Guard("onFrameStart", [&] { m_OnFrameStart(); });
+    RaiseGuarded("onFrameStart", m_OnFrameStart);
     ProcessSceneLoads();
     StartPass();
 
@@ -153,13 +168,15 @@ void Engine::UseSteadyClock(bool on) { Time::UseSteadyClock(on); }
 void Engine::SendApplicationPause(bool paused) {
     DispatchScope scope;
     for (auto& ref : LiveBehaviours())
-        if (Behaviour* b = ref.Get()) Guard("OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+        if (Behaviour* b = ref.Get()) Guard("OnApplicationPause", b, [&] { b->OnApplicationPause(paused); });
 }
 
 void Engine::SendApplicationQuit() {
     DispatchScope scope;
     for (auto& ref : LiveBehaviours())
-        if (Behaviour* b = ref.Get()) Guard("OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+        if (Behaviour* b = ref.Get()) Guard("OnApplicationQuit", b, [&] { b->OnApplicationQuit(); });
+    // The preference store is written when the application quits, as the engine does.
+    PlayerPrefs::Save();
 }
 
 RoutineHandle Engine::StartRoutine(Routine routine) {
@@ -188,7 +205,7 @@ void Engine::Reset() {
             Scene& s = m_Scenes[i];
             if (s.m_Loaded && s.handle != m_DontDestroyScene) {
                 s.m_Loaded = false;
-                Guard("sceneUnloaded", [&] { m_SceneUnloaded(s); });
+                RaiseGuarded("sceneUnloaded", m_SceneUnloaded, s);
             }
         }
         m_Routines.StopEverything();  // routines started by OnDestroy
@@ -264,7 +281,7 @@ void Engine::ProcessSceneLoads() {
     m_PendingLoads.clear();
     for (auto& load : loads) {
         SceneManager::LoadScene(load.name, load.mode);
-        load.op->Complete();
+        Guard("scene load completed", [&] { load.op->Complete(); });
     }
 }
 

@@ -61,16 +61,27 @@ public:
     void SetLogHandler(std::function<void(std::string_view)> handler) { m_LogHandler = std::move(handler); }
     static void LogError(std::string_view message);
 
-    // Runs f, logging instead of propagating an exception; `what` names the callback in the log.
+    // Runs f, logging instead of propagating an exception; `what` names the callback in the log and
+    // `about`, when given, the object it ran on ("Update of 'Player' threw: ...").
     template <class F>
     static void Guard(std::string_view what, F&& f) {
+        Guard(what, nullptr, std::forward<F>(f));
+    }
+    template <class F>
+    static void Guard(std::string_view what, const Object* about, F&& f) {
         try {
             f();
         } catch (const std::exception& e) {
-            LogError(std::string(what) + " threw: " + e.what());
+            LogError(Describe(what, about) + " threw: " + e.what());
         } catch (...) {
-            LogError(std::string(what) + " threw an unknown exception");
+            LogError(Describe(what, about) + " threw an unknown exception");
         }
+    }
+
+    // Raises every handler of the delegate, each guarded on its own.
+    template <class... Args, class... Given>
+    static void RaiseGuarded(std::string_view what, const MulticastDelegate<Args...>& event, Given&&... args) {
+        for (auto& handler : event.Snapshot()) Guard(what, [&] { handler(args...); });
     }
 
 private:
@@ -83,6 +94,7 @@ private:
     friend struct Scene;
 
     Engine();
+    static std::string Describe(std::string_view what, const Object* about);
 
     // Memory of objects destroyed while component code may still run on them is released when the
     // outermost engine call returns; until then they only read as dead.

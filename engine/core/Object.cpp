@@ -21,12 +21,16 @@ void Object::DestroyNow() { MarkDead(); }
 void Object::Destroy(Object* obj) { Destroy(obj, 0.0f); }
 
 void Object::Destroy(Object* obj, float delaySeconds) {
-    if (!obj || !obj->IsAlive()) return;
+    if (!obj || !obj->IsAlive() || Engine::Instance().m_TearingDown) return;
     Engine::Instance().QueueDestroy(obj, delaySeconds > 0.0f ? delaySeconds : 0.0);
 }
 
 void Object::DestroyImmediate(Object* obj) {
     if (!obj || !obj->IsAlive()) return;
+    if (Engine::Instance().m_TearingDown) {
+        obj->MarkDead();  // the engine is releasing everything anyway
+        return;
+    }
     Engine::DispatchScope scope;
     obj->DestroyNow();
 }

@@ -190,12 +190,23 @@ void RoutineScheduler::ResumeFramePass() {
         if (s.frame >= frame) continue;  // a wait always spans at least one frame
         bool due = false;
         switch (s.wait) {
-            case RoutineWait::NextFrame: due = true; break;
-            case RoutineWait::GameTime: due = now + Time::kTimeSlack >= s.until; break;
-            case RoutineWait::RealTime: due = real + Time::kTimeSlack >= s.until; break;
-            case RoutineWait::Async: due = !s.op || s.op->IsDone(); break;
-            case RoutineWait::Other: due = m_ById.find(s.other) == m_ById.end(); break;
-            default: break;
+            case RoutineWait::NextFrame:
+                due = true;
+                break;
+            case RoutineWait::GameTime:
+                due = now + Time::kTimeSlack >= s.until;
+                break;
+            case RoutineWait::RealTime:
+                due = real + Time::kTimeSlack >= s.until;
+                break;
+            case RoutineWait::Async:
+                due = !s.op || s.op->IsDone();
+                break;
+            case RoutineWait::Other:
+                due = m_ById.find(s.other) == m_ById.end();
+                break;
+            default:
+                break;
         }
         if (due) Resume(t);
     }

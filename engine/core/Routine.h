@@ -75,8 +75,8 @@ struct RoutineState {
     double until = 0;
     std::shared_ptr<AsyncOperation> op;
     std::uint64_t other = 0;
-    int frame = 0;            // frame on which the wait began
-    std::uint64_t stamp = 0;  // order in which waits began
+    int frame = 0;                    // frame on which the wait began
+    std::uint64_t stamp = 0;          // order in which waits began
     std::coroutine_handle<> current;  // innermost suspended routine
     bool failed = false;
 };

@@ -11,11 +11,11 @@ constexpr float kMinFixedDelta = 0.0001f;
 }  // namespace
 
 struct Time::State {
-    double delta = 0;           // scaled
+    double delta = 0;  // scaled
     double unscaledDelta = 0;
-    double time = 0;            // scaled game time
+    double time = 0;  // scaled game time
     double unscaledTime = 0;
-    double realtime = 0;        // deterministic real time
+    double realtime = 0;  // deterministic real time
     double fixedTime = 0;
     float timeScale = 1.0f;
     float fixedDelta = kDefaultFixedDelta;

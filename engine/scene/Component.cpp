@@ -29,16 +29,16 @@ void Behaviour::Sync() {
     if (!m_Awoken && activeHere()) {
         m_Awoken = true;
         Ref<Behaviour> self(this);
-        Engine::Guard("Awake", [&] { Awake(); });
+        Engine::Guard("Awake", this, [&] { Awake(); });
         if (!self) return;
     }
     const bool want = m_Awoken && m_Enabled && activeHere();
     if (want && !m_EnableCalled) {
         m_EnableCalled = true;
-        Engine::Guard("OnEnable", [&] { OnEnable(); });
+        Engine::Guard("OnEnable", this, [&] { OnEnable(); });
     } else if (!want && m_EnableCalled) {
         m_EnableCalled = false;
-        Engine::Guard("OnDisable", [&] { OnDisable(); });
+        Engine::Guard("OnDisable", this, [&] { OnDisable(); });
     }
 }
 
@@ -84,7 +84,7 @@ bool Behaviour::Receive(std::string_view name, const std::string& arg) {
     auto it = m_Messages.find(name);
     if (it == m_Messages.end()) return false;
     auto handler = it->second;  // the handler may replace or remove itself
-    Engine::Guard(std::string("message ") + std::string(name), [&] { handler(arg); });
+    Engine::Guard(std::string("message ") + std::string(name), this, [&] { handler(arg); });
     return true;
 }
 

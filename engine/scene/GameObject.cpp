@@ -145,7 +145,7 @@ void GameObject::DestroyNow() {
     }
     for (auto& ref : behaviours) {
         Behaviour* b = ref.Get();
-        if (b && b->m_Awoken) Engine::Guard("OnDestroy", [&] { b->OnDestroy(); });
+        if (b && b->m_Awoken) Engine::Guard("OnDestroy", b, [&] { b->OnDestroy(); });
     }
 
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
@@ -193,7 +193,7 @@ void GameObject::DestroyComponent(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         b->Sync();  // OnDisable
         e.m_Routines.StopAll(b);
-        if (b->m_Awoken) Engine::Guard("OnDestroy", [&] { b->OnDestroy(); });
+        if (b->m_Awoken) Engine::Guard("OnDestroy", b, [&] { b->OnDestroy(); });
         e.UnregisterBehaviour(b);
     }
     c->MarkDead();

@@ -57,7 +57,7 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
             Scene& s = e.m_Scenes[i];
             if (!s.m_Loaded || s.handle == e.m_DontDestroyScene) continue;
             s.m_Loaded = false;
-            Engine::Guard("sceneUnloaded", [&] { e.m_SceneUnloaded(s); });
+            Engine::RaiseGuarded("sceneUnloaded", e.m_SceneUnloaded, s);
         }
     }
     Scene& scene = e.NewScene(name);
@@ -68,7 +68,7 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
         Scene* prev = e.SceneByHandle(previous);
         if (prev && prev->m_Loaded) e.m_ActiveScene = previous;
     }
-    Engine::Guard("sceneLoaded", [&] { e.m_SceneLoaded(scene, mode); });
+    Engine::RaiseGuarded("sceneLoaded", e.m_SceneLoaded, scene, mode);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
@@ -84,7 +84,7 @@ bool SceneManager::UnloadScene(Scene& scene) {
     e.DestroySceneRoots(scene);
     scene.m_Loaded = false;
     if (e.m_ActiveScene == scene.handle) e.m_ActiveScene = GetSceneAt(0).handle;
-    Engine::Guard("sceneUnloaded", [&] { e.m_SceneUnloaded(scene); });
+    Engine::RaiseGuarded("sceneUnloaded", e.m_SceneUnloaded, scene);
     return true;
 }
 

@@ -32,7 +32,9 @@ Quaternion Quaternion::Inverse(const Quaternion& q) {
 
 namespace {
 float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
-Vector3 SafeDiv(const Vector3& a, const Vector3& b) { return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)}; }
+Vector3 SafeDiv(const Vector3& a, const Vector3& b) {
+    return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)};
+}
 }  // namespace
 
 Transform* Transform::root() const {
@@ -122,9 +124,7 @@ void Transform::SetPosition(const Vector3& world) {
     m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::rotation() const {
-    return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
-}
+Quaternion Transform::rotation() const { return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation; }
 
 void Transform::SetRotation(const Quaternion& world) {
     m_LocalRotation = m_Parent ? Quaternion::Inverse(m_Parent->rotation()) * world : world;

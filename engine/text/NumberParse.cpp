@@ -154,7 +154,8 @@ NumberParse::Status NumberParse::ParseDouble(std::string_view text, double& out)
         clean += std::to_string(exponent);
     }
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
+    const auto [end, ec] =
+        std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         if (magnitude + exponent > 0) return Status::Overflow;
         value = 0.0;

@@ -41,7 +41,6 @@ public:
     static bool TryParseInt64(std::string_view text, std::int64_t& out) { return ParseInt64(text, out) == Status::Ok; }
     static bool TryParseSingle(std::string_view text, float& out) { return ParseSingle(text, out) == Status::Ok; }
     static bool TryParseDouble(std::string_view text, double& out) { return ParseDouble(text, out) == Status::Ok; }
-
 };
 
 }  // namespace engine

@@ -59,7 +59,8 @@ void DecodeUtf8(const std::uint8_t* p, std::size_t n, std::string& out) {
 
 void DecodeUtf16(const std::uint8_t* p, std::size_t n, bool bigEndian, std::string& out) {
     auto unit = [&](std::size_t i) -> char32_t {
-        return bigEndian ? static_cast<char32_t>((p[i] << 8) | p[i + 1]) : static_cast<char32_t>(p[i] | (p[i + 1] << 8));
+        return bigEndian ? static_cast<char32_t>((p[i] << 8) | p[i + 1])
+                         : static_cast<char32_t>(p[i] | (p[i + 1] << 8));
     };
     std::size_t i = 0;
     while (i + 1 < n) {
@@ -87,10 +88,11 @@ void DecodeUtf16(const std::uint8_t* p, std::size_t n, bool bigEndian, std::stri
 void DecodeUtf32(const std::uint8_t* p, std::size_t n, bool bigEndian, std::string& out) {
     std::size_t i = 0;
     for (; i + 3 < n; i += 4) {
-        const char32_t cp = bigEndian ? (static_cast<char32_t>(p[i]) << 24) | (static_cast<char32_t>(p[i + 1]) << 16) |
-                                            (static_cast<char32_t>(p[i + 2]) << 8) | p[i + 3]
-                                      : (static_cast<char32_t>(p[i + 3]) << 24) | (static_cast<char32_t>(p[i + 2]) << 16) |
-                                            (static_cast<char32_t>(p[i + 1]) << 8) | p[i];
+        const char32_t cp = bigEndian
+                                ? (static_cast<char32_t>(p[i]) << 24) | (static_cast<char32_t>(p[i + 1]) << 16) |
+                                      (static_cast<char32_t>(p[i + 2]) << 8) | p[i + 3]
+                                : (static_cast<char32_t>(p[i + 3]) << 24) | (static_cast<char32_t>(p[i + 2]) << 16) |
+                                      (static_cast<char32_t>(p[i + 1]) << 8) | p[i];
         TextUtil::AppendUtf8(out, cp);
     }
     if (i < n) TextUtil::AppendUtf8(out, kReplacement);

@@ -5,4 +5,4 @@ OVDeviceManager& OVDeviceManager::Instance() {
     return s_instance;
 }
 
-void OVDeviceManager::Init() { }
+void OVDeviceManager::Init() {}

@@ -1,10 +1,14 @@
 #pragma once
-// Device facts.
-// Holds the entry points the boot and the main loop call; each does
-// nothing until the manager's own work is built.
+// What the device can afford. Every device gets the special effects and none gets real-time
+// shadows; the post-processing and the scene manager ask.
 
 class OVDeviceManager {
 public:
     static OVDeviceManager& Instance();
+
+    // Nothing to prepare; kept as the boot's step.
     void Init();
+
+    bool IsSupportSpecialEffect() const { return true; }
+    bool IsSupportRealtimeShadow() const { return false; }
 };

@@ -1,7 +1,6 @@
 #include "core/OVInternalConfig.h"
 
 #include <pugixml.hpp>
-
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -67,8 +66,8 @@ public:
 
 private:
     void Bad(const char* attribute, std::string_view text) const {
-        OVLogManager::Instance().LogError("OVInternalConfig value {0}.{1} is not a number: \"{2}\"; the default is kept",
-                                          m_Key, attribute, text);
+        OVLogManager::Instance().LogError(
+            "OVInternalConfig value {0}.{1} is not a number: \"{2}\"; the default is kept", m_Key, attribute, text);
     }
 
     pugi::xml_node m_Node;
@@ -171,14 +170,15 @@ bool OVInternalConfig::Init() {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
-        OVLogManager::Instance().LogError("OVInternalConfig.Init parse config file failed, File: {0}, Error: {1} at offset {2}",
-                                          path, parsed.description(), static_cast<std::int64_t>(parsed.offset));
+        OVLogManager::Instance().LogError(
+            "OVInternalConfig.Init parse config file failed, File: {0}, Error: {1} at offset {2}", path,
+            parsed.description(), static_cast<std::int64_t>(parsed.offset));
         return false;
     }
     const pugi::xml_node root = doc.document_element();
     if (std::string_view(root.name()) != "internal") {
-        OVLogManager::Instance().LogError("OVInternalConfig.Init root element is not internal, File: {0}, Root: {1}", path,
-                                          root.name());
+        OVLogManager::Instance().LogError("OVInternalConfig.Init root element is not internal, File: {0}, Root: {1}",
+                                          path, root.name());
         return false;
     }
 
@@ -197,7 +197,8 @@ bool OVInternalConfig::Init() {
             r.Float("TotalTime", GrassMoveTotalTime);
             r.Float("RoleRadius", GrassActorRoleRadius);
             r.Float("SpeedFactor", GrassSpeedFactor);
-            ReadNumberedFromZero(node, "GrassMove", [&](const Reader& child) { child.Append("DistanceRate", GrassMoveDistance); });
+            ReadNumberedFromZero(node, "GrassMove",
+                                 [&](const Reader& child) { child.Append("DistanceRate", GrassMoveDistance); });
         } else if (tag == "CameraNonlinear") {
             r.Float("CallbackTime", CameraNonlinearCallbackTime);
         } else if (tag == "FlySpeed") {

@@ -59,14 +59,14 @@ public:
     float CameraNonlinearCallbackTime = 0.0f;
     float FlyUpSpeed = 0.0f;
     float FlyDownSpeed = 0.0f;
-    float LongPressCD = 0.0f;  // reset to 1
+    float LongPressCD = 0.0f;        // reset to 1
     float PlayerSoundVolume = 0.0f;  // the file's value / 100
     float BossSoundVolume = 0.0f;
     float OtherSoundVolume = 0.0f;
     float PinScaleFactor = 0.0f;
     float ChooseRoleSwipeFactor = 0.0f;  // reset to 0.01
-    float DropItemMinStayTime = 0.0f;  // reset to 2
-    float DropItemStepLength = 0.0f;  // reset to 0.5
+    float DropItemMinStayTime = 0.0f;    // reset to 2
+    float DropItemStepLength = 0.0f;     // reset to 0.5
     std::int32_t DropItemStepCount = 0;  // reset to 3
 
     // Number of all children of "RimColor"; the key lists hold the correctly numbered ones.
@@ -77,13 +77,13 @@ public:
     std::vector<float> RimColorShadowCoef;
 
     float JoystickDragBaseRadius = 0.0f;  // reset to 0
-    float ShadowBias = 0.0f;  // reset to 0.05
-    float HitFlyStandUpTime = 0.0f;  // reset to 0.5
-    float SceneDarkChangeTime = 0.0f;  // reset to 0.5
-    Color SceneDarkAmbientColor;  // reset to (0.5, 0.5, 0.5, 1); alpha always 1
-    float DofMinStartParam = 0.0f;  // reset to 0.5
-    float HurtShakeCD = 0.0f;  // reset to 0.5
-    std::int32_t TestPlatformId = 0;  // reset to 0
+    float ShadowBias = 0.0f;              // reset to 0.05
+    float HitFlyStandUpTime = 0.0f;       // reset to 0.5
+    float SceneDarkChangeTime = 0.0f;     // reset to 0.5
+    Color SceneDarkAmbientColor;          // reset to (0.5, 0.5, 0.5, 1); alpha always 1
+    float DofMinStartParam = 0.0f;        // reset to 0.5
+    float HurtShakeCD = 0.0f;             // reset to 0.5
+    std::int32_t TestPlatformId = 0;      // reset to 0
     float CameraMaxPitch = 0.0f;
     float CameraMinPitch = 0.0f;
 

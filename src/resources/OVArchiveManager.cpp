@@ -1,7 +1,7 @@
 #include "resources/OVArchiveManager.h"
 
 #include <algorithm>
-#include <concepts>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,23 +45,11 @@ bool Admit(const std::string& relativePath) {
     return false;
 }
 
-// The language copy of a path, from the language selection when it offers one.
-template <class L>
-std::string LanguageCopy(L& language, const std::string& path) {
-    if constexpr (requires(L& l, const std::string& s) {
-                      { l.GetMultipleBundlePath(s) } -> std::convertible_to<std::string>;
-                  }) {
-        return language.GetMultipleBundlePath(path);
-    } else {
-        return path;
-    }
-}
-
 // Desktops keep one data tree per language; the phones carry the language copies in the same tree
 // and their callers map the few paths that have them.
 std::string LanguageVariant(PlatformHelper& bridge, const std::string& relativePath) {
     if (!IsDesktop(bridge.GetRuntimePlatform())) return relativePath;
-    return LanguageCopy(OVUILanguage::Instance(), relativePath);
+    return OVUILanguage::Instance().GetMultipleBundlePath(relativePath);
 }
 
 template <class R>
@@ -77,10 +65,17 @@ std::optional<OVArchiveManager::Bytes> ToBytes(T&& result) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, std::optional<OVArchiveManager::Bytes>>) {
         return std::forward<T>(result);
-    } else if constexpr (requires { result.has_value(); *result; }) {
+    } else if constexpr (requires {
+                             result.has_value();
+                             *result;
+                         }) {
         if (!result.has_value()) return std::nullopt;
         return RangeToBytes(*result);
-    } else if constexpr (requires { static_cast<bool>(result); *result; std::begin(*result); }) {
+    } else if constexpr (requires {
+                             static_cast<bool>(result);
+                             *result;
+                             std::begin(*result);
+                         }) {
         if (!result) return std::nullopt;
         return RangeToBytes(*result);
     } else {
@@ -92,7 +87,7 @@ std::optional<OVArchiveManager::Bytes> ToBytes(T&& result) {
 // loader has no such files.
 template <class P>
 std::optional<OVArchiveManager::Bytes> LoadByNativeApi(P& bridge, const std::string& filePath) {
-    if constexpr (requires(P& p, const std::string& s) { p.LoadFileByNativeApi(s); }) {
+    if constexpr (requires(P & p, const std::string& s) { p.LoadFileByNativeApi(s); }) {
         return ToBytes(bridge.LoadFileByNativeApi(filePath));
     } else {
         (void)bridge;
@@ -168,7 +163,14 @@ std::optional<OVArchiveManager::Bytes> OVArchiveManager::LoadFile(const std::str
     if (IsAndroidAssetFile(filePath)) {
         PlatformHelper* bridge = PlatformHelper::Instance();
         if (bridge == nullptr) return std::nullopt;
-        return LoadByNativeApi(*bridge, filePath);
+        try {
+            return LoadByNativeApi(*bridge, filePath);
+        } catch (const std::exception& ex) {
+            // A read error is an answer of none here, as for a file that is not there.
+            OVLogManager::Instance().LogError("OVArchiveManager.LoadFile native load failed, File: {0}, Error: {1}",
+                                              filePath, ex.what());
+            return std::nullopt;
+        }
     }
     if (!IsRegularFile(filePath)) return std::nullopt;
     std::ifstream in(filePath, std::ios::binary);
@@ -188,8 +190,8 @@ std::string OVArchiveManager::LoadXMLString(const std::string& filePath) {
     if (IsAndroidAssetFile(filePath)) {
         std::optional<Bytes> bytes = LoadFile(filePath);
         if (!bytes) {
-            OVLogManager::Instance().LogError("OVArchiveManager.LoadXMLString load xml file failed, buf is null, File: {0}",
-                                              filePath);
+            OVLogManager::Instance().LogError(
+                "OVArchiveManager.LoadXMLString load xml file failed, buf is null, File: {0}", filePath);
             return "";
         }
         return engine::TextUtil::DecodeText(*bytes);

@@ -49,7 +49,8 @@ public:
     static bool IsAndroidAssetFile(const std::string& filePath);
 
     // The whole file, or nullopt when it does not exist (or, inside the Android package, when the
-    // native loader has nothing). A folder is not a file.
+    // native loader has nothing). A folder is not a file. A file that exists but cannot be opened or
+    // read also gives nullopt, with an error line naming it.
     static std::optional<Bytes> LoadFile(const std::string& filePath);
 
     // The whole file as UTF-8 text, for XML and line-based configuration files alike. The bytes

@@ -1,14 +1,24 @@
 #pragma once
-// The update dialog of the start-up road.
-// Holds the entry points the boot and the main loop call; each does
-// nothing until the manager's own work is built.
+// The update dialog of the start-up road. Until its screen is built it keeps
+// the part of its work the boot waits for: being shown, and settling the
+// start-up language check every 0.05 s once shown.
 
 class OVUIAutoUpdate {
 public:
     static OVUIAutoUpdate& Instance();
-private:
-    bool m_bShow = false;
-public:
+
     void SetShow(bool show);
-    bool IsShow() const;
+    bool IsShow() const { return m_bShow; }
+
+    // The language check is over; the progress display starts.
+    void FinishCheckLanguage();
+    bool IsLanguageCheckFinished() const { return m_bLanguageChecked; }
+
+private:
+    void OnShow();
+    void CheckLanguage();
+
+    bool m_bShow = false;
+    bool m_bLanguageChecked = false;
+    int m_LanguageTimer = 0;
 };

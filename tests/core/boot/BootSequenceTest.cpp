@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Publishers, BootSequence,
                                     (std::get<1>(info.param) ? "FirstRun" : "LaterRun");
                          });
 
-TEST(Boot, StatesAdvanceOneStepPerFrame) {
+TEST(Boot, StatesAdvanceOneAtATime) {
     ClientHarness client;
     client.Boot();
     std::vector<int> states;
@@ -104,7 +104,8 @@ TEST(Boot, StatesAdvanceOneStepPerFrame) {
         client.Frame();
         states.push_back(static_cast<int>(client.State()));
     }
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5, 5, 5}));
+    // State 3 waits for the update dialog's language check, which ticks every 0.05 s.
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 3, 4, 5, 5}));
 }
 
 TEST(Boot, StaysInStateZeroWhileTheBridgeSaysNoAndAsksForTheLanguageEveryFrame) {

@@ -59,8 +59,8 @@ TEST_F(Frames, ApplicationEventsReachEveryLiveBehaviour) {
     Engine::Instance().SendApplicationPause(true);
     Engine::Instance().SendApplicationPause(false);
     Engine::Instance().SendApplicationQuit();
-    EXPECT_EQ(TakeLog(), (Strings{"A.Pause(true)", "B.Pause(true)", "A.Pause(false)", "B.Pause(false)", "A.Quit",
-                                  "B.Quit"}));
+    EXPECT_EQ(TakeLog(),
+              (Strings{"A.Pause(true)", "B.Pause(true)", "A.Pause(false)", "B.Pause(false)", "A.Quit", "B.Quit"}));
 }
 
 TEST_F(Frames, StepAndResetFromInsideAFrameAreRefused) {
@@ -127,6 +127,27 @@ TEST_F(Frames, PlainObjectsOnlyStopBeingAlive) {
     Step(0.0f);
     EXPECT_FALSE(asset.IsAlive());
     EXPECT_FALSE(ref);
+}
+
+}  // namespace
+
+namespace {
+
+Routine Forever() {
+    for (;;) co_await engine::NextFrame{};
+}
+
+// No fixture: what this test leaves behind is released by the engine at process exit, which the
+// sanitizers check (each test runs in its own process under ctest).
+TEST(EngineExit, ObjectsAndRoutinesLeftAtExitAreReleased) {
+    GameObject* root = GameObject::Create("left at exit");
+    GameObject::Create("child", root)->AddComponent<Recorder>("C");
+    auto* r = root->AddComponent<Recorder>("R");
+    r->StartCoroutine(Forever());
+    Object::DontDestroyOnLoad(root);
+    Object::Destroy(root, 100.0f);
+    Engine::Instance().Step(0.1f);
+    EXPECT_TRUE(r->IsAlive());
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ using enginetest::Log;
 using enginetest::Recorder;
 using Strings = std::vector<std::string>;
 
-namespace {
-
 // Each note carries the frame it was written on.
-void Note(const std::string& what) { Log().push_back(std::to_string(Time::frameCount()) + ":" + what); }
+static void Note(const std::string& what) { Log().push_back(std::to_string(Time::frameCount()) + ":" + what); }
+
+namespace {
 
 Routine Frames(int count) {
     Note("begin");
@@ -100,9 +100,9 @@ Routine NestedThrows() {
 
 struct Owner : Recorder {
     Owner() : Recorder("O") {}
-    void LateUpdate() override { Note("LateUpdate"); }
+    void LateUpdate() override { ::Note("LateUpdate"); }
     void Update() override {
-        Note("Update");
+        ::Note("Update");
         if (onUpdate) onUpdate(*this);
     }
 };

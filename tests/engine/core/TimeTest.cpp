@@ -82,12 +82,14 @@ TEST_P(FixedSteps, CountPerFrame) {
         got.push_back(counter->steps);
     }
     EXPECT_EQ(got, c.stepsPerFrame);
-    if (counter->seenDelta != 0) EXPECT_FLOAT_EQ(counter->seenDelta, c.fixedDelta);
+    if (counter->seenDelta != 0) {
+        EXPECT_FLOAT_EQ(counter->seenDelta, c.fixedDelta);
+    }
     EXPECT_FALSE(Time::inFixedTimeStep());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, FixedSteps,
+    Cases, FixedSteps,
     ::testing::Values(FixedCase{0.02f, 1.0f, {0.02f, 0.02f, 0.02f}, {1, 1, 1}},
                       FixedCase{0.02f, 1.0f, {0.1f, 0.1f}, {5, 5}},
                       FixedCase{0.02f, 1.0f, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 1, 0, 1}},
@@ -95,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{0.02f, 0.5f, {0.04f, 0.04f, 0.04f}, {1, 1, 1}},      // scaled game time
                       FixedCase{0.02f, 0.0f, {0.1f, 0.1f}, {0, 0}},                  // paused
                       FixedCase{1.0f / 60.0f, 1.0f, {0.1f, 0.1f, 0.1f}, {6, 6, 6}},  // slack absorbs float sums
-                      FixedCase{0.1f, 1.0f, {1.0f}, {10}}));
+                      FixedCase{0.1f, 1.0f, {1.0f}, {10}}),
+    [](const ::testing::TestParamInfo<FixedCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Times, FixedStepReportsFixedTimeInsideTheStep) {
     struct Probe : engine::Behaviour {

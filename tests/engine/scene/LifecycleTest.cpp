@@ -227,7 +227,7 @@ TEST_F(Lifecycle, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
     Step(0.0f);
     EXPECT_EQ(TakeLog(), (Strings{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "Update threw: boom");
+    EXPECT_EQ(errors[0], "Update of 'go' threw: boom");
 }
 
 }  // namespace

@@ -24,14 +24,26 @@ class Recorder : public engine::Behaviour {
 public:
     explicit Recorder(std::string tag = "R") : m_Tag(std::move(tag)) {}
 
-    void Awake() override { Note("Awake"); Run(onAwake); }
+    void Awake() override {
+        Note("Awake");
+        Run(onAwake);
+    }
     void OnEnable() override { Note("OnEnable"); }
-    void Start() override { Note("Start"); Run(onStart); }
-    void Update() override { Note("Update"); Run(onUpdate); }
+    void Start() override {
+        Note("Start");
+        Run(onStart);
+    }
+    void Update() override {
+        Note("Update");
+        Run(onUpdate);
+    }
     void LateUpdate() override { Note("LateUpdate"); }
     void FixedUpdate() override { Note("FixedUpdate"); }
     void OnDisable() override { Note("OnDisable"); }
-    void OnDestroy() override { Note("OnDestroy"); Run(onDestroy); }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        Run(onDestroy);
+    }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause(true)" : "Pause(false)"); }
     void OnApplicationQuit() override { Note("Quit"); }
 

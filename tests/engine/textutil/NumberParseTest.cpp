@@ -44,7 +44,9 @@ TEST(NumberParseInt32, AcceptedAndRefusedForms) {
         {"0x10", Status::Format, 0},
         {"12a", Status::Format, 0},
         {"1 2", Status::Format, 0},
-        {"\xC2\xA0" "1", Status::Format, 0},  // only ASCII white space is skipped
+        {"\xC2\xA0"
+         "1",
+         Status::Format, 0},  // only ASCII white space is skipped
     };
     for (const IntCase& c : cases) {
         std::int32_t out = -99;
@@ -58,7 +60,11 @@ TEST(NumberParseInt32, TrailingNulsAreIgnoredButNotBeforeWhiteSpace) {
     EXPECT_EQ(NumberParse::ParseInt32(std::string("7 \0\0", 4), out), Status::Ok);
     EXPECT_EQ(out, 7);
     EXPECT_EQ(NumberParse::ParseInt32(std::string("7\0 ", 3), out), Status::Format);
-    EXPECT_EQ(NumberParse::ParseInt32(std::string("\0" "7", 2), out), Status::Format);
+    EXPECT_EQ(NumberParse::ParseInt32(std::string("\0"
+                                                  "7",
+                                                  2),
+                                      out),
+              Status::Format);
 }
 
 TEST(NumberParseInt64, Limits) {

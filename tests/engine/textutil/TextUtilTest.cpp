@@ -49,19 +49,20 @@ TEST(TextUtilDecode, IllFormedUtf8BecomesReplacementCharacters) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {{0x80}, kReplacement},                                    // stray continuation byte
-        {{0xC0, 0xAF}, kReplacement + kReplacement},               // overlong "/"
+        {{0x80}, kReplacement},                                            // stray continuation byte
+        {{0xC0, 0xAF}, kReplacement + kReplacement},                       // overlong "/"
         {{0xE0, 0x80, 0xAF}, kReplacement + kReplacement + kReplacement},  // overlong, second byte out of range
         {{0xED, 0xA0, 0x80}, kReplacement + kReplacement + kReplacement},  // encoded surrogate
         {{0xF4, 0x90, 0x80, 0x80}, kReplacement + kReplacement + kReplacement + kReplacement},  // past U+10FFFF
-        {{0xE2, 0x82}, kReplacement},                              // truncated at the end: one character
-        {{0xE2, 0x82, 'x'}, kReplacement + "x"},                   // truncated before ASCII
-        {{0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},            // well-formed four-byte form
+        {{0xE2, 0x82}, kReplacement},                    // truncated at the end: one character
+        {{0xE2, 0x82, 'x'}, kReplacement + "x"},         // truncated before ASCII
+        {{0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},  // well-formed four-byte form
         {{0xFF}, kReplacement},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> raw(c.bytes.begin(), c.bytes.end());
-        EXPECT_EQ(TextUtil::DecodeText(raw), c.expected) << "case of " << c.bytes.size() << " bytes, first " << c.bytes[0];
+        EXPECT_EQ(TextUtil::DecodeText(raw), c.expected)
+            << "case of " << c.bytes.size() << " bytes, first " << c.bytes[0];
     }
 }
 
