@@ -3,6 +3,29 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(pugixml REQUIRED)
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
+
+# The interpreter: LuaJIT by default, or Debian's Lua 5.1 built as C++, so the
+# host stays on the plain 5.1 API.
+add_library(ov_lua INTERFACE)
+if(OV_LUA STREQUAL "luajit")
+  pkg_check_modules(LUA REQUIRED IMPORTED_TARGET luajit)
+  target_compile_definitions(ov_lua INTERFACE OV_LUA_LUAJIT=1)
+elseif(OV_LUA STREQUAL "lua51")
+  pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+  target_compile_definitions(ov_lua INTERFACE OV_LUA_CXX=1)
+else()
+  message(FATAL_ERROR "OV_LUA must be luajit or lua51, not '${OV_LUA}'")
+endif()
+target_link_libraries(ov_lua INTERFACE PkgConfig::LUA)
+
+# LPeg from Debian, linked directly: its .pc file would pull in the plain Lua library.
+find_library(OV_LPEG_LIBRARY NAMES liblua5.1-lpeg.a lua5.1-lpeg REQUIRED)
+add_library(ov_lpeg INTERFACE)
+target_link_libraries(ov_lpeg INTERFACE ${OV_LPEG_LIBRARY} ov_lua)
 
 if(OV_BUILD_TESTS)
   find_package(GTest REQUIRED)

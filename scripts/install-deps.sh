@@ -16,7 +16,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
-  nginx-light python3-pyftpdlib libcpp-httplib-dev zip unzip curl
+  nginx-light python3-pyftpdlib libcpp-httplib-dev zip unzip curl openssl
+  # regenerating the Chinese conversion table (tools/gen)
+  opencc libopencc-data
 )
 
 missing=()

@@ -73,8 +73,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t pos, std::size_t& len)
 // White space as the class library's Split counts it when no separator is given.
 bool IsClassLibraryWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::vector<std::string_view> SplitAtAny(std::string_view text, std::string_view separator) {

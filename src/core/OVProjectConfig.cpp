@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
-
 #include <pugixml.hpp>
+#include <system_error>
 
 #include "engine/core/Application.h"
 

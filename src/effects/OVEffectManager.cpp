@@ -8,3 +8,4 @@ OVEffectManager& OVEffectManager::Instance() {
 bool OVEffectManager::Init() { return false; }
 void OVEffectManager::Update() { }
 void OVEffectManager::LateUpdate() { }
+bool OVEffectManager::IsTransformBelongEffect(engine::Transform*) { return false; }

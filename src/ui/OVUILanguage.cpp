@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <concepts>
-#include <utility>
-
 #include <pugixml.hpp>
+#include <utility>
 
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
@@ -250,7 +249,8 @@ std::string OVUILanguage::GetMultipleBundlePath(const std::string& path) const {
     }
     const bool inConfig = Contains(path, "gameconfig/");
     if (!inConfig && IsLanguageResource(path)) return "multiple/" + language + "/" + path;
-    if (inConfig && IsLanguageText(path)) return ReplaceAll(path, "gameconfig/", "gameconfig/multiple/" + language + "/");
+    if (inConfig && IsLanguageText(path))
+        return ReplaceAll(path, "gameconfig/", "gameconfig/multiple/" + language + "/");
     return path;
 }
 

@@ -91,7 +91,7 @@ public:
     std::string GetMultipleTextByType(const std::string& languageName, const std::string& key) const;
 
     // What the language dialog reads and sets.
-    const std::vector<SysLanguage>& GetSysLanguageList() const { return m_sysLanguageList; }  // highest first
+    const std::vector<SysLanguage>& GetSysLanguageList() const { return m_sysLanguageList; }          // highest first
     const std::vector<std::string>& GetSysLanguageNameList() const { return m_sysLanguageNameList; }  // file order
     const std::vector<LanguageMatch>& GetLanguageMatchList() const { return m_languageMatchList; }
     const std::vector<std::string>& GetMultipleLanguageBundleList() const { return m_multipleLanguageBundleList; }

@@ -30,14 +30,14 @@ TEST(ConvertRGBAToColor, FormsLengthsAndBadDigits) {
     const ColorCase cases[] = {
         {"FF000080", kHalfRed},
         {"0xFF000080", kHalfRed},
-        {"ff000080", kHalfRed},       // either case
-        {"FF000080FFFF", kHalfRed},   // characters after the eighth digit are ignored
+        {"ff000080", kHalfRed},      // either case
+        {"FF000080FFFF", kHalfRed},  // characters after the eighth digit are ignored
         {"0xFF000080zz", kHalfRed},
-        {"0xFF0000", kWhite},         // the prefix needs eight digits after it
-        {"FF0000", kWhite},           // too short
+        {"0xFF0000", kWhite},  // the prefix needs eight digits after it
+        {"FF0000", kWhite},    // too short
         {"", kWhite},
-        {"0x000000", kWhite},         // exactly eight characters, but the prefix form wants ten
-        {"0X00FF00FF", std::nullopt}, // only "0x" is a prefix; "0X" is not a digit pair
+        {"0x000000", kWhite},          // exactly eight characters, but the prefix form wants ten
+        {"0X00FF00FF", std::nullopt},  // only "0x" is a prefix; "0X" is not a digit pair
         {"GG000080", std::nullopt},
         {"FF00008 ", std::nullopt},
         {"00FF0000", OVGlobal::Color(0, 1, 0, 0)},
@@ -94,14 +94,14 @@ TEST_F(NumberFromString, PartsSeparatorsAndFailures) {
         {"NULL", ",", std::nullopt, 0},
         {"null", ",", std::nullopt, 0},
         {"", ",", std::nullopt, 0},
-        {" 4 , -5,+6", ",", V{4, -5, 6}, 0},    // white space around a part and signs are allowed
-        {"1;2,3", ",;", V{1, 2, 3}, 0},         // every separator character splits
-        {"1,,3", ",", V{1, 0, 3}, 1},           // an empty part stays, as 0
+        {" 4 , -5,+6", ",", V{4, -5, 6}, 0},  // white space around a part and signs are allowed
+        {"1;2,3", ",;", V{1, 2, 3}, 0},       // every separator character splits
+        {"1,,3", ",", V{1, 0, 3}, 1},         // an empty part stays, as 0
         {"7", ",", V{7}, 0},
-        {"2147483648,1", ",", V{0, 1}, 1},      // out of range
+        {"2147483648,1", ",", V{0, 1}, 1},  // out of range
         {"1.5,2", ",", V{0, 2}, 1},
-        {"1 2\t3", "", V{1, 2, 3}, 0},          // no separator: white space splits
-        {"1、2", "、", V{1, 2}, 0},             // a separator outside ASCII
+        {"1 2\t3", "", V{1, 2, 3}, 0},  // no separator: white space splits
+        {"1、2", "、", V{1, 2}, 0},     // a separator outside ASCII
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -170,8 +170,7 @@ protected:
         spark = engine::GameObject::Create("spark", effect);
         untagged = engine::GameObject::Create("managed_fx", actor);
         untaggedChild = engine::GameObject::Create("managed_fx_child", untagged);
-        OVGlobal::SetEffectBelongCheck(
-            [this](engine::Transform* t) { return t == untagged->GetTransform(); });
+        OVGlobal::SetEffectBelongCheck([this](engine::Transform* t) { return t == untagged->GetTransform(); });
     }
     void TearDown() override {
         OVGlobal::SetEffectBelongCheck(nullptr);

@@ -26,7 +26,8 @@ TEST(OVProjectConfig, LooksAgainUntilTheFolderIsFoundThenKeepsIt) {
     tree.WriteFile(file, "<project><Other/></project>");
     EXPECT_EQ(config.QeLocalizationPath(), "");  // no folder entry
 
-    tree.WriteFile(file, "<?xml version=\"1.0\"?>\n<project>\n  <LocalizationDIR Path=\"D:\\Game\\loc\\en\"/>\n</project>");
+    tree.WriteFile(file,
+                   "<?xml version=\"1.0\"?>\n<project>\n  <LocalizationDIR Path=\"D:\\Game\\loc\\en\"/>\n</project>");
     EXPECT_EQ(config.QeLocalizationPath(), "D:/Game/loc/en");
 
     std::filesystem::remove(tree.Join(file));

@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "tests/support/ClientHarness.h"
+#include "ui/OVUIAutoUpdate.h"
 #include "ui/OVUILanguage.h"
 #include "ui/OVUILanguageLua.h"
 #include "ui/OVUILog.h"
@@ -91,7 +92,8 @@ protected:
 TEST_F(LanguageTest, ReadsFlagsListsMatchesAndTexts) {
     WriteConfig(
         "<language enable=\"1\" enablemultiplanguage=\"1\" majorlanguage=\"chs\" enableLuaEncrypt=\"1\">"
-        "<SysLanguage><LanguageName name=\"chs\" priority=\"1\"/><LanguageName name=\"en\" priority=\"5\"/></SysLanguage>"
+        "<SysLanguage><LanguageName name=\"chs\" priority=\"1\"/><LanguageName name=\"en\" "
+        "priority=\"5\"/></SysLanguage>"
         "<SysLanguage><LanguageName name=\"de\" priority=\"3\"/><Other name=\"x\" priority=\"9\"/></SysLanguage>"
         "<Ignored><LanguageName name=\"it\" priority=\"9\"/></Ignored>"
         "<LanguageMatch>"
@@ -120,7 +122,7 @@ TEST_F(LanguageTest, ReadsFlagsListsMatchesAndTexts) {
     EXPECT_TRUE(matches[1].multipleLanguageTextMap.empty());
 
     EXPECT_EQ(lang.GetMultipleTextByType("en", "warningtext"), "W");
-    EXPECT_EQ(lang.GetMultipleTextByType("en", "titletext"), "");  // absent key
+    EXPECT_EQ(lang.GetMultipleTextByType("en", "titletext"), "");     // absent key
     EXPECT_EQ(lang.GetMultipleTextByType("chs", "warningtext"), "");  // no match entry
     EXPECT_EQ(lang.GetMultipleTextByType("", "warningtext"), "");
     EXPECT_EQ(lang.GetMultipleTextByType("en", ""), "");
@@ -274,6 +276,7 @@ TEST_F(LanguageTest, FirstStartThenLaterStarts) {
         EXPECT_EQ(first.GetCurrentLanguage(), "fr");
         EXPECT_FALSE(first.FirstLanguage());
         EXPECT_TRUE(first.GetFinishCheckLanguage());
+        EXPECT_TRUE(OVUIAutoUpdate::Instance().IsLanguageCheckFinished());
         EXPECT_EQ(hidden, 1);
         EXPECT_FALSE(engine::Application::IsQuitRequested());
         EXPECT_EQ(client.events, (std::vector<std::string>{"cmd 102 fr", "talk SelectLanguage"}));
