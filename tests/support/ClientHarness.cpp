@@ -1,10 +1,8 @@
 #include "tests/support/ClientHarness.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "core/GameInterface.h"
 #include "engine/core/Application.h"
@@ -14,24 +12,14 @@
 namespace fs = std::filesystem;
 
 ClientHarness::ClientHarness(BridgeConfig cfg) : config(cfg) {
-    std::string pattern = (fs::temp_directory_path() / "ovclient-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    m_Root = pattern;
-    fs::create_directories(m_Root + "/bin/data");
-    fs::create_directories(m_Root + "/streamingassets");
-    fs::create_directories(m_Root + "/persistent");
-    fs::create_directories(m_Root + "/gameconfig");
-    engine::Application::SetDataPath(m_Root + "/bin/data");
-    engine::Application::SetStreamingAssetsPath(m_Root + "/streamingassets");
-    engine::Application::SetPersistentDataPath(m_Root + "/persistent");
+    for (const char* dir : {"bin/data", "streamingassets", "persistent", "gameconfig"}) m_Tree.MakeDir(dir);
+    engine::Application::SetDataPath(m_Tree.Join("bin/data"));
+    engine::Application::SetStreamingAssetsPath(m_Tree.Join("streamingassets"));
+    engine::Application::SetPersistentDataPath(m_Tree.Join("persistent"));
     PlatformHelper::SetFactory([this] { return std::make_unique<RecordingBridge>(&config, &events); });
 }
 
-ClientHarness::~ClientHarness() {
-    PlatformHelper::SetFactory(nullptr);
-    std::error_code ec;
-    fs::remove_all(m_Root, ec);
-}
+ClientHarness::~ClientHarness() { PlatformHelper::SetFactory(nullptr); }
 
 void ClientHarness::Boot() {
     engine::GameObject::Create(GameInterface::ObjectName)->AddComponent<GameInterface>();

@@ -9,6 +9,7 @@
 
 #include "core/OVGame.h"
 #include "platform/PlatformHelper.h"
+#include "tests/support/TempDir.h"
 
 struct BridgeConfig {
     int platformId = 0;
@@ -55,12 +56,12 @@ public:
     OVGame::GameState State() const { return OVGame::Instance().GetState(); }
     // Every line of every log file in the writable "tempdata/" folder.
     std::string ReadLogs() const;
-    std::string WritablePath() const { return m_Root + "/Orvane/resource/"; }
-    const std::string& Root() const { return m_Root; }
+    std::string WritablePath() const { return m_Tree.Join("Orvane/resource/"); }
+    const std::string& Root() const { return m_Tree.Path(); }
 
     BridgeConfig config;
     std::vector<std::string> events;
 
 private:
-    std::string m_Root;
+    ovtest::TempDir m_Tree;
 };

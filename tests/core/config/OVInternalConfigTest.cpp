@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTree.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,51 +21,16 @@ using ::testing::HasSubstr;
 using ::testing::Pair;
 using RP = PlatformHelper::RuntimePlatform;
 
-class TreeBridge : public PlatformHelper {
-public:
-    explicit TreeBridge(RP platform) : m_Platform(platform) {}
-    RP GetRuntimePlatform() override { return m_Platform; }
-
-private:
-    RP m_Platform;
-};
-
 // A game tree whose data root is the temporary folder itself; the file goes to
 // gameconfig/ovinternal.cfg there.
-class InternalConfigTest : public ::testing::Test {
+class InternalConfigTest : public ovtest::GameTreeTest {
 protected:
-    void SetUp() override {
-        m_Tree.MakeDir("app/data");
-        engine::Application::SetDataPath(m_Tree.Join("app/data"));
-        OVLogManager::Instance().InitUILog();
-        UseBridge(RP::WindowsEditor);
-    }
-    void TearDown() override {
-        PlatformHelper::SetFactory(nullptr);
-        engine::Application::ResetForTests();
-    }
-
-    void UseBridge(RP platform) {
-        PlatformHelper::SetFactory([platform] { return std::make_unique<TreeBridge>(platform); });
-        PlatformHelper::InitPlatformHelper();
-    }
-
     bool InitWith(const std::string& body) {
         m_Tree.WriteFile(OVInternalConfig::InternalCfgFile, "<internal>" + body + "</internal>");
         return Cfg().Init();
     }
 
     static OVInternalConfig& Cfg() { return OVInternalConfig::Instance(); }
-
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> errors;
-        for (const std::string& line : OVLogManager::Instance().GetUILog()->GetLines()) {
-            if (line.find("ERROR") != std::string::npos) errors.push_back(line);
-        }
-        return errors;
-    }
-
-    ovtest::TempDir m_Tree;
 };
 
 TEST_F(InternalConfigTest, EverythingIsZeroOrEmptyBeforeInit) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTree.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,50 +21,18 @@ namespace {
 using RP = PlatformHelper::RuntimePlatform;
 using ::testing::HasSubstr;
 
-// The base bridge's folder rules, answering the runtime platform the test chose.
-class TreeBridge : public PlatformHelper {
-public:
-    explicit TreeBridge(RP platform) : m_Platform(platform) {}
-    RP GetRuntimePlatform() override { return m_Platform; }
-
-private:
-    RP m_Platform;
-};
-
 // A game tree under a temporary folder: the engine's data path is <tmp>/app/data, so the bridge's
 // data root is <tmp>/app/data/../../, i.e. <tmp>.
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public ovtest::GameTreeTest {
 protected:
     void SetUp() override {
-        m_Tree.MakeDir("app/data");
-        engine::Application::SetDataPath(m_Tree.Join("app/data"));
-        OVLogManager::Instance().InitUILog();
+        GameTreeTest::SetUp();
         UseBridge(RP::Android);
-    }
-
-    void TearDown() override {
-        PlatformHelper::SetFactory(nullptr);
-        OVGame::Instance().UseTestServer = false;
-        engine::Application::ResetForTests();
-    }
-
-    void UseBridge(RP platform) {
-        PlatformHelper::SetFactory([platform] { return std::make_unique<TreeBridge>(platform); });
-        PlatformHelper::InitPlatformHelper();
     }
 
     // The text the bridge gives for a path under its data root.
     std::string Root(const std::string& relative) const { return m_Tree.Join("app/data") + "/../../" + relative; }
 
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> errors;
-        for (const std::string& line : OVLogManager::Instance().GetUILog()->GetLines()) {
-            if (line.find("ERROR") != std::string::npos) errors.push_back(line);
-        }
-        return errors;
-    }
-
-    ovtest::TempDir m_Tree;
 };
 
 const std::string kCfg = "gameconfig/restotex.map";
