@@ -14,6 +14,7 @@ struct ApplicationState {
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     bool debugBuild = false;
     bool quitRequested = false;
+    int targetFrameRate = -1;
 };
 
 ApplicationState& State() {
@@ -61,6 +62,9 @@ void Application::SetPlatform(RuntimePlatform platform) { State().platform = pla
 bool Application::isEditor() { return State().platform == RuntimePlatform::WindowsEditor; }
 bool Application::isDebugBuild() { return State().debugBuild; }
 void Application::SetDebugBuild(bool debug) { State().debugBuild = debug; }
+
+int Application::targetFrameRate() { return State().targetFrameRate; }
+void Application::SetTargetFrameRate(int rate) { State().targetFrameRate = rate; }
 
 void Application::Quit() { State().quitRequested = true; }
 bool Application::IsQuitRequested() { return State().quitRequested; }

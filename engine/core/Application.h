@@ -25,6 +25,11 @@ public:
     static bool isDebugBuild();  // false until set
     static void SetDebugBuild(bool debug);
 
+    // Frames per second the host should aim at; -1 (the start value) or any value of 0 or
+    // less means the platform's default rate.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int rate);
+
     // Asks the host to stop after the current frame; the host polls IsQuitRequested.
     static void Quit();
     static bool IsQuitRequested();
@@ -35,7 +40,7 @@ public:
     static std::string PlatformName(RuntimePlatform platform);
     static bool ParsePlatform(std::string_view text, RuntimePlatform& out);
 
-    // Back to the start-up state (empty paths, LinuxPlayer, no quit request).
+    // Back to the start-up state (empty paths, LinuxPlayer, no quit request, frame rate -1).
     static void ResetForTests();
 };
 

@@ -16,7 +16,27 @@ public:
     static int height();
     static bool fullScreen();
     // A non-positive width or height is refused and leaves the resolution as it was.
+    // A preferred refresh rate of 0 or less means the display's own rate.
     static void SetResolution(int width, int height, bool fullscreen);
+    static void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
+    static int refreshRate();  // of the current resolution, in hertz
+
+    // The primary display's own size and rate (what the desktop runs at), whatever the
+    // window's resolution. The host says what it is; non-positive values are refused.
+    static constexpr int DefaultDisplayWidth = 1920;
+    static constexpr int DefaultDisplayHeight = 1080;
+    static constexpr int DefaultDisplayRefreshRate = 60;
+    static int displayWidth();
+    static int displayHeight();
+    static void SetDisplaySize(int width, int height);
+
+    // Where the desktop window's size is kept between runs (PlayerPrefs keys).
+    static constexpr const char* WindowWidthPrefKey = "Screen Window Width";
+    static constexpr const char* WindowHeightPrefKey = "Screen Window Height";
+
+    // Screen brightness from 0 to 1 (1 at start); other values are clamped.
+    static float brightness();
+    static void SetBrightness(float value);
 
     // Sleep timeout: a number of seconds, NeverSleep, or SystemSetting (the start value).
     static constexpr int NeverSleep = -1;
@@ -27,9 +47,17 @@ public:
     static void ResetForTests();
 };
 
+enum class BatteryStatus { Unknown, Charging, Discharging, NotCharging, Full };
+
 // A few honest facts about the machine the player runs on.
 class SystemInfo {
 public:
+    // What the machine's first battery reports ("/sys/class/power_supply"), Unknown
+    // without one, unless the host or a test has set a status.
+    static BatteryStatus batteryStatus();
+    static void SetBatteryStatus(BatteryStatus status);
+    static void ClearBatteryStatus();  // back to what the machine reports
+
     static std::string deviceModel();  // the machine's product name, else its architecture
     static int systemMemorySize();  // physical memory in megabytes, 0 when unknown
     static std::string operatingSystem();  // e.g. "Linux 6.1.0-18-amd64 x86_64"

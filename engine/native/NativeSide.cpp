@@ -28,7 +28,8 @@ std::int32_t SaturatingInt32(std::int64_t v) {
 }
 
 std::string_view TrimmedView(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
@@ -83,6 +84,8 @@ Numeric ToNumeric(const NativeValue& value) {
             } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
                 const double d = static_cast<double>(v);
                 return {false, SaturatingInt64(d), d};
+            } else if constexpr (std::is_same_v<V, NativeBytes> || std::is_same_v<V, NativeObject>) {
+                return {};
             } else {
                 const auto parsed = ParseNumber(v);
                 if (const auto* i = std::get_if<std::int64_t>(&parsed)) return {true, *i, static_cast<double>(*i)};
@@ -107,13 +110,24 @@ std::string ShortestText(T v) {
 
 NativeValue NeutralNativeValue(NativeType type) {
     switch (type) {
-        case NativeType::Void: return std::monostate{};
-        case NativeType::Bool: return false;
-        case NativeType::Int: return std::int32_t{0};
-        case NativeType::Long: return std::int64_t{0};
-        case NativeType::Float: return 0.f;
-        case NativeType::Double: return 0.0;
-        case NativeType::String: return std::monostate{};
+        case NativeType::Void:
+            return std::monostate{};
+        case NativeType::Bool:
+            return false;
+        case NativeType::Int:
+            return std::int32_t{0};
+        case NativeType::Long:
+            return std::int64_t{0};
+        case NativeType::Float:
+            return 0.f;
+        case NativeType::Double:
+            return 0.0;
+        case NativeType::String:
+            return std::monostate{};
+        case NativeType::Bytes:
+            return std::monostate{};
+        case NativeType::Object:
+            return std::monostate{};
     }
     return std::monostate{};
 }
@@ -162,26 +176,74 @@ NativeValue ConvertNativeValue(const NativeValue& value, NativeType type) {
                         return std::to_string(v);
                     } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
                         return ShortestText(v);
+                    } else if constexpr (std::is_same_v<V, NativeBytes>) {
+                        return std::string(v.begin(), v.end());
+                    } else if constexpr (std::is_same_v<V, NativeObject>) {
+                        return std::monostate{};
                     } else {
                         return v;
                     }
                 },
                 value);
+        case NativeType::Bytes:
+            if (const auto* b = std::get_if<NativeBytes>(&value)) return *b;
+            if (const auto* s = std::get_if<std::string>(&value)) return NativeBytes(s->begin(), s->end());
+            return std::monostate{};
+        case NativeType::Object:
+            if (const auto* o = std::get_if<NativeObject>(&value)) {
+                if (o->IsNull()) return std::monostate{};
+                return *o;
+            }
+            return std::monostate{};
     }
     return std::monostate{};
 }
 
 const char* NativeTypeName(NativeType type) {
     switch (type) {
-        case NativeType::Void: return "void";
-        case NativeType::Bool: return "bool";
-        case NativeType::Int: return "int";
-        case NativeType::Long: return "long";
-        case NativeType::Float: return "float";
-        case NativeType::Double: return "double";
-        case NativeType::String: return "string";
+        case NativeType::Void:
+            return "void";
+        case NativeType::Bool:
+            return "bool";
+        case NativeType::Int:
+            return "int";
+        case NativeType::Long:
+            return "long";
+        case NativeType::Float:
+            return "float";
+        case NativeType::Double:
+            return "double";
+        case NativeType::String:
+            return "string";
+        case NativeType::Bytes:
+            return "bytes";
+        case NativeType::Object:
+            return "object";
     }
     return "void";
+}
+
+NativeType NativeTypeOf(const NativeValue& value) {
+    switch (value.index()) {
+        case 1:
+            return NativeType::Bool;
+        case 2:
+            return NativeType::Int;
+        case 3:
+            return NativeType::Long;
+        case 4:
+            return NativeType::Float;
+        case 5:
+            return NativeType::Double;
+        case 6:
+            return NativeType::String;
+        case 7:
+            return NativeType::Bytes;
+        case 8:
+            return NativeType::Object;
+        default:
+            return NativeType::Void;
+    }
 }
 
 NativeSide::~NativeSide() = default;

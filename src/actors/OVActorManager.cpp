@@ -9,3 +9,4 @@ void OVActorManager::Init() { }
 void OVActorManager::Update() { }
 void OVActorManager::LateUpdate() { }
 void OVActorManager::FixedUpdate() { }
+void OVActorManager::SetRenderOutline() { }

@@ -10,4 +10,6 @@ public:
     void Update();
     void LateUpdate();
     void FixedUpdate();
+    // Asks every registered actor to apply OVSettings::RenderActorOutline.
+    void SetRenderOutline();
 };

@@ -19,24 +19,10 @@ OVGlobal::EffectBelongCheck& EffectBelongHook() {
     return s_hook;
 }
 
-// The effect manager's own answer once it offers one; until then no transform belongs to an effect.
-template <class M>
-bool ManagerReportsEffect(M& manager, engine::Transform* trans) {
-    if constexpr (requires {
-                      { manager.IsTransformBelongEffect(trans) } -> std::convertible_to<bool>;
-                  }) {
-        return manager.IsTransformBelongEffect(trans);
-    } else {
-        (void)manager;
-        (void)trans;
-        return false;
-    }
-}
-
 bool BelongsToEffect(engine::GameObject* go) {
     if (go->CompareTag(OVDefine::TagEffect)) return true;
     if (const auto& hook = EffectBelongHook()) return hook(go->GetTransform());
-    return ManagerReportsEffect(OVEffectManager::Instance(), go->GetTransform());
+    return OVEffectManager::Instance().IsTransformBelongEffect(go->GetTransform());
 }
 
 bool KeepsEffectsOnLayer(std::int32_t layer) {

@@ -52,50 +52,6 @@ std::string LanguageVariant(PlatformHelper& bridge, const std::string& relativeP
     return OVUILanguage::Instance().GetMultipleBundlePath(relativePath);
 }
 
-template <class R>
-OVArchiveManager::Bytes RangeToBytes(const R& range) {
-    OVArchiveManager::Bytes out;
-    for (const auto& b : range) out.push_back(static_cast<std::uint8_t>(b));
-    return out;
-}
-
-// The bridge's answer (an optional or pointer-like holder of bytes, or the bytes themselves).
-template <class T>
-std::optional<OVArchiveManager::Bytes> ToBytes(T&& result) {
-    using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, std::optional<OVArchiveManager::Bytes>>) {
-        return std::forward<T>(result);
-    } else if constexpr (requires {
-                             result.has_value();
-                             *result;
-                         }) {
-        if (!result.has_value()) return std::nullopt;
-        return RangeToBytes(*result);
-    } else if constexpr (requires {
-                             static_cast<bool>(result);
-                             *result;
-                             std::begin(*result);
-                         }) {
-        if (!result) return std::nullopt;
-        return RangeToBytes(*result);
-    } else {
-        return RangeToBytes(result);
-    }
-}
-
-// Files packed inside the Android package are read by the platform; a bridge without a native
-// loader has no such files.
-template <class P>
-std::optional<OVArchiveManager::Bytes> LoadByNativeApi(P& bridge, const std::string& filePath) {
-    if constexpr (requires(P & p, const std::string& s) { p.LoadFileByNativeApi(s); }) {
-        return ToBytes(bridge.LoadFileByNativeApi(filePath));
-    } else {
-        (void)bridge;
-        (void)filePath;
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 OVArchiveManager& OVArchiveManager::Instance() {
@@ -164,7 +120,7 @@ std::optional<OVArchiveManager::Bytes> OVArchiveManager::LoadFile(const std::str
         PlatformHelper* bridge = PlatformHelper::Instance();
         if (bridge == nullptr) return std::nullopt;
         try {
-            return LoadByNativeApi(*bridge, filePath);
+            return bridge->LoadFileByNativeApi(filePath);
         } catch (const std::exception& ex) {
             // A read error is an answer of none here, as for a file that is not there.
             OVLogManager::Instance().LogError("OVArchiveManager.LoadFile native load failed, File: {0}, Error: {1}",

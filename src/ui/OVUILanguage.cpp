@@ -22,38 +22,6 @@ constexpr const char* kMajorLanguageTag = "chs";
 constexpr int kSetSDKSystemLanguageCommand = 102;  // HostSDKEnum.ESdkCommand.SetSDKSystemLanguage
 constexpr int kLogEventCommand = 1008;             // HostSDKEnum.ESdkCommand.LogEvent
 
-// The bridges that have no device language of their own answer "chs" (the desktop and base ones).
-template <class B>
-std::string BridgeSystemLanguage(B* bridge) {
-    if (bridge == nullptr) return "";
-    if constexpr (requires {
-                      { bridge->GetSystemLanguage() } -> std::convertible_to<std::string>;
-                  }) {
-        return bridge->GetSystemLanguage();
-    } else {
-        return kMajorLanguageTag;
-    }
-}
-
-template <class B>
-void BridgeSetResetRes(B* bridge) {
-    if constexpr (requires { bridge->SetResetRes(); }) {
-        if (bridge != nullptr) bridge->SetResetRes();
-    } else {
-        (void)bridge;
-    }
-}
-
-// Tells the update dialog the language check is over, once it offers the call.
-template <class D>
-void FinishUpdateDialogCheck(D& dialog) {
-    if constexpr (requires { dialog.FinishCheckLanguage(); }) {
-        dialog.FinishCheckLanguage();
-    } else {
-        (void)dialog;
-    }
-}
-
 bool IsOn(const pugi::xml_node& node, const char* attribute) {
     return std::string_view(node.attribute(attribute).as_string()) == "1";
 }
@@ -92,7 +60,7 @@ OVUILanguage& OVUILanguage::Instance() {
 void OVUILanguage::PreInit() {
     InitLanguageConfig();
     std::string systemLanguage = OVGame::Instance().GetSDKSystemLanguage();
-    if (systemLanguage.empty()) systemLanguage = BridgeSystemLanguage(PlatformHelper::Instance());
+    if (systemLanguage.empty()) systemLanguage = (PlatformHelper::Instance() ? PlatformHelper::Instance()->GetSystemLanguage() : std::string());
     Init(systemLanguage);
 }
 
@@ -272,7 +240,7 @@ void OVUILanguage::ChangeLanguage(bool change) {
     if (change) m_currentLanguage = m_strLanguage;
     engine::PlayerPrefs::SetString(LanguagePrefKey, m_currentLanguage);
     engine::PlayerPrefs::Save();
-    FinishUpdateDialogCheck(OVUIAutoUpdate::Instance());
+    OVUIAutoUpdate::Instance().FinishCheckLanguage();
     m_bfinishCheckLanguage = true;
     if (m_HideDialogRoot) m_HideDialogRoot();
     if (!change) return;
@@ -288,7 +256,7 @@ void OVUILanguage::ChangeLanguage(bool change) {
         return;
     }
     // A change of an earlier choice takes effect at the next launch.
-    BridgeSetResetRes(bridge);
+    if (bridge != nullptr) bridge->SetResetRes();
     engine::Application::Quit();
 }
 

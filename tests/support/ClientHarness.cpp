@@ -13,6 +13,14 @@ namespace fs = std::filesystem;
 
 ClientHarness::ClientHarness(BridgeConfig cfg) : config(cfg) {
     for (const char* dir : {"bin/data", "streamingassets", "persistent", "gameconfig"}) m_Tree.MakeDir(dir);
+    // The smallest start script: the host runs it at the end of boot state 4.
+    const char* startScript =
+        "OVGameClient = OVGameClient or {}\n"
+        "function OVGameClient.init(...) end\n"
+        "function OVGameClient.update(t) end\n"
+        "function OVGameClient.onAppQuit(t) end\n";
+    m_Tree.WriteFile("gameconfig/lua/ovgameclient.lua", startScript);
+    m_Tree.WriteFile("gameconfig/lua32/ovgameclient.lua", startScript);
     engine::Application::SetDataPath(m_Tree.Join("bin/data"));
     engine::Application::SetStreamingAssetsPath(m_Tree.Join("streamingassets"));
     engine::Application::SetPersistentDataPath(m_Tree.Join("persistent"));

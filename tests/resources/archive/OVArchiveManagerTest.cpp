@@ -210,9 +210,11 @@ TEST_F(ArchiveTest, MissingTextFileIsQuietButAnUnreadablePackagedFileIsLogged) {
 
     const std::string packaged = "jar:file:///data/app/base.apk!/assets/gameconfig/missing.xml";
     EXPECT_EQ(OVArchiveManager::LoadXMLString(packaged), "");
+    // The platform's read error, then the reader's own line.
     const std::vector<std::string> errors = ErrorLines();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0],
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0], HasSubstr("OVArchiveManager.LoadFile native load failed, File: " + packaged));
+    EXPECT_THAT(errors[1],
                 HasSubstr("OVArchiveManager.LoadXMLString load xml file failed, buf is null, File: " + packaged));
 }
 

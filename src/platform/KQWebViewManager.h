@@ -1,0 +1,9 @@
+#pragma once
+// A publisher channel's web-view component; scenes may carry it. It has no behaviour.
+
+#include "engine/scene/Component.h"
+
+class KQWebViewManager : public engine::Behaviour {
+public:
+    KQWebViewManager() = default;
+};
