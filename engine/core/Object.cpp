@@ -22,11 +22,23 @@ void Object::Destroy(Object* obj) { Destroy(obj, 0.0f); }
 
 void Object::Destroy(Object* obj, float delaySeconds) {
     if (!obj || !obj->IsAlive() || Engine::Instance().m_TearingDown) return;
+    if (obj->m_Persistent) {
+        Engine::LogError("Destroy refused for the loaded asset '" + obj->GetName() +
+                         "': loaded assets are destroyed only with DestroyImmediate(obj, true)");
+        return;
+    }
     Engine::Instance().QueueDestroy(obj, delaySeconds > 0.0f ? delaySeconds : 0.0);
 }
 
-void Object::DestroyImmediate(Object* obj) {
+void Object::DestroyImmediate(Object* obj) { DestroyImmediate(obj, false); }
+
+void Object::DestroyImmediate(Object* obj, bool allowDestroyingAssets) {
     if (!obj || !obj->IsAlive()) return;
+    if (obj->m_Persistent && !allowDestroyingAssets && !Engine::Instance().m_TearingDown) {
+        Engine::LogError("DestroyImmediate refused for the loaded asset '" + obj->GetName() +
+                         "': pass allowDestroyingAssets to destroy it");
+        return;
+    }
     if (Engine::Instance().m_TearingDown) {
         obj->MarkDead();  // the engine is releasing everything anyway
         return;
@@ -47,6 +59,17 @@ void Object::DontDestroyOnLoad(Object* obj) {
         return;
     }
     SceneManager::MoveGameObjectToScene(go, Engine::Instance().DontDestroyOnLoadScene());
+}
+
+bool Object::IsSceneObject(const Object* obj) {
+    if (!obj) return false;
+    if (dynamic_cast<const GameObject*>(obj) || dynamic_cast<const Component*>(obj)) return true;
+    return obj->IsSceneObjectKind();
+}
+
+std::int64_t Object::GetRuntimeMemorySize() const {
+    // The object's own record; kinds that carry data (textures, clips, bundles) add theirs.
+    return static_cast<std::int64_t>(sizeof(Object) + m_Name.capacity());
 }
 
 }  // namespace engine

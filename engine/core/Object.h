@@ -2,6 +2,7 @@
 // The root of every engine object: an instance id, a name and a liveness flag
 // that weak handles (Ref) read, so a handle never touches a destroyed object.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,10 +29,23 @@ public:
     static void Destroy(Object* obj);
     // Deferred until game time has advanced by delaySeconds, then processed at the end of that frame.
     static void Destroy(Object* obj, float delaySeconds);
-    // At once: OnDisable, OnDestroy, then the object reads as gone.
+    // At once: OnDisable, OnDestroy, then the object reads as gone. An asset loaded from a bundle is
+    // refused (logged) unless allowDestroyingAssets is true; the one-argument form does not allow it.
     static void DestroyImmediate(Object* obj);
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
     // A root GameObject (or a component on one) survives SceneManager::LoadScene.
     static void DontDestroyOnLoad(Object* obj);
+
+    // Objects that can be placed in the scene graph: game objects, their components, and object
+    // trees loaded from bundles (prefabs), which Instantiate turns into game objects. Textures,
+    // materials, clips, shaders and the other plain assets are not. False for null.
+    static bool IsSceneObject(const Object* obj);
+
+    // Bytes this object takes at run time, as the profiler reports them.
+    virtual std::int64_t GetRuntimeMemorySize() const;
+
+    // Loaded from an asset bundle (as against made at run time): destroying it needs permission.
+    bool IsPersistent() const { return m_Persistent; }
 
 protected:
     explicit Object(std::string name = {});
@@ -39,12 +53,16 @@ protected:
     // their owner releases the memory.
     virtual void DestroyNow();
     void MarkDead() { m_Life->alive = false; }
+    void SetPersistent(bool persistent) { m_Persistent = persistent; }
+    // Kinds of plain object that still count as scene objects (prefabs) answer true.
+    virtual bool IsSceneObjectKind() const { return false; }
 
 private:
     int m_InstanceId;
     std::string m_Name;
     std::shared_ptr<Life> m_Life;
     std::shared_ptr<const Life> m_Token;
+    bool m_Persistent = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,270 @@
+#include "engine/assets/BundleReader.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets/AnimationClip.h"
+#include "engine/assets/Texture.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+bool ReadEntry(zip_t* z, zip_int64_t index, std::vector<std::uint8_t>& bytes) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+    if (!f) return false;
+    bytes.resize(static_cast<std::size_t>(st.size));
+    zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+    zip_fclose(f);
+    return got == static_cast<zip_int64_t>(bytes.size());
+}
+
+bool IsNumberList(const json& v, std::size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    return std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
+}
+
+// Checks the fields of one object beyond type and name; "" when they are sound.
+std::string CheckObject(const std::string& type, const json& o) {
+    auto number = [&](const char* key, bool required) -> std::string {
+        auto it = o.find(key);
+        if (it == o.end()) return required ? std::string(key) + " is missing" : "";
+        return it->is_number() ? "" : std::string(key) + " must be a number";
+    };
+    auto text = [&](const char* key, bool required) -> std::string {
+        auto it = o.find(key);
+        if (it == o.end()) return required ? std::string(key) + " is missing" : "";
+        return it->is_string() ? "" : std::string(key) + " must be a text";
+    };
+    std::string e;
+    if (type == "texture") {
+        if (!(e = number("width", true)).empty() || !(e = number("height", true)).empty()) return e;
+        if (o["width"].get<double>() < 0 || o["height"].get<double>() < 0) return "width and height must not be negative";
+        if (!(e = text("format", false)).empty() || !(e = text("pixels", false)).empty()) return e;
+    } else if (type == "sprite") {
+        if (!(e = text("texture", true)).empty()) return e;
+        if (o.contains("rect") && !IsNumberList(o["rect"], 4)) return "rect must be [x, y, width, height]";
+        if (o.contains("pivot") && !IsNumberList(o["pivot"], 2)) return "pivot must be [x, y]";
+        if (!(e = number("pixelsPerUnit", false)).empty()) return e;
+    } else if (type == "material") {
+        if (!(e = text("shader", false)).empty()) return e;
+        for (const char* key : {"floats", "colors", "vectors", "textures"}) {
+            auto it = o.find(key);
+            if (it == o.end()) continue;
+            if (!it->is_object()) return std::string(key) + " must be an object";
+            for (auto& [k, v] : it->items()) {
+                const bool ok = std::string(key) == "floats"     ? v.is_number()
+                                : std::string(key) == "textures" ? v.is_string()
+                                                                 : IsNumberList(v, 4);
+                if (!ok) return std::string(key) + "." + k + " has the wrong form";
+            }
+        }
+    } else if (type == "animation") {
+        if (!(e = number("length", true)).empty() || !(e = number("frameRate", false)).empty()) return e;
+        if (!(e = text("wrapMode", false)).empty()) return e;
+        if (o.contains("wrapMode")) {
+            WrapMode m;
+            if (!AnimationClip::ParseWrapMode(o["wrapMode"].get<std::string>(), m))
+                return "wrapMode '" + o["wrapMode"].get<std::string>() + "' is unknown";
+        }
+        if (auto it = o.find("events"); it != o.end()) {
+            if (!it->is_array()) return "events must be a list";
+            for (auto& ev : *it) {
+                if (!ev.is_object() || !ev.contains("time") || !ev["time"].is_number() || !ev.contains("function") ||
+                    !ev["function"].is_string())
+                    return "every event needs a time and a function";
+            }
+        }
+    } else if (type == "audio") {
+        if (!(e = number("length", true)).empty() || !(e = number("channels", false)).empty() ||
+            !(e = number("frequency", false)).empty())
+            return e;
+    } else if (type == "text" || type == "font") {
+        if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
+        if (!(e = text("file", false)).empty()) return e;
+        if (type == "font" && !(e = number("fontSize", false)).empty()) return e;
+    }
+    return "";
+}
+
+}  // namespace
+
+const std::vector<std::string>& BundleReader::ObjectTypes() {
+    static const std::vector<std::string> kTypes = {"prefab", "texture", "sprite", "material", "shader",
+                                                    "animation", "audio", "text", "font"};
+    return kTypes;
+}
+
+bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
+    out = BundleData{};
+    if (!m.is_object()) {
+        error = "malformed manifest: the manifest must be a JSON object";
+        return false;
+    }
+    if (!m.contains("format") || m["format"] != FormatName) {
+        error = std::string("malformed manifest: \"format\" must be \"") + FormatName + "\"";
+        return false;
+    }
+    if (!m.contains("version") || !m["version"].is_number_integer() || m["version"].get<int>() != FormatVersion) {
+        error = "malformed manifest: unsupported \"version\" (this reader knows version 1)";
+        return false;
+    }
+    if (m.contains("name")) {
+        if (!m["name"].is_string()) {
+            error = "malformed manifest: \"name\" must be a text";
+            return false;
+        }
+        out.name = m["name"].get<std::string>();
+    }
+    const json empty = json::array();
+    const json& objects = m.contains("objects") ? m["objects"] : empty;
+    if (!objects.is_array()) {
+        error = "malformed manifest: \"objects\" must be a list";
+        return false;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const json& o = objects[i];
+        const std::string where = "object " + std::to_string(i);
+        if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("name") ||
+            !o["name"].is_string()) {
+            error = "malformed manifest: " + where + " needs a type and a name";
+            return false;
+        }
+        BundleObject obj;
+        obj.type = o["type"].get<std::string>();
+        obj.name = o["name"].get<std::string>();
+        obj.desc = o;
+        const auto& types = ObjectTypes();
+        if (std::find(types.begin(), types.end(), obj.type) == types.end()) {
+            error = "malformed manifest: " + where + " ('" + obj.name + "') has the unknown type '" + obj.type + "'";
+            return false;
+        }
+        if (std::string e = CheckObject(obj.type, o); !e.empty()) {
+            error = "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
+            return false;
+        }
+        if (obj.type == "prefab") {
+            if (!o.contains("root")) {
+                error = "malformed manifest: " + where + " ('" + obj.name + "'): root is missing";
+                return false;
+            }
+            std::string e;
+            if (!PrefabNode::FromJson(o["root"], obj.root, e)) {
+                error = "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
+                return false;
+            }
+        }
+        for (const char* key : {"file", "pixels"}) {
+            auto it = o.find(key);
+            if (it == o.end() || !it->is_string()) continue;
+            const std::string file = it->get<std::string>();
+            if (!fetch || !fetch(file, obj.payload)) {
+                error = "missing payload '" + file + "' of " + where + " ('" + obj.name + "')";
+                return false;
+            }
+        }
+        if (obj.type == "texture" && !obj.payload.empty()) {
+            Texture probe("", o["width"].get<int>(), o["height"].get<int>());
+            if (o.contains("format")) probe.format = o["format"].get<std::string>();
+            const std::size_t want = static_cast<std::size_t>(probe.width) * probe.height * probe.BytesPerPixel();
+            if (obj.payload.size() != want) {
+                error = "payload of " + where + " ('" + obj.name + "') holds " + std::to_string(obj.payload.size()) +
+                        " bytes, its size and format need " + std::to_string(want);
+                return false;
+            }
+        }
+        out.objects.push_back(std::move(obj));
+    }
+    if (m.contains("scenes")) {
+        if (!m["scenes"].is_array()) {
+            error = "malformed manifest: \"scenes\" must be a list";
+            return false;
+        }
+        for (std::size_t i = 0; i < m["scenes"].size(); ++i) {
+            const json& s = m["scenes"][i];
+            const std::string where = "scene " + std::to_string(i);
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty()) {
+                error = "malformed manifest: " + where + " needs a name";
+                return false;
+            }
+            BundleScene scene;
+            scene.name = s["name"].get<std::string>();
+            if (s.contains("roots")) {
+                if (!s["roots"].is_array()) {
+                    error = "malformed manifest: " + where + ": roots must be a list";
+                    return false;
+                }
+                for (const json& r : s["roots"]) {
+                    PrefabNode node;
+                    std::string e;
+                    if (!PrefabNode::FromJson(r, node, e)) {
+                        error = "malformed manifest: " + where + " ('" + scene.name + "'): " + e;
+                        return false;
+                    }
+                    scene.roots.push_back(std::move(node));
+                }
+            }
+            out.scenes.push_back(std::move(scene));
+        }
+    }
+    return true;
+}
+
+bool BundleReader::Read(const std::string& path, BundleData& out, std::string& error) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        error = "no such file";
+        return false;
+    }
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!z) {
+        if (zerr == ZIP_ER_NOZIP || zerr == ZIP_ER_INCONS) {
+            error = "not a zip archive";
+        } else {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, zerr);
+            error = std::string("cannot open the archive: ") + zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+        }
+        return false;
+    }
+    const zip_int64_t manifestIndex = zip_name_locate(z.get(), ManifestName, 0);
+    if (manifestIndex < 0) {
+        error = std::string("no manifest (\"") + ManifestName + "\" is missing)";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadEntry(z.get(), manifestIndex, bytes)) {
+        error = "the manifest cannot be read";
+        return false;
+    }
+    json manifest = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (manifest.is_discarded()) {
+        error = "malformed manifest: not valid JSON";
+        return false;
+    }
+    zip_t* raw = z.get();
+    PayloadFetch fetch = [raw](const std::string& file, std::vector<std::uint8_t>& payload) {
+        if (file.empty() || file == ManifestName) return false;
+        const zip_int64_t index = zip_name_locate(raw, file.c_str(), 0);
+        return index >= 0 && ReadEntry(raw, index, payload);
+    };
+    if (!Parse(manifest, fetch, out, error)) return false;
+    out.fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+    return true;
+}
+
+}  // namespace engine

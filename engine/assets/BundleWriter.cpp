@@ -1,0 +1,243 @@
+#include "engine/assets/BundleWriter.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "engine/assets/BundleReader.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+std::string PayloadName(const std::string& object, const char* ext) { return "payload/" + object + ext; }
+
+bool ReadWhole(const std::filesystem::path& p, BundleWriter::Bytes& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec)) return false;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// A payload name stays inside the bundle's own tree.
+bool SafeName(const std::string& file) {
+    if (file.empty() || file.front() == '/' || file.find('\\') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= file.size()) {
+        std::size_t end = file.find('/', start);
+        if (end == std::string::npos) end = file.size();
+        const std::string part = file.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+BundleWriter::BundleWriter(std::string name) : m_Name(std::move(name)) {}
+
+BundleWriter& BundleWriter::AddPrefab(const std::string& name, const PrefabNode& root) {
+    return AddObject({{"type", "prefab"}, {"name", name}, {"root", root.ToJson()}});
+}
+
+BundleWriter& BundleWriter::AddTexture(const std::string& name, int width, int height, Bytes pixels,
+                                       const std::string& format) {
+    json entry = {{"type", "texture"}, {"name", name}, {"width", width}, {"height", height}, {"format", format}};
+    if (!pixels.empty()) {
+        const std::string file = PayloadName(name, ".raw");
+        entry["pixels"] = file;
+        AddPayload(file, std::move(pixels));
+    }
+    return AddObject(std::move(entry));
+}
+
+BundleWriter& BundleWriter::AddSprite(const std::string& name, const std::string& texture, Sprite::Rect rect,
+                                      float pivotX, float pivotY) {
+    return AddObject({{"type", "sprite"},
+                      {"name", name},
+                      {"texture", texture},
+                      {"rect", {rect.x, rect.y, rect.width, rect.height}},
+                      {"pivot", {pivotX, pivotY}}});
+}
+
+BundleWriter& BundleWriter::AddMaterial(const std::string& name, const std::string& shader, const json& properties) {
+    json entry = {{"type", "material"}, {"name", name}, {"shader", shader}};
+    if (properties.is_object())
+        for (auto& [k, v] : properties.items()) entry[k] = v;
+    return AddObject(std::move(entry));
+}
+
+BundleWriter& BundleWriter::AddShader(const std::string& name) { return AddObject({{"type", "shader"}, {"name", name}}); }
+
+BundleWriter& BundleWriter::AddAnimationClip(const std::string& name, float length, WrapMode wrapMode,
+                                             const std::vector<AnimationEvent>& events) {
+    json evs = json::array();
+    for (auto& e : events)
+        evs.push_back({{"time", e.time},
+                       {"function", e.functionName},
+                       {"string", e.stringParameter},
+                       {"float", e.floatParameter},
+                       {"int", e.intParameter}});
+    return AddObject({{"type", "animation"},
+                      {"name", name},
+                      {"length", length},
+                      {"wrapMode", AnimationClip::WrapModeName(wrapMode)},
+                      {"events", std::move(evs)}});
+}
+
+BundleWriter& BundleWriter::AddAudioClip(const std::string& name, float length, int channels, int frequency) {
+    return AddObject(
+        {{"type", "audio"}, {"name", name}, {"length", length}, {"channels", channels}, {"frequency", frequency}});
+}
+
+BundleWriter& BundleWriter::AddTextAsset(const std::string& name, const std::string& bytes) {
+    const std::string file = PayloadName(name, ".bytes");
+    AddPayload(file, Bytes(bytes.begin(), bytes.end()));
+    return AddObject({{"type", "text"}, {"name", name}, {"file", file}});
+}
+
+BundleWriter& BundleWriter::AddFont(const std::string& name, int fontSize, Bytes data) {
+    json entry = {{"type", "font"}, {"name", name}, {"fontSize", fontSize}};
+    if (!data.empty()) {
+        const std::string file = PayloadName(name, ".font");
+        entry["file"] = file;
+        AddPayload(file, std::move(data));
+    }
+    return AddObject(std::move(entry));
+}
+
+BundleWriter& BundleWriter::AddScene(const std::string& name, const std::vector<PrefabNode>& roots) {
+    json rs = json::array();
+    for (auto& r : roots) rs.push_back(r.ToJson());
+    m_Scenes.push_back({{"name", name}, {"roots", std::move(rs)}});
+    return *this;
+}
+
+BundleWriter& BundleWriter::AddObject(json entry) {
+    m_Objects.push_back(std::move(entry));
+    return *this;
+}
+
+BundleWriter& BundleWriter::AddPayload(const std::string& file, Bytes bytes) {
+    m_Payloads[file] = std::move(bytes);
+    return *this;
+}
+
+json BundleWriter::Manifest() const {
+    json m = {{"format", BundleReader::FormatName}, {"version", BundleReader::FormatVersion}};
+    if (!m_Name.empty()) m["name"] = m_Name;
+    m["objects"] = m_Objects;
+    if (!m_Scenes.empty()) m["scenes"] = m_Scenes;
+    return m;
+}
+
+bool BundleWriter::Write(const std::string& outPath, std::string& error) const {
+    return WriteBundle(Manifest().dump(2), m_Payloads, outPath, error);
+}
+
+bool BundleWriter::WriteBundle(const std::string& manifestText, const std::map<std::string, Bytes>& payloads,
+                               const std::string& outPath, std::string& error) {
+    json manifest = json::parse(manifestText, nullptr, false);
+    if (manifest.is_discarded()) {
+        error = "malformed manifest: not valid JSON";
+        return false;
+    }
+    for (auto& [file, bytes] : payloads) {
+        if (!SafeName(file) || file == BundleReader::ManifestName) {
+            error = "payload name '" + file + "' is not a plain relative path";
+            return false;
+        }
+    }
+    BundleData check;
+    std::set<std::string> named;
+    auto fetch = [&payloads, &named](const std::string& file, Bytes& out) {
+        auto it = payloads.find(file);
+        if (it == payloads.end()) return false;
+        out = it->second;
+        named.insert(file);
+        return true;
+    };
+    if (!BundleReader::Parse(manifest, fetch, check, error)) return false;
+
+    std::error_code ec;
+    std::filesystem::remove(outPath, ec);
+    int zerr = 0;
+    zip_t* z = zip_open(outPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+    if (!z) {
+        error = "cannot create the file";
+        return false;
+    }
+    auto add = [&](const std::string& name, const void* data, std::size_t size) {
+        zip_source_t* src = zip_source_buffer(z, data, size, 0);
+        if (!src) return false;
+        if (zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(src);
+            return false;
+        }
+        return true;
+    };
+    bool ok = add(BundleReader::ManifestName, manifestText.data(), manifestText.size());
+    for (auto& [file, bytes] : payloads) {
+        // Only what the manifest names goes in.
+        if (named.contains(file)) ok = ok && add(file, bytes.data(), bytes.size());
+    }
+    if (!ok) {
+        error = std::string("cannot add to the archive: ") + zip_strerror(z);
+        zip_discard(z);
+        std::filesystem::remove(outPath, ec);
+        return false;
+    }
+    if (zip_close(z) != 0) {
+        error = std::string("cannot write the archive: ") + zip_strerror(z);
+        zip_discard(z);
+        std::filesystem::remove(outPath, ec);
+        return false;
+    }
+    return true;
+}
+
+bool BundleWriter::PackDirectory(const std::string& srcDir, const std::string& outPath, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(srcDir, ec)) {
+        error = "no such folder";
+        return false;
+    }
+    Bytes manifestBytes;
+    if (!ReadWhole(fs::path(srcDir) / BundleReader::ManifestName, manifestBytes)) {
+        error = std::string("no manifest (\"") + BundleReader::ManifestName + "\" is missing)";
+        return false;
+    }
+    const std::string text(manifestBytes.begin(), manifestBytes.end());
+    json manifest = json::parse(text, nullptr, false);
+    if (manifest.is_discarded()) {
+        error = "malformed manifest: not valid JSON";
+        return false;
+    }
+    // Gather the payloads the manifest names from the folder.
+    std::map<std::string, Bytes> payloads;
+    std::string missing;
+    auto fetch = [&](const std::string& file, Bytes& out) {
+        if (!SafeName(file)) return false;
+        if (auto it = payloads.find(file); it != payloads.end()) {
+            out = it->second;
+            return true;
+        }
+        if (!ReadWhole(fs::path(srcDir) / file, out)) return false;
+        payloads[file] = out;
+        return true;
+    };
+    BundleData check;
+    if (!BundleReader::Parse(manifest, fetch, check, error)) return false;
+    return WriteBundle(text, payloads, outPath, error);
+}
+
+}  // namespace engine

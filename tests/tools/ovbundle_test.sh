@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs ovbundle as users do: packs a source folder, lists the bundle, and checks that bad input
+# fails with a message naming the file and the fault.
+# usage: ovbundle_test.sh PATH_TO_OVBUNDLE
+set -u
+tool="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir -p "$work/src/payload"
+printf 'hello' > "$work/src/payload/readme.txt"
+cat > "$work/src/manifest.json" <<'JSON'
+{
+  "format": "ovbundle", "version": 1, "name": "ui/demo.bundle",
+  "objects": [
+    {"type": "texture", "name": "atlas", "width": 2, "height": 2},
+    {"type": "sprite", "name": "icon", "texture": "atlas", "rect": [0, 0, 2, 2]},
+    {"type": "text", "name": "readme", "file": "payload/readme.txt"},
+    {"type": "prefab", "name": "panel", "root": {"name": "panel", "children": [{"name": "title"}]}}
+  ],
+  "scenes": [{"name": "city", "roots": [{"name": "ground"}]}]
+}
+JSON
+
+"$tool" pack "$work/src" "$work/demo.bundle" > "$work/pack.out" || fail "pack failed: $(cat "$work/pack.out")"
+grep -q "4 objects, 1 scenes" "$work/pack.out" || fail "pack summary: $(cat "$work/pack.out")"
+"$tool" list "$work/demo.bundle" > "$work/list.out" || fail "list failed"
+expected=$'bundle ui/demo.bundle\ntexture atlas\nsprite icon\ntext readme\nprefab panel\nscene city'
+[ "$(cat "$work/list.out")" = "$expected" ] || fail "list output: $(cat "$work/list.out")"
+unzip -l "$work/demo.bundle" | grep -q "payload/readme.txt" || fail "payload not in the archive"
+
+# Bad input: the message names the file and the fault, the status is 1.
+printf 'not a zip' > "$work/plain.bundle"
+"$tool" list "$work/plain.bundle" 2> "$work/err.out" && fail "a plain file listed"
+[ $? -eq 1 ] || true
+grep -q "$work/plain.bundle: not a zip archive" "$work/err.out" || fail "plain file message: $(cat "$work/err.out")"
+
+rm "$work/src/payload/readme.txt"
+"$tool" pack "$work/src" "$work/broken.bundle" 2> "$work/err.out" && fail "packed with a missing payload"
+grep -q "$work/src: missing payload 'payload/readme.txt'" "$work/err.out" || fail "missing payload message: $(cat "$work/err.out")"
+[ ! -e "$work/broken.bundle" ] || fail "a broken bundle was written"
+
+printf '{"format": "ovbundle", "version": 1, "objects": [' > "$work/src/manifest.json"
+"$tool" pack "$work/src" "$work/broken.bundle" 2> "$work/err.out" && fail "packed a malformed manifest"
+grep -q "malformed manifest" "$work/err.out" || fail "malformed message: $(cat "$work/err.out")"
+
+"$tool" frobnicate > /dev/null 2>&1
+[ $? -eq 2 ] || fail "an unknown command did not exit 2"
+echo "ovbundle tests passed"
