@@ -94,7 +94,8 @@ bool TcpTestServer::Write(std::string_view bytes) {
     return Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-bool TcpTestServer::WriteByteByByte(std::span<const std::uint8_t> bytes, const std::function<void(std::size_t)>& afterEach) {
+bool TcpTestServer::WriteByteByByte(std::span<const std::uint8_t> bytes,
+                                    const std::function<void(std::size_t)>& afterEach) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!Write(bytes.subspan(i, 1))) return false;
         if (afterEach) afterEach(i + 1);
@@ -158,7 +159,8 @@ int TcpTestServer::RefusedPort() {
 }
 
 TcpTestServer::Bytes TcpTestServer::Frame(std::uint16_t type, std::string_view payload) {
-    return Frame(type, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+    return Frame(type,
+                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
 }
 
 TcpTestServer::Bytes TcpTestServer::Frame(std::uint16_t type, std::span<const std::uint8_t> payload) {

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/OVLogManager.h"
+#include "network/OVBufferManager.h"
+#include "network/OVMessageBuffer.h"
+#include "network/OVNetwork.h"
+#include "ui/OVUILog.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using RecvBuffer = OVNetwork::OVRecvBuffer;
+using Ring = OVNetwork::OVReciveMsg;
+
+Bytes Frame(std::uint16_t type, const Bytes& payload) {
+    const std::size_t total = payload.size() + 4;
+    Bytes out = {std::uint8_t(total >> 8), std::uint8_t(total), std::uint8_t(type >> 8), std::uint8_t(type)};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+struct Cut {
+    std::uint16_t length;
+    std::uint16_t type;
+    Bytes payload;
+};
+
+// Feeds `stream` into the buffer in reads of the given sizes (cycled), the way
+// the socket thread does, and collects the frames cut.
+RecvBuffer::CutResult Feed(RecvBuffer& buf, const Bytes& stream, const std::vector<std::size_t>& reads,
+                           std::vector<Cut>& out) {
+    std::size_t pos = 0;
+    std::size_t r = 0;
+    while (pos < stream.size()) {
+        const auto space = buf.PrepareRead();
+        const std::size_t n = std::min({reads[r++ % reads.size()], space.size(), stream.size() - pos});
+        std::memcpy(space.data(), stream.data() + pos, n);
+        pos += n;
+        const auto result =
+            buf.Cut(static_cast<int>(n), [&](std::uint16_t len, std::uint16_t type, const std::uint8_t* p) {
+                out.push_back({len, type, Bytes(p, p + (len - 4))});
+            });
+        if (result != RecvBuffer::CutResult::Ok) return result;
+    }
+    return RecvBuffer::CutResult::Ok;
+}
+
+class RecvBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { OVLogManager::Instance().InitUILog(); }
+    void TearDown() override { OVLogManager::Instance().Release(); }
+    static std::vector<std::string> Lines() { return OVLogManager::Instance().GetUILog()->GetLines(); }
+    std::unique_ptr<RecvBuffer> buf = std::make_unique<RecvBuffer>();
+};
+
+TEST_F(RecvBufferTest, FramesAreCutOnlyWhenCompleteWhateverTheReadSizes) {
+    Bytes stream;
+    std::vector<Cut> expected;
+    for (int i = 0; i < 20; ++i) {
+        Bytes payload(static_cast<std::size_t>(i * 7 % 23), std::uint8_t(i));
+        if (!payload.empty()) payload[0] = 0;  // zero bytes travel like any other
+        const Bytes f = Frame(static_cast<std::uint16_t>(100 + i), payload);
+        stream.insert(stream.end(), f.begin(), f.end());
+        expected.push_back({static_cast<std::uint16_t>(f.size()), static_cast<std::uint16_t>(100 + i), payload});
+    }
+    for (const auto& reads : std::vector<std::vector<std::size_t>>{{1}, {2}, {3}, {5, 1}, {4}, {stream.size()}}) {
+        RecvBuffer b;
+        std::vector<Cut> got;
+        ASSERT_EQ(Feed(b, stream, reads, got), RecvBuffer::CutResult::Ok);
+        ASSERT_EQ(got.size(), expected.size()) << reads[0];
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].length, expected[i].length);
+            EXPECT_EQ(got[i].type, expected[i].type);
+            EXPECT_EQ(got[i].payload, expected[i].payload);
+        }
+        EXPECT_EQ(b.RecvBytes(), 0);
+        EXPECT_EQ(b.StartPos(), 0);
+    }
+}
+
+TEST_F(RecvBufferTest, LeftoverHeaderBytesWaitForTheNextRead) {
+    Bytes stream = Frame(1, {9});
+    stream.push_back(0x00);
+    stream.push_back(0x05);  // two bytes of the next header
+    std::vector<Cut> got;
+    ASSERT_EQ(Feed(*buf, stream, {stream.size()}, got), RecvBuffer::CutResult::Ok);
+    EXPECT_EQ(got.size(), 1u);
+    EXPECT_EQ(buf->RecvBytes(), 2);
+    EXPECT_EQ(buf->MsgLength(), 0);
+    ASSERT_EQ(Feed(*buf, Bytes{0x00, 0x07, 0x42}, {3}, got), RecvBuffer::CutResult::Ok);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].type, 7);
+    EXPECT_EQ(got[1].payload, Bytes{0x42});
+}
+
+TEST_F(RecvBufferTest, LengthBelowFourStopsAfterTheFramesBeforeIt) {
+    for (std::uint8_t bad : {0, 1, 2, 3}) {
+        RecvBuffer b;
+        Bytes stream = Frame(1, {1});
+        const Bytes second = Frame(2, {});
+        stream.insert(stream.end(), second.begin(), second.end());
+        stream.insert(stream.end(), {0x00, bad, 0x00, 0x03});
+        std::vector<Cut> got;
+        EXPECT_EQ(Feed(b, stream, {stream.size()}, got), RecvBuffer::CutResult::InvalidLength);
+        EXPECT_EQ(got.size(), 2u);
+    }
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[2].find("ReceiveCallback: Invalid message, MsgLength = 2"), std::string::npos) << lines[2];
+}
+
+TEST_F(RecvBufferTest, LongStreamsCompactTheBuffer) {
+    // 64 KiB frames fill the buffer up to MaxStartPos; the next read first
+    // moves the unframed bytes to offset 0.
+    const Bytes payload(65531, 0x5A);
+    const Bytes frame = Frame(3, payload);
+    Bytes stream;
+    for (int i = 0; i < 40; ++i) stream.insert(stream.end(), frame.begin(), frame.end());
+    std::vector<Cut> got;
+    // Reads that always end inside a frame, so unframed bytes stay behind StartPos.
+    ASSERT_EQ(Feed(*buf, stream, {100000}, got), RecvBuffer::CutResult::Ok);
+    EXPECT_EQ(got.size(), 40u);
+    for (const auto& c : got) EXPECT_EQ(c.payload, payload);
+}
+
+TEST_F(RecvBufferTest, IncompleteFrameThatWouldNotFitIsMovedToTheStart) {
+    // Push StartPos just below MaxStartPos with small complete frames, then
+    // begin a 65,535-byte frame that cannot fit behind it.
+    const Bytes small = Frame(1, Bytes(996, 1));  // 1000 bytes
+    Bytes stream;
+    for (int i = 0; i < 1048; ++i) stream.insert(stream.end(), small.begin(), small.end());
+    const Bytes big = Frame(2, Bytes(65531, 2));
+    // One read holds all the small frames and the big frame's first 10 bytes.
+    stream.insert(stream.end(), big.begin(), big.begin() + 10);
+    std::vector<Cut> got;
+    ASSERT_EQ(Feed(*buf, stream, {stream.size()}, got), RecvBuffer::CutResult::Ok);
+    EXPECT_EQ(got.size(), 1048u);
+    EXPECT_EQ(buf->StartPos(), 0);
+    EXPECT_EQ(buf->RecvBytes(), 10);
+    bool logged = false;
+    for (const auto& l : Lines()) {
+        logged |= l.find(
+                      "Debug Info: ReceiveCallback: Not enough buffer size: MsgLength 65535 > (buffer total size "
+                      "1049600 - buffer StartPos 1048000)") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    const Bytes rest(big.begin() + 10, big.end());
+    ASSERT_EQ(Feed(*buf, rest, {rest.size()}, got), RecvBuffer::CutResult::Ok);
+    ASSERT_EQ(got.size(), 1049u);
+    EXPECT_EQ(got.back().payload, Bytes(65531, 2));
+}
+
+// ---------------------------------------------------------------- ring
+
+std::unique_ptr<OVMessageBuffer> Msg(std::uint16_t type) {
+    auto m = std::make_unique<OVMessageBuffer>();
+    m->SetLength(4);
+    m->SetType(type);
+    return m;
+}
+
+TEST(ReciveMsgTest, HoldsNineHundredNinetyNineAndKeepsOrderAcrossTheWrap) {
+    auto ring = std::make_unique<Ring>();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 999; ++i) {
+            auto m = Msg(static_cast<std::uint16_t>(i));
+            ASSERT_TRUE(ring->Enqueue(m));
+            EXPECT_EQ(m, nullptr);
+        }
+        auto extra = Msg(5000);
+        EXPECT_FALSE(ring->Enqueue(extra));
+        EXPECT_NE(extra, nullptr);  // a refused message stays with the caller
+        EXPECT_EQ(ring->Count(), 999);
+        // Take some, add some: the indices wrap around the 1000 slots.
+        for (int i = 0; i < 500; ++i) ASSERT_EQ(ring->Dequeue()->Type(), i);
+        for (int i = 0; i < 500; ++i) {
+            auto m = Msg(static_cast<std::uint16_t>(999 + i));
+            ASSERT_TRUE(ring->Enqueue(m));
+        }
+        for (int i = 500; i < 1499; ++i) ASSERT_EQ(ring->Dequeue()->Type(), i);
+        EXPECT_EQ(ring->Dequeue(), nullptr);
+        EXPECT_EQ(ring->Count(), 0);
+    }
+}
+
+TEST(ReciveMsgTest, OneProducerOneConsumerStress) {
+    auto ring = std::make_unique<Ring>();
+    constexpr int kCount = 200000;
+    std::thread producer([&] {
+        for (int i = 0; i < kCount; ++i) {
+            auto m = Msg(static_cast<std::uint16_t>(i & 0xFFFF));
+            const std::uint8_t byte = static_cast<std::uint8_t>(i * 31);
+            m->SetLength(5);
+            m->SetPayload(&byte, 1);
+            while (!ring->Enqueue(m)) std::this_thread::yield();
+        }
+    });
+    int next = 0;
+    while (next < kCount) {
+        auto m = ring->Dequeue();
+        if (!m) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(m->Type(), next & 0xFFFF);
+        ASSERT_EQ(m->Payload().size(), 1u);
+        ASSERT_EQ(m->Payload()[0], static_cast<std::uint8_t>(next * 31));
+        ++next;
+    }
+    producer.join();
+    EXPECT_EQ(ring->Count(), 0);
+}
+
+// ---------------------------------------------------------------- pool
+
+TEST(BufferManagerTest, TakesTheFirstFullSlotAndKeepsOnlyDefaultSizedBuffers) {
+    OVBufferManager pool;
+    OVByteBuffer a = pool.CreateBuffer();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->size(), 1024u);
+    std::vector<std::uint8_t>* raw = a.get();
+    pool.ReleaseBuffer(a);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(pool.PooledCount(), 1u);
+    OVByteBuffer again = pool.CreateBuffer();
+    EXPECT_EQ(again.get(), raw);  // reused, not made anew
+    EXPECT_EQ(pool.PooledCount(), 0u);
+
+    OVByteBuffer odd = std::make_unique<std::vector<std::uint8_t>>(1025);
+    pool.ReleaseBuffer(odd);
+    EXPECT_EQ(odd, nullptr);
+    EXPECT_EQ(pool.PooledCount(), 0u);
+    OVByteBuffer none;
+    pool.ReleaseBuffer(none);
+
+    std::vector<OVByteBuffer> many;
+    for (int i = 0; i < 101; ++i) many.push_back(pool.CreateBuffer());
+    for (auto& b : many) pool.ReleaseBuffer(b);
+    EXPECT_EQ(pool.PooledCount(), 100u);  // the 101st was freed
+}
+
+TEST(BufferManagerTest, ConcurrentTakersAndGiversNeverShareABuffer) {
+    OVBufferManager pool;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    std::atomic<bool> shared{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                OVByteBuffer a = pool.CreateBuffer();
+                OVByteBuffer b = pool.CreateBuffer();
+                // Stamp both, then check no other thread stamped them meanwhile.
+                const std::uint8_t mark = static_cast<std::uint8_t>(t * 50 + (i & 31));
+                std::memset(a->data(), mark, a->size());
+                std::memset(b->data(), mark + 1, b->size());
+                if ((*a)[0] != mark || (*a)[1023] != mark || (*b)[512] != std::uint8_t(mark + 1)) shared = true;
+                pool.ReleaseBuffer(a);
+                pool.ReleaseBuffer(b);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_FALSE(shared.load());
+    EXPECT_LE(pool.PooledCount(), 100u);
+    EXPECT_GE(pool.PooledCount(), 2u);
+}
+
+TEST(MessageBufferTest, PayloadBuffersComeFromThePoolUpTo1024Bytes) {
+    struct Case {
+        std::size_t payload;
+        std::size_t bufferSize;  // 0: no buffer
+    };
+    const Case cases[] = {{0, 0}, {1, 1024}, {1024, 1024}, {1025, 1025}, {65531, 65531}};
+    for (const auto& c : cases) {
+        const Bytes data(c.payload, 0xAB);
+        OVMessageBuffer m;
+        m.SetLength(static_cast<std::uint16_t>(c.payload + 4));
+        m.SetPayload(data.data(), data.size());
+        if (c.bufferSize == 0) {
+            EXPECT_EQ(m.Buffer(), nullptr);
+        } else {
+            ASSERT_NE(m.Buffer(), nullptr);
+            EXPECT_EQ(m.Buffer()->size(), c.bufferSize) << c.payload;
+        }
+        EXPECT_EQ(Bytes(m.Payload().begin(), m.Payload().end()), data);
+        const std::size_t before = OVBufferManager::Instance().PooledCount();
+        m.Dispose();
+        EXPECT_EQ(m.Buffer(), nullptr);
+        EXPECT_EQ(OVBufferManager::Instance().PooledCount(), before + (c.bufferSize == 1024 ? 1 : 0)) << c.payload;
+    }
+}
+
+}  // namespace
