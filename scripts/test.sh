@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the sanitizer test build and runs every test.
+# Installs what the build needs, builds the sanitizer test build and runs every
+# test; then runs the threaded parts again under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$OV_ROOT/scripts/install-deps.sh"
 bash "$OV_ROOT/scripts/build.sh" test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$OV_ROOT/build/test"
-ctest -j "$OV_JOBS" --output-on-failure --timeout 300
+(cd "$OV_ROOT/build/test" && ctest -j "$OV_JOBS" --output-on-failure --timeout 300)
+
+# The parts with worker threads: sockets, downloads and unzip, logging.
+bash "$OV_ROOT/scripts/tsan.sh"
