@@ -1,5 +1,7 @@
 #include "core/OVSettings.h"
 
+#include "update/OVUserConfig.h"
+
 #include <algorithm>
 
 #include "actors/OVActorManager.h"
@@ -25,9 +27,9 @@ Platform RuntimePlatform() {
     return bridge ? bridge->GetRuntimePlatform() : Platform::WindowsEditor;
 }
 
-// The user configuration has no stored resolution choice yet: 0 means none, so the
-// offered resolutions are walked by priority.
-int ConfiguredResolutionIndex() { return 0; }
+// The resolution the player chose, from the user configuration; 0 means none, so
+// the offered resolutions are walked by priority.
+int ConfiguredResolutionIndex() { return OVUserConfig::Instance().GetConfigScreenResolutionIndex(); }
 
 }  // namespace
 

@@ -6,8 +6,9 @@
 //   /norange/<path>  the same file from a server that ignores byte ranges (max_ranges 0): every
 //                    request gets 200 and the whole body
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 #include "tests/support/TempDir.h"
 

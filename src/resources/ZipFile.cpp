@@ -1,0 +1,392 @@
+#include "resources/ZipFile.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/OVLogManager.h"
+
+namespace fs = std::filesystem;
+
+namespace OVZip {
+
+namespace {
+
+struct Shared {
+    std::atomic<std::int64_t> unzippedSize{0};
+    std::atomic<std::int64_t> needUnzippedSize{0};
+    std::atomic<bool> unzipping{false};
+    std::atomic<bool> unzipSuccess{false};
+    std::mutex lock;  // the two paths and the worker handle
+    std::string srcFile;
+    std::string dstFile;
+    std::thread worker;
+
+    ~Shared() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+Shared& State() {
+    // Made on first use and outliving any log line the worker writes: the log manager is made first.
+    static Shared* s = [] {
+        OVLogManager::Instance();
+        static Shared instance;
+        return &instance;
+    }();
+    return *s;
+}
+
+OVLogManager& Log() { return OVLogManager::Instance(); }
+
+std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t n) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Why an entry name may not be written below the destination ("" when it may).
+std::string Refusal(const std::string& name) {
+    if (name.empty()) return "empty name";
+    if (name.front() == '/') return "absolute path";
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return "drive letter";
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string segment = name.substr(start, end - start);
+        if (segment == "..") {
+            if (--depth < 0) return "\"..\" leaves the destination";
+        } else if (!segment.empty() && segment != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    if (a.back() == '/') return a + b;
+    return a + "/" + b;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+// True when `path` lies at or below the folder `root` (both resolved through existing links).
+bool Within(const fs::path& root, const fs::path& path) {
+    std::error_code ec;
+    const std::string r = fs::weakly_canonical(root, ec).generic_string();
+    if (ec) return false;
+    const std::string p = fs::weakly_canonical(path, ec).generic_string();
+    if (ec) return false;
+    const std::string prefix = r.ends_with('/') ? r : r + "/";
+    return p == r || p.starts_with(prefix);
+}
+
+bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+struct ArchiveCloser {
+    void operator()(zip_t* za) const {
+        if (za) zip_discard(za);
+    }
+};
+
+// Unpacks everything; false (with the line logged) at the first failure.
+bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s) {
+    std::error_code ec;
+    if (!dstDir.empty() && !fs::exists(dstDir, ec)) fs::create_directories(dstDir, ec);
+
+    int error = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(srcFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        Log().LogError("ZipFile.Decompress open zip failed! File: {0}, Exception: {1}", srcFile,
+                       zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    zip_t* za = archive.get();
+    const fs::path root = dstDir.empty() ? fs::current_path(ec) : fs::path(dstDir);
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    std::vector<unsigned char> block(ZipFile::BlockSize);
+
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            Log().LogError("ZipFile.Decompress read entry failed! File: {0}, Exception: {1}", srcFile,
+                           zip_strerror(za));
+            return false;
+        }
+        const std::string name = ZipFile::NormalizePath(st.name);
+        const std::string refusal = Refusal(name);
+        if (!refusal.empty()) {
+            Log().LogError("ZipFile.Decompress refused entry {0}: {1}. File: {2}", name, refusal, srcFile);
+            return false;
+        }
+        if (IsSymlinkEntry(za, index)) {
+            Log().LogError("ZipFile.Decompress skipped symbolic link entry {0}. File: {1}", name, srcFile);
+            continue;
+        }
+
+        const std::size_t slash = name.rfind('/');
+        const std::string dirPart = slash == std::string::npos ? "" : name.substr(0, slash);
+        const std::string filePart = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string folder = ZipFile::NormalizePath(JoinPath(dstDir, dirPart));
+        if (!dirPart.empty() && !fs::exists(folder, ec)) {
+            fs::create_directories(folder, ec);
+            Log().LogError("ZipFile.Decompress CreateDirectory: {0}", folder);
+            if (ec)
+                Log().LogError("ZipFile.Decompress CreateDirectory failed: {0}, Exception: {1}", folder, ec.message());
+        }
+        if (filePart.empty()) continue;  // a folder entry
+
+        std::string filePath = ZipFile::NormalizePath(JoinPath(folder, filePart));
+        const std::size_t at = filePath.find("gameconfig/localinfo.xml");
+        if (at != std::string::npos && at > 0)
+            ReplaceAll(filePath, "gameconfig/localinfo.xml", "gameconfig/localinfo.xmltmp");
+        if (!Within(root, fs::path(filePath).parent_path())) {
+            Log().LogError("ZipFile.Decompress refused entry {0}: its folder lies outside the destination. File: {1}",
+                           name, srcFile);
+            return false;
+        }
+        // Replace whatever is there, a link included, instead of writing through it.
+        if (fs::is_symlink(filePath, ec)) fs::remove(filePath, ec);
+
+        zip_file_t* entry = zip_fopen_index(za, index, 0);
+        if (entry == nullptr) {
+            Log().LogError("ZipFile.Decompress open entry failed! Entry: {0}, Exception: {1}", name, zip_strerror(za));
+            return false;
+        }
+        std::FILE* out = std::fopen(filePath.c_str(), "wb");
+        if (out == nullptr) {
+            zip_fclose(entry);
+            Log().LogError("ZipFile.Decompress create file failed! File: {0}, Exception: {1}", filePath,
+                           std::error_code(errno, std::generic_category()).message());
+            return false;
+        }
+        std::uint32_t crc = 0;
+        std::int64_t written = 0;
+        bool ok = true;
+        std::string failure;
+        for (;;) {
+            const zip_int64_t n = zip_fread(entry, block.data(), block.size());
+            if (n < 0) {
+                ok = false;
+                failure = zip_file_strerror(entry);
+                break;
+            }
+            if (n == 0) break;
+            if (std::fwrite(block.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
+                ok = false;
+                failure = std::error_code(errno, std::generic_category()).message();
+                break;
+            }
+            crc = Crc32(crc, block.data(), static_cast<std::size_t>(n));
+            written += n;
+            s.unzippedSize.fetch_add(n);
+        }
+        if (std::fclose(out) != 0 && ok) {
+            ok = false;
+            failure = "cannot close the file";
+        }
+        const int closeError = zip_fclose(entry);
+        if (ok && closeError != 0) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, closeError);
+            failure = zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+            ok = false;
+        }
+        if (ok && (st.valid & ZIP_STAT_SIZE) && written != static_cast<std::int64_t>(st.size)) {
+            ok = false;
+            failure = "entry length differs from the archive's record";
+        }
+        if (ok && (st.valid & ZIP_STAT_CRC) && crc != st.crc) {
+            ok = false;
+            failure = "CRC error";
+        }
+        if (!ok) {
+            Log().LogError("ZipFile.Decompress failed! Entry: {0}, File: {1}, Exception: {2}", name, filePath, failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ZipFile::NormalizePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+std::int64_t ZipFile::UnzippedSize() { return State().unzippedSize.load(); }
+void ZipFile::SetUnzippedSize(std::int64_t value) { State().unzippedSize.store(value); }
+std::int64_t ZipFile::NeedUnzippedSize() { return State().needUnzippedSize.load(); }
+void ZipFile::SetNeedUnzippedSize(std::int64_t value) { State().needUnzippedSize.store(value); }
+bool ZipFile::Unzipping() { return State().unzipping.load(); }
+void ZipFile::SetUnzipping(bool value) { State().unzipping.store(value); }
+bool ZipFile::UnzipSuccess() { return State().unzipSuccess.load(); }
+void ZipFile::SetUnzipSuccess(bool value) { State().unzipSuccess.store(value); }
+
+std::string ZipFile::SrcFile() {
+    Shared& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.srcFile;
+}
+
+std::string ZipFile::DstFile() {
+    Shared& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.dstFile;
+}
+
+bool ZipFile::UnZip(const std::string& szSrcFile, const std::string& szDstDir) {
+    Shared& s = State();
+    if (s.unzipping.load()) {
+        Log().LogError("ZipFile.UnZip, an unzip is still running! File: {0}", szSrcFile);
+        return false;
+    }
+    s.unzippedSize.store(0);
+    std::error_code ec;
+    const auto length = fs::file_size(szSrcFile, ec);
+    if (ec || !fs::is_regular_file(szSrcFile, ec)) {
+        Log().LogError("ZipFile.UnZip, cant find zip file! File: {0}", szSrcFile);
+        return false;
+    }
+    s.needUnzippedSize.store(static_cast<std::int64_t>(length));
+    s.unzipSuccess.store(false);
+    s.unzipping.store(true);
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.srcFile = NormalizePath(szSrcFile);
+    s.dstFile = NormalizePath(szDstDir);
+    if (s.worker.joinable()) s.worker.join();  // the last worker has cleared its flag already
+    s.worker = std::thread(&ZipFile::Worker, s.srcFile, s.dstFile);
+    return true;
+}
+
+void ZipFile::Worker(std::string srcFile, std::string dstDir) {
+    Shared& s = State();
+    std::error_code ec;
+    bool success = false;
+    if (fs::is_regular_file(srcFile, ec)) {
+        try {
+            success = Decompress(srcFile, dstDir, s);
+        } catch (const std::exception& e) {
+            Log().LogError("ZipFile.Decompress failed! File: {0}, Exception: {1}", srcFile, e.what());
+        }
+    }
+    s.unzipSuccess.store(success);
+    s.unzipping.store(false);
+}
+
+bool ZipFile::Zip(const std::string& szDir, const std::string& szDstFile, int compressLevel) {
+    const std::string dir = NormalizePath(szDir);
+    const std::string dstFile = NormalizePath(szDstFile);
+    std::error_code ec;
+    const fs::path parent = fs::path(dstFile).parent_path();
+    if (!parent.empty() && !fs::exists(parent, ec)) fs::create_directories(parent, ec);
+    int error = 0;
+    zip_t* za = zip_open(dstFile.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (za == nullptr) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        Log().LogError("ZipFile.Zip create zip failed! File: {0}, Exception: {1}", dstFile, zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+    const std::time_t now = std::time(nullptr);
+    const zip_uint32_t level = static_cast<zip_uint32_t>(compressLevel < 0 ? 0 : compressLevel > 9 ? 9 : compressLevel);
+    bool ok = true;
+    std::string failure;
+    // Entries in the order the file system lists them, sub-folders added where they appear.
+    std::function<void(const fs::path&)> addFolder = [&](const fs::path& folder) {
+        std::error_code dirEc;
+        for (const auto& item : fs::directory_iterator(folder, dirEc)) {
+            if (!ok) return;
+            std::error_code itemEc;
+            if (item.is_directory(itemEc)) {
+                addFolder(item.path());
+                continue;
+            }
+            if (!item.is_regular_file(itemEc)) continue;
+            std::string path = NormalizePath(item.path().generic_string());
+            std::string name = path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+            zip_source_t* source = zip_source_file(za, path.c_str(), 0, -1);
+            if (source == nullptr) {
+                ok = false;
+                failure = zip_strerror(za);
+                return;
+            }
+            const zip_int64_t index = zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0) {
+                zip_source_free(source);
+                ok = false;
+                failure = zip_strerror(za);
+                return;
+            }
+            const zip_uint64_t at = static_cast<zip_uint64_t>(index);
+            zip_set_file_compression(za, at, level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, level);
+            zip_file_set_mtime(za, at, now, 0);
+        }
+        if (dirEc && ok) {
+            ok = false;
+            failure = dirEc.message();
+        }
+    };
+    addFolder(fs::path(dir));
+    if (ok && zip_close(za) != 0) {
+        ok = false;
+        failure = zip_strerror(za);
+    }
+    if (!ok) {
+        zip_discard(za);
+        fs::remove(dstFile, ec);
+        Log().LogError("ZipFile.Zip failed! Folder: {0}, File: {1}, Exception: {2}", dir, dstFile, failure);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace OVZip

@@ -1,0 +1,60 @@
+#pragma once
+// Unpacks a zip archive on a worker thread of its own while the updaters poll its progress every
+// frame; packs a folder into an archive (nothing in the client uses that direction; tests do).
+//
+// Shared state is atomic: the worker publishes the outcome before it clears the busy flag, so a
+// poller that sees Unzipping() false reads the final outcome. Only one unzip runs at a time; a
+// second UnZip while one runs is refused.
+//
+// Archives come from content servers, so every entry is checked before anything is written: an
+// entry whose name (back-slashes read as "/") is absolute, carries a drive letter or climbs out of
+// the destination with ".." fails the unzip, and so does one whose folder resolves outside the
+// destination through a link already there. Symbolic-link entries are never created as links
+// (they are skipped). Each entry's data must match its length and CRC, or the unzip fails; files
+// written before a failure stay.
+//
+// A packaged "gameconfig/localinfo.xml" lands beside the live one as "gameconfig/localinfo.xmltmp";
+// the updater moves it into place only after the whole package is unpacked.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace OVZip {
+
+class ZipFile {
+public:
+    static constexpr int BlockSize = 4096;
+
+    // Starts unpacking `szSrcFile` into `szDstDir` on a new thread and answers true. False, with an
+    // error line, when the archive does not exist or an unzip is still running (nothing starts).
+    static bool UnZip(const std::string& szSrcFile, const std::string& szDstDir);
+
+    // Packs every file under `szDir` (recursively, names relative to it with "/") into a new
+    // archive at `szDstFile` with the deflate level `compressLevel` (0 stores). False, with an
+    // error line, on any failure; no partial archive is left.
+    static bool Zip(const std::string& szDir, const std::string& szDstFile, int compressLevel);
+
+    // Every back-slash replaced by a slash.
+    static std::string NormalizePath(const std::string& path);
+
+    // Bytes written by the running or last unzip (uncompressed).
+    static std::int64_t UnzippedSize();
+    static void SetUnzippedSize(std::int64_t value);
+    // Length of the archive file being unpacked (its compressed size, so the ratio can pass 1).
+    static std::int64_t NeedUnzippedSize();
+    static void SetNeedUnzippedSize(std::int64_t value);
+    static bool Unzipping();
+    static void SetUnzipping(bool value);
+    static bool UnzipSuccess();
+    static void SetUnzipSuccess(bool value);
+
+    // The paths of the current (or last) unzip, normalised.
+    static std::string SrcFile();
+    static std::string DstFile();
+
+private:
+    static void Worker(std::string srcFile, std::string dstDir);
+};
+
+}  // namespace OVZip

@@ -1,0 +1,206 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/OVLogManager.h"
+#include "resources/ZipFile.h"
+#include "tests/support/TempDir.h"
+#include "ui/OVUILog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using OVZip::ZipFile;
+using ::testing::HasSubstr;
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+class ZipTest : public ::testing::Test {
+protected:
+    void SetUp() override { OVLogManager::Instance().InitUILog(); }
+
+    // Starts the unzip and polls its flag with a deadline; the outcome.
+    bool UnzipAndWait(const std::string& archive, const std::string& dst) {
+        if (!ZipFile::UnZip(archive, dst)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ZipFile::Unzipping()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "unzip did not end";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ZipFile::UnzipSuccess();
+    }
+
+    // An archive holding exactly these entries (name, data), made with the zip library so that
+    // names no archiver would write can be tested.
+    std::string MakeArchive(const std::string& relative,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
+        const std::string path = m_Dir.Join(relative);
+        int error = 0;
+        zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(za, nullptr);
+        for (const auto& [name, data] : entries) {
+            zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+            const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW);
+            EXPECT_GE(index, 0) << name;
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        EXPECT_EQ(zip_close(za), 0);
+        return path;
+    }
+
+    static std::string Logs() {
+        std::string all;
+        for (const std::string& line : OVLogManager::Instance().GetUILog()->GetLines()) all += line + "\n";
+        return all;
+    }
+
+    // Every file name anywhere under the temporary folder.
+    std::vector<std::string> AllNamed(const std::string& name) const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(m_Dir.Path())) {
+            if (e.path().filename() == name) found.push_back(e.path().string());
+        }
+        return found;
+    }
+
+    ovtest::TempDir m_Dir;
+};
+
+TEST_F(ZipTest, ArchiveMadeByZipUnpacksIdenticalToItsSource) {
+    std::mt19937 gen(3);
+    std::string random(300000, '\0');
+    for (char& c : random) c = static_cast<char>(gen());
+    m_Dir.WriteFile("src/tree/random.bin", random);
+    m_Dir.WriteFile("src/tree/text/repeated.txt", std::string(500000, 'a'));
+    m_Dir.WriteFile("src/tree/text/deeper/still/empty.txt", "");
+    m_Dir.WriteFile("src/tree/gameconfig/ovinternal.cfg", "config\r\n");
+    m_Dir.MakeDir("src/tree/emptyfolder");
+    ASSERT_EQ(Shell("cd " + Quote(m_Dir.Join("src")) + " && zip -qr ../tree.zip tree"), 0);
+
+    const std::string archive = m_Dir.Join("tree.zip");
+    ASSERT_TRUE(UnzipAndWait(archive, m_Dir.Join("dst")));
+    EXPECT_EQ(Shell("diff -r " + Quote(m_Dir.Join("src/tree")) + " " + Quote(m_Dir.Join("dst/tree"))), 0);
+    EXPECT_EQ(ZipFile::UnzippedSize(), static_cast<std::int64_t>(random.size() + 500000 + 8));
+    EXPECT_EQ(ZipFile::NeedUnzippedSize(), static_cast<std::int64_t>(fs::file_size(archive)));
+    EXPECT_GT(ZipFile::UnzippedSize(), ZipFile::NeedUnzippedSize()) << "compressible data passes a ratio of 1";
+    EXPECT_EQ(ZipFile::SrcFile(), archive);
+    EXPECT_THAT(Logs(), HasSubstr("ZipFile.Decompress CreateDirectory: " + m_Dir.Join("dst") + "/tree/text"));
+}
+
+TEST_F(ZipTest, PackagedLocalInfoLandsBesideTheLiveOne) {
+    m_Dir.WriteFile("dst/gameconfig/localinfo.xml", "live");
+    const std::string archive =
+        MakeArchive("pkg.zip", {{"gameconfig/localinfo.xml", "packaged"}, {"gameconfig/other.xml", "other"}});
+    ASSERT_TRUE(UnzipAndWait(archive, m_Dir.Join("dst")));
+    EXPECT_EQ(m_Dir.ReadFile("dst/gameconfig/localinfo.xml"), "live");
+    EXPECT_EQ(m_Dir.ReadFile("dst/gameconfig/localinfo.xmltmp"), "packaged");
+    EXPECT_EQ(m_Dir.ReadFile("dst/gameconfig/other.xml"), "other");
+}
+
+TEST_F(ZipTest, BackSlashNamesGoIntoSubFolders) {
+    const std::string archive = MakeArchive("bs.zip", {{"ui\\dlg\\main.ui", "dialog"}});
+    ASSERT_TRUE(UnzipAndWait(archive, m_Dir.Join("dst")));
+    EXPECT_EQ(m_Dir.ReadFile("dst/ui/dlg/main.ui"), "dialog");
+}
+
+TEST_F(ZipTest, HostileNamesAreNeverWrittenOutsideTheDestination) {
+    const std::vector<std::string> names = {
+        "../evil.txt", "a/../../evil.txt", "..\\evil.txt", "a\\..\\..\\evil.txt",   "/tmp/evil.txt",
+        "\\evil.txt",  "C:/evil.txt",      "C:\\evil.txt", "a/b/../../../evil.txt",
+    };
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string dst = m_Dir.Join("nest/dst" + std::to_string(n));
+        const std::string archive =
+            MakeArchive("hostile" + std::to_string(n++) + ".zip", {{"fine.txt", "ok"}, {name, "evil"}});
+        EXPECT_FALSE(UnzipAndWait(archive, dst)) << name;
+        EXPECT_TRUE(AllNamed("evil.txt").empty()) << name;
+    }
+    EXPECT_THAT(Logs(), HasSubstr("ZipFile.Decompress refused entry ../evil.txt"));
+    // Inner ".." steps that stay inside are fine.
+    const std::string inside = MakeArchive("inside.zip", {{"a/b/../c.txt", "c"}});
+    EXPECT_TRUE(UnzipAndWait(inside, m_Dir.Join("inside")));
+    EXPECT_EQ(m_Dir.ReadFile("inside/a/c.txt"), "c");
+}
+
+TEST_F(ZipTest, LinksNeitherComeFromTheArchiveNorLeadOutOfIt) {
+    // A symbolic-link entry (zip -y keeps links as links) is not created as a link.
+    m_Dir.MakeDir("outside");
+    m_Dir.MakeDir("src");
+    fs::create_symlink(m_Dir.Join("outside"), m_Dir.Join("src/link"));
+    m_Dir.WriteFile("src/plain.txt", "plain");
+    ASSERT_EQ(Shell("cd " + Quote(m_Dir.Join("src")) + " && zip -qry ../links.zip link plain.txt"), 0);
+    EXPECT_TRUE(UnzipAndWait(m_Dir.Join("links.zip"), m_Dir.Join("dst")));
+    EXPECT_FALSE(fs::is_symlink(m_Dir.Join("dst/link")));
+    EXPECT_EQ(m_Dir.ReadFile("dst/plain.txt"), "plain");
+
+    // A link already in the destination does not carry an entry out of it.
+    fs::create_directories(m_Dir.Join("dst2"));
+    fs::create_symlink(m_Dir.Join("outside"), m_Dir.Join("dst2/out"));
+    const std::string archive = MakeArchive("through.zip", {{"out/evil.txt", "evil"}});
+    EXPECT_FALSE(UnzipAndWait(archive, m_Dir.Join("dst2")));
+    EXPECT_FALSE(fs::exists(m_Dir.Join("outside/evil.txt")));
+}
+
+TEST_F(ZipTest, DamagedArchivesFail) {
+    const std::string payload(20000, 'p');
+    const std::string good = MakeArchive("good.zip", {{"a.txt", "first"}, {"b.bin", payload}});
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // Cut in half: no central directory.
+    m_Dir.WriteFile("truncated.zip", bytes.substr(0, bytes.size() / 2));
+    EXPECT_FALSE(UnzipAndWait(m_Dir.Join("truncated.zip"), m_Dir.Join("t")));
+    EXPECT_FALSE(ZipFile::Unzipping());
+
+    // One byte of stored data changed: the CRC no longer matches.
+    std::string corrupt = bytes;
+    const std::size_t at = corrupt.find(payload);
+    ASSERT_NE(at, std::string::npos);
+    corrupt[at + 100] = 'q';
+    m_Dir.WriteFile("corrupt.zip", corrupt);
+    EXPECT_FALSE(UnzipAndWait(m_Dir.Join("corrupt.zip"), m_Dir.Join("c")));
+    EXPECT_FALSE(ZipFile::UnzipSuccess());
+    EXPECT_EQ(m_Dir.ReadFile("c/a.txt"), "first") << "files written before the failure stay";
+
+    // Not an archive at all.
+    m_Dir.WriteFile("garbage.zip", std::string(5000, 'g'));
+    EXPECT_FALSE(UnzipAndWait(m_Dir.Join("garbage.zip"), m_Dir.Join("g")));
+}
+
+TEST_F(ZipTest, MissingArchiveStartsNothing) {
+    EXPECT_FALSE(ZipFile::UnZip(m_Dir.Join("none.zip"), m_Dir.Join("dst")));
+    EXPECT_FALSE(ZipFile::Unzipping());
+    EXPECT_THAT(Logs(), HasSubstr("ZipFile.UnZip, cant find zip file! File: " + m_Dir.Join("none.zip")));
+}
+
+TEST_F(ZipTest, ZipPacksAFolderThatUnzipReads) {
+    m_Dir.WriteFile("pack/a.txt", "alpha");
+    m_Dir.WriteFile("pack/sub/b.txt", std::string(10000, 'b'));
+    m_Dir.WriteFile("pack/sub/deep/c.bin", "c");
+    for (int level : {0, 9}) {
+        const std::string archive = m_Dir.Join("out/packed" + std::to_string(level) + ".zip");
+        ASSERT_TRUE(ZipFile::Zip(m_Dir.Join("pack"), archive, level));
+        const std::string dst = m_Dir.Join("unzip" + std::to_string(level));
+        ASSERT_EQ(Shell("unzip -q " + Quote(archive) + " -d " + Quote(dst)), 0);
+        EXPECT_EQ(Shell("diff -r " + Quote(m_Dir.Join("pack")) + " " + Quote(dst)), 0);
+    }
+    EXPECT_LT(fs::file_size(m_Dir.Join("out/packed9.zip")), fs::file_size(m_Dir.Join("out/packed0.zip")));
+}
+
+}  // namespace
