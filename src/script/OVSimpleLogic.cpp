@@ -5,4 +5,4 @@ OVSimpleLogic& OVSimpleLogic::Instance() {
     return s_instance;
 }
 
-void OVSimpleLogic::Init() { }
+void OVSimpleLogic::Init() {}

@@ -14,6 +14,8 @@ grep -q "quit after 300 frames in boot state 5" <<<"$out" || fail "the demo did 
 logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
 [ -f "${logs[0]}" ] || fail "no log file written"
 grep -q ": INFO: LogInit!" "${logs[0]}" || fail "log file lacks its first line"
+grep -q "LUA: demo: OVGameClient.init" "${logs[0]}" || fail "the start script's init did not run"
+grep -q "LUA: demo: OVGameClient.update #1" "${logs[0]}" || fail "the scripts' update did not run"
 
 "$player" --root "$work/game" --frames 3 --platform android --dt 0.1 >/dev/null 2>&1 || fail "android run failed"
 

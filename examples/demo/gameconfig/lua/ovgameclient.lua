@@ -1,19 +1,26 @@
--- Start script of the demo game: the client runs it once boot has finished
--- and then calls OVGameClient.update every frame.
+-- Start script of the demo game: the client runs it once boot has finished,
+-- calls OVGameClient.init with its paths and then OVGameClient.update with the
+-- game time, at most once every 0.03 s.
 
 OVGameClient = {}
 
+local platformNames = { [1] = "desktop", [2] = "editor", [3] = "iphone", [4] = "android", [5] = "release" }
+
 function OVGameClient.init(platform, writableRoot, dataRoot, updateRoot, streamingRoot, debugBuild)
-    print("demo: OVGameClient.init on platform " .. tostring(platform))
-    OVGameClient.frames = 0
+    print("demo: OVGameClient.init on " .. (platformNames[platform] or tostring(platform)) ..
+          ", data " .. dataRoot .. ", debug " .. tostring(debugBuild))
+    OVGameClient.updates = 0
 end
 
 function OVGameClient.update(gameTime)
-    OVGameClient.frames = OVGameClient.frames + 1
+    OVGameClient.updates = OVGameClient.updates + 1
+    if OVGameClient.updates == 1 or OVGameClient.updates % 100 == 0 then
+        print(string.format("demo: OVGameClient.update #%d at %.2f s", OVGameClient.updates, gameTime))
+    end
 end
 
 function OVGameClient.onAppQuit(gameTime)
-    print("demo: quit after " .. tostring(OVGameClient.frames) .. " script updates")
+    print("demo: quit after " .. OVGameClient.updates .. " script updates")
 end
 
 OVGameManager = {}

@@ -1,0 +1,84 @@
+#include "script/OVLuaClassGlue.h"
+
+#include <string>
+#include <string_view>
+
+#include "script/OVLuaGuard.h"
+#include "script/OVLuaRegister.h"
+#include "script/OVLuaStack.h"
+
+namespace {
+
+OVLuaClassGlue::NullTest s_NullTest = nullptr;
+
+int FindChildPlaceholder(lua_State* L) {
+    lua_pushnil(L);
+    return 1;
+}
+
+int SetPureTextPlaceholder(lua_State*) { return 0; }
+
+}  // namespace
+
+void OVLuaClassGlue::PushClass(lua_State* L, const char* fullName) {
+    luaL_getmetatable(L, fullName);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    luaL_newmetatable(L, fullName);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    lua_pushstring(L, fullName);
+    lua_setfield(L, -2, ".name");
+    // The dotted global path: Orvane.UI.OVUIObject
+    const std::string_view name(fullName);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = name.find('.', start);
+        const std::string key(name.substr(start, dot == name.npos ? name.npos : dot - start));
+        if (dot == name.npos) {
+            lua_pushvalue(L, -2);
+            lua_setfield(L, -2, key.c_str());
+            lua_pop(L, 1);
+            return;
+        }
+        lua_getfield(L, -1, key.c_str());
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, key.c_str());
+        }
+        lua_remove(L, -2);
+        start = dot + 1;
+    }
+}
+
+void OVLuaClassGlue::Register(lua_State* L) {
+    OVLuaStackCheck check(L, 0, "OVLuaClassGlue::Register");
+    PushClass(L, UIObjectClass);
+    const OVLuaRegister::Entry methods[] = {
+        {"FindChildEX", &OVLuaGuard::Call<&FindChildPlaceholder>},
+        {"SetPureTextNoCache", &OVLuaGuard::Call<&SetPureTextPlaceholder>},
+        {"FindChild", &OVLuaGuard::Call<&FindChildPlaceholder>},
+        {"SetPureText", &OVLuaGuard::Call<&SetPureTextPlaceholder>},
+    };
+    for (const auto& m : methods) {
+        lua_getfield(L, -1, m.name);
+        const bool present = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (present) continue;  // a binding that filled the class first keeps its methods
+        lua_pushcfunction(L, m.function);
+        lua_setfield(L, -2, m.name);
+    }
+    lua_pop(L, 1);
+}
+
+void OVLuaClassGlue::SetNullTest(NullTest test) { s_NullTest = test; }
+
+int OVLuaClassGlue::IsNull(lua_State* L) {
+    bool null = lua_isnoneornil(L, 1);
+    if (!null && s_NullTest != nullptr) null = s_NullTest(L, 1);
+    lua_pushboolean(L, null ? 1 : 0);
+    return 1;
+}

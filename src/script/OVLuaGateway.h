@@ -1,0 +1,31 @@
+#pragma once
+// The one way the client calls into the scripts: resolve a function by its
+// dotted global name, run it in a protected call with a traceback, restore the
+// stack and report a script error to the C++ caller as LuaScriptError naming
+// what was called.
+
+#include <string>
+#include <string_view>
+
+#include "lualib/LuaApi.h"
+
+class OVLuaGateway {
+public:
+    // Pushes the function a dotted name denotes ("OVGameClient.update": the field "update" of
+    // the global table "OVGameClient"; a plain name is a global) and answers true; pushes nothing
+    // and answers false when a step is not a table or the value is not a function.
+    static bool PushFunction(lua_State* L, std::string_view dottedName);
+
+    // Calls the function lying below `nargs` arguments at the top of the stack and leaves
+    // `nresults` results (LUA_MULTRET: all) in their place. On a script error the function and
+    // its arguments are removed and LuaScriptError is thrown with "<what>: <error and traceback>"
+    // (just the error and traceback when `what` is empty).
+    static void Call(lua_State* L, std::string_view what, int nargs, int nresults);
+
+    // Loads a chunk of source or precompiled bytes under the chunk name; on failure nothing is
+    // pushed and LuaScriptError is thrown with the load error.
+    static void Load(lua_State* L, std::string_view bytes, const std::string& chunkName);
+
+    // The message handler of every protected call: the error text followed by the traceback.
+    static int Traceback(lua_State* L);
+};

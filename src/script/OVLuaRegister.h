@@ -1,0 +1,33 @@
+#pragma once
+// Publishing C functions to the scripts. Every registration class keeps one
+// table per kind, one line per function in the order the script API lists them:
+//
+//   static const OVLuaRegister::Entry kGlobals[] = {
+//       OV_LUA_ENTRY(OVLuaUtils, CS_Int64Add),
+//       ...
+//   };
+//   OVLuaRegister::Globals(L, kGlobals);
+//
+// Globals go into the globals table under their names; a class's methods go into
+// a named metatable in the registry whose "__index" is the metatable itself, so a
+// handle finds its methods. Every function runs inside OVLuaGuard.
+
+#include <span>
+
+#include "lualib/LuaApi.h"
+#include "script/OVLuaGuard.h"
+
+class OVLuaRegister {
+public:
+    struct Entry {
+        const char* name;
+        lua_CFunction function;
+    };
+
+    static void Globals(lua_State* L, std::span<const Entry> entries);
+    // Creates (or reopens) the metatable and adds the methods, in order.
+    static void Class(lua_State* L, const char* metatableName, std::span<const Entry> methods);
+};
+
+#define OV_LUA_ENTRY(Class, Function) \
+    OVLuaRegister::Entry { #Function, &OVLuaGuard::Call < &Class::Function> }

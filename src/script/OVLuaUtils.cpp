@@ -1,0 +1,447 @@
+#include "script/OVLuaUtils.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/OVGame.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Tick.h"
+#include "engine/core/Time.h"
+#include "engine/text/Format.h"
+#include "network/OVNetwork.h"
+#include "platform/PlatformHelper.h"
+#include "resources/OVArchiveManager.h"
+#include "script/LuaScriptCrypto.h"
+#include "script/OVLuaRegister.h"
+#include "script/OVLuaScripteManager.h"
+#include "script/OVLuaStack.h"
+
+namespace {
+
+using S = OVLuaStack;
+
+// Decimal integer with an optional sign and surrounding white space.
+std::uint64_t ParseDecimal(std::string_view text, bool isSigned) {
+    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::uint64_t v = 0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec == std::errc::invalid_argument || p != text.data() + text.size()) {
+        throw std::invalid_argument("Input string was not in a correct format.");
+    }
+    const char* overflow = isSigned ? "Value was either too large or too small for an Int64."
+                                    : "Value was either too large or too small for a UInt64.";
+    if (ec == std::errc::result_out_of_range) throw std::out_of_range(overflow);
+    if (!isSigned) {
+        if (negative && v != 0) throw std::out_of_range(overflow);
+        return v;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (v > limit) throw std::out_of_range(overflow);
+    return negative ? ~v + 1 : v;
+}
+
+std::uint64_t Signed(lua_State* L, int idx) { return static_cast<std::uint64_t>(S::ToInt64Pair(L, idx)); }
+
+std::string Utf8FromBytes(const unsigned char* p, std::size_t n) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        std::size_t len = 0;
+        std::uint32_t min = 0;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            min = 0x10000;
+        }
+        bool ok = len != 0 && i + len <= n;
+        std::uint32_t cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+            i += len;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+int ProtoString(lua_State* L) {
+    const std::uint64_t v = S::ToUInt64Pair(L, 1);
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
+    const std::string text = Utf8FromBytes(bytes, 8);
+    S::PushText(L, text.c_str());  // ends at the first zero character
+    return 1;
+}
+
+const OVLuaRegister::Entry kGlobals[] = {
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64Add),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64Add),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64Sub),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64Sub),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64Mul),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64Mul),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64Div),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64Div),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64LT),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64LT),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64LE),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64LE),
+    OV_LUA_ENTRY(OVLuaUtils, CS_StringToInt64),
+    OV_LUA_ENTRY(OVLuaUtils, CS_StringToUInt64),
+    OV_LUA_ENTRY(OVLuaUtils, CS_ValueToInt64),
+    OV_LUA_ENTRY(OVLuaUtils, CS_ValueToUInt64),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Varint64ToProtoCompress),
+    OV_LUA_ENTRY(OVLuaUtils, CS_ProtoCompressToVarint64),
+    // CS_AddCutSceneActor joins here with the cutscene manager.
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeTime),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetTime),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetFrameCount),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetPingAckTime),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeTicks),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetMachineDesc),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetPlatform),
+    // The cutscene controls join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64GetPercent),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64ToString),
+    OV_LUA_ENTRY(OVLuaUtils, CS_Int64ToProtoString),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UInt64ToProtoString),
+    OV_LUA_ENTRY(OVLuaUtils, CS_IsDirExist),
+    OV_LUA_ENTRY(OVLuaUtils, CS_CreateDir),
+    OV_LUA_ENTRY(OVLuaUtils, CS_DeleteDir),
+    OV_LUA_ENTRY(OVLuaUtils, CS_IsFileExist),
+    OV_LUA_ENTRY(OVLuaUtils, CS_StringReplace),
+    OV_LUA_ENTRY(OVLuaUtils, CS_StrUInt64DivToDouble),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UnpackFloat),
+    // Graphics, screen, memory and UI settings join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_BeginSample),
+    OV_LUA_ENTRY(OVLuaUtils, CS_EndSample),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetPlayerPrefs),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetPlayerPrefs),
+    // Movie, track mounts, quality, shake and frame rate join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetTimeScale),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeScale),
+    // CS_StrMatchRegexp and CS_IsBatteryCharging join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_LuaDecrypt),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetUIObjectHasFunction),
+};
+
+}  // namespace
+
+void OVLuaUtils::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
+
+int OVLuaUtils::CS_Int64Add(lua_State* L) {
+    S::PushInt64Pair(L, Signed(L, 1) + Signed(L, 3));
+    return 2;
+}
+int OVLuaUtils::CS_UInt64Add(lua_State* L) {
+    S::PushInt64Pair(L, S::ToUInt64Pair(L, 1) + S::ToUInt64Pair(L, 3));
+    return 2;
+}
+int OVLuaUtils::CS_Int64Sub(lua_State* L) {
+    S::PushInt64Pair(L, Signed(L, 1) - Signed(L, 3));
+    return 2;
+}
+int OVLuaUtils::CS_UInt64Sub(lua_State* L) {
+    S::PushInt64Pair(L, S::ToUInt64Pair(L, 1) - S::ToUInt64Pair(L, 3));
+    return 2;
+}
+int OVLuaUtils::CS_Int64Mul(lua_State* L) {
+    const double product = S::ToDouble(L, 3) * static_cast<double>(S::ToInt64Pair(L, 1));
+    S::PushInt64Pair(L, static_cast<std::uint64_t>(S::TruncateToInt64(product)));
+    return 2;
+}
+int OVLuaUtils::CS_UInt64Mul(lua_State* L) {
+    const double product = S::ToDouble(L, 3) * static_cast<double>(S::ToUInt64Pair(L, 1));
+    S::PushInt64Pair(L, S::ConvertToUInt64(product));
+    return 2;
+}
+int OVLuaUtils::CS_Int64Div(lua_State* L) {
+    const std::int64_t a = S::ToInt64Pair(L, 1);
+    const std::int64_t b = S::ToInt64Pair(L, 3);
+    std::uint64_t q = 0;
+    if (b == -1) {
+        q = 0 - static_cast<std::uint64_t>(a);  // the one quotient that overflows wraps
+    } else if (b != 0) {
+        q = static_cast<std::uint64_t>(a / b);
+    }
+    S::PushInt64Pair(L, q);
+    return 2;
+}
+int OVLuaUtils::CS_UInt64Div(lua_State* L) {
+    const std::uint64_t b = S::ToUInt64Pair(L, 3);
+    S::PushInt64Pair(L, b == 0 ? 0 : S::ToUInt64Pair(L, 1) / b);
+    return 2;
+}
+int OVLuaUtils::CS_Int64LT(lua_State* L) {
+    S::PushBool(L, S::ToInt64Pair(L, 1) < S::ToInt64Pair(L, 3));
+    return 1;
+}
+int OVLuaUtils::CS_UInt64LT(lua_State* L) {
+    S::PushBool(L, S::ToUInt64Pair(L, 1) < S::ToUInt64Pair(L, 3));
+    return 1;
+}
+int OVLuaUtils::CS_Int64LE(lua_State* L) {
+    S::PushBool(L, S::ToInt64Pair(L, 1) <= S::ToInt64Pair(L, 3));
+    return 1;
+}
+int OVLuaUtils::CS_UInt64LE(lua_State* L) {
+    S::PushBool(L, S::ToUInt64Pair(L, 1) <= S::ToUInt64Pair(L, 3));
+    return 1;
+}
+int OVLuaUtils::CS_StringToInt64(lua_State* L) {
+    const auto text = S::ToText(L, 1);
+    S::PushInt64Pair(L, text ? ParseDecimal(*text, true) : 0);
+    return 2;
+}
+int OVLuaUtils::CS_StringToUInt64(lua_State* L) {
+    const auto text = S::ToText(L, 1);
+    S::PushInt64Pair(L, text ? ParseDecimal(*text, false) : 0);
+    return 2;
+}
+int OVLuaUtils::CS_ValueToInt64(lua_State* L) {
+    S::PushInt64Pair(L, static_cast<std::uint64_t>(S::TruncateToInt64(S::ToDouble(L, 1))));
+    return 2;
+}
+int OVLuaUtils::CS_ValueToUInt64(lua_State* L) {
+    S::PushInt64Pair(L, S::ConvertToUInt64(S::ToDouble(L, 1)));
+    return 2;
+}
+
+int OVLuaUtils::CS_Varint64ToProtoCompress(lua_State* L) {
+    std::uint64_t v = S::ToUInt64Pair(L, 1);
+    if (S::ToBool(L, 3)) v = (v << 1) ^ (0 - (v >> 63));
+    char bytes[10];
+    std::size_t n = 0;
+    do {
+        const auto group = static_cast<unsigned char>(v & 0x7F);
+        v >>= 7;
+        bytes[n++] = static_cast<char>(v != 0 ? group | 0x80 : group);
+    } while (v != 0);
+    S::PushBytes(L, std::string_view(bytes, n));
+    return 1;
+}
+
+int OVLuaUtils::CS_ProtoCompressToVarint64(lua_State* L) {
+    const std::string_view bytes = S::ToBytes(L, 1);
+    std::uint64_t v = 0;
+    std::size_t used = 0;
+    bool done = false;
+    while (used < bytes.size() && used < 10) {
+        const auto b = static_cast<unsigned char>(bytes[used]);
+        v |= static_cast<std::uint64_t>(b & 0x7F) << (7 * used);  // bits past 63 fall off
+        ++used;
+        if ((b & 0x80) == 0) {
+            done = true;
+            break;
+        }
+    }
+    if (!done) return 0;
+    if (S::ToBool(L, 2)) v = (v >> 1) ^ (0 - (v & 1));
+    S::PushInt64Pair(L, v);
+    S::PushNumber(L, static_cast<double>(used));
+    return 3;
+}
+
+int OVLuaUtils::CS_GetTimeTime(lua_State* L) {
+    S::PushNumber(L, engine::Time::time());
+    return 1;
+}
+int OVLuaUtils::CS_GetTime(lua_State* L) {
+    S::PushNumber(L, engine::Time::realtimeSinceStartup());
+    return 1;
+}
+int OVLuaUtils::CS_GetFrameCount(lua_State* L) {
+    S::PushNumber(L, engine::Time::frameCount());
+    return 1;
+}
+int OVLuaUtils::CS_GetPingAckTime(lua_State* L) {
+    S::PushNumber(L, OVNetwork::GetLastPingAckTime());
+    return 1;
+}
+int OVLuaUtils::CS_GetTimeTicks(lua_State* L) {
+    S::PushNumber(L, static_cast<std::int32_t>(static_cast<std::uint32_t>(engine::TickCountMs())));
+    return 1;
+}
+int OVLuaUtils::CS_GetMachineDesc(lua_State* L) {
+    S::PushText(L, "abc");
+    return 1;
+}
+int OVLuaUtils::CS_GetPlatform(lua_State* L) {
+    S::PushNumber(L, 0);
+    return 1;
+}
+
+int OVLuaUtils::CS_Int64GetPercent(lua_State* L) {
+    const std::int64_t a = S::ToInt64Pair(L, 1);
+    const std::int64_t b = S::ToInt64Pair(L, 3);
+    if (b == 0) {
+        S::PushNumber(L, 0);
+        return 1;
+    }
+    const bool isSigned = S::ToBool(L, 5);
+    const float fa = isSigned ? static_cast<float>(a) : static_cast<float>(static_cast<std::uint64_t>(a));
+    const float fb = isSigned ? static_cast<float>(b) : static_cast<float>(static_cast<std::uint64_t>(b));
+    S::PushNumber(L, fb / fa);
+    return 1;
+}
+
+int OVLuaUtils::CS_Int64ToString(lua_State* L) {
+    const std::uint64_t v = S::ToUInt64Pair(L, 1);
+    const std::string text = S::ToBool(L, 3) ? std::to_string(static_cast<std::int64_t>(v)) : std::to_string(v);
+    S::PushText(L, text.c_str());
+    return 1;
+}
+
+int OVLuaUtils::CS_Int64ToProtoString(lua_State* L) { return ProtoString(L); }
+int OVLuaUtils::CS_UInt64ToProtoString(lua_State* L) { return ProtoString(L); }
+
+int OVLuaUtils::CS_IsDirExist(lua_State* L) {
+    std::error_code ec;
+    S::PushBool(L, std::filesystem::is_directory(S::ToString(L, 1), ec));
+    return 1;
+}
+
+int OVLuaUtils::CS_CreateDir(lua_State* L) {
+    const std::string path = S::ToString(L, 1);
+    std::error_code ec;
+    if (path.empty()) {
+        OVGame::ErrorInfo("The path is empty.");
+    } else if (std::filesystem::create_directories(path, ec); ec) {
+        OVGame::ErrorInfo(ec.message());
+    }
+    return 0;
+}
+
+int OVLuaUtils::CS_DeleteDir(lua_State* L) {
+    const std::string path = S::ToString(L, 1);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        OVGame::ErrorInfo(engine::Format("Could not find a part of the path '{0}'.", path));
+    } else if (std::filesystem::remove_all(path, ec); ec) {
+        OVGame::ErrorInfo(ec.message());
+    }
+    return 0;
+}
+
+int OVLuaUtils::CS_IsFileExist(lua_State* L) {
+    std::error_code ec;
+    S::PushBool(L, std::filesystem::is_regular_file(S::ToString(L, 1), ec));
+    return 1;
+}
+
+int OVLuaUtils::CS_StringReplace(lua_State* L) {
+    const std::string s = S::ToString(L, 1);
+    const auto from = S::ToText(L, 2);
+    if (!from) throw std::invalid_argument("Value cannot be null. (Parameter 'oldValue')");
+    if (from->empty()) throw std::invalid_argument("String cannot be of zero length. (Parameter 'oldValue')");
+    const std::string to = S::ToString(L, 3);
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = s.find(*from, pos)) != std::string::npos; pos = hit + from->size()) {
+        out.append(s, pos, hit - pos);
+        out += to;
+    }
+    out.append(s, pos, std::string::npos);
+    S::PushBytes(L, out);
+    return 1;
+}
+
+int OVLuaUtils::CS_StrUInt64DivToDouble(lua_State* L) {
+    const auto value = static_cast<double>(ParseDecimal(S::ToString(L, 1), false));
+    const float d = S::ToFloat(L, 2);
+    S::PushNumber(L, d == 0.0f ? value : value / d);
+    return 1;
+}
+
+int OVLuaUtils::CS_UnpackFloat(lua_State* L) {
+    static unsigned char s_buffer[4];
+    // Most significant byte first in the arguments.
+    for (int i = 0; i < 4; ++i) s_buffer[3 - i] = static_cast<unsigned char>(S::ToInt(L, i + 1) & 0xFF);
+    std::uint32_t bits = static_cast<std::uint32_t>(s_buffer[0]) | (static_cast<std::uint32_t>(s_buffer[1]) << 8) |
+                         (static_cast<std::uint32_t>(s_buffer[2]) << 16) |
+                         (static_cast<std::uint32_t>(s_buffer[3]) << 24);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    S::PushNumber(L, f);
+    return 1;
+}
+
+int OVLuaUtils::CS_BeginSample(lua_State* L) {
+    OVGame::OVProfilerB(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_EndSample(lua_State*) {
+    OVGame::OVProfilerE();
+    return 0;
+}
+
+int OVLuaUtils::CS_SetPlayerPrefs(lua_State* L) {
+    engine::PlayerPrefs::SetString(S::ToString(L, 1), S::ToString(L, 2));
+    return 0;
+}
+int OVLuaUtils::CS_GetPlayerPrefs(lua_State* L) {
+    S::PushBytes(L, engine::PlayerPrefs::GetString(S::ToString(L, 1), ""));
+    return 1;
+}
+
+int OVLuaUtils::CS_SetTimeScale(lua_State* L) {
+    engine::Time::SetTimeScale(S::ToFloat(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_GetTimeScale(lua_State* L) {
+    S::PushNumber(L, engine::Time::timeScale());
+    return 1;
+}
+
+int OVLuaUtils::CS_LuaDecrypt(lua_State* L) {
+    const std::string name = S::ToString(L, 1);
+    PlatformHelper* bridge = PlatformHelper::Instance();
+    if (bridge == nullptr) throw std::runtime_error("CS_LuaDecrypt: no platform bridge");
+    const std::string path = bridge->GetPath(engine::Format(ProtoFileFormat, name));
+    const auto bytes = OVArchiveManager::LoadFile(path);
+    if (!bytes) throw std::runtime_error("CS_LuaDecrypt: cannot read " + path);
+    std::string why;
+    const auto plain = LuaScriptCrypto::Decrypt(*bytes, &why);
+    if (!plain) throw std::runtime_error("CS_LuaDecrypt: " + path + ": " + why);
+    S::PushBytes(L, std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    return 1;
+}
+
+int OVLuaUtils::CS_GetUIObjectHasFunction(lua_State* L) {
+    S::PushBool(L, S::ToString(L, 1) == "SetPostProcess");
+    return 1;
+}

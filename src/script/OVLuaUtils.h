@@ -1,0 +1,64 @@
+#pragma once
+// General script functions: clocks, 64-bit integers as (high, low) pairs, the
+// protocol encodings the scripts' messages need, files and texts, preferences,
+// time scale and the encrypted protocol description files. The functions that
+// drive cutscenes, graphics settings and the memory and UI managers join the table
+// in their places as those managers are built.
+//
+// Every function reads its arguments by position with the conversions of
+// OVLuaStack; a failure (a text that is not a decimal integer, a missing protocol
+// file) is raised as a Lua error with its message.
+
+#include "lualib/LuaApi.h"
+
+class OVLuaUtils {
+public:
+    static void RegisterLua();
+
+    static int CS_Int64Add(lua_State* L);
+    static int CS_UInt64Add(lua_State* L);
+    static int CS_Int64Sub(lua_State* L);
+    static int CS_UInt64Sub(lua_State* L);
+    static int CS_Int64Mul(lua_State* L);
+    static int CS_UInt64Mul(lua_State* L);
+    static int CS_Int64Div(lua_State* L);
+    static int CS_UInt64Div(lua_State* L);
+    static int CS_Int64LT(lua_State* L);
+    static int CS_UInt64LT(lua_State* L);
+    static int CS_Int64LE(lua_State* L);
+    static int CS_UInt64LE(lua_State* L);
+    static int CS_StringToInt64(lua_State* L);
+    static int CS_StringToUInt64(lua_State* L);
+    static int CS_ValueToInt64(lua_State* L);
+    static int CS_ValueToUInt64(lua_State* L);
+    static int CS_Varint64ToProtoCompress(lua_State* L);
+    static int CS_ProtoCompressToVarint64(lua_State* L);
+    static int CS_GetTimeTime(lua_State* L);
+    static int CS_GetTime(lua_State* L);
+    static int CS_GetFrameCount(lua_State* L);
+    static int CS_GetPingAckTime(lua_State* L);
+    static int CS_GetTimeTicks(lua_State* L);
+    static int CS_GetMachineDesc(lua_State* L);
+    static int CS_GetPlatform(lua_State* L);
+    static int CS_Int64GetPercent(lua_State* L);
+    static int CS_Int64ToString(lua_State* L);
+    static int CS_Int64ToProtoString(lua_State* L);
+    static int CS_UInt64ToProtoString(lua_State* L);
+    static int CS_IsDirExist(lua_State* L);
+    static int CS_CreateDir(lua_State* L);
+    static int CS_DeleteDir(lua_State* L);
+    static int CS_IsFileExist(lua_State* L);
+    static int CS_StringReplace(lua_State* L);
+    static int CS_StrUInt64DivToDouble(lua_State* L);
+    static int CS_UnpackFloat(lua_State* L);
+    static int CS_BeginSample(lua_State* L);
+    static int CS_EndSample(lua_State* L);
+    static int CS_SetPlayerPrefs(lua_State* L);
+    static int CS_GetPlayerPrefs(lua_State* L);
+    static int CS_SetTimeScale(lua_State* L);
+    static int CS_GetTimeScale(lua_State* L);
+    static int CS_LuaDecrypt(lua_State* L);
+    static int CS_GetUIObjectHasFunction(lua_State* L);
+
+    static constexpr const char* ProtoFileFormat = "gameconfig/lua/protobuf/protos/{0}.proto";
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The script API of light actors: its global functions and the handle metatable "OVActorLight".
+// Registered by the Lua host in its fixed order; the functions join the tables below
+// as the subsystem they drive is built. Until then the metatable exists without methods,
+// so handles of this kind can already be made.
+
+class OVLuaActorLight {
+public:
+    static constexpr const char* MetatableName = "OVActorLight";
+    static void RegisterLua();
+    static void RegisterLuaClass();
+};

@@ -1,0 +1,5 @@
+#include "scriptapi/OVLuaEffect.h"
+
+void OVLuaEffect::RegisterLua() {
+    // Globals, in the script API's order, join here.
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The script API of effects. Registered by the Lua host in its fixed order; its
+// global functions join here as the subsystem they drive is built.
+
+class OVLuaEffect {
+public:
+    static void RegisterLua();
+};

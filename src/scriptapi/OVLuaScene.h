@@ -1,0 +1,8 @@
+#pragma once
+// The script API of scenes, walkability, the camera and movement physics. Registered by the Lua host in its fixed
+// order; its global functions join here as the subsystem they drive is built.
+
+class OVLuaScene {
+public:
+    static void RegisterLua();
+};
