@@ -11,3 +11,6 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # The parts with worker threads: sockets, downloads and unzip, logging.
 bash "$OV_ROOT/scripts/tsan.sh"
+
+# The script host against plain Lua 5.1.
+bash "$OV_ROOT/scripts/lua51.sh"
