@@ -6,6 +6,9 @@
 #include <set>
 
 #include "core/GameInterface.h"
+#include "core/OVDefine.h"
+#include "core/OVGame.h"
+#include "core/OVInternalConfig.h"
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
 #include "engine/assets/Sprite.h"
@@ -14,9 +17,12 @@
 #include "engine/core/Time.h"
 #include "engine/text/Format.h"
 #include "resources/OVArchiveManager.h"
+#include "resources/OVAssetsRecord.h"
 #include "resources/OVObjectNameManager.h"
 #include "resources/OVShaderManager.h"
 #include "resources/OVTextureManager.h"
+#include "ui/OVUILanguage.h"
+#include "ui/OVUIManager.h"
 #include "ui/widgets/UIImagePhotoManager.h"
 
 namespace {
@@ -95,8 +101,99 @@ OVAssetsManager& OVAssetsManager::Instance() {
     return s_instance;
 }
 
-void OVAssetsManager::PreInit() {}
-void OVAssetsManager::Init() {}
+OVAssetsManager::OVAssetsManager()
+    : StartUI([] { OVUIManager::Instance().Init(); }),
+      m_OnShaderLoad([this](const AssetObjects& objs, const std::string& name, AssetType assetType) {
+          OnShaderLoad(objs, name, assetType);
+      }),
+      m_OnShaderLoadFailed([this](LoadFailedReason reason, const std::string& name, AssetType assetType) {
+          OnShaderLoadFailed(reason, name, assetType);
+      }) {}
+
+// ---- start-up loads -------------------------------------------------------------------------
+
+void OVAssetsManager::PreInit() {
+    LoadAssets(OVUILanguage::Instance().GetMultipleBundlePath(UIFontBundle), {}, {}, Everlasting, AssetType::UI);
+}
+
+void OVAssetsManager::Init() {
+    LoadAssets(ShaderBundle, {}, m_OnShaderLoad, Everlasting | LoadAsync, AssetType::Other, m_OnShaderLoadFailed);
+    OVTextureManager::Instance().LoadMapTexture();
+    OVShaderManager::Instance().LoadMapShader();
+}
+
+void OVAssetsManager::OnShaderLoadFailed(LoadFailedReason reason, const std::string& name, AssetType) {
+    // Nothing else would say why the boot stops: the UI starts only from the shader bundle's arrival.
+    OVLogManager::Instance().LogError(
+        "OVAssetsManager.Init shader bundle {0} failed to load (reason {1}); the UI cannot start without it (boot state {2})",
+        name, static_cast<int>(reason), static_cast<int>(OVGame::Instance().GetState()));
+}
+
+void OVAssetsManager::OnShaderLoad(const AssetObjects& objs, const std::string&, AssetType assetType) {
+    m_SceneShaders.clear();
+    m_SceneAlphaShaders.clear();
+    const std::pair<const char*, ShaderPtr OVAssetsManager::*> slots[] = {
+        {OVDefine::SilhouetteShaderName, &OVAssetsManager::ShaderSilhouette},
+        {OVDefine::DiffuseShaderName, &OVAssetsManager::ShaderDiffuse},
+        {OVDefine::DiffuseTranparentShaderName, &OVAssetsManager::ShaderTransparentDiffuse},
+        {OVDefine::ActorShaderName, &OVAssetsManager::ActorShader},
+        {OVDefine::ActorTransparentShaderName, &OVAssetsManager::ActorTransparentShader},
+        {OVDefine::ActorRoleShaderName, &OVAssetsManager::ActorRoleShader},
+    };
+    for (const AssetObject& obj : objs) {
+        ShaderPtr shader = std::dynamic_pointer_cast<engine::Shader>(obj);
+        if (!shader) continue;
+        if (AddSceneShader(shader)) continue;
+        for (const auto& [slotName, member] : slots) {
+            if (shader->GetName() == slotName) {
+                this->*member = shader;
+                break;
+            }
+        }
+    }
+
+    // A copy: a preload answered inside its request may run code that reads the configuration.
+    const OVInternalConfig::NamedCounts preloads = OVInternalConfig::Instance().PreloadAssets;
+    for (const auto& [fileName, value] : preloads) {
+        if (fileName.empty()) continue;
+        LoadAssets(fileName, {}, {}, static_cast<std::uint32_t>(value) | Everlasting, assetType);
+    }
+    if (StartUI) StartUI();
+}
+
+bool OVAssetsManager::AddSceneShader(const ShaderPtr& shader) {
+    if (!shader) return false;
+    const std::string& name = shader->GetName();
+    for (const char* sceneName : OVDefine::SceneShaderNames) {
+        if (name == sceneName) {
+            m_SceneShaders[name] = shader;
+            return true;
+        }
+        if (name == std::string(sceneName) + OVDefine::SceneShaderAlphaSuffix) {
+            m_SceneAlphaShaders[name] = shader;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OVAssetsManager::IsSceneChangeShader(const std::string& name) const {
+    if (name.empty()) return false;
+    return m_SceneShaders.contains(name) || m_SceneAlphaShaders.contains(name);
+}
+
+OVAssetsManager::ShaderPtr OVAssetsManager::GetRalateShader(const std::string& name) const {
+    constexpr std::size_t suffix = std::char_traits<char>::length(OVDefine::SceneShaderAlphaSuffix);
+    if (m_SceneShaders.contains(name)) {
+        auto twin = m_SceneAlphaShaders.find(name + OVDefine::SceneShaderAlphaSuffix);
+        return twin == m_SceneAlphaShaders.end() ? nullptr : twin->second;
+    }
+    if (m_SceneAlphaShaders.contains(name) && name.size() >= suffix) {
+        auto scene = m_SceneShaders.find(std::string_view(name).substr(0, name.size() - suffix));
+        return scene == m_SceneShaders.end() ? nullptr : scene->second;
+    }
+    return nullptr;
+}
 
 float OVAssetsManager::Now() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 
@@ -320,6 +417,7 @@ void OVAssetsManager::FinishFailed(const TaskPtr& task, LoadFailedReason reason,
 
 engine::Routine OVAssetsManager::LoadAssetsAsync(TaskPtr task) {
     const std::string name = task->FileName;
+    OVAssetsRecord::Instance().Log(name);
     OVTextureManager& textures = OVTextureManager::Instance();
     OVShaderManager& shaders = OVShaderManager::Instance();
 
@@ -507,7 +605,7 @@ void OVAssetsManager::UpdateCachedObjects(bool forceRelease) {
             tempList.clear();
         }
     }
-    // The animation-clip check runs here on every call once clip loading arrives.
+    CheckAnimRefCount();
 }
 
 void OVAssetsManager::AutoReleaseCachedAssets() {

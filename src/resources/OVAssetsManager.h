@@ -14,10 +14,17 @@
 //
 // Cached resources are released by reference count and time (every 10 s of real time, after
 // CacheTime idle), by force, or at a scene change; everlasting ones only on request.
+//
+// At start-up it loads what every later load relies on: the UI font bundle (PreInit, boot state
+// 1), then (Init, boot state 3) the shader bundle, whose arrival fills the shader slots and the
+// scene shader tables (opaque scene shaders and their "_Alpha" twins), starts the configured
+// preloads and then the UI manager; the two dependency maps are read at once. Animation clips by
+// skeleton and clip name are kept by OVAnimationClipManager and reached through here.
 // Main thread only.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,9 +34,11 @@
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Shader.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "resources/AssetTypes.h"
+#include "resources/OVAnimationClipManager.h"
 
 class OVAssetsManager {
 public:
@@ -77,9 +86,73 @@ public:
 
     static OVAssetsManager& Instance();
 
-    // Start-up loads of the boot; they arrive with the start-up loads' own work.
+    static constexpr const char* UIFontBundle = "ui/uifont.bundle";
+    static constexpr const char* ShaderBundle = "shader/shader.bundle";
+
+    using ShaderPtr = std::shared_ptr<engine::Shader>;
+    using ShaderMap = std::map<std::string, ShaderPtr, std::less<>>;
+
+    // Requests the UI font bundle of the current language (everlasting).
     void PreInit();
+    // Requests the shader bundle (everlasting, asynchronous; OnShaderLoad follows when it has
+    // loaded) and reads the texture and shader dependency maps. A shader bundle that cannot load
+    // is logged with the boot state: without it the UI never starts.
     void Init();
+    // The shader bundle's arrival: scene tables and slots filled, preloads requested (their
+    // configured flags plus Everlasting), then the UI manager's start.
+    void OnShaderLoad(const AssetObjects& objs, const std::string& name, AssetType assetType);
+    // Files a scene shader or its "_Alpha" twin; false for null or any other shader.
+    bool AddSceneShader(const ShaderPtr& shader);
+    bool IsSceneChangeShader(const std::string& name) const;
+    // The "_Alpha" twin of a scene shader, the scene shader of a twin, else null.
+    ShaderPtr GetRalateShader(const std::string& name) const;
+    const ShaderMap& SceneShaders() const { return m_SceneShaders; }
+    const ShaderMap& SceneAlphaShaders() const { return m_SceneAlphaShaders; }
+
+    // Shader slots, filled from the shader bundle; null until then.
+    ShaderPtr ShaderSilhouette;
+    ShaderPtr ShaderDiffuse;
+    ShaderPtr ShaderTransparentDiffuse;
+    ShaderPtr ActorShader;
+    ShaderPtr ActorTransparentShader;
+    ShaderPtr ActorRoleShader;
+
+    // The UI manager's start, the last step of OnShaderLoad. Replaceable so that tests can see it.
+    std::function<void()> StartUI;
+
+    // ---- animation clips (kept by OVAnimationClipManager) ----
+    using AnimRefInfo = OVAnimationClipManager::AnimRefInfo;
+    using LoadAnimAction = OVAnimationClipManager::LoadAnimAction;
+    // Whether the actor animation may load clips on demand.
+    static inline bool IsLoadingDynamicClip = true;
+    // Seconds of real time an unreferenced clip stays.
+    static inline float AnimRefCacheTime = 10.0f;
+    void LoadAnimation(const std::string& skeletonName, const std::string& animName, const LoadAnimAction& action) {
+        OVAnimationClipManager::Instance().LoadAnimation(skeletonName, animName, action);
+    }
+    void RemoveAnimation(const std::string& skeletonName, const std::string& animName, const LoadAnimAction& action) {
+        OVAnimationClipManager::Instance().RemoveAnimation(skeletonName, animName, action);
+    }
+    OVAnimationClipManager::Clip GetAnimClip(const std::string& skeletonName, const std::string& animName) const {
+        return OVAnimationClipManager::Instance().GetAnimClip(skeletonName, animName);
+    }
+    void SetAnimClip(const std::string& skeletonName, const std::string& animName,
+                     const OVAnimationClipManager::Clip& clip) {
+        OVAnimationClipManager::Instance().SetAnimClip(skeletonName, animName, clip);
+    }
+    void IncAnimRefCount(const std::string& skeletonName, const std::string& animName) {
+        OVAnimationClipManager::Instance().IncAnimRefCount(skeletonName, animName);
+    }
+    void DecAnimRefCount(const std::string& skeletonName, const std::string& animName) {
+        OVAnimationClipManager::Instance().DecAnimRefCount(skeletonName, animName);
+    }
+    bool IsAnimFileExist(const std::string& skeletonName, const std::string& animName) const {
+        return OVAnimationClipManager::Instance().IsAnimFileExist(skeletonName, animName);
+    }
+    bool CheckAnimExist(const std::string& skeletonName, const std::string& animName) {
+        return OVAnimationClipManager::Instance().CheckAnimExist(skeletonName, animName);
+    }
+    void CheckAnimRefCount() { OVAnimationClipManager::Instance().CheckAnimRefCount(); }
 
     // 0 when the request was answered, refused or failed inside the call; otherwise the id of the
     // task that will answer it. Callbacks answered from the tables get the name as written;
@@ -145,7 +218,8 @@ public:
     const AssetObjects* GetEverlasting(const std::string& normalisedName) const;
 
 private:
-    OVAssetsManager() = default;
+    OVAssetsManager();
+    void OnShaderLoadFailed(LoadFailedReason reason, const std::string& name, AssetType assetType);
     using TaskPtr = std::shared_ptr<AssetsLoadTask>;
 
     static bool IsImmediateTask(const AssetsLoadTask& t) { return (t.LoadType & (Immediate | ImmediateIfPossible)) != 0; }
@@ -176,4 +250,9 @@ private:
     std::int32_t m_lastCachedCount = 0;
     std::int64_t m_lastCachedMem = 0;
     std::vector<std::string> tempList;
+
+    ShaderMap m_SceneShaders;
+    ShaderMap m_SceneAlphaShaders;
+    LoadMultiAction m_OnShaderLoad;
+    LoadFailedAction m_OnShaderLoadFailed;
 };

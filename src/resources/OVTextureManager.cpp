@@ -4,6 +4,7 @@
 
 #include "core/GameInterface.h"
 #include "core/OVLogManager.h"
+#include "resources/OVAssetsRecord.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "resources/OVArchiveManager.h"
@@ -119,6 +120,7 @@ void OVTextureManager::_LoadTexture(const std::string& name) {
 }
 
 engine::Routine OVTextureManager::_LoadTextureAsync(std::string name, std::uint64_t loadId) {
+    OVAssetsRecord::Instance().Log(name);
     const std::string path = OVArchiveManager::GetBundlePath(name);
     std::shared_ptr<engine::AssetBundleCreateRequest> op;
     try {

@@ -6,6 +6,7 @@ OVUIManager& OVUIManager::Instance() {
 }
 
 void OVUIManager::PreInit() { }
+void OVUIManager::Init() { }
 void OVUIManager::Update() { }
 void OVUIManager::LateUpdate() { }
 void OVUIManager::BeginEventSystem() { }

@@ -9,6 +9,7 @@ public:
     // Base UI bundle, dependency manifest and UI materials are loaded and no load runs.
     bool ResourcePrepared = true;
     void PreInit();
+    void Init();
     void Update();
     void LateUpdate();
     void BeginEventSystem();

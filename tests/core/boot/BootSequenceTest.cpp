@@ -104,8 +104,9 @@ TEST(Boot, StatesAdvanceOneAtATime) {
         client.Frame();
         states.push_back(static_cast<int>(client.State()));
     }
-    // State 3 waits for the update dialog's language check, which ticks every 0.05 s.
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 3, 4, 5, 5}));
+    // State 2 waits for the UI font bundle's load to end; state 3 for the update
+    // dialog's language check, which ticks every 0.05 s.
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 2, 3, 3, 4, 5}));
 }
 
 TEST(Boot, StaysInStateZeroWhileTheBridgeSaysNoAndAsksForTheLanguageEveryFrame) {
