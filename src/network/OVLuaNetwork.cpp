@@ -6,14 +6,34 @@
 #include <string>
 
 #include "core/OVLogManager.h"
+#include "lualib/LuaApi.h"
 #include "network/OVMessageBuffer.h"
+#include "script/LuaScriptError.h"
+#include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVScriptElapsedTimer.h"
 
 namespace {
 
-// The sampler's category of network delivery.
-constexpr auto kLuaMsgSample = static_cast<LuaElapsedSampleType>(4);
+constexpr const char* kReceiveFunction = "OVLuaNetwork.receive";
+
+// The kept receive function lives in the interpreter's registry under the address of this
+// byte, so it goes with the interpreter that found it and a new interpreter looks it up anew.
+char s_ReceiveCacheKey = 0;
+
+// Pushes the receive function, looking it up on first use; pushes nothing and answers
+// false when the scripts do not define it.
+bool PushReceiveFunction(lua_State* L) {
+    lua_pushlightuserdata(L, &s_ReceiveCacheKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    if (!OVLuaGateway::PushFunction(L, kReceiveFunction)) return false;
+    lua_pushlightuserdata(L, &s_ReceiveCacheKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
 
 std::string CallStackText() {
     void* frames[64];
@@ -32,8 +52,8 @@ std::string CallStackText() {
 // Stops the sample however the delivery ends.
 class SampleScope {
 public:
-    SampleScope() { OVScriptElapsedTimer::Instance().Start("Total", kLuaMsgSample); }
-    ~SampleScope() { OVScriptElapsedTimer::Instance().Stop("Total", kLuaMsgSample); }
+    SampleScope() { OVScriptElapsedTimer::Instance().Start("Total", LuaElapsedSampleType::LuaMsg); }
+    ~SampleScope() { OVScriptElapsedTimer::Instance().Stop("Total", LuaElapsedSampleType::LuaMsg); }
     SampleScope(const SampleScope&) = delete;
     SampleScope& operator=(const SampleScope&) = delete;
 };
@@ -72,9 +92,30 @@ void OVLuaNetwork::ProcessMsg(const OVMessageBuffer* msg) {
     if (m_ReceiveFunc) {
         m_ReceiveFunc(type, msg->PayloadView());
     } else {
-        // A string_view goes to the scripts as a counted string: payloads hold zero bytes.
-        OVLuaScripteManager::Instance().CallLuaFunction("OVLuaNetwork.receive", type, msg->PayloadView());
+        DeliverToScripts(type, msg->PayloadView());
     }
+}
+
+void OVLuaNetwork::DeliverToScripts(int type, std::string_view payload) {
+    OVLuaScripteManager& host = OVLuaScripteManager::Instance();
+    lua_State* L = host.State();
+    if (!host.IsInit() || L == nullptr) return;
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, 4)) throw LuaScriptError(std::string(kReceiveFunction) + ": Lua stack overflow");
+    if (!PushReceiveFunction(L)) {
+        lua_settop(L, top);
+        throw LuaScriptError(std::string("Lua function ") + kReceiveFunction + " not found");
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(type));
+    // Counted, not terminated: payloads hold zero bytes.
+    lua_pushlstring(L, payload.data(), payload.size());
+    try {
+        OVLuaGateway::Call(L, kReceiveFunction, 2, LUA_MULTRET);
+    } catch (...) {
+        lua_settop(L, top);
+        throw;
+    }
+    lua_settop(L, top);
 }
 
 std::vector<std::uint8_t>& OVLuaNetwork::BytesBuf(std::size_t atLeast) {

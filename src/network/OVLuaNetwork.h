@@ -6,8 +6,16 @@
 // string.
 //
 // Both calls into the scripts go through replaceable functions, by default the
-// Lua host's gateway; a script error raised by either surfaces as an exception
-// in the caller (OVNetwork::ProcessMsg logs it and goes on with the next message).
+// Lua host. The state report uses the host's typed call by name. Delivery looks
+// "OVLuaNetwork.receive" up in the interpreter once and keeps it; when the
+// scripts lack it, that message fails (there is no print fallback here), and the
+// look-up is tried again with the next one. A script error or a missing receive
+// function surfaces as LuaScriptError in the caller (OVNetwork::ProcessMsg logs
+// it as "Client ProcessMsg Exception: {0}" and goes on with the next message).
+// Before the host has started, and after quit, messages are not delivered.
+//
+// RegisterLua publishes the network script API (OVLuaNetworkApi) to the
+// scripts as globals, in the API's order.
 
 #include <atomic>
 #include <cstddef>
@@ -19,6 +27,7 @@
 #include "network/OVNetwork.h"
 
 class OVMessageBuffer;
+struct lua_State;
 
 class OVLuaNetwork {
 public:
@@ -47,11 +56,38 @@ public:
     void SetReceiveFunc(ReceiveFunc func) { m_ReceiveFunc = std::move(func); }
     void SetProcessHandleFunc(ProcessHandleFunc func) { m_ProcessHandleFunc = std::move(func); }
 
+    // Registers the CS_ globals below on the host's interpreter.
+    static void RegisterLua();
+
+    // The registered functions: arguments read by position with the host's conversions
+    // (numbers as doubles, texts as counted byte strings, booleans by script truth).
+    static int CS_SendMessage(lua_State* L);
+    static int CS_ConnectServer(lua_State* L);
+    static int CS_CloseSocket(lua_State* L);
+    static int CS_PackMessageBegin(lua_State* L);
+    static int CS_PackMessageEnd(lua_State* L);
+    static int CS_PackMessageType(lua_State* L);
+    static int CS_PackMessageBool(lua_State* L);
+    static int CS_PackMessageInt8(lua_State* L);
+    static int CS_PackMessageUInt8(lua_State* L);
+    static int CS_PackMessageInt16(lua_State* L);
+    static int CS_PackMessageUInt16(lua_State* L);
+    static int CS_PackMessageInt32(lua_State* L);
+    static int CS_PackMessageUInt32(lua_State* L);
+    static int CS_PackMessageInt64(lua_State* L);
+    static int CS_PackMessageUInt64(lua_State* L);
+    static int CS_PackMessageFloat(lua_State* L);
+    static int CS_PackMessageString(lua_State* L);
+    static int CS_CheckConnection(lua_State* L);
+
     // The scratch space of outgoing payloads (main thread); it only grows, by doubling.
     static std::vector<std::uint8_t>& BytesBuf(std::size_t atLeast);
 
 private:
     OVLuaNetwork() = default;
+    // The default delivery: "OVLuaNetwork.receive"(type, payload) in a protected call; the
+    // stack top is restored however it ends.
+    static void DeliverToScripts(int type, std::string_view payload);
 
     std::atomic<OVNetwork::ENetworkHandleType> m_eHandleType{OVNetwork::ENetworkHandleType::Disconnect};
     std::atomic<bool> m_bNewHandleType{false};

@@ -11,9 +11,11 @@
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
 #include "engine/core/Application.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "lualib/LuaPb.h"
 #include "lualib/LuaStruct.h"
+#include "network/OVLuaNetwork.h"
 #include "platform/PlatformHelper.h"
 #include "script/OVLuaClassGlue.h"
 #include "script/OVLuaGateway.h"
@@ -50,7 +52,7 @@ constexpr RegistrationStep kRegistrationSteps[] = {
     {"OVLuaActor", &OVLuaActor::RegisterLua},
     {"OVLuaActorLight", &OVLuaActorLight::RegisterLua},
     {"OVLuaBullet", &OVLuaBullet::RegisterLua},
-    {"OVLuaNetwork", nullptr},
+    {"OVLuaNetwork", &OVLuaNetwork::RegisterLua},
     {"OVLuaEffect", &OVLuaEffect::RegisterLua},
     {"OVLuaSimpleLogic", &OVLuaSimpleLogic::RegisterLua},
     {"OVLuaAssetFile", nullptr},
@@ -150,6 +152,41 @@ int RegisterClassGlue(lua_State* L) {
     return 0;
 }
 
+// A full collection of the Lua heap, protected: a finalizer that raises must not end the
+// process, it is logged.
+int CollectLuaHeap(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// The engine's garbage collection also collects the interpreter's heap, from Init until
+// the interpreter is disposed. Plain values: the hook may outlive the host at exit.
+lua_State* s_CollectedState = nullptr;
+int s_GCHookId = 0;
+
+void CollectHook() {
+    lua_State* L = s_CollectedState;
+    if (L == nullptr) return;
+    const int top = lua_gettop(L);
+    if (lua_cpcall(L, &CollectLuaHeap, nullptr) != 0) {
+        OVLogManager::Instance().LogError("OVLuaScripteManager, Lua garbage collection: {0}",
+                                          OVLuaStack::ToString(L, -1));
+    }
+    lua_settop(L, top);
+}
+
+void RemoveGCHook() {
+    s_CollectedState = nullptr;
+    if (s_GCHookId != 0) engine::GC::RemoveCollectHook(s_GCHookId);
+    s_GCHookId = 0;
+}
+
+void InstallGCHook(lua_State* L) {
+    RemoveGCHook();
+    s_CollectedState = L;
+    s_GCHookId = engine::GC::AddCollectHook(&CollectHook);
+}
+
 PlatformHelper& Bridge() {
     static PlatformHelper s_fallback;
     PlatformHelper* bridge = PlatformHelper::Instance();
@@ -165,9 +202,15 @@ OVLuaScripteManager& OVLuaScripteManager::Instance() {
 
 OVLuaScripteManager::OVLuaScripteManager() = default;
 
-OVLuaScripteManager::~OVLuaScripteManager() { CloseState(); }
+OVLuaScripteManager::~OVLuaScripteManager() {
+    // At exit the engine's hook list may be gone already: the hook stays, a no-op without a
+    // state.
+    s_GCHookId = 0;
+    CloseState();
+}
 
 void OVLuaScripteManager::CloseState() {
+    RemoveGCHook();
     if (m_LuaState != nullptr) lua_close(m_LuaState);
     m_LuaState = nullptr;
     m_dicFuncs.clear();
@@ -201,6 +244,7 @@ void OVLuaScripteManager::Init() {
         }
         m_LuaLoader = std::make_unique<OVLuaLoader>(L);
         InitCSFunToLua();
+        InstallGCHook(L);
     } catch (const std::exception&) {
         CloseState();
         throw;
