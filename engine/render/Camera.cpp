@@ -1,0 +1,147 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Screen.h"
+#include "engine/render/RenderComponentTypes.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+// The types travel in bundles whenever this layer is linked in.
+const bool s_registered = (RegisterRenderComponentTypes(), true);
+}  // namespace
+
+namespace {
+
+std::vector<Ref<Camera>>& Enabled() {
+    static std::vector<Ref<Camera>> s_cameras;
+    return s_cameras;
+}
+
+void Forget(Camera* camera) {
+    auto& list = Enabled();
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [camera](const Ref<Camera>& c) { return !c || c.Get() == camera; }),
+        list.end());
+}
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+Vector3 Normalised(const Vector3& v) {
+    const float m = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return m > 1e-12f ? v * (1.0f / m) : Vector3{0, 0, 1};
+}
+
+}  // namespace
+
+void Camera::OnEnable() {
+    Forget(this);
+    Enabled().push_back(Ref<Camera>(this));
+}
+
+void Camera::OnDisable() { Forget(this); }
+void Camera::OnDestroy() { Forget(this); }
+
+Camera* Camera::main() {
+    for (auto& c : Enabled())
+        if (c && c->IsActiveAndEnabled() && c->GetGameObject()->CompareTag("MainCamera")) return c.Get();
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> out;
+    for (auto& c : Enabled())
+        if (c && c->IsActiveAndEnabled()) out.push_back(c.Get());
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+int Camera::allCamerasCount() { return static_cast<int>(allCameras().size()); }
+
+float Camera::TargetWidth() const {
+    return static_cast<float>(targetTexture ? targetTexture->width() : Screen::width());
+}
+
+float Camera::TargetHeight() const {
+    return static_cast<float>(targetTexture ? targetTexture->height() : Screen::height());
+}
+
+Rect Camera::pixelRect() const {
+    const float x0 = Clamp01(rect.x), y0 = Clamp01(rect.y);
+    const float x1 = Clamp01(rect.x + rect.width), y1 = Clamp01(rect.y + rect.height);
+    const float w = TargetWidth(), h = TargetHeight();
+    return {x0 * w, y0 * h, std::max(0.0f, x1 - x0) * w, std::max(0.0f, y1 - y0) * h};
+}
+
+int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
+int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+
+float Camera::aspect() const {
+    if (m_Aspect > 0) return m_Aspect;
+    const Rect r = pixelRect();
+    return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+Vector3 Camera::ViewToViewport(const Vector3& v) const {
+    if (orthographic) {
+        const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+        return {0.5f + 0.5f * (halfW != 0 ? v.x / halfW : 0), 0.5f + 0.5f * (halfH != 0 ? v.y / halfH : 0), v.z};
+    }
+    const float t = std::tan(fieldOfView * 0.5f * kDegToRad);
+    float z = v.z;
+    if (std::fabs(z) < 1e-7f) z = z < 0 ? -1e-7f : 1e-7f;
+    return {0.5f + 0.5f * v.x / (z * t * aspect()), 0.5f + 0.5f * v.y / (z * t), v.z};
+}
+
+Vector3 Camera::ViewportToView(const Vector3& vp) const {
+    const float nx = vp.x * 2 - 1, ny = vp.y * 2 - 1;
+    if (orthographic) return {nx * orthographicSize * aspect(), ny * orthographicSize, vp.z};
+    const float t = std::tan(fieldOfView * 0.5f * kDegToRad);
+    return {nx * t * aspect() * vp.z, ny * t * vp.z, vp.z};
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    const Transform* t = GetTransform();
+    const Vector3 view = Quaternion::Inverse(t->rotation()) * (world - t->position());
+    return ViewToViewport(view);
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
+    const Transform* t = GetTransform();
+    return t->position() + t->rotation() * ViewportToView(viewport);
+}
+
+Vector3 Camera::ViewportToScreenPoint(const Vector3& vp) const {
+    const Rect r = pixelRect();
+    return {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
+}
+
+Vector3 Camera::ScreenToViewportPoint(const Vector3& s) const {
+    const Rect r = pixelRect();
+    return {r.width != 0 ? (s.x - r.x) / r.width : 0, r.height != 0 ? (s.y - r.y) / r.height : 0, s.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
+    const Transform* t = GetTransform();
+    const Vector3 nearPoint = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
+    if (orthographic) return {nearPoint, Normalised(t->rotation() * Vector3{0, 0, 1})};
+    return {nearPoint, Normalised(ViewportToWorldPoint({viewport.x, viewport.y, 1}) - t->position())};
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// A camera: what it would draw (culling mask, clear flags, target texture, depth order) and the
+// projection between world, viewport and screen. Nothing is drawn. Left-handed view space: the
+// camera looks along its transform's +Z with +X to its right and +Y up; the transform's scale
+// does not enter the projection.
+//
+// Screen points are in pixels of the camera's target (its target texture, else the screen),
+// origin bottom left, z the distance in front of the camera along its forward axis. Viewport
+// points are the same normalised to 0..1 over the camera's viewport rectangle.
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Color.h"
+#include "engine/render/Ray.h"
+#include "engine/render/Rect.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+class Camera : public Behaviour {
+public:
+    Camera() = default;
+
+    // The first enabled camera (active and enabled) tagged "MainCamera", or null.
+    static Camera* main();
+    // Enabled cameras, in ascending depth (equal depths in the order they were enabled).
+    static std::vector<Camera*> allCameras();
+    static int allCamerasCount();
+
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    bool orthographic = false;
+    float orthographicSize = 5;  // half the view's height in world units
+    float depth = 0;             // drawing order: higher depths draw later, on top
+    int cullingMask = -1;        // layers drawn, one bit per layer
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color backgroundColor{0.192f, 0.302f, 0.475f, 0};
+    Rect rect{0, 0, 1, 1};  // normalised viewport rectangle
+    std::shared_ptr<RenderTexture> targetTexture;
+
+    // Width over height of the pixel rectangle, unless set.
+    float aspect() const;
+    void SetAspect(float aspect) { m_Aspect = aspect; }
+    void ResetAspect() { m_Aspect = 0; }
+
+    // The viewport in pixels of the target (clipped to it).
+    Rect pixelRect() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+    Vector3 ScreenToViewportPoint(const Vector3& screen) const;
+    Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
+    // From the near plane through the point (perspective), or along the view axis (orthographic).
+    Ray ScreenPointToRay(const Vector3& screen) const;
+    Ray ViewportPointToRay(const Vector3& viewport) const;
+
+    // Whether the layer is in the culling mask.
+    bool Culls(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0; }
+
+    // Counts render requests (nothing is drawn): how often code asked this camera to render.
+    void Render() { ++m_RenderCount; }
+    int renderCount() const { return m_RenderCount; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    Vector3 ViewToViewport(const Vector3& view) const;
+    Vector3 ViewportToView(const Vector3& viewport) const;
+    float TargetWidth() const;
+    float TargetHeight() const;
+
+    float m_Aspect = 0;
+    int m_RenderCount = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/AssetStore.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+std::vector<Ref<Canvas>>& Enabled() {
+    static std::vector<Ref<Canvas>> s_canvases;
+    return s_canvases;
+}
+
+void Forget(Canvas* c) {
+    auto& list = Enabled();
+    list.erase(std::remove_if(list.begin(), list.end(), [c](const Ref<Canvas>& r) { return !r || r.Get() == c; }),
+               list.end());
+}
+
+RoutineHandle& LoopHandle() {
+    static RoutineHandle s_handle;
+    return s_handle;
+}
+
+Routine CanvasUpdateLoop() {
+    for (;;) {
+        co_await WaitForEndOfFrame{};
+        Engine::Guard("Canvas update", [] { Canvas::ForceUpdateCanvases(); });
+    }
+}
+
+// The loop is an engine routine; an engine reset stops it, and the next canvas starts it again.
+void EnsureLoop() {
+    RoutineHandle& h = LoopHandle();
+    if (!h || !Engine::Instance().IsRoutineRunning(h)) h = Engine::Instance().StartRoutine(CanvasUpdateLoop());
+}
+
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    if (isRootCanvas() && renderMode != RenderMode::WorldSpace) {
+        const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+        if (scaler && scaler->IsEnabled()) {
+            const Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
+            const Vector2 size =
+                cam ? Vector2{static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())}
+                    : Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+            return scaler->ComputeScaleFactor(size);
+        }
+    }
+    return m_ScaleFactor;
+}
+
+void Canvas::SetScaleFactor(float factor) {
+    if (factor > 0) m_ScaleFactor = factor;
+}
+
+Canvas* Canvas::Find(GameObject* go) {
+    for (Transform* t = go ? go->GetTransform() : nullptr; t; t = t->parent())
+        for (Canvas* c : t->GetGameObject()->GetComponents<Canvas>())
+            if (c->IsEnabled()) return c;
+    return nullptr;
+}
+
+bool Canvas::isRootCanvas() const {
+    Transform* p = GetTransform() ? GetTransform()->parent() : nullptr;
+    return !p || !Find(p->GetGameObject());
+}
+
+Canvas* Canvas::rootCanvas() const {
+    const Canvas* c = this;
+    for (;;) {
+        Transform* p = c->GetTransform()->parent();
+        Canvas* above = p ? Find(p->GetGameObject()) : nullptr;
+        if (!above) return const_cast<Canvas*>(c);
+        c = above;
+    }
+}
+
+int Canvas::renderSortingOrder() const {
+    if (overrideSorting || isRootCanvas()) return sortingOrder;
+    Transform* p = GetTransform()->parent();
+    Canvas* above = p ? Find(p->GetGameObject()) : nullptr;
+    return above ? above->renderSortingOrder() : sortingOrder;
+}
+
+Camera* Canvas::eventCamera() const {
+    const Canvas* root = rootCanvas();
+    if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    return root->worldCamera();
+}
+
+std::vector<Canvas*> Canvas::allCanvases() {
+    std::vector<Canvas*> out;
+    for (auto& c : Enabled())
+        if (c) out.push_back(c.Get());
+    return out;
+}
+
+std::shared_ptr<Material> Canvas::GetDefaultCanvasMaterial() {
+    static std::shared_ptr<Material> s_material;
+    if (!s_material || !s_material->IsAlive()) {
+        s_material = AssetStore::Create<Material>("Default UI Material");
+        s_material->shaderName = "UI/Default";
+    }
+    return s_material;
+}
+
+MulticastDelegate<>& Canvas::willRenderCanvases() {
+    static MulticastDelegate<> s_event;
+    return s_event;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    Engine::RaiseGuarded("willRenderCanvases", willRenderCanvases());
+    std::vector<Ref<Canvas>> roots;
+    for (Canvas* c : allCanvases())
+        if (c->isRootCanvas()) roots.emplace_back(c);
+    for (auto& c : roots)
+        if (c)
+            if (RectTransform* rt = c->GetComponent<RectTransform>()) rt->ForceUpdateRectTransforms();
+    for (auto& c : roots)
+        if (c && c->GetGameObject()->ActiveInHierarchy())
+            if (RectTransform* rt = c->GetComponent<RectTransform>()) LayoutRebuilder::RebuildSubtree(rt);
+    Graphic::RebuildDirtyGraphics();
+}
+
+bool Canvas::DrivesRect() const { return IsEnabled() && renderMode != RenderMode::WorldSpace && isRootCanvas(); }
+
+bool Canvas::DriveRect(RectTransform& rt) const {
+    Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
+    const float s = scaleFactor();
+    const float w = cam ? static_cast<float>(cam->pixelWidth()) : static_cast<float>(Screen::width());
+    const float h = cam ? static_cast<float>(cam->pixelHeight()) : static_cast<float>(Screen::height());
+    const Vector2 size{w / s, h / s};
+    const bool resized = !(rt.m_SizeDelta == size);
+    rt.m_AnchorMin = {0, 0};
+    rt.m_AnchorMax = {0, 0};
+    rt.m_Pivot = {0.5f, 0.5f};
+    rt.m_SizeDelta = size;
+    Transform* t = rt.GetTransform();
+    if (!cam) {
+        t->SetRotation(Quaternion::Identity());
+        t->SetLocalScale({s, s, s});
+        t->SetPosition({w / 2, h / 2, 0});
+    } else {
+        const Rect pr = cam->pixelRect();
+        const float d = planeDistance;
+        const float worldHeight =
+            cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(cam->fieldOfView * 0.5f * kDegToRad);
+        const float unit = h > 0 ? worldHeight / h * s : 1.0f;
+        t->SetRotation(cam->GetTransform()->rotation());
+        t->SetLocalScale({unit, unit, unit});
+        t->SetPosition(cam->ScreenToWorldPoint({pr.x + pr.width / 2, pr.y + pr.height / 2, d}));
+    }
+    return resized;
+}
+
+void Canvas::Awake() { RectTransform::Of(GetGameObject()); }
+
+void Canvas::OnEnable() {
+    Forget(this);
+    Enabled().emplace_back(this);
+    EnsureLoop();
+    if (RectTransform* rt = GetComponent<RectTransform>()) rt->ForceUpdateRectTransforms();
+}
+
+void Canvas::OnDisable() { Forget(this); }
+void Canvas::OnDestroy() { Forget(this); }
+
+}  // namespace engine

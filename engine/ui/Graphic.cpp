@@ -1,0 +1,112 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+
+#include "engine/core/Ref.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ICanvasRaycastFilter.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+
+namespace engine {
+
+namespace {
+std::vector<Ref<Graphic>>& Enabled() {
+    static std::vector<Ref<Graphic>> s_graphics;
+    return s_graphics;
+}
+void Forget(Graphic* g) {
+    auto& list = Enabled();
+    list.erase(std::remove_if(list.begin(), list.end(), [g](const Ref<Graphic>& r) { return !r || r.Get() == g; }),
+               list.end());
+}
+}  // namespace
+
+void Graphic::SetColor(const Color& c) {
+    if (m_Color == c) return;
+    m_Color = c;
+    SetVerticesDirty();
+}
+
+std::shared_ptr<Material> Graphic::material() const { return m_Material ? m_Material : defaultMaterial(); }
+
+void Graphic::SetMaterial(std::shared_ptr<Material> m) {
+    if (m_Material == m) return;
+    m_Material = std::move(m);
+    SetMaterialDirty();
+}
+
+std::shared_ptr<Material> Graphic::defaultMaterial() const { return Canvas::GetDefaultCanvasMaterial(); }
+
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(GetGameObject()); }
+
+Canvas* Graphic::canvas() const { return Canvas::Find(GetGameObject()); }
+
+void Graphic::SetAllDirty() {
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+void Graphic::SetVerticesDirty() { m_VerticesDirty = true; }
+void Graphic::SetMaterialDirty() { m_MaterialDirty = true; }
+
+void Graphic::Rebuild() {
+    m_VerticesDirty = false;
+    m_MaterialDirty = false;
+    ++m_RebuildCount;
+}
+
+bool Graphic::Raycast(const Vector2& sp, const Camera* cam) const {
+    if (!IsActiveAndEnabled()) return false;
+    if (!RectTransformUtility::RectangleContainsScreenPoint(rectTransform(), sp, cam)) return false;
+    bool groupsCount = true;
+    for (Transform* t = GetTransform(); t; t = t->parent()) {
+        bool stop = false, ignoreParents = false;
+        for (Component* c : t->GetGameObject()->GetAllComponents()) {
+            auto* b = dynamic_cast<Behaviour*>(c);
+            if (!b || !b->IsEnabled()) continue;
+            if (auto* canvasHere = dynamic_cast<Canvas*>(c)) {
+                if (canvasHere->overrideSorting) stop = true;
+                continue;
+            }
+            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+                if (!groupsCount) continue;
+                if (!group->blocksRaycasts) return false;
+                if (group->ignoreParentGroups) ignoreParents = true;
+                continue;
+            }
+            if (auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c))
+                if (!filter->IsRaycastLocationValid(sp, cam)) return false;
+        }
+        if (ignoreParents) groupsCount = false;
+        if (stop) break;
+    }
+    return true;
+}
+
+std::vector<Graphic*> Graphic::allGraphics() {
+    std::vector<Graphic*> out;
+    for (auto& g : Enabled())
+        if (g) out.push_back(g.Get());
+    return out;
+}
+
+void Graphic::RebuildDirtyGraphics() {
+    for (Graphic* g : allGraphics())
+        if (g->m_VerticesDirty || g->m_MaterialDirty) g->Rebuild();
+}
+
+void Graphic::Awake() { RectTransform::Of(GetGameObject()); }
+
+void Graphic::OnEnable() {
+    Forget(this);
+    Enabled().emplace_back(this);
+    SetAllDirty();
+}
+
+void Graphic::OnDisable() { Forget(this); }
+void Graphic::OnDestroy() { Forget(this); }
+
+}  // namespace engine
