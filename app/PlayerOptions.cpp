@@ -31,6 +31,9 @@ const char* PlayerUsage() {
            "  --dt SECONDS             fixed frame time; without it real time at 30 frames a second\n"
            "  --native-trace FILE      write every call into the native side, one JSON object per line\n"
            "  --native-script FILE     answers the native side gives and messages it sends (JSON)\n"
+           "  --network KIND           none|carrier|lan: the network the device reports (default lan)\n"
+           "  --update-prompt ANSWER   wait|accept|refuse: how the update dialog's prompts are answered\n"
+           "                           (default wait: a prompt waits for the player, as on a device)\n"
            "  --help                   this text\n";
 }
 
@@ -58,6 +61,19 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 *error = "unknown platform '" + v + "' (linux, windows, editor, android, iphone)";
                 return false;
             }
+        } else if (a == "--network") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            if (!engine::Application::ParseReachability(v, out->network)) {
+                *error = "unknown network '" + v + "' (none, carrier, lan)";
+                return false;
+            }
+        } else if (a == "--update-prompt") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            if (v != "wait" && v != "accept" && v != "refuse") {
+                *error = "unknown prompt answer '" + v + "' (wait, accept, refuse)";
+                return false;
+            }
+            out->updatePrompt = v;
         } else if (a == "--frames") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             long long n = 0;

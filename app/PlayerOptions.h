@@ -17,6 +17,9 @@ struct PlayerOptions {
     std::optional<double> dt;
     std::string nativeTrace;
     std::string nativeScript;
+    engine::NetworkReachability network =
+        engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::string updatePrompt = "wait";
     bool help = false;
 };
 

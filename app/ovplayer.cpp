@@ -16,6 +16,10 @@
 #include "engine/native/NativeDelivery.h"
 #include "engine/native/RecordingNativeSide.h"
 #include "engine/scene/GameObject.h"
+#include "engine/animation/AnimationComponentTypes.h"
+#include "engine/render/RenderComponentTypes.h"
+#include "engine/ui/UIComponentTypes.h"
+#include "ui/OVUIAutoUpdate.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +60,15 @@ int main(int argc, char** argv) {
     engine::Application::SetStreamingAssetsPath(options.streamingAssets);
     engine::Application::SetPersistentDataPath(options.persistentData);
     engine::Application::SetPlatform(options.platform);
+    engine::Application::SetInternetReachability(options.network);
+    // Bundles may carry the engine's UI, camera and animation components.
+    engine::RegisterUIComponentTypes();
+    engine::RegisterRenderComponentTypes();
+    engine::RegisterAnimationComponentTypes();
+    using Answer = OVUIAutoUpdate::PromptAnswer;
+    OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept
+                                               : options.updatePrompt == "refuse" ? Answer::Refuse
+                                                                                  : Answer::Wait);
 
     auto native = std::make_unique<engine::RecordingNativeSide>();
     native->SetFrameSource([] { return engine::Time::frameCount(); });

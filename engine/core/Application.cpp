@@ -15,6 +15,7 @@ struct ApplicationState {
     bool debugBuild = false;
     bool quitRequested = false;
     int targetFrameRate = -1;
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
 ApplicationState& State() {
@@ -48,6 +49,17 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+struct ReachabilityNameEntry {
+    NetworkReachability reachability;
+    std::string_view name;
+};
+
+constexpr std::array<ReachabilityNameEntry, 3> kReachabilityNames{{
+    {NetworkReachability::NotReachable, "none"},
+    {NetworkReachability::ReachableViaCarrierDataNetwork, "carrier"},
+    {NetworkReachability::ReachableViaLocalAreaNetwork, "lan"},
+}};
+
 }  // namespace
 
 const std::string& Application::dataPath() { return State().dataPath; }
@@ -65,6 +77,26 @@ void Application::SetDebugBuild(bool debug) { State().debugBuild = debug; }
 
 int Application::targetFrameRate() { return State().targetFrameRate; }
 void Application::SetTargetFrameRate(int rate) { State().targetFrameRate = rate; }
+
+NetworkReachability Application::internetReachability() { return State().reachability; }
+void Application::SetInternetReachability(NetworkReachability reachability) { State().reachability = reachability; }
+
+std::string Application::ReachabilityName(NetworkReachability reachability) {
+    for (const auto& entry : kReachabilityNames) {
+        if (entry.reachability == reachability) return std::string(entry.name);
+    }
+    return "unknown";
+}
+
+bool Application::ParseReachability(std::string_view text, NetworkReachability& out) {
+    for (const auto& entry : kReachabilityNames) {
+        if (EqualsIgnoreAsciiCase(text, entry.name)) {
+            out = entry.reachability;
+            return true;
+        }
+    }
+    return false;
+}
 
 void Application::Quit() { State().quitRequested = true; }
 bool Application::IsQuitRequested() { return State().quitRequested; }

@@ -10,6 +10,14 @@ namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, WindowsEditor, IPhonePlayer, Android, OSXPlayer };
 
+// How the device reaches the internet, as the operating system reports it: not at all, only over
+// the carrier's data network, or over a local network (Wi-Fi or cable).
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
+
 class Application {
 public:
     static const std::string& dataPath();
@@ -21,7 +29,7 @@ public:
 
     static RuntimePlatform platform();  // LinuxPlayer until set
     static void SetPlatform(RuntimePlatform platform);
-    static bool isEditor();  // true when the platform is WindowsEditor
+    static bool isEditor();      // true when the platform is WindowsEditor
     static bool isDebugBuild();  // false until set
     static void SetDebugBuild(bool debug);
 
@@ -29,6 +37,15 @@ public:
     // less means the platform's default rate.
     static int targetFrameRate();
     static void SetTargetFrameRate(int rate);
+
+    // The network the device reaches now; ReachableViaLocalAreaNetwork until set. The host (or a
+    // test) sets it; the updaters ask it before and while they download.
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability reachability);
+    // Short names for the command line: "none", "carrier", "lan". Parsing ignores ASCII case; on
+    // an unknown name it answers false and leaves `out` alone.
+    static std::string ReachabilityName(NetworkReachability reachability);
+    static bool ParseReachability(std::string_view text, NetworkReachability& out);
 
     // Asks the host to stop after the current frame; the host polls IsQuitRequested.
     static void Quit();
@@ -40,7 +57,8 @@ public:
     static std::string PlatformName(RuntimePlatform platform);
     static bool ParsePlatform(std::string_view text, RuntimePlatform& out);
 
-    // Back to the start-up state (empty paths, LinuxPlayer, no quit request, frame rate -1).
+    // Back to the start-up state (empty paths, LinuxPlayer, no quit request, frame rate -1, local
+    // network reachable).
     static void ResetForTests();
 };
 

@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cp -r "$demo" "$work/game"
 cd "$work/game" || fail "cannot enter the copy"
 
-out="$("$player" --root . --platform android --frames 120 --dt 0.033333 \
+out="$("$player" --root . --platform android --update-prompt accept --frames 120 --dt 0.033333 \
         --native-script "$scripts/android-boot.json" --native-trace trace.jsonl 2>&1)" \
     || fail "android run exited $?: $out"
 echo "$out"
@@ -78,7 +78,7 @@ asks="$(grep -c '"method":"checkUpdate"' hold.jsonl)"
 # Without the optional purchase manager the bridge logs it and the boot goes on.
 sed 's/"answers": \[/"answers": [\n    {"class": "com.tarnwick.utils.MyIABManager", "method": "getInstance", "error": "java.lang.ClassNotFoundException"},/' \
     "$scripts/android-boot.json" > "$work/noiab.json"
-out="$("$player" --root . --platform android --frames 60 --dt 0.033333 \
+out="$("$player" --root . --platform android --update-prompt accept --frames 120 --dt 0.033333 \
         --native-script "$work/noiab.json" --native-trace noiab.jsonl 2>&1)" || fail "no-IAB run exited $?: $out"
 grep -q "boot state 5" <<<"$out" || fail "the boot stopped without the optional purchase manager: $out"
 grep -q '"error":"java.lang.ClassNotFoundException"' noiab.jsonl || fail "the failing call is not in the trace"

@@ -26,6 +26,8 @@ grep -q "LUA: demo: OVGameClient.update #1" "${logs[0]}" || fail "the scripts' u
 "$player" --root "$work/game" --bogus >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown option should exit 2"
 "$player" --root "$work/game" --dt -1 >/dev/null 2>&1; [ $? -eq 2 ] || fail "negative --dt should exit 2"
 "$player" --root "$work/game" --platform amiga >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown platform should exit 2"
+"$player" --root "$work/game" --network wifi >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown network should exit 2"
+"$player" --root "$work/game" --update-prompt maybe >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown prompt answer should exit 2"
 "$player" --root "$work/nothing" --frames 1 >/dev/null 2>&1; [ $? -eq 3 ] || fail "missing data tree should exit 3"
 "$player" --help | grep -q -- "--native-script" || fail "--help lacks the options"
 echo "ovplayer tests passed"

@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "ui/OVUIAutoUpdate.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,9 @@ ClientHarness::ClientHarness(BridgeConfig cfg) : config(cfg) {
     engine::Application::SetStreamingAssetsPath(m_Tree.Join("streamingassets"));
     engine::Application::SetPersistentDataPath(m_Tree.Join("persistent"));
     PlatformHelper::SetFactory([this] { return std::make_unique<RecordingBridge>(&config, &events); });
+    // The tree has no update files: on the platforms that run the start-up updater its
+    // error prompt is answered at once, so that the boot goes on.
+    OVUIAutoUpdate::Instance().SetPromptAnswer(OVUIAutoUpdate::PromptAnswer::Accept);
 }
 
 ClientHarness::~ClientHarness() { PlatformHelper::SetFactory(nullptr); }

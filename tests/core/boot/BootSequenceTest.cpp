@@ -77,7 +77,8 @@ class BootSequence : public ::testing::TestWithParam<std::tuple<PublisherCase, b
 
 TEST_P(BootSequence, SendsMilestonesAndCommandsInOrder) {
     const auto& [c, firstRun] = GetParam();
-    ClientHarness client({c.id, Runtime::Android, true});
+    // The editor skips the start-up updater, whose own milestones its tests cover.
+    ClientHarness client({c.id, Runtime::WindowsEditor, true});
     if (!firstRun) {
         engine::PlayerPrefs::SetInt("H3DFirst", 1);
         engine::PlayerPrefs::Save();
