@@ -19,6 +19,7 @@
 #include "engine/animation/AnimationComponentTypes.h"
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/ui/UIComponentTypes.h"
+#include "ui/OVFirstScene.h"
 #include "ui/OVUIAutoUpdate.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     eng.UseSteadyClock(!options.dt.has_value());
     eng.onFrameStart() += [] { engine::DeliverNativeMessages(GameInterface::ObjectName); };
 
+    // The first scene holds the cameras, canvases and event system the client expects.
+    OVFirstScene::EnsureBuilt();
     engine::GameObject* entry = engine::GameObject::Create(GameInterface::ObjectName);
     entry->AddComponent<GameInterface>();
 

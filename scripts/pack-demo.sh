@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Packs the demo's bundles from examples/demo-src into a game tree's package folder.
-#   scripts/pack-demo.sh OVBUNDLE GAME_TREE
+# Packs the demo's bundles from examples/demo-src into the folder of packaged bundles
+# (<tree>/Orvane/resource on the desktop, <tree>/streamingassets on the phones):
+# every folder there holding a manifest.json becomes the bundle of that relative path.
+#   scripts/pack-demo.sh OVBUNDLE BUNDLE_FOLDER
 set -euo pipefail
 bundler="$1"
-tree="$2"
+dest="$2"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/examples/demo-src"
-for b in uifont:ui/uifont shader:shader/shader ui:ui/ui material:ui/material; do
-  out="$tree/Orvane/resource/${b#*:}.bundle"
+while IFS= read -r manifest; do
+  rel="${manifest#"$src"/}"
+  rel="${rel%/manifest.json}"
+  out="$dest/$rel"
   mkdir -p "$(dirname "$out")"
-  "$bundler" pack "$src/${b%%:*}" "$out" >/dev/null
-done
+  "$bundler" pack "$src/$rel" "$out" >/dev/null
+done < <(find "$src" -name manifest.json | sort)

@@ -31,6 +31,7 @@
 #include "scriptapi/OVLuaBullet.h"
 #include "scriptapi/OVLuaEffect.h"
 #include "scriptapi/OVLuaScene.h"
+#include "ui/OVLuaUIDlg.h"
 #include "update/OVAutoUpdate.h"
 
 static_assert(OVLuaScripteManager::NoFunction == LUA_NOREF);
@@ -47,7 +48,7 @@ struct RegistrationStep {
 constexpr RegistrationStep kRegistrationSteps[] = {
     {"OVLuaScene", &OVLuaScene::RegisterLua},
     {"OVLuaUtils", &OVLuaUtils::RegisterLua},
-    {"OVLuaUIDlg", nullptr},
+    {"OVLuaUIDlg", &OVLuaUIDlg::RegisterLua},
     {"OVLuaVoxel", nullptr},
     {"OVLuaActor", &OVLuaActor::RegisterLua},
     {"OVLuaActorLight", &OVLuaActorLight::RegisterLua},

@@ -12,6 +12,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # The example script answers getDataPath with "./": the player runs inside the copy.
 cp -r "$demo" "$work/game"
+# On Android the packaged bundles lie in the streaming assets.
+bash "$demo/../../scripts/pack-demo.sh" "$(dirname "$player")/../tools/ovbundle" "$work/game/streamingassets" \
+    || fail "cannot pack the demo's bundles"
 cd "$work/game" || fail "cannot enter the copy"
 
 out="$("$player" --root . --platform android --update-prompt accept --frames 120 --dt 0.033333 \

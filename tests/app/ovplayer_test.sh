@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cp -r "$demo" "$work/game"
 bundler="$(dirname "$player")/../tools/ovbundle"
-bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$work/game" || fail "cannot pack the demo's bundles"
+bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$work/game/Orvane/resource" || fail "cannot pack the demo's bundles"
 out="$("$player" --root "$work/game" --frames 300 --dt 0.033333 2>&1)" || fail "demo run exited $?: $out"
 echo "$out"
 grep -q "quit after 300 frames in boot state 5" <<<"$out" || fail "the demo did not reach the main loop"
@@ -19,6 +19,7 @@ grep -q ": INFO: LogInit!" "${logs[0]}" || fail "log file lacks its first line"
 grep -q "LUA: demo: OVGameClient.init" "${logs[0]}" || fail "the start script's init did not run"
 ! grep -q "OVAssetsManager.Init shader bundle" "${logs[0]}" || fail "the demo's shader bundle did not load"
 grep -q "LUA: demo: OVGameClient.update #1" "${logs[0]}" || fail "the scripts' update did not run"
+grep -q "LUA: demo: uidemo shown" "${logs[0]}" || fail "the first dialog was not shown"
 
 "$player" --root "$work/game" --frames 3 --platform android --dt 0.1 >/dev/null 2>&1 || fail "android run failed"
 

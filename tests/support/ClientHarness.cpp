@@ -8,6 +8,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "tests/support/FirstScene.h"
+#include "ui/OVFirstScene.h"
 #include "ui/OVUIAutoUpdate.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +24,8 @@ ClientHarness::ClientHarness(BridgeConfig cfg) : config(cfg) {
         "function OVGameClient.onAppQuit(t) end\n";
     m_Tree.WriteFile("gameconfig/lua/ovgameclient.lua", startScript);
     m_Tree.WriteFile("gameconfig/lua32/ovgameclient.lua", startScript);
+    // The shader, font and UI base bundles boot state 4 waits for.
+    ovtest::WriteBootBundles(m_Tree.Join("Orvane/resource"));
     engine::Application::SetDataPath(m_Tree.Join("bin/data"));
     engine::Application::SetStreamingAssetsPath(m_Tree.Join("streamingassets"));
     engine::Application::SetPersistentDataPath(m_Tree.Join("persistent"));
@@ -34,6 +38,8 @@ ClientHarness::ClientHarness(BridgeConfig cfg) : config(cfg) {
 ClientHarness::~ClientHarness() { PlatformHelper::SetFactory(nullptr); }
 
 void ClientHarness::Boot() {
+    // The first scene's cameras, canvases and event system, as the engine project holds them.
+    OVFirstScene::EnsureBuilt();
     engine::GameObject::Create(GameInterface::ObjectName)->AddComponent<GameInterface>();
 }
 

@@ -97,17 +97,23 @@ INSTANTIATE_TEST_SUITE_P(Publishers, BootSequence,
                                     (std::get<1>(info.param) ? "FirstRun" : "LaterRun");
                          });
 
-TEST(Boot, StatesAdvanceOneAtATime) {
+TEST(Boot, StatesAdvanceOneAtATimeAndNeverGoBack) {
     ClientHarness client;
     client.Boot();
+    // Some states wait on loads (the UI font in state 2, the shader and UI bundles in
+    // state 4) or on the update dialog's language check in state 3, but none is skipped.
     std::vector<int> states;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 20 && (states.empty() || states.back() != 5); ++i) {
         client.Frame();
         states.push_back(static_cast<int>(client.State()));
     }
-    // State 2 waits for the UI font bundle's load to end; state 3 for the update
-    // dialog's language check, which ticks every 0.05 s.
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 2, 3, 3, 4, 5}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), 1);
+    EXPECT_EQ(states.back(), 5);
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        EXPECT_TRUE(states[i] == states[i - 1] || states[i] == states[i - 1] + 1)
+            << "state " << states[i - 1] << " then " << states[i];
+    }
 }
 
 TEST(Boot, StaysInStateZeroWhileTheBridgeSaysNoAndAsksForTheLanguageEveryFrame) {

@@ -34,6 +34,7 @@ TEST(BootShaderBundleTest, TheBootLoadsTheShaderBundleAfterTheUpdateStep) {
 
 TEST(BootShaderBundleTest, AMissingShaderBundleIsLoggedWithTheBootState) {
     ClientHarness client;
+    std::filesystem::remove(client.WritablePath() + OVAssetsManager::ShaderBundle);
     client.Boot();
     client.RunUntilState(OVGame::GameState::State_Game);
     client.Frames(10);

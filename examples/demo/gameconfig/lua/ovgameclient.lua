@@ -10,6 +10,7 @@ function OVGameClient.init(platform, writableRoot, dataRoot, updateRoot, streami
     print("demo: OVGameClient.init on " .. (platformNames[platform] or tostring(platform)) ..
           ", data " .. dataRoot .. ", debug " .. tostring(debugBuild))
     OVGameClient.updates = 0
+    CS_GetUIDlg("uidemo"):SetShow(true)
 end
 
 function OVGameClient.update(gameTime)
@@ -27,3 +28,14 @@ OVGameManager = {}
 
 function OVGameManager.onApplicationPause(paused) end
 function OVGameManager.onEventFromSdk(text) print("demo: SDK event " .. text) end
+
+-- The demo's first dialog ("ui/uidemo.ui"): the client tells its table every change.
+uidemo = {}
+function uidemo.onDlgState(self, state) print("demo: uidemo state " .. state) end
+function uidemo.onDlgShow(self, shown) end
+function uidemo.onInit() print("demo: uidemo.onInit") end
+function uidemo.onShow() print("demo: uidemo shown") end
+
+UIManager = UIManager or {}
+function UIManager.onDlgShow(dlg) end
+function UIManager.onDlgHide(dlg) end
