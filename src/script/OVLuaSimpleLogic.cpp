@@ -1,26 +1,556 @@
 #include "script/OVLuaSimpleLogic.h"
 
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "core/OVGame.h"
+#include "core/OVKeyCodeConfig.h"
+#include "core/OVLogManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "platform/PlatformHelper.h"
+#include "resources/OVAssetsManager.h"
+#include "resources/OVShaderManager.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
+#include "script/OVSimpleLogic.h"
+#include "update/OVAutoUpdate.h"
+#include "update/OVDownloadManager.h"
+#include "update/OVPatchManager.h"
 
 namespace {
 
+using S = OVLuaStack;
+
+// The current platform bridge. The client makes it at start-up, before any script runs; a
+// script that gets here without one has its call fail rather than be answered by nothing.
+PlatformHelper& Bridge() {
+    PlatformHelper* bridge = PlatformHelper::Instance();
+    if (bridge == nullptr) throw std::runtime_error("The platform bridge is not initialised.");
+    return *bridge;
+}
+
+int PushText(lua_State* L, const std::string& text) {
+    S::PushText(L, text.c_str());
+    return 1;
+}
+
+int PushBool(lua_State* L, bool value) {
+    S::PushBool(L, value);
+    return 1;
+}
+
+int PushNumber(lua_State* L, double value) {
+    S::PushNumber(L, value);
+    return 1;
+}
+
+// The script API in its fixed order. Functions whose manager or engine facility does not
+// exist yet are not listed; they join in their places as those are built.
 const OVLuaRegister::Entry kGlobals[] = {
+    // Login, account and publisher features.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_LoginSDK),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsLoginSDK),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsFacebookLogin),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_Logout),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ChangeAccount),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetPlatformId),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSubPlatformId),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkChannelType),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsVelkar),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkUserId),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkToken),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkPayToken),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkPf),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkPfKey),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkAccountType),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSdkUserName),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetMetaDataString),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSDKData),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SdkCommand),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_UtilsCommand),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetRoleGameInfo),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetGameInfoJson),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CreateRole),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_EnterWorld),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DidBackKeyDown),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PlayCG),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ShowGameNotice),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AgreeProtocol),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SelectServerName),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_FirstInputRoleName),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_InAppReview),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetEnableLebianDownloadFullResState),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CanLebianDownloadFullRes),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetGiftcardID),
+    // Payments and store purchases.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_Pay),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OnChargeRequest),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OnChargeSuccess),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetPurchaseJson),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetPurchaseSignature),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetPurchaseProductId),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ConsumePurchase),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RequestProducts),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RefreshPurchase),
+    // Analytics, sharing and social (the custom key-value event waits for the analytics
+    // wrapper, the translation for its request class).
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OnTalkingDataEvent),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ShareMsg),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenFacebook),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SendFacebookGraphRequest),
+    // Voice chat rooms.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceInit),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceSetMode),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceJoinTeamRoom),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceJoinNationalRoom),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceQuitRoom),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceFunction),
+    // Recorded voice messages.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_StartVoice),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_FinishVoice),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CancelVoice),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PlayVoice),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_StopPlayVoice),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetPlayVoiceVolume),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetVoiceGain),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetVoiceChs2Cht),
+    // Device (the listener's audio, the unique identifier, the graphics device and the device
+    // description wait for their engine facts).
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PhoneVibrate),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetBatteryPercent),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetDeviceInfo),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetOperatingSystem),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSystemMemorySize),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DeviceModel),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetDeviceModel),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetScreenSize),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsCPUArch64),
+    // Application (the version name, links and the clipboard wait for their engine facts).
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetCurrentVersion),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetVersionCode),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetAppBuildCode),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_QuitApp),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetGBKEncode),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetMD5),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PauseGame),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetUnscaleUpdate),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetFps),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenFps),
+    // Notifications, photos, downloads and logs (the upload server settings wait for the
+    // upload transfer).
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddNotification),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DelNotification),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearAllNotifications),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GenPhoto),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_UploadPhoto),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DownloadPhoto),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DownloadFile),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_UploadLog),
+    // Sound and music, loot drops, weather and whole canvases wait for their managers.
+    // Assets.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddEverlastingObject),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RemoveEverlastingObject),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetAnimDynamicLoadParam),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CheckAnimExist),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DumpRefShaders),
+    // Key mapping (the joystick and the key events wait for the input manager).
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetKeyCodeConfig),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetKeyCodeSetting),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearallKeyCodeSetting),
+    // Background resource packages.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsNoPatchPackage),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsNeedPatch),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsDownloadingPatch),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_StartPatch),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_StopPatch),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_QueryPatchState),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_StickyPatch),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetPatchPackageName),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ReDownloadPatch),
+    // Asset name lists.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetAvatarPartName),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetPlayerAnimName),
 };
 
 }  // namespace
 
 void OVLuaSimpleLogic::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
 
-int OVLuaSimpleLogic::CS_GetGBKEncode(lua_State* L) {
-    OVLuaStack::PushBytes(L, OVLuaScripteManager::GetGBKEncode(OVLuaStack::ToString(L, 1)));
-    return 1;
+// ---------------------------------------------------------------- login, account, publisher
+
+int OVLuaSimpleLogic::CS_LoginSDK(lua_State* L) {
+    Bridge().Login(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_IsLoginSDK(lua_State* L) { return PushBool(L, Bridge().IsLogin()); }
+int OVLuaSimpleLogic::CS_IsFacebookLogin(lua_State* L) { return PushBool(L, Bridge().IsFacebookLogin()); }
+int OVLuaSimpleLogic::CS_Logout(lua_State*) {
+    Bridge().Logout();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_ChangeAccount(lua_State*) {
+    Bridge().ChangeAccount();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetPlatformId(lua_State* L) { return PushNumber(L, Bridge().GetPlatformId()); }
+int OVLuaSimpleLogic::CS_GetSubPlatformId(lua_State* L) { return PushNumber(L, Bridge().GetSubPlatformId()); }
+int OVLuaSimpleLogic::CS_GetSdkChannelType(lua_State* L) { return PushText(L, Bridge().GetSdkChannelType()); }
+int OVLuaSimpleLogic::CS_IsVelkar(lua_State* L) { return PushBool(L, Bridge().IsVelkar()); }
+int OVLuaSimpleLogic::CS_GetSdkUserId(lua_State* L) { return PushText(L, Bridge().GetUserId()); }
+int OVLuaSimpleLogic::CS_GetSdkToken(lua_State* L) { return PushText(L, Bridge().GetToken()); }
+int OVLuaSimpleLogic::CS_GetSdkPayToken(lua_State* L) { return PushText(L, Bridge().GetPayToken()); }
+int OVLuaSimpleLogic::CS_GetSdkPf(lua_State* L) { return PushText(L, Bridge().GetPf()); }
+int OVLuaSimpleLogic::CS_GetSdkPfKey(lua_State* L) { return PushText(L, Bridge().GetPfKey()); }
+int OVLuaSimpleLogic::CS_GetSdkAccountType(lua_State* L) { return PushNumber(L, Bridge().GetAccountType()); }
+int OVLuaSimpleLogic::CS_GetSdkUserName(lua_State* L) { return PushText(L, Bridge().GetUserName()); }
+int OVLuaSimpleLogic::CS_GetMetaDataString(lua_State* L) {
+    return PushText(L, Bridge().GetMetaDataString(S::ToString(L, 1)));
+}
+int OVLuaSimpleLogic::CS_GetSDKData(lua_State* L) {
+    return PushText(L, Bridge().GetSDKData(S::ToString(L, 1), S::ToString(L, 2)));
+}
+int OVLuaSimpleLogic::CS_SdkCommand(lua_State* L) {
+    Bridge().SdkCommand(S::ToInt(L, 1), S::ToString(L, 2));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_UtilsCommand(lua_State* L) {
+    Bridge().UtilsCommand(S::ToInt(L, 1), S::ToString(L, 2));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetRoleGameInfo(lua_State* L) {
+    Bridge().SetGameRoleInfo(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetGameInfoJson(lua_State* L) {
+    Bridge().SetGameInfoJson(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_CreateRole(lua_State* L) {
+    Bridge().CreateRole(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_EnterWorld(lua_State* L) {
+    Bridge().EnterWorld(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_DidBackKeyDown(lua_State* L) {
+    Bridge().DidBackKeyDown(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_PlayCG(lua_State*) {
+    Bridge().PlayCG();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_ShowGameNotice(lua_State*) {
+    Bridge().ShowGameNotice();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_AgreeProtocol(lua_State*) {
+    Bridge().AgreeProtocol();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SelectServerName(lua_State*) {
+    Bridge().SelectServerName();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_FirstInputRoleName(lua_State*) {
+    Bridge().FirstInputRoleName();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_InAppReview(lua_State*) {
+    Bridge().InAppReview();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetEnableLebianDownloadFullResState(lua_State* L) {
+    Bridge().SetEnableLebianDownloadFullResState(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_CanLebianDownloadFullRes(lua_State* L) {
+    return PushBool(L, Bridge().canLebianDownloadFullRes());
+}
+int OVLuaSimpleLogic::CS_GetGiftcardID(lua_State* L) { return PushText(L, OVGame::Instance().GetGiftcardID()); }
+
+// ---------------------------------------------------------------- payments and purchases
+
+int OVLuaSimpleLogic::CS_Pay(lua_State* L) {
+    Bridge().Pay(S::ToString(L, 1), S::ToString(L, 2), S::ToString(L, 3), S::ToString(L, 4));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_OnChargeRequest(lua_State* L) {
+    Bridge().OnChargeRequest(S::ToString(L, 1), S::ToString(L, 2), S::ToDouble(L, 3), S::ToString(L, 4),
+                             S::ToDouble(L, 5));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_OnChargeSuccess(lua_State* L) {
+    Bridge().OnChargeSuccess(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetPurchaseJson(lua_State* L) { return PushText(L, Bridge().GetPurchaseJson(S::ToString(L, 1))); }
+int OVLuaSimpleLogic::CS_GetPurchaseSignature(lua_State* L) {
+    return PushText(L, Bridge().GetPurchaseSignature(S::ToString(L, 1)));
+}
+int OVLuaSimpleLogic::CS_GetPurchaseProductId(lua_State* L) {
+    return PushText(L, Bridge().GetPurchaseProductId(S::ToString(L, 1)));
+}
+int OVLuaSimpleLogic::CS_ConsumePurchase(lua_State* L) {
+    Bridge().ConsumePurchase(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_RequestProducts(lua_State* L) {
+    Bridge().RequestProducts(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_RefreshPurchase(lua_State*) {
+    Bridge().RefreshPurchase();
+    return 0;
 }
 
-int OVLuaSimpleLogic::CS_SetUnscaleUpdate(lua_State* L) {
-    OVLuaScripteManager::Instance().SetUpdateUnscale(OVLuaStack::ToBool(L, 1));
+// ---------------------------------------------------------------- analytics, sharing, social
+
+int OVLuaSimpleLogic::CS_OnTalkingDataEvent(lua_State* L) {
+    Bridge().OnTalkingDataEvent(S::ToString(L, 1));
     return 0;
+}
+int OVLuaSimpleLogic::CS_ShareMsg(lua_State* L) {
+    Bridge().ShareMsg(S::ToString(L, 1), S::ToString(L, 2), S::ToString(L, 3), S::ToString(L, 4), S::ToString(L, 5));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_OpenFacebook(lua_State* L) {
+    Bridge().OpenFacebook(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SendFacebookGraphRequest(lua_State* L) {
+    Bridge().SendFacebookGraphRequest(S::ToString(L, 1), S::ToString(L, 2));
+    return 0;
+}
+
+// ---------------------------------------------------------------- voice chat rooms
+
+int OVLuaSimpleLogic::CS_GcloudVoiceInit(lua_State* L) {
+    return PushNumber(L, Bridge().GcloudVoiceInit(S::ToString(L, 1), S::ToString(L, 2)));
+}
+int OVLuaSimpleLogic::CS_GcloudVoiceSetMode(lua_State* L) {
+    return PushNumber(L, Bridge().CS_GcloudVoiceSetMode(S::ToInt(L, 1)));
+}
+int OVLuaSimpleLogic::CS_GcloudVoiceJoinTeamRoom(lua_State* L) {
+    return PushNumber(L, Bridge().CS_GcloudVoiceJoinTeamRoom(S::ToString(L, 1), S::ToInt(L, 2)));
+}
+int OVLuaSimpleLogic::CS_GcloudVoiceJoinNationalRoom(lua_State* L) {
+    return PushNumber(L, Bridge().CS_GcloudVoiceJoinNationalRoom(S::ToString(L, 1), S::ToInt(L, 2), S::ToInt(L, 3)));
+}
+int OVLuaSimpleLogic::CS_GcloudVoiceQuitRoom(lua_State* L) {
+    return PushNumber(L, Bridge().CS_GcloudVoiceQuitRoom(S::ToString(L, 1)));
+}
+int OVLuaSimpleLogic::CS_GcloudVoiceFunction(lua_State* L) {
+    return PushNumber(L, Bridge().CS_GcloudVoiceFunction(S::ToInt(L, 1)));
+}
+
+// ---------------------------------------------------------------- recorded voice messages
+
+int OVLuaSimpleLogic::CS_StartVoice(lua_State* L) {
+    Bridge().StartVoice(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_FinishVoice(lua_State*) {
+    Bridge().FinishVoice();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_CancelVoice(lua_State*) {
+    Bridge().CancelVoice();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_PlayVoice(lua_State* L) {
+    Bridge().PlayVoice(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_StopPlayVoice(lua_State*) {
+    Bridge().StopPlayVoice();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetPlayVoiceVolume(lua_State* L) {
+    Bridge().SetPlayVoiceVolume(S::ToFloat(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetVoiceGain(lua_State* L) {
+    Bridge().SetVoiceGain(S::ToFloat(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetVoiceChs2Cht(lua_State* L) {
+    OVSimpleLogic::ms_bIsVoiceChs2Cht = S::ToBool(L, 1);
+    return 0;
+}
+
+// ---------------------------------------------------------------- device
+
+int OVLuaSimpleLogic::CS_PhoneVibrate(lua_State* L) {
+    Bridge().PhoneVibrate(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetBatteryPercent(lua_State* L) { return PushNumber(L, Bridge().GetBatteryPercent()); }
+int OVLuaSimpleLogic::CS_GetDeviceInfo(lua_State* L) { return PushText(L, Bridge().GetDeviceInfo(S::ToInt(L, 1))); }
+int OVLuaSimpleLogic::CS_GetOperatingSystem(lua_State* L) { return PushText(L, engine::SystemInfo::operatingSystem()); }
+int OVLuaSimpleLogic::CS_GetSystemMemorySize(lua_State* L) {
+    return PushNumber(L, engine::SystemInfo::systemMemorySize());
+}
+int OVLuaSimpleLogic::CS_DeviceModel(lua_State* L) { return PushText(L, engine::SystemInfo::deviceModel()); }
+int OVLuaSimpleLogic::CS_GetDeviceModel(lua_State* L) { return PushText(L, engine::SystemInfo::deviceModel()); }
+int OVLuaSimpleLogic::CS_GetScreenSize(lua_State* L) {
+    S::PushNumber(L, engine::Screen::width());
+    S::PushNumber(L, engine::Screen::height());
+    return 2;
+}
+int OVLuaSimpleLogic::CS_IsCPUArch64(lua_State* L) { return PushBool(L, Bridge().IsCPUArch64()); }
+
+// ---------------------------------------------------------------- application
+
+int OVLuaSimpleLogic::CS_GetCurrentVersion(lua_State* L) { return PushNumber(L, OVAutoUpdate::Instance().GetCurVersion()); }
+int OVLuaSimpleLogic::CS_GetVersionCode(lua_State* L) { return PushNumber(L, Bridge().GetVersionCode()); }
+int OVLuaSimpleLogic::CS_GetAppBuildCode(lua_State* L) { return PushText(L, Bridge().GetAppBuildCode()); }
+int OVLuaSimpleLogic::CS_QuitApp(lua_State*) {
+    engine::Application::Quit();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetGBKEncode(lua_State* L) {
+    S::PushBytes(L, OVLuaScripteManager::GetGBKEncode(S::ToString(L, 1)));
+    return 1;
+}
+int OVLuaSimpleLogic::CS_GetMD5(lua_State* L) {
+    S::PushText(L, OVAutoUpdate::CreateMD5Hash(S::ToString(L, 1)));
+    return 1;
+}
+int OVLuaSimpleLogic::CS_PauseGame(lua_State* L) {
+    engine::Time::SetTimeScale(S::ToBool(L, 1) ? 0.0f : 1.0f);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetUnscaleUpdate(lua_State* L) {
+    OVLuaScripteManager::Instance().SetUpdateUnscale(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetFps(lua_State* L) {
+    if (!OVGame::sFps) OVGame::sFps = true;
+    return PushNumber(L, static_cast<double>(OVGame::sLastFps));
+}
+int OVLuaSimpleLogic::CS_OpenFps(lua_State* L) {
+    OVGame::sFps = S::ToBool(L, 1);
+    return 0;
+}
+
+// ---------------------------------------------------------------- notifications, downloads, logs
+
+int OVLuaSimpleLogic::CS_AddNotification(lua_State* L) {
+    Bridge().AddNotification(S::ToInt(L, 1), S::ToString(L, 2), S::ToString(L, 3), S::ToInt(L, 4), S::ToInt(L, 5));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_DelNotification(lua_State* L) {
+    Bridge().DelNotification(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_ClearAllNotifications(lua_State*) {
+    Bridge().ClearAllNotifications();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GenPhoto(lua_State* L) {
+    Bridge().GenPhoto(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_UploadPhoto(lua_State* L) {
+    Bridge().UploadPhoto(S::ToString(L, 1), S::ToString(L, 2), S::ToString(L, 3));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_DownloadPhoto(lua_State* L) {
+    OVDownloadManager::Instance().AddDownloadPhoto(S::ToString(L, 1), S::ToString(L, 2));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_DownloadFile(lua_State* L) {
+    // One callback object serves every download; the task id tells them apart.
+    static const OVDownloadManager::DownloadCallback s_finish = [](bool success, int taskid) {
+        LuaDownloadFinish(success, taskid);
+    };
+    return PushNumber(L, OVDownloadManager::Instance().AddDownloadFile(S::ToString(L, 1), S::ToString(L, 2), false,
+                                                                       s_finish));
+}
+int OVLuaSimpleLogic::CS_UploadLog(lua_State* L) {
+    OVLogManager::Instance().UploadLog(S::ToBool(L, 1));
+    return 0;
+}
+
+void OVLuaSimpleLogic::LuaDownloadFinish(bool success, int taskid) {
+    OVLuaScripteManager::Instance().CallLuaFunction("OVGameManager.onDownloadFile", success, taskid);
+}
+
+// ---------------------------------------------------------------- assets
+
+int OVLuaSimpleLogic::CS_AddEverlastingObject(lua_State* L) {
+    const std::uint32_t flags = static_cast<std::uint32_t>(S::ToInt(L, 2)) | OVAssetsManager::Everlasting;
+    OVAssetsManager::Instance().LoadAssets(S::ToString(L, 1), {}, {}, flags, static_cast<AssetType>(S::ToInt(L, 3)));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_RemoveEverlastingObject(lua_State* L) {
+    OVAssetsManager::Instance().ReleaseEverlastingObject(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetAnimDynamicLoadParam(lua_State* L) {
+    OVAssetsManager::IsLoadingDynamicClip = S::ToBool(L, 1);
+    OVAssetsManager::AnimRefCacheTime = S::ToFloat(L, 2);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_CheckAnimExist(lua_State* L) {
+    return PushBool(L, OVAssetsManager::Instance().CheckAnimExist(S::ToString(L, 1), S::ToString(L, 2)));
+}
+int OVLuaSimpleLogic::CS_DumpRefShaders(lua_State*) {
+    OVShaderManager::Instance().DumpRefShaders();
+    return 0;
+}
+
+// ---------------------------------------------------------------- key mapping
+
+int OVLuaSimpleLogic::CS_SetKeyCodeConfig(lua_State* L) {
+    OVKeyCodeConfig::Instance().SetKeyCodeConfig(S::ToInt(L, 1), S::ToInt(L, 2));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetKeyCodeSetting(lua_State* L) {
+    return PushNumber(L, OVKeyCodeConfig::Instance().GetKeyCodeSetting(S::ToInt(L, 1)));
+}
+int OVLuaSimpleLogic::CS_ClearallKeyCodeSetting(lua_State*) {
+    OVKeyCodeConfig::Instance().ClearallKeyCodeSetting();
+    return 0;
+}
+
+// ---------------------------------------------------------------- background resource packages
+
+int OVLuaSimpleLogic::CS_IsNoPatchPackage(lua_State* L) { return PushBool(L, OVPatchManager::Instance().IsNoPatchPackage()); }
+int OVLuaSimpleLogic::CS_IsNeedPatch(lua_State* L) { return PushBool(L, OVPatchManager::Instance().IsNeedPatch()); }
+int OVLuaSimpleLogic::CS_IsDownloadingPatch(lua_State* L) { return PushBool(L, OVPatchManager::Instance().IsRunning()); }
+int OVLuaSimpleLogic::CS_StartPatch(lua_State*) {
+    OVPatchManager::Instance().Start(true);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_StopPatch(lua_State*) {
+    OVPatchManager::Instance().Stop(true);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_QueryPatchState(lua_State* L) {
+    const auto state = OVPatchManager::Instance().GetPatchQueryState(S::ToString(L, 1), S::ToString(L, 2));
+    return PushNumber(L, static_cast<int>(state));
+}
+int OVLuaSimpleLogic::CS_StickyPatch(lua_State* L) {
+    return PushBool(L, OVPatchManager::Instance().StickyPatch(S::ToString(L, 1), S::ToString(L, 2)));
+}
+int OVLuaSimpleLogic::CS_GetPatchPackageName(lua_State* L) { return PushText(L, OVPatchManager::Instance().GetPackageName()); }
+int OVLuaSimpleLogic::CS_ReDownloadPatch(lua_State*) {
+    OVPatchManager::Instance().ReDownloadRes();
+    return 0;
+}
+
+// ---------------------------------------------------------------- asset name lists
+
+int OVLuaSimpleLogic::CS_GetAvatarPartName(lua_State* L) {
+    return PushText(L, OVSimpleLogic::Instance().GetAvatarPartName(S::ToInt(L, 1), S::ToInt(L, 2)));
+}
+int OVLuaSimpleLogic::CS_GetPlayerAnimName(lua_State* L) {
+    return PushText(L, OVSimpleLogic::Instance().GetPlayerAnimName(S::ToString(L, 1), S::ToInt(L, 2)));
 }
