@@ -465,15 +465,21 @@ void OVDownloadManager::RegisterTimeout(const std::shared_ptr<RequestTask>& task
     }));
 }
 
+void OVDownloadManager::FailStart(const std::shared_ptr<RequestTask>& task, const char* what, const std::string& error,
+                                  bool requestMade, const std::function<void()>& reset) {
+    if (requestMade) task->CloseTask();
+    reset();
+    task->Publish(TaskState::Error);
+    Log().LogError(std::string(what) + " Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
+                   task->url, task->filePath);
+}
+
 void OVDownloadManager::StartQuerySize(const std::shared_ptr<RequestTask>& task) {
     std::string error;
     try {
         task->request = engine::HttpRequest::Create(task->url, &error);
         if (!task->request) {
-            task->fileSize.store(0);
-            task->Publish(TaskState::Error);
-            Log().LogError("QueryTask Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
-                           task->url, task->filePath);
+            FailStart(task, "QueryTask", error, false, [&] { task->fileSize.store(0); });
             return;
         }
         task->request->SetTimeout(DefaultTimeout);
@@ -485,12 +491,7 @@ void OVDownloadManager::StartQuerySize(const std::shared_ptr<RequestTask>& task)
             throw std::runtime_error("The HTTP client is shutting down.");
         }
     } catch (...) {
-        error = Describe(std::current_exception());
-        task->CloseTask();
-        task->fileSize.store(0);
-        task->Publish(TaskState::Error);
-        Log().LogError("QueryTask Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
-                       task->url, task->filePath);
+        FailStart(task, "QueryTask", Describe(std::current_exception()), true, [&] { task->fileSize.store(0); });
     }
 }
 
@@ -499,9 +500,7 @@ void OVDownloadManager::StartDownloadTask(const std::shared_ptr<RequestTask>& ta
     try {
         task->request = engine::HttpRequest::Create(task->url, &error);
         if (!task->request) {
-            task->Publish(TaskState::Error);
-            Log().LogError("DownloadTask Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
-                           task->url, task->filePath);
+            FailStart(task, "DownloadTask", error, false, [] {});
             return;
         }
         task->request->SetTimeout(DefaultTimeout);
@@ -521,11 +520,7 @@ void OVDownloadManager::StartDownloadTask(const std::shared_ptr<RequestTask>& ta
             [task](const engine::HttpResult& r) { OVDownloadCompletions::DownloadComplete(task, r); });
         if (!sent) throw std::runtime_error("The HTTP client is shutting down.");
     } catch (...) {
-        error = Describe(std::current_exception());
-        task->CloseTask();
-        task->Publish(TaskState::Error);
-        Log().LogError("DownloadTask Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
-                       task->url, task->filePath);
+        FailStart(task, "DownloadTask", Describe(std::current_exception()), true, [] {});
     }
 }
 
@@ -535,10 +530,7 @@ void OVDownloadManager::StartSpeedTest(const std::shared_ptr<RequestTask>& task)
         m_Counters->m_LastSpeedTestRecordTime.store(m_Clock());
         task->request = engine::HttpRequest::Create(task->url, &error);
         if (!task->request) {
-            task->speedTestDelay.store(0);
-            task->Publish(TaskState::Error);
-            Log().LogError("SpeedTest Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
-                           task->url, task->filePath);
+            FailStart(task, "SpeedTest", error, false, [&] { task->speedTestDelay.store(0); });
             return;
         }
         task->request->SetTimeout(SpeedTestTimeout);
@@ -550,12 +542,8 @@ void OVDownloadManager::StartSpeedTest(const std::shared_ptr<RequestTask>& task)
             throw std::runtime_error("The HTTP client is shutting down.");
         }
     } catch (...) {
-        error = Describe(std::current_exception());
-        task->CloseTask();
-        task->speedTestDelay.store(0);
-        task->Publish(TaskState::Error);
-        Log().LogError("SpeedTest Exception raised! Source:{0} Message:{1} Url: {2}, File: {3}", kSource, error,
-                       task->url, task->filePath);
+        FailStart(task, "SpeedTest", Describe(std::current_exception()), true,
+                  [&] { task->speedTestDelay.store(0); });
     }
 }
 

@@ -161,6 +161,10 @@ private:
     void StartDownloadTask(const std::shared_ptr<RequestTask>& task);
     void StartSpeedTest(const std::shared_ptr<RequestTask>& task);
     void RegisterTimeout(const std::shared_ptr<RequestTask>& task, int milliseconds);
+    // A task whose request could not start: its result fields are reset (reset), its end is
+    // published as failed and the reason logged under the task kind's name (what).
+    static void FailStart(const std::shared_ptr<RequestTask>& task, const char* what, const std::string& error,
+                          bool requestMade, const std::function<void()>& reset);
     void HandOver(const std::shared_ptr<RequestTask>& task);
 
     static std::atomic<int> s_Task_Uid;
