@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/OVEventManager.h"
+#include "script/LuaScriptError.h"
 #include "tests/support/ClientHarness.h"
 
 namespace {
@@ -91,6 +93,33 @@ TEST_F(SdkEvents, OtherPublishersKeepNothing) {
     OVGame::Instance().OnEventFromSdk("120;CARD");
     EXPECT_EQ(OVGame::Instance().GetSDKSystemLanguage(), "");
     EXPECT_EQ(OVGame::Instance().GetGiftcardID(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts hear of an SDK event first; a handler that raises still lets the error leave
+// the entry, but the framework keeps its own reading of the event.
+TEST(SdkEventsWithScripts, AFailingScriptHandlerDoesNotLoseTheFrameworksReading) {
+    ClientHarness client({105, PlatformHelper::RuntimePlatform::Android, true});
+    std::ofstream(client.Root() + "/gameconfig/lua/ovgameclient.lua") << R"lua(
+OVGameClient = {}
+function OVGameClient.init(...) end
+function OVGameClient.update(t) end
+function OVGameClient.onAppQuit(t) end
+OVGameManager = {}
+function OVGameManager.onEventFromSdk(text) error("handler failed for " .. text) end
+)lua";
+    client.Boot();
+    ASSERT_TRUE(client.RunUntilState(OVGame::GameState::State_Game, 80));
+    EXPECT_THROW(OVGame::Instance().OnEventFromSdk("2013"), LuaScriptError);
+    EXPECT_TRUE(OVGame::Instance().IsAgreePrivcy());
+
+    client.config.platformId = 107;
+    PlatformHelper::InitPlatformHelper();
+    EXPECT_THROW(OVGame::Instance().OnEventFromSdk("114;de"), LuaScriptError);
+    EXPECT_EQ(OVGame::Instance().GetSDKSystemLanguage(), "de");
 }
 
 }  // namespace
