@@ -19,6 +19,7 @@
 #include "engine/animation/AnimationComponentTypes.h"
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/ui/UIComponentTypes.h"
+#include "platform/Splash.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUIAutoUpdate.h"
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
 
     // The first scene holds the cameras, canvases and event system the client expects.
     OVFirstScene::EnsureBuilt();
+    Splash::BuildInScene(1.0f, true);
     engine::GameObject* entry = engine::GameObject::Create(GameInterface::ObjectName);
     entry->AddComponent<GameInterface>();
 

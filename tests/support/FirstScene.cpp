@@ -13,6 +13,7 @@
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
+#include "tests/support/DemoScreens.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUILog.h"
 #include "ui/OVUIManager.h"
@@ -132,6 +133,8 @@ void WriteBootBundles(const std::string& root) {
     font.AddFont("uifont");
     WriteOrFail(root, font, OVAssetsManager::UIFontBundle);
     WriteUIBaseBundles(root);
+    // The update and language dialogs' screens, as the demo ships them.
+    PackStartupScreens(root);
 }
 
 void FirstSceneTest::SetUp() {

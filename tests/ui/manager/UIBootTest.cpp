@@ -54,7 +54,7 @@ TEST(UIBoot, TheDemoStartScriptShowsItsFirstDialog) {
         ASSERT_TRUE(engine::BundleWriter::PackDirectory(entry.path().string(), out, error)) << error;
         ++packed;
     }
-    EXPECT_EQ(packed, 5);
+    EXPECT_EQ(packed, 7);
     std::ofstream(client.Root() + "/gameconfig/lua/ovgameclient.lua") << R"lua(
 OVGameClient = {}
 function OVGameClient.init(...) CS_GetUIDlg("uidemo"):SetShow(true) end
