@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 dir="$OV_ROOT/build/tsan"
 cmake -S "$OV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=thread -DOV_BUILD_TESTS=ON \
   -DOV_BUILD_BENCH=OFF > /dev/null
-pattern='^test_(network[a-z_]*|update_download|update_zip|core)$'
+pattern='^test_(network[a-z_]*|update_download|update_zip|update_patch|core|core_upload)$'
 targets=$(ninja -C "$dir" -t targets all | sed -n 's/^\(test_[a-z_]*\): phony$/\1/p' | grep -E "$pattern" || true)
 if [ -z "$targets" ]; then
   echo "tsan: no threaded test executables to run"

@@ -7,9 +7,12 @@
 #include "core/OVGame.h"
 #include "core/OVKeyCodeConfig.h"
 #include "core/OVLogManager.h"
+#include "core/OVUploadManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "platform/GoogleCloudTranslate.h"
+#include "platform/HostSDKEnum.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVShaderManager.h"
@@ -47,6 +50,12 @@ int PushNumber(lua_State* L, double value) {
     S::PushNumber(L, value);
     return 1;
 }
+
+// The translation request and the log upload's server settings.
+int CS_GoogleCloudTranslate(lua_State* L);
+int CS_SetUploadFTPHost(lua_State* L);
+int CS_SetUploadFTPUserName(lua_State* L);
+int CS_SetUploadFTPPassword(lua_State* L);
 
 // The script API in its fixed order. Functions whose manager or engine facility does not
 // exist yet are not listed; they join in their places as those are built.
@@ -97,11 +106,12 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RequestProducts),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RefreshPurchase),
     // Analytics, sharing and social (the custom key-value event waits for the analytics
-    // wrapper, the translation for its request class).
+    // wrapper).
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OnTalkingDataEvent),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ShareMsg),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenFacebook),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SendFacebookGraphRequest),
+    OVLuaRegister::Entry{"CS_GoogleCloudTranslate", &OVLuaGuard::Call<&CS_GoogleCloudTranslate>},
     // Voice chat rooms.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceInit),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceSetMode),
@@ -140,8 +150,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetUnscaleUpdate),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetFps),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenFps),
-    // Notifications, photos, downloads and logs (the upload server settings wait for the
-    // upload transfer).
+    // Notifications, photos, downloads and logs.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddNotification),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DelNotification),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearAllNotifications),
@@ -150,6 +159,9 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DownloadPhoto),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DownloadFile),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_UploadLog),
+    OVLuaRegister::Entry{"CS_SetUploadFTPHost", &OVLuaGuard::Call<&CS_SetUploadFTPHost>},
+    OVLuaRegister::Entry{"CS_SetUploadFTPUserName", &OVLuaGuard::Call<&CS_SetUploadFTPUserName>},
+    OVLuaRegister::Entry{"CS_SetUploadFTPPassword", &OVLuaGuard::Call<&CS_SetUploadFTPPassword>},
     // Sound and music, loot drops, weather and whole canvases wait for their managers.
     // Assets.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddEverlastingObject),
@@ -477,6 +489,36 @@ int OVLuaSimpleLogic::CS_UploadLog(lua_State* L) {
     OVLogManager::Instance().UploadLog(S::ToBool(L, 1));
     return 0;
 }
+
+namespace {
+
+int CS_SetUploadFTPHost(lua_State* L) {
+    OVUploadManager::Instance().PlatformFTPHost = S::ToString(L, 1);
+    return 0;
+}
+int CS_SetUploadFTPUserName(lua_State* L) {
+    OVUploadManager::Instance().PlatformFTPUserName = S::ToString(L, 1);
+    return 0;
+}
+// The password stays in memory only and is never logged.
+int CS_SetUploadFTPPassword(lua_State* L) {
+    OVUploadManager::Instance().PlatformFTPPassword = S::ToString(L, 1);
+    return 0;
+}
+
+// Every answer reaches the scripts as SDK event 112 ("112;{id};{text}"); one callback object
+// serves every request, the request id tells the answers apart.
+int CS_GoogleCloudTranslate(lua_State* L) {
+    static const GoogleCloudTranslate::Callback s_answer = [](const std::string& text, int uid) {
+        constexpr auto kCode = static_cast<int>(HostSDKEnum::ESdkEventFromSdk::TranslateSuccess);
+        OVGame::Instance().OnEventFromSdk(std::to_string(kCode) + ";" + std::to_string(uid) + ";" + text);
+    };
+    GoogleCloudTranslate::Instance().Translate(S::ToString(L, 1), S::ToString(L, 2), S::ToInt(L, 3),
+                                               S::ToString(L, 4), s_answer);
+    return 0;
+}
+
+}  // namespace
 
 void OVLuaSimpleLogic::LuaDownloadFinish(bool success, int taskid) {
     OVLuaScripteManager::Instance().CallLuaFunction("OVGameManager.onDownloadFile", success, taskid);
