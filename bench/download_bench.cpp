@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "resources/ZipFile.h"
+#include "tests/support/ChildProcess.cpp"
 #include "tests/support/NginxServer.cpp"
 #include "tests/support/TempDir.cpp"
 #include "update/OVDownloadManager.h"

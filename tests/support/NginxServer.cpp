@@ -2,10 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace ovtest {
 
@@ -102,45 +99,17 @@ bool NginxServer::StartOnce(std::string* error) {
     const std::string confArg = p + "/nginx.conf";
     const std::string errArg = p + "/error.log";
     std::vector<std::string> args = {"/usr/sbin/nginx", "-p", prefixArg, "-c", confArg, "-e", errArg};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    m_Pid = SpawnProcess(args);
+    if (m_Pid < 0) {
         if (error) *error = "cannot run /usr/sbin/nginx";
         return false;
     }
-    m_Pid = pid;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
-            m_Pid = -1;
-            if (error) *error = "nginx exited: " + ErrorLog();
-            return false;
-        }
-        if (LoopbackAccepts(m_Port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (error) *error = "nginx did not accept connections: " + ErrorLog();
-    Stop();
+    const std::string why = WaitUntilAccepting(m_Pid, m_Port, std::chrono::seconds(10));
+    if (why.empty()) return true;
+    if (error) *error = "nginx " + why + ": " + ErrorLog();
     return false;
 }
 
-void NginxServer::Stop() {
-    if (m_Pid <= 0) return;
-    ::kill(m_Pid, SIGTERM);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(m_Pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(m_Pid, SIGKILL);
-            ::waitpid(m_Pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m_Pid = -1;
-}
+void NginxServer::Stop() { StopProcess(m_Pid); }
 
 }  // namespace ovtest
