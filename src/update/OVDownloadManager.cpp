@@ -194,10 +194,31 @@ using TaskPtr = std::shared_ptr<Task>;
 
 }  // namespace
 
+constexpr const char* kRespSpecial =
+    "RespCallback, download file with special http status! url: {0}, File: {1}, HttpStatusCode: {2}";
+constexpr const char* kRespError =
+    "RespCallback Error! Get Response with http error! Url: {0}, File: {1}, HttpStatusCode: {2}";
+
 struct OVDownloadCompletions {
     static void Unwait(Task& t) {
         const std::uint64_t wait = t.waitHandle.exchange(0);
         if (wait != 0) engine::HttpClient::Instance().UnregisterWait(wait);
+    }
+
+    // A special status is logged as information and accepted; a failing one is logged as an
+    // error and refused. Each callback keeps its own texts.
+    static bool StatusAccepted(const Task& t, int code, const char* specialLine, const char* errorLine) {
+        switch (Judge(code)) {
+            case Verdict::Success:
+                return true;
+            case Verdict::Special:
+                Log().LogInfo(specialLine, t.url, t.filePath, engine::HttpStatus::CodeName(code));
+                return true;
+            case Verdict::Failure:
+                Log().LogError(errorLine, t.url, t.filePath, engine::HttpStatus::CodeName(code));
+                return false;
+        }
+        return false;
     }
 
     static void Query(const TaskPtr& t, const engine::HttpResult& r) {
@@ -209,22 +230,9 @@ struct OVDownloadCompletions {
                 t->FinishQuerySize(false, 0);
                 return;
             }
-            const int code = r.response.statusCode;
-            switch (Judge(code)) {
-                case Verdict::Success:
-                    break;
-                case Verdict::Special:
-                    Log().LogInfo(
-                        "RespCallback, download file with special http status! url: {0}, File: {1}, HttpStatusCode: "
-                        "{2}",
-                        t->url, t->filePath, engine::HttpStatus::CodeName(code));
-                    break;
-                case Verdict::Failure:
-                    Log().LogError(
-                        "RespCallback Error! Get Response with http error! Url: {0}, File: {1}, HttpStatusCode: {2}",
-                        t->url, t->filePath, engine::HttpStatus::CodeName(code));
-                    t->FinishQuerySize(false, 0);
-                    return;
+            if (!StatusAccepted(*t, r.response.statusCode, kRespSpecial, kRespError)) {
+                t->FinishQuerySize(false, 0);
+                return;
             }
             t->response = r.response;
             t->FinishQuerySize(true, r.response.contentLength);
@@ -248,23 +256,13 @@ struct OVDownloadCompletions {
                 t->FinishSpeedTest(false, 0);
                 return;
             }
-            const int code = r.response.statusCode;
-            switch (Judge(code)) {
-                case Verdict::Success:
-                    break;
-                case Verdict::Special:
-                    Log().LogInfo(
-                        "SpeedTestCallback, download file with special http status! url: {0}, File: {1}, "
-                        "HttpStatusCode: {2}",
-                        t->url, t->filePath, engine::HttpStatus::CodeName(code));
-                    break;
-                case Verdict::Failure:
-                    Log().LogError(
-                        "SpeedTestCallback Error! Get Response with http error! Url: {0}, File: {1}, HttpStatusCode: "
-                        "{2}",
-                        t->url, t->filePath, engine::HttpStatus::CodeName(code));
-                    t->FinishSpeedTest(false, 0);
-                    return;
+            if (!StatusAccepted(*t, r.response.statusCode,
+                                "SpeedTestCallback, download file with special http status! url: {0}, File: {1}, "
+                                "HttpStatusCode: {2}",
+                                "SpeedTestCallback Error! Get Response with http error! Url: {0}, File: {1}, "
+                                "HttpStatusCode: {2}")) {
+                t->FinishSpeedTest(false, 0);
+                return;
             }
             t->response = r.response;
             t->FinishSpeedTest(true, static_cast<int>(std::min<std::int64_t>(delay, INT32_MAX)));
@@ -277,23 +275,11 @@ struct OVDownloadCompletions {
         try {
             Unwait(*t);
             const int code = response.statusCode;
-            switch (Judge(code)) {
-                case Verdict::Success:
-                    break;
-                case Verdict::Special:
-                    Log().LogInfo(
-                        "RespCallback, download file with special http status! url: {0}, File: {1}, HttpStatusCode: "
-                        "{2}",
-                        t->url, t->filePath, engine::HttpStatus::CodeName(code));
-                    break;
-                case Verdict::Failure:
-                    Log().LogError(
-                        "RespCallback Error! Get Response with http error! Url: {0}, File: {1}, HttpStatusCode: {2}",
-                        t->url, t->filePath, engine::HttpStatus::CodeName(code));
-                    // A refused resume loses its partial file so the next try starts afresh; a
-                    // fresh download never touches a file already at its target.
-                    t->FinishDownload(false, t->m_RangeSent);
-                    return false;
+            if (!StatusAccepted(*t, code, kRespSpecial, kRespError)) {
+                // A refused resume loses its partial file so the next try starts afresh; a
+                // fresh download never touches a file already at its target.
+                t->FinishDownload(false, t->m_RangeSent);
+                return false;
             }
             if (t->m_State.load() != static_cast<int>(OVDownloadManager::TaskState::Downloading)) return false;
             t->response = response;
