@@ -12,6 +12,15 @@
 #include <system_error>
 
 #include "core/OVGame.h"
+#include "core/OVMemoryManager.h"
+#include "core/OVSettings.h"
+#include "engine/core/Object.h"
+#include "engine/render/Color.h"
+#include "engine/scene/GameObject.h"
+#include "engine/video/VideoPlayer.h"
+#include "resources/OVAssetsManager.h"
+#include "ui/OVUIManager.h"
+#include "ui/UIModeObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Tick.h"
 #include "engine/core/Time.h"
@@ -146,15 +155,33 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_StringReplace),
     OV_LUA_ENTRY(OVLuaUtils, CS_StrUInt64DivToDouble),
     OV_LUA_ENTRY(OVLuaUtils, CS_UnpackFloat),
-    // Graphics, screen, memory and UI settings join here.
+    // The UI, actor and scene graphic levels and the post-processing switches join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetActorOutlienOpen),
+    // CS_GetMiniMapHit joins here with the physics scene.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetScreenResolution),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetScreenBrightness),
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetScreenBrightness),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetUIMode),
+    // CS_RenderFakeScreen and CS_SetCSActorSex join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_GC),
+    OV_LUA_ENTRY(OVLuaUtils, CS_ResetCleanTime),
     OV_LUA_ENTRY(OVLuaUtils, CS_BeginSample),
     OV_LUA_ENTRY(OVLuaUtils, CS_EndSample),
+    OV_LUA_ENTRY(OVLuaUtils, CS_AssetsManagerGC),
+    OV_LUA_ENTRY(OVLuaUtils, CS_UIManagerGC),
+    // CS_SetTraceActorShield joins here.
     OV_LUA_ENTRY(OVLuaUtils, CS_SetPlayerPrefs),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetPlayerPrefs),
-    // Movie, track mounts, quality, shake and frame rate join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_PlayFullScreenMovie),
+    // The cutscene track mounts join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetQualityLevel),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetQualityLevel),
+    // CS_SetShakeSampleStep joins here with the camera shakes.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetFps),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetTimeScale),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeScale),
-    // CS_StrMatchRegexp and CS_IsBatteryCharging join here.
+    // CS_StrMatchRegexp joins here once the regular-expression library is linked.
+    OV_LUA_ENTRY(OVLuaUtils, CS_IsBatteryCharging),
     OV_LUA_ENTRY(OVLuaUtils, CS_LuaDecrypt),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetUIObjectHasFunction),
 };
@@ -444,4 +471,79 @@ int OVLuaUtils::CS_LuaDecrypt(lua_State* L) {
 int OVLuaUtils::CS_GetUIObjectHasFunction(lua_State* L) {
     S::PushBool(L, S::ToString(L, 1) == "SetPostProcess");
     return 1;
+}
+
+// ---- screen, quality and frame rate
+
+int OVLuaUtils::CS_SetActorOutlienOpen(lua_State* L) {
+    OVSettings::Instance().SetRenderActorOutline(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetScreenResolution(lua_State* L) {
+    OVSettings::Instance().SetScreenResolution(S::ToInt(L, 1), S::ToInt(L, 2), S::ToBool(L, 3));
+    return 0;
+}
+int OVLuaUtils::CS_SetScreenBrightness(lua_State* L) {
+    OVSettings::Instance().SetScreenBrightness(S::ToFloat(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_GetScreenBrightness(lua_State* L) {
+    S::PushNumber(L, OVSettings::Instance().GetScreenBrightness());
+    return 1;
+}
+int OVLuaUtils::CS_GetQualityLevel(lua_State* L) {
+    S::PushNumber(L, OVSettings::Instance().GetQualityLevel());
+    return 1;
+}
+int OVLuaUtils::CS_SetQualityLevel(lua_State* L) {
+    OVSettings::Instance().SetQualityLevel(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetFps(lua_State* L) {
+    OVSettings::Instance().SetPreferredRefreshRate(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_IsBatteryCharging(lua_State* L) {
+    S::PushBool(L, OVSettings::Instance().IsBatteryCharging());
+    return 1;
+}
+
+// ---- UI mode, memory and caches
+
+int OVLuaUtils::CS_SetUIMode(lua_State* L) {
+    UIModeObject::SetUIMode(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_GC(lua_State*) {
+    OVMemoryManager::Instance().Clean();
+    return 0;
+}
+int OVLuaUtils::CS_ResetCleanTime(lua_State*) {
+    OVMemoryManager::Instance().ResetCleanTime();
+    return 0;
+}
+int OVLuaUtils::CS_AssetsManagerGC(lua_State*) {
+    OVAssetsManager::Instance().UpdateCachedObjects(true);
+    return 0;
+}
+int OVLuaUtils::CS_UIManagerGC(lua_State*) {
+    OVUIManager::Instance().GC();
+    return 0;
+}
+
+// ---- full-screen films
+
+// The player's object goes once its film has ended or could not start, so that films the
+// scripts play do not pile up as finished players in the scene.
+int OVLuaUtils::CS_PlayFullScreenMovie(lua_State* L) {
+    engine::VideoPlayer* player = engine::VideoPlayer::PlayFullScreenMovie(
+        S::ToString(L, 1), engine::Color::Black(), engine::VideoPlayer::ControlMode::CancelOnInput,
+        engine::VideoPlayer::ScalingMode::AspectFit);
+    if (player == nullptr) return 0;
+    if (!player->isPlaying()) {
+        engine::Object::Destroy(player->GetGameObject());
+        return 0;
+    }
+    player->loopPointReached += [](engine::VideoPlayer& p) { engine::Object::Destroy(p.GetGameObject()); };
+    return 0;
 }

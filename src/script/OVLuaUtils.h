@@ -51,12 +51,26 @@ public:
     static int CS_StringReplace(lua_State* L);
     static int CS_StrUInt64DivToDouble(lua_State* L);
     static int CS_UnpackFloat(lua_State* L);
+    static int CS_SetActorOutlienOpen(lua_State* L);
+    static int CS_SetScreenResolution(lua_State* L);
+    static int CS_SetScreenBrightness(lua_State* L);
+    static int CS_GetScreenBrightness(lua_State* L);
+    static int CS_SetUIMode(lua_State* L);
+    static int CS_GC(lua_State* L);
+    static int CS_ResetCleanTime(lua_State* L);
     static int CS_BeginSample(lua_State* L);
     static int CS_EndSample(lua_State* L);
+    static int CS_AssetsManagerGC(lua_State* L);
+    static int CS_UIManagerGC(lua_State* L);
     static int CS_SetPlayerPrefs(lua_State* L);
     static int CS_GetPlayerPrefs(lua_State* L);
+    static int CS_PlayFullScreenMovie(lua_State* L);
+    static int CS_GetQualityLevel(lua_State* L);
+    static int CS_SetQualityLevel(lua_State* L);
+    static int CS_SetFps(lua_State* L);
     static int CS_SetTimeScale(lua_State* L);
     static int CS_GetTimeScale(lua_State* L);
+    static int CS_IsBatteryCharging(lua_State* L);
     static int CS_LuaDecrypt(lua_State* L);
     static int CS_GetUIObjectHasFunction(lua_State* L);
 
