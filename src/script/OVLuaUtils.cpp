@@ -362,11 +362,37 @@ int OVLuaUtils::CS_IsDirExist(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+// The scripts come with the downloadable game data, so the folders they create or delete
+// are kept inside the writable folder (the root the scripts are given for their files):
+// a path that resolves outside it, links included, is refused with a log line.
+bool InsideWritableFolder(const std::string& path, const char* caller) {
+    std::error_code ec;
+    const std::string root = OVArchiveManager::GetWritablePath("");
+    if (!root.empty()) {
+        const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+        const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+        if (!ec) {
+            const std::string b = base.string();
+            const std::string t = target.string();
+            if (t.size() > b.size() && t.compare(0, b.size(), b) == 0 && (b.back() == '/' || t[b.size()] == '/'))
+                return true;
+        }
+    }
+    OVGame::ErrorInfo(engine::Format("{0} refused a path outside the writable folder: {1}", caller, path));
+    return false;
+}
+
+}  // namespace
+
 int OVLuaUtils::CS_CreateDir(lua_State* L) {
     const std::string path = S::ToString(L, 1);
     std::error_code ec;
     if (path.empty()) {
         OVGame::ErrorInfo("The path is empty.");
+    } else if (!InsideWritableFolder(path, "CS_CreateDir")) {
+        return 0;
     } else if (std::filesystem::create_directories(path, ec); ec) {
         OVGame::ErrorInfo(ec.message());
     }
@@ -376,6 +402,9 @@ int OVLuaUtils::CS_CreateDir(lua_State* L) {
 int OVLuaUtils::CS_DeleteDir(lua_State* L) {
     const std::string path = S::ToString(L, 1);
     std::error_code ec;
+    if (!path.empty() && std::filesystem::is_directory(path, ec) && !InsideWritableFolder(path, "CS_DeleteDir")) {
+        return 0;
+    }
     if (!std::filesystem::is_directory(path, ec)) {
         OVGame::ErrorInfo(engine::Format("Could not find a part of the path '{0}'.", path));
     } else if (std::filesystem::remove_all(path, ec); ec) {
