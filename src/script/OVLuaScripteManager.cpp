@@ -17,6 +17,7 @@
 #include "lualib/LuaStruct.h"
 #include "network/OVLuaNetwork.h"
 #include "platform/PlatformHelper.h"
+#include "script/OVLuaAssetFile.h"
 #include "script/OVLuaClassGlue.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaGuard.h"
@@ -56,7 +57,7 @@ constexpr RegistrationStep kRegistrationSteps[] = {
     {"OVLuaNetwork", &OVLuaNetwork::RegisterLua},
     {"OVLuaEffect", &OVLuaEffect::RegisterLua},
     {"OVLuaSimpleLogic", &OVLuaSimpleLogic::RegisterLua},
-    {"OVLuaAssetFile", nullptr},
+    {"OVLuaAssetFile", &OVLuaAssetFile::RegisterLua},
     {"OVLuaActorPub", nullptr},
     {"OVLuaScriptElapsedTimer", &OVLuaScriptElapsedTimer::RegisterLua},
     {"OVUILanguage", &OVLuaUILanguage::RegisterLua},
@@ -226,6 +227,7 @@ void OVLuaScripteManager::ResetForTests() {
     m_updateUnscale = false;
     m_LastUpdateUnscaleTime = 0.0f;
     m_ScriptSearchPath.clear();
+    m_RegistrationObserver = nullptr;
 }
 
 // ---------------------------------------------------------------- start-up

@@ -1,5 +1,8 @@
 #include "script/OVLuaUtils.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -180,7 +183,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_SetFps),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetTimeScale),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeScale),
-    // CS_StrMatchRegexp joins here once the regular-expression library is linked.
+    OV_LUA_ENTRY(OVLuaUtils, CS_StrMatchRegexp),
     OV_LUA_ENTRY(OVLuaUtils, CS_IsBatteryCharging),
     OV_LUA_ENTRY(OVLuaUtils, CS_LuaDecrypt),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetUIObjectHasFunction),
@@ -411,6 +414,36 @@ int OVLuaUtils::CS_DeleteDir(lua_State* L) {
         OVGame::ErrorInfo(ec.message());
     }
     return 0;
+}
+
+// Whether the text contains a match of the pattern (UTF-8, the common Perl-style syntax). A
+// pattern that does not compile is an error for the script; matching runs on the heap with
+// the library's match limit, so no pattern can overflow the stack.
+int OVLuaUtils::CS_StrMatchRegexp(lua_State* L) {
+    const std::string pattern = S::ToString(L, 1);
+    const std::string text = S::ToString(L, 2);
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &errorCode, &errorOffset, nullptr);
+    if (code == nullptr) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(errorCode, message, sizeof message);
+        throw std::runtime_error(engine::Format("CS_StrMatchRegexp: invalid pattern at offset {0}: {1}",
+                                                static_cast<std::uint64_t>(errorOffset),
+                                                reinterpret_cast<const char*>(message)));
+    }
+    pcre2_match_data* match = pcre2_match_data_create_from_pattern(code, nullptr);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
+    pcre2_match_data_free(match);
+    pcre2_code_free(code);
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(rc, message, sizeof message);
+        throw std::runtime_error(std::string("CS_StrMatchRegexp: ") + reinterpret_cast<const char*>(message));
+    }
+    S::PushBool(L, rc >= 0);
+    return 1;
 }
 
 int OVLuaUtils::CS_IsFileExist(lua_State* L) {

@@ -70,6 +70,7 @@ public:
     static int CS_SetFps(lua_State* L);
     static int CS_SetTimeScale(lua_State* L);
     static int CS_GetTimeScale(lua_State* L);
+    static int CS_StrMatchRegexp(lua_State* L);
     static int CS_IsBatteryCharging(lua_State* L);
     static int CS_LuaDecrypt(lua_State* L);
     static int CS_GetUIObjectHasFunction(lua_State* L);

@@ -28,6 +28,7 @@ TEST(LuaHostInit, OpensModulesAndRegistersInOrder) {
     std::vector<std::string> order;
     Host().SetRegistrationObserver([&](std::string_view n) { order.emplace_back(n); });
     Host().Init();
+    Host().SetRegistrationObserver(nullptr);
     const std::vector<std::string> expected = {"OVLuaScene",
                                                "OVLuaUtils",
                                                "OVLuaUIDlg",

@@ -60,3 +60,33 @@ TEST_F(LuaUtilsFolders, PathsLeavingTheWritableFolderAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LuaUtilsRegexp, MatchesAnywhereInTheTextAndRaisesForABadPattern) {
+    ovtest::ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", "OVGameClient = { init = function() end }");
+    ovtest::ScriptTree::StartHost();
+    struct Case {
+        const char* pattern;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"^\\\\d{3}$", "123", "true"},       {"^\\\\d{3}$", "1234", "false"}, {"ab+c", "xxabbbcyy", "true"},
+        {"[\\\\x{4e00}-\\\\x{9fa5}]", "名字", "true"}, {"^[a-z_]+$", "Name", "false"},
+    };
+    for (const Case& c : cases) {
+        ovtest::ScriptTree::Run(std::string("r = tostring(CS_StrMatchRegexp(\"") + c.pattern + "\", \"" + c.text + "\"))");
+        EXPECT_EQ(ovtest::ScriptTree::Global("r"), c.expected) << c.pattern << " on " << c.text;
+    }
+    ovtest::ScriptTree::Run("ok, err = pcall(CS_StrMatchRegexp, '(', 'x'); r = tostring(ok) .. ' ' .. tostring(err)");
+    const std::string r = ovtest::ScriptTree::Global("r");
+    EXPECT_EQ(r.rfind("false ", 0), 0u) << r;
+    EXPECT_NE(r.find("invalid pattern"), std::string::npos) << r;
+    // A long text does not exhaust the stack.
+    ovtest::ScriptTree::Run("r = tostring(CS_StrMatchRegexp('(a|b)*c', string.rep('ab', 200000) .. 'c'))");
+    EXPECT_EQ(ovtest::ScriptTree::Global("r"), "true");
+}
+
+}  // namespace
