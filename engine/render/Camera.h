@@ -67,9 +67,14 @@ public:
     // Whether the layer is in the culling mask.
     bool Culls(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0; }
 
-    // Counts render requests (nothing is drawn): how often code asked this camera to render.
-    void Render() { ++m_RenderCount; }
+    // Counts render requests (nothing is drawn): how often code asked this camera to render, and
+    // the target texture it had at the last one (null: the screen).
+    void Render() {
+        ++m_RenderCount;
+        m_LastRenderTarget = targetTexture;
+    }
     int renderCount() const { return m_RenderCount; }
+    std::shared_ptr<RenderTexture> lastRenderTarget() const { return m_LastRenderTarget.lock(); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -83,6 +88,7 @@ private:
 
     float m_Aspect = 0;
     int m_RenderCount = 0;
+    std::weak_ptr<RenderTexture> m_LastRenderTarget;
 };
 
 }  // namespace engine

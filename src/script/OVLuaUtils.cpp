@@ -22,6 +22,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/video/VideoPlayer.h"
 #include "resources/OVAssetsManager.h"
+#include "ui/OVUIFakescreen.h"
 #include "ui/OVUIManager.h"
 #include "ui/UIModeObject.h"
 #include "engine/core/PlayerPrefs.h"
@@ -165,7 +166,8 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_SetScreenBrightness),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetScreenBrightness),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetUIMode),
-    // CS_RenderFakeScreen and CS_SetCSActorSex join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_RenderFakeScreen),
+    // CS_SetCSActorSex joins here.
     OV_LUA_ENTRY(OVLuaUtils, CS_GC),
     OV_LUA_ENTRY(OVLuaUtils, CS_ResetCleanTime),
     OV_LUA_ENTRY(OVLuaUtils, CS_BeginSample),
@@ -574,6 +576,10 @@ int OVLuaUtils::CS_IsBatteryCharging(lua_State* L) {
 
 int OVLuaUtils::CS_SetUIMode(lua_State* L) {
     UIModeObject::SetUIMode(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_RenderFakeScreen(lua_State*) {
+    OVUIFakescreen::Instance().RenderScreen();
     return 0;
 }
 int OVLuaUtils::CS_GC(lua_State*) {

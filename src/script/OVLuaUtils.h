@@ -56,6 +56,8 @@ public:
     static int CS_SetScreenBrightness(lua_State* L);
     static int CS_GetScreenBrightness(lua_State* L);
     static int CS_SetUIMode(lua_State* L);
+    // A new still of the 3D view for the fake screen.
+    static int CS_RenderFakeScreen(lua_State* L);
     static int CS_GC(lua_State* L);
     static int CS_ResetCleanTime(lua_State* L);
     static int CS_BeginSample(lua_State* L);

@@ -13,6 +13,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVDlgBase.h"
+#include "ui/OVUIFakescreen.h"
 #include "ui/UIFXActive.h"
 #include "ui/UIFXObjectActive.h"
 #include "ui/UIFXObjectKey.h"
@@ -269,7 +270,10 @@ void OVUIManager::Update() {
         ResourcePrepared = true;
 }
 
-void OVUIManager::InitAllUIDlgs() {}
+void OVUIManager::InitAllUIDlgs() {
+    // In this order: debug panel, joystick, fake screen, resource download.
+    OVUIFakescreen::Instance().InstanceInit();
+}
 
 void OVUIManager::ReleaseUIDlg() {
     // A copy: a dialog's Release may reach the registry.

@@ -19,10 +19,11 @@ inline void PackDemoScreen(const std::string& bundleRoot, const std::string& rel
     ASSERT_TRUE(engine::BundleWriter::PackDirectory(source, out.string(), error)) << relative << ": " << error;
 }
 
-// "ui/uiupdate.ui" and "ui/uilanguage.ui".
+// "ui/uiupdate.ui", "ui/uilanguage.ui" and "ui/uifakescreen.ui".
 inline void PackStartupScreens(const std::string& bundleRoot) {
     PackDemoScreen(bundleRoot, "ui/uiupdate.ui");
     PackDemoScreen(bundleRoot, "ui/uilanguage.ui");
+    PackDemoScreen(bundleRoot, "ui/uifakescreen.ui");
 }
 
 }  // namespace ovtest

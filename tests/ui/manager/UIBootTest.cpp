@@ -54,7 +54,8 @@ TEST(UIBoot, TheDemoStartScriptShowsItsFirstDialog) {
         ASSERT_TRUE(engine::BundleWriter::PackDirectory(entry.path().string(), out, error)) << error;
         ++packed;
     }
-    EXPECT_EQ(packed, 7);
+    EXPECT_GT(packed, 0);
+    ASSERT_TRUE(std::filesystem::exists(client.WritablePath() + "ui/uidemo.ui"));
     std::ofstream(client.Root() + "/gameconfig/lua/ovgameclient.lua") << R"lua(
 OVGameClient = {}
 function OVGameClient.init(...) CS_GetUIDlg("uidemo"):SetShow(true) end

@@ -1,0 +1,3 @@
+#include "ui/Monouifakescreen.h"
+
+void Monouifakescreen::RegisterUI() { rawimage = engine::Ref<engine::RawImage>(FindUIObjectPath<engine::RawImage>("rawimage")); }
