@@ -43,19 +43,6 @@ std::string LanguageConfig(bool multiple = true) {
     return cfg + "</LanguageMatch></language>";
 }
 
-class FolderRecordingBridge : public RecordingBridge {
-public:
-    FolderRecordingBridge(std::string root, const BridgeConfig* cfg, std::vector<std::string>* events)
-        : RecordingBridge(cfg, events), m_Root(std::move(root)) {}
-    std::string GetPath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePathWithoutWWW(const std::string& r) override { return m_Root + "/" + r; }
-    bool IsCPUArch64() override { return true; }
-
-private:
-    std::string m_Root;
-};
-
 class LanguageDialogTest : public ovtest::FirstSceneTest {
 protected:
     void SetUp() override {

@@ -29,20 +29,6 @@ using State = OVAutoUpdate::UpdateState;
 using Error = OVAutoUpdate::UpdateError;
 using ::testing::Contains;
 
-// A recording bridge whose data and bundle paths lie in the test's folder.
-class FolderRecordingBridge : public RecordingBridge {
-public:
-    FolderRecordingBridge(std::string root, const BridgeConfig* cfg, std::vector<std::string>* events)
-        : RecordingBridge(cfg, events), m_Root(std::move(root)) {}
-    std::string GetPath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePathWithoutWWW(const std::string& r) override { return m_Root + "/" + r; }
-    bool IsCPUArch64() override { return true; }
-
-private:
-    std::string m_Root;
-};
-
 // An updater whose state and numbers the test sets; it records the answers it gets.
 class ScriptedUpdater : public OVUIAutoUpdate::UpdaterSource {
 public:
