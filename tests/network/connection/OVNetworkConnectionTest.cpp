@@ -142,6 +142,11 @@ TEST_F(ConnectionTest, FrameWrittenByteByByteIsDeliveredOnceAndWhole) {
             EXPECT_TRUE(received.empty()) << written;
         }
     }));
+    // The socket thread counts the last byte before it queues the whole frame.
+    ASSERT_TRUE(TcpTestServer::WaitUntil([&] {
+        Frame();
+        return !received.empty();
+    }));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], (std::pair<int, std::string>{42, std::string("hello\0world", 11)}));
 }
