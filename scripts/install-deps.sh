@@ -12,11 +12,13 @@ PACKAGES=(
   libprotobuf-dev libprotoc-dev protobuf-compiler
   # class-library pieces
   libpugixml-dev libzip-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
-  libasio-dev libpcre2-dev libglm-dev libfmt-dev libpng-dev
+  libasio-dev libpcre2-dev libglm-dev libpng-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
-  nginx-light python3-pyftpdlib libcpp-httplib-dev zip unzip curl openssl
+  nginx-light python3-pyftpdlib zip unzip curl openssl
+  # fuzzing (libFuzzer)
+  clang-19 libclang-rt-19-dev
   # regenerating the Chinese conversion table (tools/gen)
   opencc libopencc-data
 )

@@ -24,7 +24,7 @@ namespace {
 
 using Runtime = PlatformHelper::RuntimePlatform;
 
-struct ConfigSpec {
+struct LanguageConfig {
     std::string enable = "1";
     std::string multiple = "1";
     std::string major = "chs";
@@ -36,7 +36,7 @@ struct ConfigSpec {
         {"chs", "zh-cn;zh"}, {"en", "en;en-us"}, {"fr", "fr;fr-fr"}};
 };
 
-std::string MakeConfig(const ConfigSpec& s) {
+std::string MakeConfig(const LanguageConfig& s) {
     std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language enable=\"" + s.enable +
                     "\" enablemultiplanguage=\"" + s.multiple + "\" majorlanguage=\"" + s.major +
                     "\" enableLuaEncrypt=\"" + s.encrypt + "\">\n  <SysLanguage>\n";
@@ -131,16 +131,16 @@ TEST_F(LanguageTest, ReadsFlagsListsMatchesAndTexts) {
 
 TEST_F(LanguageTest, OnlyOneSwitchesAttributesOn) {
     for (const char* value : {"true", "yes", "01", " 1", ""}) {
-        ConfigSpec spec;
-        spec.enable = spec.multiple = spec.encrypt = value;
-        WriteConfig(MakeConfig(spec));
+        LanguageConfig config;
+        config.enable = config.multiple = config.encrypt = value;
+        WriteConfig(MakeConfig(config));
         OVUILanguage lang;
         lang.InitLanguageConfig();
         EXPECT_FALSE(lang.LanguageEnable()) << value;
         EXPECT_FALSE(lang.MultipleLanguageEnable()) << value;
         EXPECT_FALSE(lang.GetEnableLuaEncrypt()) << value;
     }
-    ConfigSpec multipleWithoutEnable;
+    LanguageConfig multipleWithoutEnable;
     multipleWithoutEnable.enable = "0";
     WriteConfig(MakeConfig(multipleWithoutEnable));
     OVUILanguage lang;
@@ -177,7 +177,7 @@ TEST_F(LanguageTest, MissingOrBrokenConfigLeavesSelectionOff) {
 // The choice for one configuration, device code and saved preference.
 struct ChoiceCase {
     const char* name;
-    ConfigSpec spec;
+    LanguageConfig config;
     std::string device;
     std::string pref;
     bool first;
@@ -188,32 +188,32 @@ struct ChoiceCase {
 
 std::vector<ChoiceCase> ChoiceCases() {
     std::vector<ChoiceCase> v;
-    ConfigSpec base;
+    LanguageConfig base;
     v.push_back({"device code matches, no choice saved", base, "en-us", "", true, "en", "en", false});
     v.push_back({"no match proposes the highest priority", base, "ja", "", true, "en", "en", false});
     v.push_back({"matched device code with lower priority", base, "fr-fr", "", true, "fr", "fr", false});
     v.push_back({"saved choice skips the question", base, "en", "chs", false, "en", "chs", false});
     v.push_back({"saved choice no longer configured is ignored", base, "fr", "de", true, "fr", "fr", false});
-    ConfigSpec twice = base;
+    LanguageConfig twice = base;
     twice.matches = {{"chs", "xx"}, {"fr", "xx"}, {"en", "en"}};
     v.push_back({"the later of two matching entries wins", twice, "xx", "", true, "fr", "fr", false});
-    ConfigSpec unknown = base;
+    LanguageConfig unknown = base;
     unknown.matches = {{"ja", "ja"}, {"chs", "zh"}};
     v.push_back({"a match for an unlisted language is skipped", unknown, "ja", "", true, "en", "en", false});
-    ConfigSpec trailing = base;
+    LanguageConfig trailing = base;
     trailing.matches = {{"fr", "fr;"}};
     v.push_back({"an empty device code matches no empty piece", trailing, "", "", true, "en", "en", false});
-    ConfigSpec single = base;
+    LanguageConfig single = base;
     single.multiple = "0";
     single.major = "fr";
     v.push_back({"one language: the major language, preference unused", single, "en", "en", false, "fr", "fr", false});
-    ConfigSpec singleNoMajor = single;
+    LanguageConfig singleNoMajor = single;
     singleNoMajor.major = "";
     v.push_back({"one language without a major one", singleNoMajor, "en", "", false, "", "", true});
-    ConfigSpec off = base;
+    LanguageConfig off = base;
     off.enable = "0";
     v.push_back({"selection off", off, "en", "en", false, "", "", false});
-    ConfigSpec none = base;
+    LanguageConfig none = base;
     none.languages = {};
     v.push_back({"several languages on, none listed", none, "en", "", true, "", "", true});
     return v;
@@ -222,7 +222,7 @@ std::vector<ChoiceCase> ChoiceCases() {
 TEST_F(LanguageTest, ChoiceOnStart) {
     for (const ChoiceCase& c : ChoiceCases()) {
         SCOPED_TRACE(c.name);
-        WriteConfig(MakeConfig(c.spec));
+        WriteConfig(MakeConfig(c.config));
         SetPref(c.pref);
         MarkLog();
         OVUILanguage lang;
@@ -386,9 +386,9 @@ TEST_F(LanguageTest, PathCopiesOnPhonesAndDesktops) {
 }
 
 TEST_F(LanguageTest, PhonesMapNothingForTheMajorLanguage) {
-    ConfigSpec spec;
-    spec.major = "en";
-    WriteConfig(MakeConfig(spec));
+    LanguageConfig config;
+    config.major = "en";
+    WriteConfig(MakeConfig(config));
     client.config.runtime = Runtime::Android;
     SetPref("en");
     OVUILanguage lang;
@@ -433,7 +433,7 @@ TEST_F(LanguageTest, MajorLanguageFormOfCopies) {
     };
     for (const auto& c : cases) EXPECT_EQ(lang.GetMajorLanguageBundlePath(c.in), c.out) << c.in;
 
-    ConfigSpec single;
+    LanguageConfig single;
     single.multiple = "0";
     WriteConfig(MakeConfig(single));
     OVUILanguage one;
@@ -442,9 +442,9 @@ TEST_F(LanguageTest, MajorLanguageFormOfCopies) {
 }
 
 TEST_F(LanguageTest, ScriptFunctions) {
-    ConfigSpec spec;
-    spec.encrypt = "1";
-    WriteConfig(MakeConfig(spec));
+    LanguageConfig config;
+    config.encrypt = "1";
+    WriteConfig(MakeConfig(config));
     OVUILanguage& lang = OVUILanguage::Instance();
     lang.InitLanguageConfig();
     lang.Init("en");
