@@ -4,28 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Engine.h"
-#include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
+#include "tests/support/FolderBridge.h"
 
 namespace {
-
-class FolderBridge : public PlatformHelper {
-public:
-    explicit FolderBridge(std::string root) : m_Root(std::move(root)) {}
-    std::string GetPath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePathWithoutWWW(const std::string& r) override { return m_Root + "/" + r; }
-
-private:
-    std::string m_Root;
-};
 
 AssetObject& Model() {
     static AssetObject s_model = [] {
@@ -42,8 +30,7 @@ AssetObject& Model() {
         w.AddPrefab("hero", node);
         std::string error;
         w.Write(root + "/actor/hero.bundle", error);
-        PlatformHelper::SetFactory([root] { return std::make_unique<FolderBridge>(root); });
-        PlatformHelper::InitPlatformHelper();
+        ovtest::UseFolderBridge(root);
         AssetObject model;
         OVAssetsManager::Instance().LoadAssets(
             "actor/hero.bundle", LoadAction([&](const AssetObject& o, const std::string&, AssetType) { model = o; }), {},

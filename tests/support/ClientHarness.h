@@ -9,6 +9,7 @@
 
 #include "core/OVGame.h"
 #include "platform/PlatformHelper.h"
+#include "tests/support/FolderBridge.h"
 #include "tests/support/TempDir.h"
 
 struct BridgeConfig {
@@ -39,19 +40,9 @@ private:
     std::vector<std::string>* m_Events;
 };
 
-// A recording bridge whose data and bundle paths lie in a test's folder.
-class FolderRecordingBridge : public RecordingBridge {
-public:
-    FolderRecordingBridge(std::string root, const BridgeConfig* cfg, std::vector<std::string>* events)
-        : RecordingBridge(cfg, events), m_Root(std::move(root)) {}
-    std::string GetPath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePathWithoutWWW(const std::string& r) override { return m_Root + "/" + r; }
-    bool IsCPUArch64() override { return true; }
-
-private:
-    std::string m_Root;
-};
+// A recording bridge whose data and bundle paths lie in a test's folder:
+// FolderRecordingBridge(root, &config, &events).
+using FolderRecordingBridge = ovtest::FolderRooted<RecordingBridge>;
 
 class ClientHarness {
 public:

@@ -14,6 +14,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "tests/support/DemoScreens.h"
+#include "tests/support/FolderBridge.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUILog.h"
 #include "ui/OVUIManager.h"
@@ -21,19 +22,6 @@
 namespace ovtest {
 
 namespace {
-
-// Every data and bundle path lies in the test's folder.
-class FolderBridge : public PlatformHelper {
-public:
-    explicit FolderBridge(std::string root) : m_Root(std::move(root)) {}
-    std::string GetPath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePathWithoutWWW(const std::string& r) override { return m_Root + "/" + r; }
-    bool IsCPUArch64() override { return true; }
-
-private:
-    std::string m_Root;
-};
 
 // The main loop's share of a frame for the UI: its step, the asset manager's, then the timers.
 class UIDriver : public engine::Behaviour {
@@ -145,9 +133,7 @@ void FirstSceneTest::SetUp() {
     engine::Application::SetDataPath(dir.Join("bin/data"));
     engine::Application::SetStreamingAssetsPath(dir.Join("streamingassets"));
     engine::Application::SetPersistentDataPath(dir.Join("persistent"));
-    const std::string root = dir.Path();
-    PlatformHelper::SetFactory([root] { return std::make_unique<FolderBridge>(root); });
-    PlatformHelper::InitPlatformHelper();
+    UseFolderBridge(dir.Path());  // every data and bundle path lies in the test's folder
     OVLogManager::Instance().InitUILog();
     engine::GameObject::Create("UIDriver")->AddComponent<UIDriver>();
     OVFirstScene::EnsureBuilt();

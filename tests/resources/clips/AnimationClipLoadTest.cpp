@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
-#include "tests/resources/assets/AssetsFixture.h"
+#include "tests/support/AssetsFixture.h"
 
 namespace {
 

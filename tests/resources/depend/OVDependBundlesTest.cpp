@@ -3,7 +3,7 @@
 
 #include "resources/OVShaderManager.h"
 #include "resources/OVTextureManager.h"
-#include "tests/resources/assets/AssetsFixture.h"
+#include "tests/support/AssetsFixture.h"
 
 namespace {
 

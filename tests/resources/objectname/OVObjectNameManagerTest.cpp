@@ -8,7 +8,7 @@
 #include "resources/OVObjectNameManager.h"
 #include "resources/OVShaderManager.h"
 #include "resources/OVTextureManager.h"
-#include "tests/resources/assets/AssetsFixture.h"
+#include "tests/support/AssetsFixture.h"
 
 namespace {
 

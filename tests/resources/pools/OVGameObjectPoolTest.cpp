@@ -9,7 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "resources/OVGameObjectPoolManager.h"
 #include "resources/OVObjectNameManager.h"
-#include "tests/resources/assets/AssetsFixture.h"
+#include "tests/support/AssetsFixture.h"
 
 namespace {
 

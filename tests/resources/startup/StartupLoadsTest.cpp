@@ -7,7 +7,7 @@
 #include "core/OVInternalConfig.h"
 #include "resources/OVShaderManager.h"
 #include "resources/OVTextureManager.h"
-#include "tests/resources/assets/AssetsFixture.h"
+#include "tests/support/AssetsFixture.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,21 +16,11 @@
 #include "engine/scene/GameObject.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
+#include "tests/support/FolderBridge.h"
 #include "tests/support/TempDir.h"
 #include "ui/OVUILog.h"
 
 namespace ovtest {
-
-class FolderBridge : public PlatformHelper {
-public:
-    explicit FolderBridge(std::string root) : m_Root(std::move(root)) {}
-    std::string GetPath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePath(const std::string& r) override { return m_Root + "/" + r; }
-    std::string GetBundlePathWithoutWWW(const std::string& r) override { return m_Root + "/" + r; }
-
-private:
-    std::string m_Root;
-};
 
 class AssetsDriver : public engine::Behaviour {
 public:
@@ -41,9 +30,7 @@ public:
 class AssetsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.Path();
-        PlatformHelper::SetFactory([root] { return std::make_unique<FolderBridge>(root); });
-        PlatformHelper::InitPlatformHelper();
+        UseFolderBridge(dir.Path());
         OVLogManager::Instance().InitUILog();
         engine::GameObject::Create("driver")->AddComponent<AssetsDriver>();
     }
