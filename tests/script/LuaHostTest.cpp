@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "script/OVLuaScripteManager.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

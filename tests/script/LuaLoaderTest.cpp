@@ -12,7 +12,7 @@
 #include "script/OVLuaLoader.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVScriptBuildConfig.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

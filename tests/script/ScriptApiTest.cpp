@@ -11,7 +11,7 @@
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "core/OVLogManager.h"
 #include "core/OVTimerManager.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
@@ -15,6 +14,7 @@
 #include "script/OVLuaScripteManager.h"
 #include "tests/support/DemoScreens.h"
 #include "tests/support/FolderBridge.h"
+#include "tests/support/ScriptTree.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUILog.h"
 #include "ui/OVUIManager.h"
@@ -126,13 +126,7 @@ void WriteBootBundles(const std::string& root) {
 }
 
 void FirstSceneTest::SetUp() {
-    dir.MakeDir("bin/data");
-    dir.MakeDir("streamingassets");
-    dir.MakeDir("persistent");
-    dir.MakeDir("gameconfig/lua");
-    engine::Application::SetDataPath(dir.Join("bin/data"));
-    engine::Application::SetStreamingAssetsPath(dir.Join("streamingassets"));
-    engine::Application::SetPersistentDataPath(dir.Join("persistent"));
+    LayOutClientFolders(dir);
     UseFolderBridge(dir.Path());  // every data and bundle path lies in the test's folder
     OVLogManager::Instance().InitUILog();
     engine::GameObject::Create("UIDriver")->AddComponent<UIDriver>();

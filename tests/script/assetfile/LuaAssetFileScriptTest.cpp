@@ -12,7 +12,7 @@
 #include "resources/OVAssetFileManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

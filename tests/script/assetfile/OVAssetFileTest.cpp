@@ -10,7 +10,7 @@
 #include "resources/OVAssetFile.h"
 #include "resources/OVAssetFileManager.h"
 #include "script/OVLuaHandleTable.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

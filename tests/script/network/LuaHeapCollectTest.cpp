@@ -5,7 +5,7 @@
 
 #include "engine/core/Resources.h"
 #include "script/OVLuaScripteManager.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

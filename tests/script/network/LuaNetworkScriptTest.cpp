@@ -18,7 +18,7 @@
 #include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVScriptElapsedTimer.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 #include "tests/support/TcpTestServer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVScriptElapsedTimer.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "script/OVLuaScripteManager.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/PlatformHelper.h"
 #include "script/OVLuaScripteManager.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 

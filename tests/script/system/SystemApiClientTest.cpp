@@ -17,7 +17,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVSimpleLogic.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 #include "tests/support/HttpFaultServer.h"
 #include "tests/support/TcpTestServer.h"
 #include "update/OVDownloadManager.h"

@@ -13,7 +13,7 @@
 
 #include "core/OVGame.h"
 #include "platform/GoogleCloudTranslate.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 #include "tests/support/ClientHarness.h"
 #include "tests/support/FirstScene.h"
 #include "tests/support/FtpServer.h"

@@ -17,7 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/video/VideoPlayer.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 #include "ui/UIModeObject.h"
 
 namespace {

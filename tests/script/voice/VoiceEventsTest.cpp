@@ -14,7 +14,7 @@
 #include "core/OVEventManager.h"
 #include "core/OVGame.h"
 #include "script/OVSimpleLogic.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 #include "tests/support/ClientHarness.h"
 #include "tests/support/FirstScene.h"
 

@@ -13,6 +13,10 @@
 
 namespace ovtest {
 
+// The folders of an installed client in a fresh tree: the engine's data path "bin/data" (so the
+// data root is the tree itself), "streamingassets", "persistent" and "gameconfig/lua".
+void LayOutClientFolders(const TempDir& dir);
+
 struct ScriptBridgeConfig {
     ScriptBridgeConfig(PlatformHelper::RuntimePlatform r = PlatformHelper::RuntimePlatform::WindowsEditor, int id = 0,
                        std::optional<bool> a = std::nullopt)

@@ -1,4 +1,4 @@
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,7 @@ private:
 
 }  // namespace
 
-ScriptTree::ScriptTree(PlatformHelper::RuntimePlatform runtime, int platformId, std::optional<bool> arch64)
-    : config(runtime, platformId, arch64) {
+void LayOutClientFolders(const TempDir& dir) {
     dir.MakeDir("bin/data");
     dir.MakeDir("streamingassets");
     dir.MakeDir("persistent");
@@ -41,6 +40,11 @@ ScriptTree::ScriptTree(PlatformHelper::RuntimePlatform runtime, int platformId, 
     engine::Application::SetDataPath(dir.Join("bin/data"));
     engine::Application::SetStreamingAssetsPath(dir.Join("streamingassets"));
     engine::Application::SetPersistentDataPath(dir.Join("persistent"));
+}
+
+ScriptTree::ScriptTree(PlatformHelper::RuntimePlatform runtime, int platformId, std::optional<bool> arch64)
+    : config(runtime, platformId, arch64) {
+    LayOutClientFolders(dir);
     PlatformHelper::SetFactory([this] { return std::make_unique<ScriptBridge>(&config); });
     PlatformHelper::InitPlatformHelper();
     OVLogManager::Instance().Init();
