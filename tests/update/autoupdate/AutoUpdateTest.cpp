@@ -3,24 +3,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/OVGame.h"
-#include "core/OVLogManager.h"
 #include "engine/core/Application.h"
-#include "tests/support/ClientHarness.h"
 #include "tests/support/HttpFaultServer.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/TempDir.h"
-#include "tests/update/autoupdate/UpdateContent.h"
+#include "tests/support/UpdateContent.h"
+#include "tests/support/UpdateServerTest.h"
 #include "ui/OVUIAutoUpdate.h"
-#include "ui/OVUILog.h"
 #include "update/OVAutoUpdate.h"
-#include "update/OVDownloadManager.h"
 
 namespace {
 
@@ -30,25 +23,18 @@ using ::testing::Not;
 using State = OVAutoUpdate::UpdateState;
 using Error = OVAutoUpdate::UpdateError;
 using Runtime = PlatformHelper::RuntimePlatform;
-using Files = std::map<std::string, std::string>;
 
 const std::string kHeader = "<!--servercfg-->";
 
 OVAutoUpdate& Updater() { return OVAutoUpdate::Instance(); }
 
-// A game tree whose data root is the temporary folder (update folder "autoupdate/", writable
-// folder "Orvane/resource/"), a recording bridge that answers as an Android device, and an nginx
-// serving the content tree "www/": "cfg/" (server list and announcement), "cdn/<version>/"
-// (update information per local version) and "pkg/" (packages).
-class AutoUpdateTest : public ::testing::Test {
+// The update folder is "autoupdate/"; the nginx serves the content tree "www/": "cfg/" (server
+// list and announcement), "cdn/<version>/" (update information per local version) and "pkg/"
+// (packages).
+class AutoUpdateTest : public ovtest::UpdateServerTest {
 protected:
     void SetUp() override {
-        m_Tree.MakeDir("app/data");
-        engine::Application::SetDataPath(m_Tree.Join("app/data"));
-        OVLogManager::Instance().InitUILog();
-        s_LogStart = OVLogManager::Instance().GetUILog()->LineCount();
-        PlatformHelper::SetFactory([this] { return std::make_unique<RecordingBridge>(&m_Bridge, &m_Events); });
-        PlatformHelper::InitPlatformHelper();
+        UpdateServerTest::SetUp();
         Updater().ResetForTests();
         OVUIAutoUpdate::Instance().ResetDisplayForTests();
         m_Tree.WriteFile(
@@ -58,18 +44,13 @@ protected:
             "<ErrorComfirmCancel>Quit</ErrorComfirmCancel></strings>");
         m_Tree.MakeDir("www/cfg");
         m_Tree.MakeDir("www/pkg");
-        std::string error;
-        ASSERT_TRUE(m_Nginx.Start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartNginx());
         ServeConfig();
     }
 
     void TearDown() override {
-        m_Fault.Stop();
-        updtest::PumpUntil([] { OVDownloadManager::Instance().Update(); },
-                           [] { return OVDownloadManager::Instance().TaskCount() == 0; }, std::chrono::seconds(10));
-        PlatformHelper::SetFactory(nullptr);
+        UpdateServerTest::TearDown();
         OVGame::Instance().UseTestServer = false;
-        engine::Application::ResetForTests();
     }
 
     // "localhost" in the addresses is replaced by the LAN test address (127.0.0.1).
@@ -93,15 +74,11 @@ protected:
         m_Tree.WriteFile("www/cfg/announcement.cfg", kHeader + "<announcement>hello</announcement>");
     }
 
-    // A package made with `zip -r` holding the files and, unless `localInfoVersion` is 0, its
-    // own "gameconfig/localinfo.xml" at that version; answers its upper-case MD5.
-    std::string MakePackage(const std::string& name, const Files& files, int localInfoVersion) {
-        const std::string folder = "src/" + name;
-        m_Tree.MakeDir(folder);
-        for (const auto& [path, content] : files) m_Tree.WriteFile(folder + "/" + path, content);
-        if (localInfoVersion > 0) m_Tree.WriteFile(folder + "/gameconfig/localinfo.xml", LocalInfo(localInfoVersion));
-        updtest::ZipFolder(m_Tree.Join(folder), m_Tree.Join("www/pkg/" + name));
-        return updtest::Md5Upper(m_Tree.Join("www/pkg/" + name));
+    // A package in "pkg/" holding the files and, unless `localInfoVersion` is 0, its own
+    // "gameconfig/localinfo.xml" at that version; answers its upper-case MD5.
+    std::string MakePackage(const std::string& name, Files files, int localInfoVersion) {
+        if (localInfoVersion > 0) files["gameconfig/localinfo.xml"] = LocalInfo(localInfoVersion);
+        return UpdateServerTest::MakePackage("pkg/", name, files);
     }
 
     void ServeUpdateInfo(int localVersion, int serverVersion, const std::string& patchName = "",
@@ -126,15 +103,6 @@ protected:
         return Updater().CurState();
     }
 
-    // The lines this test logged (the on-screen sink keeps those of earlier tests in the process).
-    static std::string Logs() {
-        std::string all;
-        const std::vector<std::string> lines = OVLogManager::Instance().GetUILog()->GetLines();
-        for (std::size_t i = s_LogStart; i < lines.size(); ++i) all += lines[i] + "\n";
-        return all;
-    }
-    static inline std::size_t s_LogStart = 0;
-
     static int Count(const std::string& text, const std::string& part) {
         int n = 0;
         for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size())) ++n;
@@ -142,12 +110,6 @@ protected:
     }
 
     std::string Update(const std::string& relative) const { return m_Tree.ReadFile("autoupdate/" + relative); }
-
-    ovtest::TempDir m_Tree;
-    ovtest::NginxServer m_Nginx{m_Tree.Join("www")};
-    ovtest::HttpFaultServer m_Fault;
-    BridgeConfig m_Bridge{0, Runtime::Android, true};
-    std::vector<std::string> m_Events;
 };
 
 // ---------------------------------------------------------------- whole updates

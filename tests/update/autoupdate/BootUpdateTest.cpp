@@ -13,7 +13,7 @@
 #include "tests/support/ClientHarness.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
-#include "tests/update/autoupdate/UpdateContent.h"
+#include "tests/support/UpdateContent.h"
 #include "ui/OVUIAutoUpdate.h"
 #include "update/OVAutoUpdate.h"
 

@@ -4,22 +4,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/OVLogManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "tests/support/ClientHarness.h"
 #include "tests/support/HttpFaultServer.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/TempDir.h"
-#include "tests/update/autoupdate/UpdateContent.h"
-#include "ui/OVUILog.h"
+#include "tests/support/UpdateContent.h"
+#include "tests/support/UpdateServerTest.h"
 #include "update/OVAutoUpdate.h"
 #include "update/OVDownloadManager.h"
 #include "update/OVPatchManager.h"
@@ -32,43 +27,31 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using FileState = OVPatchManager::PatchFileState;
 using Query = OVPatchManager::QueryPatchState;
-using Runtime = PlatformHelper::RuntimePlatform;
-using Files = std::map<std::string, std::string>;
 
 OVPatchManager& Patches() { return OVPatchManager::Instance(); }
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-// A game tree whose data root is the temporary folder (patch folder "patchfiles/", writable folder
-// "Orvane/resource/"), a recording bridge answering as an Android device, and an nginx serving
-// the packages from "www/pkgs/". Frames step the engine by an exact 1/30 s, then the download
-// manager and the background packages, in the main loop's order.
-class PatchTest : public ::testing::Test {
+// The patch folder is "patchfiles/"; the nginx serves the packages from "www/pkgs/". Frames step
+// the engine by an exact 1/30 s, then the download manager and the background packages, in the
+// main loop's order.
+class PatchTest : public ovtest::UpdateServerTest {
 protected:
     void SetUp() override {
-        m_Tree.MakeDir("app/data");
-        engine::Application::SetDataPath(m_Tree.Join("app/data"));
-        OVLogManager::Instance().InitUILog();
-        s_LogStart = OVLogManager::Instance().GetUILog()->LineCount();
-        PlatformHelper::SetFactory([this] { return std::make_unique<RecordingBridge>(&m_Bridge, &m_Events); });
-        PlatformHelper::InitPlatformHelper();
+        UpdateServerTest::SetUp();
         Patches().ResetForTests();
         Patches().SetScriptCaller([this](const std::string& name) { m_ScriptCalls.push_back(name); });
         m_Tree.MakeDir("www/pkgs");
-        std::string error;
-        ASSERT_TRUE(m_Nginx.Start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartNginx());
     }
 
     void TearDown() override {
         Patches().Stop(false);
         m_Fault.Release();
-        m_Fault.Stop();
-        updtest::PumpUntil([] { OVDownloadManager::Instance().Update(); },
-                           [] { return OVDownloadManager::Instance().TaskCount() == 0; }, std::chrono::seconds(10));
+        EndDownloads();
         Patches().ResetForTests();
         engine::Engine::Instance().Reset();
-        PlatformHelper::SetFactory(nullptr);
-        engine::Application::ResetForTests();
+        ReleaseTree();
     }
 
     static void Frame() {
@@ -79,13 +62,9 @@ protected:
 
     static bool RunUntil(const std::function<bool()>& done) { return updtest::PumpUntil(Frame, done); }
 
-    // A package made with `zip -r`; answers its upper-case MD5.
+    // A package in "pkgs/"; answers its upper-case MD5.
     std::string MakePackage(const std::string& name, const Files& files) {
-        const std::string folder = "src/" + name;
-        m_Tree.MakeDir(folder);
-        for (const auto& [path, content] : files) m_Tree.WriteFile(folder + "/" + path, content);
-        updtest::ZipFolder(m_Tree.Join(folder), m_Tree.Join("www/pkgs/" + name));
-        return updtest::Md5Upper(m_Tree.Join("www/pkgs/" + name));
+        return UpdateServerTest::MakePackage("pkgs/", name, files);
     }
 
     static std::string Package(const std::string& name, const std::string& md5, std::int64_t size,
@@ -124,20 +103,6 @@ protected:
         return static_cast<int>(std::count(m_Events.begin(), m_Events.end(), event));
     }
 
-    // The lines this test logged (the on-screen sink keeps those of earlier tests in the process).
-    static std::string Logs() {
-        std::string all;
-        const std::vector<std::string> lines = OVLogManager::Instance().GetUILog()->GetLines();
-        for (std::size_t i = s_LogStart; i < lines.size(); ++i) all += lines[i] + "\n";
-        return all;
-    }
-    static inline std::size_t s_LogStart = 0;
-
-    ovtest::TempDir m_Tree;
-    ovtest::NginxServer m_Nginx{m_Tree.Join("www")};
-    ovtest::HttpFaultServer m_Fault;
-    BridgeConfig m_Bridge{0, Runtime::Android, true};
-    std::vector<std::string> m_Events;
     std::vector<std::string> m_ScriptCalls;
 };
 
