@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/OVEventManager.h"
 #include "core/OVTimerManager.h"
+#include "engine/core/Time.h"
 #include "tests/support/ClientHarness.h"
 
 namespace {
@@ -66,10 +68,42 @@ TEST_F(MainLoop, RunsEveryStepInOrderThenTheAfterFrameSteps) {
 }
 
 TEST_F(MainLoop, PhysicsStepsRunTheActorManagerOnly) {
+    // What runs inside the engine's fixed steps, and where the physics step runs.
+    std::vector<std::string> inFixedSteps;
+    int physicsOutsideFixedSteps = 0;
+    OVGame::Instance().SetStepObserver([&](std::string_view step) {
+        if (engine::Time::inFixedTimeStep()) {
+            inFixedSteps.emplace_back(step);
+        } else if (step == "OVActorManager.FixedUpdate") {
+            ++physicsOutsideFixedSteps;
+        }
+    });
+    // No timer channel advances in a physics step; channel 0 is never advanced at all.
+    using Channel = OVTimerManager::ETimerChannel;
+    std::vector<int> timers;
+    int firedInFixedSteps = 0;
+    int firedOutside = 0;
+    for (Channel channel : {Channel::GameLogic, Channel::UI, Channel::User}) {
+        timers.push_back(OVTimerManager::Instance().StartTimer(
+            channel, 0.0f, [&] { ++(engine::Time::inFixedTimeStep() ? firedInFixedSteps : firedOutside); }, true));
+    }
+    int fixedChannelFired = 0;
+    timers.push_back(
+        OVTimerManager::Instance().StartTimer(Channel::FixUpdate, 0.0f, [&] { ++fixedChannelFired; }, true));
+
+    const double fixedTimeBefore = engine::Time::fixedTime();
     client.Frame(0.1f);  // several fixed steps fit in a long frame
-    int fixed = 0;
-    for (const auto& s : steps) fixed += s == "OVActorManager.FixedUpdate";
-    EXPECT_GE(fixed, 2);
+    const long fixedSteps = std::lround((engine::Time::fixedTime() - fixedTimeBefore) / engine::Time::fixedDeltaTime());
+
+    ASSERT_GE(fixedSteps, 2);
+    EXPECT_EQ(inFixedSteps,
+              std::vector<std::string>(static_cast<std::size_t>(fixedSteps), "OVActorManager.FixedUpdate"))
+        << "each fixed step runs the actor manager's physics step once and nothing else";
+    EXPECT_EQ(physicsOutsideFixedSteps, 0);
+    EXPECT_EQ(firedInFixedSteps, 0);
+    EXPECT_EQ(firedOutside, 3) << "the per-frame step advances channels 1 to 3";
+    EXPECT_EQ(fixedChannelFired, 0);
+    for (int timer : timers) OVTimerManager::Instance().StopTimer(timer);
 }
 
 TEST_F(MainLoop, AThrowingStepEndsTheFrameAndSkipsTheTimerAdvance) {
