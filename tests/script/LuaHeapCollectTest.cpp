@@ -1,6 +1,7 @@
 // The engine's garbage collection (what the memory manager runs) also collects
 // the Lua heap while the interpreter lives.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
@@ -9,6 +10,8 @@
 
 namespace {
 
+using ::testing::Contains;
+using ::testing::HasSubstr;
 using ovtest::ScriptTree;
 
 // With the incremental collector stopped, only a full collection empties a weak table.
@@ -31,16 +34,23 @@ TEST(LuaHeapCollect, RaisingFinalizerDoesNotEndTheCollectionOrTheProcess) {
     ScriptTree tree;
     OVLuaScripteManager::Instance().Init();
     ScriptTree::Run(R"(
+        FINALIZED = 0
         local p = newproxy(true)
-        getmetatable(p).__gc = function() error('finalizer failed') end
+        getmetatable(p).__gc = function()
+            FINALIZED = FINALIZED + 1
+            error('finalizer failed')
+        end
         p = nil
     )");
     ScriptTree::Run(kGarbage);
     engine::GC::Collect();
+    EXPECT_EQ(ScriptTree::Global("FINALIZED"), "1") << "the collection reached the raising finalizer";
+    EXPECT_THAT(tree.LogLinesWith("Lua garbage collection"), Contains(HasSubstr("finalizer failed")));
     // The interpreter is still usable and a later collection still collects.
     ScriptTree::Run("for i = 1, 100 do weak[i] = { i } end");
     engine::GC::Collect();
     EXPECT_EQ(ScriptTree::Global("next(weak)"), "nil");
+    EXPECT_EQ(ScriptTree::Global("FINALIZED"), "1") << "a finalizer runs once";
 }
 
 TEST(LuaHeapCollect, DisposedInterpreterIsNotTouchedAndANewOneIsCollected) {
