@@ -135,6 +135,15 @@ void FirstSceneTest::SetUp() {
     OVUIManager::Instance().BeginEventSystem();
 }
 
+void StartupScreenTest::SetUp() {
+    FirstSceneTest::SetUp();
+    const std::string root = dir.Path();
+    PlatformHelper::SetFactory(
+        [this, root] { return std::make_unique<FolderRecordingBridge>(root, &bridge, &events); });
+    PlatformHelper::InitPlatformHelper();
+    PackStartupScreens(root);
+}
+
 void FirstSceneTest::TearDown() {
     engine::AssetBundle::ClearLoadHooks();
     OVLuaScripteManager::Instance().ResetForTests();

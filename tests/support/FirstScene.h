@@ -14,6 +14,7 @@
 
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Prefab.h"
+#include "tests/support/ClientHarness.h"
 #include "tests/support/TempDir.h"
 
 namespace ovtest {
@@ -84,6 +85,16 @@ protected:
     bool Logged(const std::string& part) const;
 
     TempDir dir;
+};
+
+// The first scene with a bridge rooted in the test's folder that answers as `bridge` says and
+// records into `events`, and the start-up screens (update, language, fake screen) packed there.
+class StartupScreenTest : public FirstSceneTest {
+protected:
+    void SetUp() override;
+
+    BridgeConfig bridge;
+    std::vector<std::string> events;
 };
 
 }  // namespace ovtest

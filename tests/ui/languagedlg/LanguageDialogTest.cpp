@@ -43,19 +43,15 @@ std::string LanguageConfig(bool multiple = true) {
     return cfg + "</LanguageMatch></language>";
 }
 
-class LanguageDialogTest : public ovtest::FirstSceneTest {
+class LanguageDialogTest : public ovtest::StartupScreenTest {
 protected:
     void SetUp() override {
-        FirstSceneTest::SetUp();
-        const std::string root = dir.Path();
-        PlatformHelper::SetFactory([this, root] { return std::make_unique<FolderRecordingBridge>(root, &bridge, &events); });
-        PlatformHelper::InitPlatformHelper();
-        ovtest::PackStartupScreens(root);
+        StartupScreenTest::SetUp();
         engine::PlayerPrefs::DeleteAll();
     }
     void TearDown() override {
         engine::Application::ResetForTests();
-        FirstSceneTest::TearDown();
+        StartupScreenTest::TearDown();
     }
 
     // Reads the configuration and chooses as at start-up with the saved choice `saved`.
@@ -97,9 +93,6 @@ protected:
         engine::Transform* t = OVUIManager::FindObjectPath(ItemOf(language)->GetTransform(), "button_language");
         t->GetGameObject()->GetComponent<engine::Button>()->onClick();
     }
-
-    BridgeConfig bridge;
-    std::vector<std::string> events;
 };
 
 TEST_F(LanguageDialogTest, FirstStartListsTheLanguagesAndCountsDownToTheAutomaticChoice) {

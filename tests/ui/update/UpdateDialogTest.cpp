@@ -65,14 +65,10 @@ constexpr const char* kTexts =
     "<ErrorComfirmOKNoNetwork>Retry</ErrorComfirmOKNoNetwork><ErrorComfirmCancelNoNetwork>Leave</ErrorComfirmCancelNoNetwork>"
     "<StatusSeaIosReview>Loading</StatusSeaIosReview></strings>";
 
-class UpdateDialogTest : public ovtest::FirstSceneTest {
+class UpdateDialogTest : public ovtest::StartupScreenTest {
 protected:
     void SetUp() override {
-        FirstSceneTest::SetUp();
-        const std::string root = dir.Path();
-        PlatformHelper::SetFactory([this, root] { return std::make_unique<FolderRecordingBridge>(root, &bridge, &events); });
-        PlatformHelper::InitPlatformHelper();
-        ovtest::PackStartupScreens(root);
+        StartupScreenTest::SetUp();
         dir.WriteFile("gameconfig/autoupdate.string", kTexts);
         ASSERT_TRUE(OVAutoUpdateString::Instance().Init());
         Dlg().ResetDisplayForTests();
@@ -80,7 +76,7 @@ protected:
     }
     void TearDown() override {
         Dlg().SetUpdaterSource(nullptr);
-        FirstSceneTest::TearDown();
+        StartupScreenTest::TearDown();
     }
 
     static OVUIAutoUpdate& Dlg() { return OVUIAutoUpdate::Instance(); }
@@ -95,8 +91,6 @@ protected:
     }
     std::string Description() const { return UI()->text_description->text(); }
 
-    BridgeConfig bridge;
-    std::vector<std::string> events;
     ScriptedUpdater updater;
 };
 
