@@ -5,10 +5,8 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -53,19 +51,18 @@ Shared& State() {
 
 OVLogManager& Log() { return OVLogManager::Instance(); }
 
-std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t n) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+// Writes all `n` bytes; false with errno set when the file cannot take them.
+bool WriteAll(int fd, const unsigned char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
         }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
 }
 
 // Why an entry name may not be written below the destination ("" when it may).
@@ -167,8 +164,6 @@ struct Target {
     std::string filePath;  // empty for a folder entry
     std::uint64_t size = 0;
     bool sizeKnown = false;
-    std::uint32_t crc = 0;
-    bool crcKnown = false;
     bool link = false;  // a symbolic-link entry: created neither as a link nor as anything else
 };
 
@@ -209,8 +204,6 @@ bool PlanEntries(zip_t* za, const std::string& srcFile, const std::string& dstDi
         }
         t.sizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
         t.size = st.size;
-        t.crcKnown = (st.valid & ZIP_STAT_CRC) != 0;
-        t.crc = st.crc;
         t.link = IsSymlinkEntry(za, t.index);
         if (t.link) {
             targets.push_back(std::move(t));
@@ -288,16 +281,15 @@ bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s
         }
         // O_NOFOLLOW: a link put in the file's place after the check above is refused, not followed.
         const int fd = ::open(t.filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-        std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-        if (out == nullptr) {
+        if (fd < 0) {
             const int err = errno;
-            if (fd >= 0) ::close(fd);
             zip_fclose(entry);
             Log().LogError("ZipFile.Decompress create file failed! File: {0}, Exception: {1}", t.filePath,
                            std::error_code(err, std::generic_category()).message());
             return false;
         }
-        std::uint32_t crc = 0;
+        // The zip library checks the data against the entry's CRC-32 as the last block is read
+        // (that read fails with "CRC error"); the length is compared here.
         std::int64_t written = 0;
         bool ok = true;
         std::string failure;
@@ -315,18 +307,17 @@ bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s
                 failure = "entry longer than the archive's record";
                 break;
             }
-            if (std::fwrite(block.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
+            if (!WriteAll(fd, block.data(), static_cast<std::size_t>(n))) {
                 ok = false;
                 failure = std::error_code(errno, std::generic_category()).message();
                 break;
             }
-            crc = Crc32(crc, block.data(), static_cast<std::size_t>(n));
             written += n;
             s.unzippedSize.fetch_add(n);
         }
-        if (std::fclose(out) != 0 && ok) {
+        if (::close(fd) != 0 && ok) {
             ok = false;
-            failure = "cannot close the file";
+            failure = "cannot close the file: " + std::error_code(errno, std::generic_category()).message();
         }
         const int closeError = zip_fclose(entry);
         if (ok && closeError != 0) {
@@ -339,10 +330,6 @@ bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s
         if (ok && t.sizeKnown && written != static_cast<std::int64_t>(t.size)) {
             ok = false;
             failure = "entry length differs from the archive's record";
-        }
-        if (ok && t.crcKnown && crc != t.crc) {
-            ok = false;
-            failure = "CRC error";
         }
         if (!ok) {
             Log().LogError("ZipFile.Decompress failed! Entry: {0}, File: {1}, Exception: {2}", t.name, t.filePath,

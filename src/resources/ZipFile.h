@@ -28,7 +28,10 @@ namespace OVZip {
 
 class ZipFile {
 public:
-    static constexpr int BlockSize = 4096;
+    // Bytes read and written per step of an unzip; the progress grows by each block once it is
+    // written. Large enough that the system calls cost nothing beside the inflating, small enough
+    // that the progress a dialog polls once a frame still moves many times a second.
+    static constexpr int BlockSize = 256 * 1024;
 
     // Starts unpacking `szSrcFile` into `szDstDir` on a new thread and answers true. False, with an
     // error line, when the archive does not exist or an unzip is still running (nothing starts).

@@ -269,6 +269,32 @@ TEST_F(ZipTest, AnEntryNeverWritesMoreThanItsRecordDeclares) {
     }
 }
 
+TEST_F(ZipTest, DataThatDoNotMatchTheirCrcFailTheUnzip) {
+    // The data are intact and only the recorded CRC-32 is off by one bit, in both headers, so
+    // nothing but the CRC comparison can catch it; the entry spans several blocks, so the
+    // mismatch shows only once its last block is read.
+    std::mt19937 gen(9);
+    std::string payload(3 * ZipFile::BlockSize + 123, '\0');
+    for (char& c : payload) c = static_cast<char>(gen() % 16 + 'a');
+    for (const zip_int32_t method : {ZIP_CM_STORE, ZIP_CM_DEFLATE}) {
+        const std::string label = method == ZIP_CM_STORE ? "stored" : "deflated";
+        const std::string honest = MakeArchive(label + ".zip", {{"payload.txt", payload}}, method);
+        std::string bytes = Bytes(honest);
+        const std::size_t local = bytes.find("PK\x03\x04");
+        ASSERT_NE(local, std::string::npos);
+        std::uint32_t crc = 0;
+        for (int k = 0; k < 4; ++k)
+            crc |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[local + 14 + k])) << (8 * k);
+        PatchBothHeaders(bytes, 14, 16, crc ^ 1u);
+        m_Dir.WriteFile(label + "-crc.zip", bytes);
+        EXPECT_FALSE(UnzipAndWait(m_Dir.Join(label + "-crc.zip"), m_Dir.Join(label))) << label;
+        EXPECT_TRUE(UnzipAndWait(honest, m_Dir.Join(label + "-honest"))) << label;
+        EXPECT_EQ(m_Dir.ReadFile(label + "-honest/payload.txt"), payload) << label;
+    }
+    EXPECT_THAT(Logs(), HasSubstr("ZipFile.Decompress failed! Entry: payload.txt"));
+    EXPECT_THAT(Logs(), HasSubstr("CRC error"));
+}
+
 TEST_F(ZipTest, DamagedArchivesFail) {
     const std::string payload(20000, 'p');
     const std::string good = MakeArchive("good.zip", {{"a.txt", "first"}, {"b.bin", payload}});
