@@ -1,6 +1,7 @@
-// A large download through OVDownloadManager side by side with `curl -o` from the same nginx, and
-// an unzip through OVZip::ZipFile side by side with `unzip -q` of the same archive; prints both
-// ratios (time of ours over time of the peer, so below 1 is faster).
+// A large download through OVDownloadManager side by side with `curl -s -o` of the same file from
+// the same local nginx, the two runs interleaved (the order swapped every round) so that both see
+// the same machine. Prints each side's throughput and their ratio (ours over curl's, so above 1 is
+// faster).
 //
 // The bench target links only the client library, so the test support's nginx runner and
 // temporary folder are compiled in here directly.
@@ -16,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "resources/ZipFile.h"
 #include "tests/support/ChildProcess.cpp"
 #include "tests/support/NginxServer.cpp"
 #include "tests/support/TempDir.cpp"
@@ -25,34 +25,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kDownloadBytes = 128u << 20;
-constexpr int kTreeFiles = 400;
 
 struct Fixture {
     ovtest::TempDir dir;
     ovtest::NginxServer nginx{dir.Join("www")};
     std::string url;
-    std::string archive;
 
     Fixture() {
         std::mt19937 gen(5);
         std::string data(kDownloadBytes, '\0');
         for (char& c : data) c = static_cast<char>(gen());
         dir.WriteFile("www/large.bin", data);
-        // The archive: a mix of incompressible and text-like files, as a resource package is.
-        for (int i = 0; i < kTreeFiles; ++i) {
-            const std::size_t size = 50000 + static_cast<std::size_t>(i) * 700;
-            std::string file = data.substr(static_cast<std::size_t>(i) * 1000, size);
-            if (i % 2 == 0) {
-                for (std::size_t k = 0; k < file.size(); ++k) file[k] = "abcdefgh <tag/>\n"[(k + i) % 16];
-            }
-            dir.WriteFile("tree/pkg/folder" + std::to_string(i % 10) + "/file" + std::to_string(i) + ".dat", file);
-        }
-        archive = dir.Join("pkg.zip");
-        if (std::system(("cd '" + dir.Join("tree") + "' && zip -qr '" + archive + "' pkg").c_str()) != 0) {
-            throw std::runtime_error("zip failed");
-        }
+        dir.MakeDir("out");
         std::string error;
         if (!nginx.Start(&error)) throw std::runtime_error("nginx: " + error);
         url = nginx.Url("large.bin");
@@ -64,95 +51,78 @@ Fixture& F() {
     return f;
 }
 
-double g_Ours = 0, g_Curl = 0, g_UnZip = 0, g_UnzipCli = 0;
+double g_Ours = 0, g_Curl = 0;
 
-void BM_DownloadManager(benchmark::State& state) {
-    Fixture& f = F();
-    const std::string out = f.dir.Join("out/ours.bin");
-    double seconds = 0;
-    for (auto _ : state) {
-        fs::remove(out);
-        bool done = false, success = false;
-        const auto start = std::chrono::steady_clock::now();
-        OVDownloadManager::Instance().AddDownloadFile(f.url, out, false, [&](bool ok, int) {
-            done = true;
-            success = ok;
-        });
-        while (!done) {
-            OVDownloadManager::Instance().Update();
-            std::this_thread::yield();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!success || fs::file_size(out) != kDownloadBytes) state.SkipWithError("download failed");
+double TimeOurs(const Fixture& f, const std::string& out, benchmark::State& state) {
+    bool done = false, success = false;
+    const auto start = Clock::now();
+    OVDownloadManager::Instance().AddDownloadFile(f.url, out, false, [&](bool ok, int) {
+        done = true;
+        success = ok;
+    });
+    while (!done) {
+        OVDownloadManager::Instance().Update();
+        std::this_thread::yield();
     }
-    g_Ours = seconds / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadBytes));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!success || fs::file_size(out) != kDownloadBytes) state.SkipWithError("download failed");
+    return seconds;
 }
 
-void BM_CurlCommand(benchmark::State& state) {
-    Fixture& f = F();
-    const std::string out = f.dir.Join("out/curl.bin");
+double TimeCurl(const Fixture& f, const std::string& out, benchmark::State& state) {
     const std::string command = "curl -s -o '" + out + "' '" + f.url + "'";
-    double seconds = 0;
-    for (auto _ : state) {
-        fs::remove(out);
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_Curl = seconds / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadBytes));
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (fs::file_size(out) != kDownloadBytes) state.SkipWithError("curl download incomplete");
+    return seconds;
 }
 
-void BM_ZipFileUnZip(benchmark::State& state) {
+// One round = one download by each side; the manual time is ours, curl's is a counter.
+void BM_DownloadVersusCurl(benchmark::State& state) {
     Fixture& f = F();
-    const std::string dst = f.dir.Join("unzip/ours");
-    double seconds = 0;
+    const std::string ours = f.dir.Join("out/ours.bin");
+    const std::string curl = f.dir.Join("out/curl.bin");
+    double oursSeconds = 0, curlSeconds = 0;
+    int round = 0;
     for (auto _ : state) {
-        fs::remove_all(dst);
-        const auto start = std::chrono::steady_clock::now();
-        if (!OVZip::ZipFile::UnZip(f.archive, dst)) state.SkipWithError("unzip did not start");
-        while (OVZip::ZipFile::Unzipping()) std::this_thread::yield();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!OVZip::ZipFile::UnzipSuccess()) state.SkipWithError("unzip failed");
+        fs::remove(ours);
+        fs::remove(curl);
+        double a = 0, b = 0;
+        if (round++ % 2 == 0) {
+            a = TimeOurs(f, ours, state);
+            b = TimeCurl(f, curl, state);
+        } else {
+            b = TimeCurl(f, curl, state);
+            a = TimeOurs(f, ours, state);
+        }
+        oursSeconds += a;
+        curlSeconds += b;
+        state.SetIterationTime(a);
     }
-    g_UnZip = seconds / static_cast<double>(state.iterations());
-}
-
-void BM_UnzipCommand(benchmark::State& state) {
-    Fixture& f = F();
-    const std::string dst = f.dir.Join("unzip/cli");
-    const std::string command = "unzip -qo '" + f.archive + "' -d '" + dst + "'";
-    double seconds = 0;
-    for (auto _ : state) {
-        fs::remove_all(dst);
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_UnzipCli = seconds / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    g_Ours = oursSeconds / n;
+    g_Curl = curlSeconds / n;
+    const double mib = static_cast<double>(kDownloadBytes) / (1 << 20);
+    state.counters["ours_MiBps"] = mib / g_Ours;
+    state.counters["curl_MiBps"] = mib / g_Curl;
+    state.counters["ratio"] = g_Curl / g_Ours;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDownloadBytes));
 }
 
 }  // namespace
 
-BENCHMARK(BM_DownloadManager)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlCommand)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZipFileUnZip)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UnzipCommand)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DownloadVersusCurl)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double mb = static_cast<double>(kDownloadBytes) / (1 << 20);
     if (g_Ours > 0 && g_Curl > 0) {
-        std::printf("download of %.0f MiB: OVDownloadManager %.1f MiB/s, curl -o %.1f MiB/s, time ratio %.2f\n", mb,
-                    mb / g_Ours, mb / g_Curl, g_Ours / g_Curl);
-    }
-    if (g_UnZip > 0 && g_UnzipCli > 0) {
-        std::printf("unzip: ZipFile.UnZip %.0f ms, unzip -q %.0f ms, time ratio %.2f\n", g_UnZip * 1000,
-                    g_UnzipCli * 1000, g_UnZip / g_UnzipCli);
+        const double mib = static_cast<double>(kDownloadBytes) / (1 << 20);
+        std::printf("download of %.0f MiB: OVDownloadManager %.1f MiB/s, curl -o %.1f MiB/s, ratio %.2fx curl -o\n",
+                    mib, mib / g_Ours, mib / g_Curl, g_Curl / g_Ours);
     }
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "resources/ZipFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
-#include <array>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -50,19 +51,18 @@ Shared& State() {
 
 OVLogManager& Log() { return OVLogManager::Instance(); }
 
-std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t n) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+// Writes all `n` bytes; false with errno set when the file cannot take them.
+bool WriteAll(int fd, const unsigned char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
         }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
 }
 
 // Why an entry name may not be written below the destination ("" when it may).
@@ -101,15 +101,46 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
-// True when `path` lies at or below the folder `root` (both resolved through existing links).
-bool Within(const fs::path& root, const fs::path& path) {
+// An entry name that Refusal() let through, with its "." and ".." steps and empty segments taken
+// out, so the path that is checked is the path that is created (a ".." after a link would
+// otherwise climb from wherever the link points). `folderEntry` when the name ends in a folder.
+std::string Lexical(const std::string& name, bool& folderEntry) {
+    std::vector<std::string> segments;
+    std::string last;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        last = name.substr(start, end - start);
+        if (last == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!last.empty() && last != ".") {
+            segments.push_back(last);
+        }
+        start = end + 1;
+    }
+    folderEntry = last.empty() || last == "." || last == "..";
+    std::string out;
+    for (const std::string& segment : segments) out = JoinPath(out, segment);
+    return out;
+}
+
+// True when the deepest part of `path` that exists (a link counts, a dangling one too) resolves
+// to `root` or below it. `root` is canonical. Whatever is created below that part is made new by
+// the unzip, as real folders, so it stays below it.
+bool ResolvesInside(const std::string& root, const fs::path& path) {
     std::error_code ec;
-    const std::string r = fs::weakly_canonical(root, ec).generic_string();
-    if (ec) return false;
-    const std::string p = fs::weakly_canonical(path, ec).generic_string();
-    if (ec) return false;
-    const std::string prefix = r.ends_with('/') ? r : r + "/";
-    return p == r || p.starts_with(prefix);
+    fs::path probe = path.empty() ? fs::path(".") : path;
+    for (;;) {
+        const fs::file_status st = fs::symlink_status(probe, ec);
+        if (fs::exists(st)) break;
+        if (probe == "." || probe.parent_path() == probe) return false;
+        probe = probe.has_parent_path() ? probe.parent_path() : fs::path(".");
+    }
+    const std::string real = fs::canonical(probe, ec).generic_string();
+    if (ec) return false;  // a dangling link or a loop
+    const std::string prefix = root.ends_with('/') ? root : root + "/";
+    return real == root || real.starts_with(prefix);
 }
 
 bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
@@ -124,6 +155,77 @@ struct ArchiveCloser {
         if (za) zip_discard(za);
     }
 };
+
+// Where one entry goes.
+struct Target {
+    zip_uint64_t index = 0;
+    std::string name;      // as in the archive, back-slashes normalised (for log lines)
+    std::string folder;    // the destination joined with the entry's folder part
+    std::string filePath;  // empty for a folder entry
+    std::uint64_t size = 0;
+    bool sizeKnown = false;
+    bool link = false;  // a symbolic-link entry: created neither as a link nor as anything else
+};
+
+// Both folders an entry touches (the one it creates, the one its file lands in) resolve inside
+// the destination; logs the refusal otherwise.
+bool TargetInside(const std::string& root, const Target& t, const std::string& srcFile) {
+    const bool inside = ResolvesInside(root, fs::path(t.folder)) &&
+                        (t.filePath.empty() || ResolvesInside(root, fs::path(t.filePath).parent_path()));
+    if (!inside) {
+        Log().LogError("ZipFile.Decompress refused entry {0}: its folder lies outside the destination. File: {1}",
+                       t.name, srcFile);
+    }
+    return inside;
+}
+
+// Reads and checks every entry's name before anything is created: a name that leaves the
+// destination lexically, or whose folder resolves outside it through a link already there, fails
+// the whole unzip with nothing written.
+bool PlanEntries(zip_t* za, const std::string& srcFile, const std::string& dstDir, const std::string& root,
+                 std::vector<Target>& targets) {
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    targets.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        Target t;
+        t.index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, t.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            Log().LogError("ZipFile.Decompress read entry failed! File: {0}, Exception: {1}", srcFile,
+                           zip_strerror(za));
+            return false;
+        }
+        t.name = ZipFile::NormalizePath(st.name);
+        const std::string refusal = Refusal(t.name);
+        if (!refusal.empty()) {
+            Log().LogError("ZipFile.Decompress refused entry {0}: {1}. File: {2}", t.name, refusal, srcFile);
+            return false;
+        }
+        t.sizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
+        t.size = st.size;
+        t.link = IsSymlinkEntry(za, t.index);
+        if (t.link) {
+            targets.push_back(std::move(t));
+            continue;
+        }
+        bool folderEntry = false;
+        const std::string relative = Lexical(t.name, folderEntry);
+        const std::size_t slash = relative.rfind('/');
+        const std::string dirPart =
+            folderEntry ? relative : (slash == std::string::npos ? "" : relative.substr(0, slash));
+        t.folder = JoinPath(dstDir, dirPart);
+        if (!folderEntry) {
+            t.filePath = JoinPath(dstDir, relative);
+            const std::size_t at = t.filePath.find("gameconfig/localinfo.xml");
+            if (at != std::string::npos && at > 0)
+                ReplaceAll(t.filePath, "gameconfig/localinfo.xml", "gameconfig/localinfo.xmltmp");
+        }
+        if (!TargetInside(root, t, srcFile)) return false;
+        targets.push_back(std::move(t));
+    }
+    return true;
+}
 
 // Unpacks everything; false (with the line logged) at the first failure.
 bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s) {
@@ -141,67 +243,53 @@ bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s
         return false;
     }
     zip_t* za = archive.get();
-    const fs::path root = dstDir.empty() ? fs::current_path(ec) : fs::path(dstDir);
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    std::vector<unsigned char> block(ZipFile::BlockSize);
+    const std::string root =
+        fs::canonical(dstDir.empty() ? fs::current_path(ec) : fs::path(dstDir), ec).generic_string();
+    if (ec) {
+        Log().LogError("ZipFile.Decompress CreateDirectory failed: {0}, Exception: {1}", dstDir, ec.message());
+        return false;
+    }
+    std::vector<Target> targets;
+    if (!PlanEntries(za, srcFile, dstDir, root, targets)) return false;
 
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            Log().LogError("ZipFile.Decompress read entry failed! File: {0}, Exception: {1}", srcFile,
+    std::vector<unsigned char> block(ZipFile::BlockSize);
+    for (const Target& t : targets) {
+        if (t.link) {
+            Log().LogError("ZipFile.Decompress skipped symbolic link entry {0}. File: {1}", t.name, srcFile);
+            continue;
+        }
+        // Checked again right before anything is created for it: the folders may have changed
+        // since the plan was made.
+        if (!TargetInside(root, t, srcFile)) return false;
+        if (!t.folder.empty() && !fs::exists(t.folder, ec)) {
+            fs::create_directories(t.folder, ec);
+            Log().LogError("ZipFile.Decompress CreateDirectory: {0}", t.folder);
+            if (ec)
+                Log().LogError("ZipFile.Decompress CreateDirectory failed: {0}, Exception: {1}", t.folder,
+                               ec.message());
+        }
+        if (t.filePath.empty()) continue;  // a folder entry
+
+        // Replace whatever is there, a link included, instead of writing through it.
+        if (fs::is_symlink(t.filePath, ec)) fs::remove(t.filePath, ec);
+
+        zip_file_t* entry = zip_fopen_index(za, t.index, 0);
+        if (entry == nullptr) {
+            Log().LogError("ZipFile.Decompress open entry failed! Entry: {0}, Exception: {1}", t.name,
                            zip_strerror(za));
             return false;
         }
-        const std::string name = ZipFile::NormalizePath(st.name);
-        const std::string refusal = Refusal(name);
-        if (!refusal.empty()) {
-            Log().LogError("ZipFile.Decompress refused entry {0}: {1}. File: {2}", name, refusal, srcFile);
-            return false;
-        }
-        if (IsSymlinkEntry(za, index)) {
-            Log().LogError("ZipFile.Decompress skipped symbolic link entry {0}. File: {1}", name, srcFile);
-            continue;
-        }
-
-        const std::size_t slash = name.rfind('/');
-        const std::string dirPart = slash == std::string::npos ? "" : name.substr(0, slash);
-        const std::string filePart = slash == std::string::npos ? name : name.substr(slash + 1);
-        const std::string folder = ZipFile::NormalizePath(JoinPath(dstDir, dirPart));
-        if (!dirPart.empty() && !fs::exists(folder, ec)) {
-            fs::create_directories(folder, ec);
-            Log().LogError("ZipFile.Decompress CreateDirectory: {0}", folder);
-            if (ec)
-                Log().LogError("ZipFile.Decompress CreateDirectory failed: {0}, Exception: {1}", folder, ec.message());
-        }
-        if (filePart.empty()) continue;  // a folder entry
-
-        std::string filePath = ZipFile::NormalizePath(JoinPath(folder, filePart));
-        const std::size_t at = filePath.find("gameconfig/localinfo.xml");
-        if (at != std::string::npos && at > 0)
-            ReplaceAll(filePath, "gameconfig/localinfo.xml", "gameconfig/localinfo.xmltmp");
-        if (!Within(root, fs::path(filePath).parent_path())) {
-            Log().LogError("ZipFile.Decompress refused entry {0}: its folder lies outside the destination. File: {1}",
-                           name, srcFile);
-            return false;
-        }
-        // Replace whatever is there, a link included, instead of writing through it.
-        if (fs::is_symlink(filePath, ec)) fs::remove(filePath, ec);
-
-        zip_file_t* entry = zip_fopen_index(za, index, 0);
-        if (entry == nullptr) {
-            Log().LogError("ZipFile.Decompress open entry failed! Entry: {0}, Exception: {1}", name, zip_strerror(za));
-            return false;
-        }
-        std::FILE* out = std::fopen(filePath.c_str(), "wb");
-        if (out == nullptr) {
+        // O_NOFOLLOW: a link put in the file's place after the check above is refused, not followed.
+        const int fd = ::open(t.filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int err = errno;
             zip_fclose(entry);
-            Log().LogError("ZipFile.Decompress create file failed! File: {0}, Exception: {1}", filePath,
-                           std::error_code(errno, std::generic_category()).message());
+            Log().LogError("ZipFile.Decompress create file failed! File: {0}, Exception: {1}", t.filePath,
+                           std::error_code(err, std::generic_category()).message());
             return false;
         }
-        std::uint32_t crc = 0;
+        // The zip library checks the data against the entry's CRC-32 as the last block is read
+        // (that read fails with "CRC error"); the length is compared here.
         std::int64_t written = 0;
         bool ok = true;
         std::string failure;
@@ -213,18 +301,23 @@ bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s
                 break;
             }
             if (n == 0) break;
-            if (std::fwrite(block.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
+            if (t.sizeKnown && static_cast<std::uint64_t>(written + n) > t.size) {
+                // Data past the recorded length are never written: the record bounds the disk.
+                ok = false;
+                failure = "entry longer than the archive's record";
+                break;
+            }
+            if (!WriteAll(fd, block.data(), static_cast<std::size_t>(n))) {
                 ok = false;
                 failure = std::error_code(errno, std::generic_category()).message();
                 break;
             }
-            crc = Crc32(crc, block.data(), static_cast<std::size_t>(n));
             written += n;
             s.unzippedSize.fetch_add(n);
         }
-        if (std::fclose(out) != 0 && ok) {
+        if (::close(fd) != 0 && ok) {
             ok = false;
-            failure = "cannot close the file";
+            failure = "cannot close the file: " + std::error_code(errno, std::generic_category()).message();
         }
         const int closeError = zip_fclose(entry);
         if (ok && closeError != 0) {
@@ -234,16 +327,13 @@ bool Decompress(const std::string& srcFile, const std::string& dstDir, Shared& s
             zip_error_fini(&ze);
             ok = false;
         }
-        if (ok && (st.valid & ZIP_STAT_SIZE) && written != static_cast<std::int64_t>(st.size)) {
+        if (ok && t.sizeKnown && written != static_cast<std::int64_t>(t.size)) {
             ok = false;
             failure = "entry length differs from the archive's record";
         }
-        if (ok && (st.valid & ZIP_STAT_CRC) && crc != st.crc) {
-            ok = false;
-            failure = "CRC error";
-        }
         if (!ok) {
-            Log().LogError("ZipFile.Decompress failed! Entry: {0}, File: {1}, Exception: {2}", name, filePath, failure);
+            Log().LogError("ZipFile.Decompress failed! Entry: {0}, File: {1}, Exception: {2}", t.name, t.filePath,
+                           failure);
             return false;
         }
     }

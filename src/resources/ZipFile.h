@@ -6,12 +6,16 @@
 // poller that sees Unzipping() false reads the final outcome. Only one unzip runs at a time; a
 // second UnZip while one runs is refused.
 //
-// Archives come from content servers, so every entry is checked before anything is written: an
-// entry whose name (back-slashes read as "/") is absolute, carries a drive letter or climbs out of
-// the destination with ".." fails the unzip, and so does one whose folder resolves outside the
-// destination through a link already there. Symbolic-link entries are never created as links
-// (they are skipped). Each entry's data must match its length and CRC, or the unzip fails; files
-// written before a failure stay.
+// Archives come from content servers, so every entry, folder entries included, is checked before
+// anything at all is created: an entry whose name (back-slashes read as "/") is absolute, carries a
+// drive letter or climbs out of the destination with ".." fails the unzip with nothing written, and
+// so does one whose folder resolves outside the destination through a link already there (the
+// deepest existing part of its path is resolved; a dangling link counts as outside). Each entry is
+// checked again right before its folder and file are made. Inner "." and ".." steps are taken out
+// of a name before it is used. Symbolic-link entries are never created (they are skipped); a link
+// standing where a file is written is replaced by the file, never written through. Each entry's
+// data must match its length and CRC, or the unzip fails, and no entry writes more than the length
+// its record declares; files written before such a failure stay.
 //
 // A packaged "gameconfig/localinfo.xml" lands beside the live one as "gameconfig/localinfo.xmltmp";
 // the updater moves it into place only after the whole package is unpacked.
@@ -24,7 +28,10 @@ namespace OVZip {
 
 class ZipFile {
 public:
-    static constexpr int BlockSize = 4096;
+    // Bytes read and written per step of an unzip; the progress grows by each block once it is
+    // written. Large enough that the system calls cost nothing beside the inflating, small enough
+    // that the progress a dialog polls once a frame still moves many times a second.
+    static constexpr int BlockSize = 256 * 1024;
 
     // Starts unpacking `szSrcFile` into `szDstDir` on a new thread and answers true. False, with an
     // error line, when the archive does not exist or an unzip is still running (nothing starts).

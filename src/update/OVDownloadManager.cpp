@@ -133,6 +133,8 @@ bool OVDownloadManager::RequestTask::AppendBytesToFile(const std::uint8_t* bytes
                            std::strerror(errno));
             return false;
         }
+        // Pieces are large and flushed one by one anyway: unbuffered, each is one write.
+        std::setvbuf(m_fs, nullptr, _IONBF, 0);
     }
     if (m_fs == nullptr) {
         Log().LogError("AppendBytesToFile error! Can not create file or writer. File: {0}", filePath);
@@ -491,7 +493,9 @@ void OVDownloadManager::StartDownloadTask(const std::shared_ptr<RequestTask>& ta
         }
         task->request->SetTimeout(DefaultTimeout);
         task->request->SetReadWriteTimeout(DefaultTimeout);
-        task->request->SetReadBufferSize(BUFFER_SIZE);
+        // The body is still read piece by piece as it arrives; a socket read of BUFFER_SIZE
+        // bytes would cost a receive, a poll and a write for every kilobyte.
+        task->request->SetReadBufferSize(RECEIVE_BUFFER_SIZE);
         if (task->bContinue && FileExists(task->filePath)) {
             task->m_RangeSent = true;
             task->request->AddRange(FileLength(task->filePath));
@@ -528,8 +532,7 @@ void OVDownloadManager::StartSpeedTest(const std::shared_ptr<RequestTask>& task)
             throw std::runtime_error("The HTTP client is shutting down.");
         }
     } catch (...) {
-        FailStart(task, "SpeedTest", Describe(std::current_exception()), true,
-                  [&] { task->speedTestDelay.store(0); });
+        FailStart(task, "SpeedTest", Describe(std::current_exception()), true, [&] { task->speedTestDelay.store(0); });
     }
 }
 

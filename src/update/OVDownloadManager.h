@@ -39,7 +39,11 @@ public:
     using TestSpeedCallback = engine::Delegate<void(int delay, bool success)>;
 
     static constexpr const char* TEMP_PHOTO_SUFFIX = ".tp";
-    static constexpr int BUFFER_SIZE = 1024;              // body bytes per read
+    static constexpr int BUFFER_SIZE = 1024;  // body bytes per read from the response stream
+    // Bytes the HTTP client may receive from the socket in one go and hand over as one piece. Each
+    // piece is written and flushed to the file before the next is received, so a download stopped
+    // at any moment leaves a file as long as the bytes received, whatever this size.
+    static constexpr int RECEIVE_BUFFER_SIZE = 512 * 1024;
     static constexpr int DefaultTimeout = 5000;           // ms to the answer of a query or download
     static constexpr int SpeedTestTimeout = 2000;         // ms to the answer of a speed test
     static constexpr int DefaultDownloadTimeout = 60000;  // ms without body data

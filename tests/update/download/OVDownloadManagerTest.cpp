@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -306,6 +308,115 @@ TEST_F(DownloadTest, BodyCutShortFailsAndKeepsThePartForResuming) {
     const DownloadResult resumed = DownloadNow(m_Nginx.Url("cut.bin"), Out("cut.bin"), true);
     EXPECT_TRUE(resumed.success);
     EXPECT_TRUE(SameFiles(m_Dir.Join("www/cut.bin"), Out("cut.bin")));
+}
+
+TEST_F(DownloadTest, StoppedDownloadLeavesAPrefixThatResumesByteIdentical) {
+    // The server sends the body of big.bin in the pieces of a case, each after the test opens its
+    // stage, then holds the connection. After each piece, while the task still runs, the file
+    // already holds every byte received; after the stop it still does, and a resume from nginx
+    // completes the file byte for byte.
+    struct Stream {
+        std::vector<std::size_t> pieces;
+        Gate gate;
+    };
+    // The stream of the running case, shared with the server's handler threads.
+    struct Current {
+        std::mutex lock;
+        std::shared_ptr<Stream> stream;
+        std::shared_ptr<Stream> Get() {
+            std::lock_guard<std::mutex> guard(lock);
+            return stream;
+        }
+        void Set(std::shared_ptr<Stream> s) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (stream) stream->gate.Break();
+            stream = std::move(s);
+        }
+    };
+    auto current = std::make_shared<Current>();
+    // However the test ends, no handler stays blocked on a gate.
+    struct Release {
+        std::shared_ptr<Current> current;
+        ~Release() { current->Set(nullptr); }
+    } release{current};
+    m_Fault.Route("/big.bin", [current, big = m_Big](const ovtest::HttpFaultServer::Request&,
+                                                     ovtest::HttpFaultServer::Connection& c) {
+        const std::shared_ptr<Stream> stream = current->Get();
+        if (!stream) return;
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n")) return;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < stream->pieces.size(); ++k) {
+            if (!stream->gate.WaitFor(static_cast<int>(k + 1))) return;
+            if (!c.Send(std::string_view(big).substr(at, stream->pieces[k]))) return;
+            at += stream->pieces[k];
+        }
+        stream->gate.WaitFor(static_cast<int>(stream->pieces.size() + 1));
+    });
+    ASSERT_TRUE(m_Fault.Start());
+    const std::vector<std::vector<std::size_t>> cases = {
+        {},  // stopped before any body byte: no file, the resume downloads it all
+        {1},
+        {1024 * 1024 + 7},
+        {600000, 1, 900001},
+        {OVDownloadManager::RECEIVE_BUFFER_SIZE, OVDownloadManager::RECEIVE_BUFFER_SIZE + 1},
+    };
+    int n = 0;
+    for (const std::vector<std::size_t>& pieces : cases) {
+        const std::string label = "case " + std::to_string(n);
+        const std::string name = "stopped" + std::to_string(n++) + ".bin";
+        auto stream = std::make_shared<Stream>();
+        stream->pieces = pieces;
+        current->Set(stream);
+        DownloadResult stopped;
+        const int id = Download(m_Fault.Url("big.bin"), Out(name), true, stopped);
+        ASSERT_TRUE(Pump([&] { return m_Fault.Served() == n; })) << label;
+        std::size_t sent = 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            stream->gate.Open(static_cast<int>(k + 1));
+            sent += pieces[k];
+            ASSERT_TRUE(Pump([&] { return Manager().GetTaskDownloadLength(id) == static_cast<std::int64_t>(sent); }))
+                << label;
+            EXPECT_EQ(m_Dir.ReadFile("out/" + name), m_Big.substr(0, sent)) << label << ", piece " << k;
+        }
+        Manager().StopTask(id);
+        ASSERT_TRUE(Pump([&] { return stopped.called; })) << label;
+        stream->gate.Break();
+        EXPECT_FALSE(stopped.success) << label;
+        EXPECT_EQ(m_Dir.ReadFile("out/" + name), m_Big.substr(0, sent)) << label;
+
+        m_Dir.WriteFile("www/" + name, m_Big);
+        const DownloadResult resumed = DownloadNow(m_Nginx.Url(name), Out(name), true);
+        EXPECT_TRUE(resumed.success) << label;
+        EXPECT_TRUE(SameFiles(m_Dir.Join("www/" + name), Out(name))) << label;
+    }
+}
+
+TEST_F(DownloadTest, DownloadStoppedWhileDataFlowResumesByteIdentical) {
+    // No gate this time: the body flows in small paced pieces and the stop lands wherever the
+    // transfer is. Whatever the task counted as received is in the file, and nothing else.
+    m_Fault.Route("/flow.bin", [this](const ovtest::HttpFaultServer::Request&, ovtest::HttpFaultServer::Connection& c) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_Big.size()) + "\r\n\r\n")) return;
+        for (std::size_t at = 0; at < m_Big.size(); at += 7001) {
+            if (!c.Send(std::string_view(m_Big).substr(at, 7001))) return;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_TRUE(m_Fault.Start());
+    DownloadResult stopped;
+    const int id = Download(m_Fault.Url("flow.bin"), Out("flow.bin"), false, stopped);
+    ASSERT_TRUE(Pump([&] { return Manager().GetTaskDownloadLength(id) > 300000; }));
+    Manager().StopTask(id);
+    const std::int64_t received = Manager().GetTaskDownloadLength(id);
+    ASSERT_TRUE(Pump([&] { return stopped.called; }));
+    EXPECT_FALSE(stopped.success);
+    const std::string part = m_Dir.ReadFile("out/flow.bin");
+    EXPECT_EQ(static_cast<std::int64_t>(part.size()), received);
+    EXPECT_LT(part.size(), m_Big.size()) << "the stop landed after the end; pace the server slower";
+    EXPECT_EQ(part, m_Big.substr(0, part.size()));
+
+    const DownloadResult resumed = DownloadNow(m_Nginx.Url("big.bin"), Out("flow.bin"), true);
+    EXPECT_TRUE(resumed.success);
+    EXPECT_TRUE(SameFiles(m_Dir.Join("www/big.bin"), Out("flow.bin")));
 }
 
 TEST_F(DownloadTest, SpeedTests) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,19 +46,24 @@ protected:
         return ZipFile::UnzipSuccess();
     }
 
-    // An archive holding exactly these entries (name, data), made with the zip library so that
-    // names no archiver would write can be tested.
+    // An archive holding exactly these entries (name, data; a name ending in "/" is a folder
+    // entry), made with the zip library so that names no archiver would write can be tested.
     std::string MakeArchive(const std::string& relative,
-                            const std::vector<std::pair<std::string, std::string>>& entries) {
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            zip_int32_t method = ZIP_CM_STORE) {
         const std::string path = m_Dir.Join(relative);
         int error = 0;
         zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         EXPECT_NE(za, nullptr);
         for (const auto& [name, data] : entries) {
+            if (name.ends_with('/')) {
+                EXPECT_GE(zip_dir_add(za, name.c_str(), ZIP_FL_ENC_RAW), 0) << name;
+                continue;
+            }
             zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
             const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW);
             EXPECT_GE(index, 0) << name;
-            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, 0);
         }
         EXPECT_EQ(zip_close(za), 0);
         return path;
@@ -155,6 +161,138 @@ TEST_F(ZipTest, LinksNeitherComeFromTheArchiveNorLeadOutOfIt) {
     const std::string archive = MakeArchive("through.zip", {{"out/evil.txt", "evil"}});
     EXPECT_FALSE(UnzipAndWait(archive, m_Dir.Join("dst2")));
     EXPECT_FALSE(fs::exists(m_Dir.Join("outside/evil.txt")));
+}
+
+// Every path under `root` (links not followed) with a file's content or a link's target.
+std::vector<std::string> Snapshot(const std::string& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string line = e.path().string();
+        if (e.is_symlink()) {
+            line += " -> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            line += " = " + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(ZipTest, LinksAlreadyInTheDestinationNeverCarryAnEntryOutside) {
+    // Each case gets a fresh destination holding: "link" -> the outside folder, "dang" -> a
+    // missing name in it, "victim" -> a file in it, "inner" -> a folder of the destination itself.
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> entries;
+        bool success;
+        std::string writtenFile;  // inside the destination, with content "x", for a success
+    };
+    const std::vector<Case> cases = {
+        {{{"link/made/", ""}}, false, ""},
+        {{{"link/new/f", "x"}}, false, ""},
+        {{{"link/f", "x"}}, false, ""},
+        {{{"link/", ""}}, false, ""},
+        {{{"dang/sub/", ""}}, false, ""},
+        {{{"dang/f", "x"}}, false, ""},
+        {{{"newdir/../link/made/f", "x"}}, false, ""},
+        {{{"inner/../link/f", "x"}}, false, ""},
+        // Refused anywhere in the archive: nothing of the archive is written.
+        {{{"fine.txt", "x"}, {"sub/fine.txt", "x"}, {"link/made/", ""}}, false, ""},
+        // Links that stay inside, and links that are replaced rather than written through.
+        {{{"inner/f", "x"}}, true, "real/f"},
+        {{{"inner/deeper/f", "x"}}, true, "real/deeper/f"},
+        {{{"victim", "x"}}, true, "victim"},
+        {{{"dang", "x"}}, true, "dang"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string label = "case " + std::to_string(n) + ": " + c.entries.back().first;
+        const std::string base = "links" + std::to_string(n++);
+        m_Dir.WriteFile(base + "/outside/keep.txt", "keep");
+        m_Dir.MakeDir(base + "/dst/real");
+        const std::string dst = m_Dir.Join(base + "/dst");
+        fs::create_symlink(m_Dir.Join(base + "/outside"), dst + "/link");
+        fs::create_symlink(m_Dir.Join(base + "/outside/notyet"), dst + "/dang");
+        fs::create_symlink(m_Dir.Join(base + "/outside/keep.txt"), dst + "/victim");
+        fs::create_symlink(dst + "/real", dst + "/inner");
+        const std::vector<std::string> outsideBefore = Snapshot(m_Dir.Join(base + "/outside"));
+        const std::vector<std::string> dstBefore = Snapshot(dst);
+
+        const std::string archive = MakeArchive(base + ".zip", c.entries);
+        EXPECT_EQ(UnzipAndWait(archive, dst), c.success) << label;
+        EXPECT_EQ(Snapshot(m_Dir.Join(base + "/outside")), outsideBefore) << label;
+        if (c.success) {
+            EXPECT_FALSE(fs::is_symlink(dst + "/" + c.writtenFile)) << label;
+            EXPECT_EQ(m_Dir.ReadFile(base + "/dst/" + c.writtenFile), "x") << label;
+        } else {
+            EXPECT_EQ(Snapshot(dst), dstBefore) << label;
+        }
+    }
+    EXPECT_THAT(Logs(),
+                HasSubstr("ZipFile.Decompress refused entry link/made/: its folder lies outside the destination"));
+}
+
+// The bytes of a file.
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Overwrites a little-endian 32-bit field of the first local header and the first central
+// directory record of a one-entry archive, as a hand-edited archive would carry it.
+void PatchBothHeaders(std::string& zip, std::size_t localOffset, std::size_t centralOffset, std::uint32_t value) {
+    auto put = [&](std::size_t at) {
+        for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+    };
+    const std::size_t local = zip.find("PK\x03\x04");
+    const std::size_t central = zip.find("PK\x01\x02");
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    put(local + localOffset);
+    put(central + centralOffset);
+}
+
+TEST_F(ZipTest, AnEntryNeverWritesMoreThanItsRecordDeclares) {
+    // An entry whose records claim 1000 bytes but whose data inflate to a megabyte: the data must
+    // not fill the disk past what the archive declared.
+    constexpr std::uint32_t kDeclared = 1000;
+    for (const zip_int32_t method : {ZIP_CM_STORE, ZIP_CM_DEFLATE}) {
+        const std::string label = method == ZIP_CM_STORE ? "stored" : "deflated";
+        const std::string honest = MakeArchive(label + ".zip", {{"bomb.txt", std::string(1000000, 'a')}}, method);
+        std::string bytes = Bytes(honest);
+        PatchBothHeaders(bytes, 22, 24, kDeclared);  // the uncompressed size
+        m_Dir.WriteFile(label + "-lying.zip", bytes);
+        EXPECT_FALSE(UnzipAndWait(m_Dir.Join(label + "-lying.zip"), m_Dir.Join(label))) << label;
+        EXPECT_LE(ZipFile::UnzippedSize(), kDeclared) << label;
+        EXPECT_LE(m_Dir.ReadFile(label + "/bomb.txt").size(), kDeclared) << label;
+    }
+}
+
+TEST_F(ZipTest, DataThatDoNotMatchTheirCrcFailTheUnzip) {
+    // The data are intact and only the recorded CRC-32 is off by one bit, in both headers, so
+    // nothing but the CRC comparison can catch it; the entry spans several blocks, so the
+    // mismatch shows only once its last block is read.
+    std::mt19937 gen(9);
+    std::string payload(3 * ZipFile::BlockSize + 123, '\0');
+    for (char& c : payload) c = static_cast<char>(gen() % 16 + 'a');
+    for (const zip_int32_t method : {ZIP_CM_STORE, ZIP_CM_DEFLATE}) {
+        const std::string label = method == ZIP_CM_STORE ? "stored" : "deflated";
+        const std::string honest = MakeArchive(label + ".zip", {{"payload.txt", payload}}, method);
+        std::string bytes = Bytes(honest);
+        const std::size_t local = bytes.find("PK\x03\x04");
+        ASSERT_NE(local, std::string::npos);
+        std::uint32_t crc = 0;
+        for (int k = 0; k < 4; ++k)
+            crc |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[local + 14 + k])) << (8 * k);
+        PatchBothHeaders(bytes, 14, 16, crc ^ 1u);
+        m_Dir.WriteFile(label + "-crc.zip", bytes);
+        EXPECT_FALSE(UnzipAndWait(m_Dir.Join(label + "-crc.zip"), m_Dir.Join(label))) << label;
+        EXPECT_TRUE(UnzipAndWait(honest, m_Dir.Join(label + "-honest"))) << label;
+        EXPECT_EQ(m_Dir.ReadFile(label + "-honest/payload.txt"), payload) << label;
+    }
+    EXPECT_THAT(Logs(), HasSubstr("ZipFile.Decompress failed! Entry: payload.txt"));
+    EXPECT_THAT(Logs(), HasSubstr("CRC error"));
 }
 
 TEST_F(ZipTest, DamagedArchivesFail) {
