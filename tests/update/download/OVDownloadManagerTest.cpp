@@ -426,6 +426,12 @@ TEST_F(DownloadTest, SpeedTests) {
         c.Answer(req, 200, "ok");
     });
     m_Fault.Route("/never", [this](const Server::Request&, Server::Connection&) { m_Fault.Hold(); });
+    // A 404 that takes a few milliseconds: answered within the same millisecond, the measured
+    // delay would be 0 and the manager would rightly refuse the test before judging the status.
+    m_Fault.Route("/missing", [](const Server::Request& req, Server::Connection& c) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        c.Answer(req, 404, "missing");
+    });
     ASSERT_TRUE(m_Fault.Start());
 
     const SpeedResult slow = SpeedNow(m_Fault.Url("slow"));
@@ -446,10 +452,10 @@ TEST_F(DownloadTest, SpeedTests) {
     EXPECT_GE(seconds, 2.0);
     EXPECT_LE(seconds, 4.0);
 
-    const SpeedResult missing = SpeedNow(m_Nginx.Url("missing"));
+    const SpeedResult missing = SpeedNow(m_Fault.Url("missing"));
     EXPECT_FALSE(missing.success);
     EXPECT_THAT(Logs(),
-                HasSubstr("SpeedTestCallback Error! Get Response with http error! Url: " + m_Nginx.Url("missing")));
+                HasSubstr("SpeedTestCallback Error! Get Response with http error! Url: " + m_Fault.Url("missing")));
 }
 
 TEST_F(DownloadTest, StopTask) {
