@@ -24,8 +24,14 @@ else()
 endif()
 target_link_libraries(ov_lua INTERFACE PkgConfig::LUA)
 
-# LPeg from Debian, linked directly: its .pc file would pull in the plain Lua library.
-find_library(OV_LPEG_LIBRARY NAMES liblua5.1-lpeg.a lua5.1-lpeg REQUIRED)
+# LPeg from Debian, linked directly: its .pc file would pull in the plain Lua library. Static
+# builds take the archive; shared builds the shared object, since the archive is not built for
+# position-independent code (it resolves the Lua API from whichever interpreter is loaded).
+if(OV_LIBRARY_KIND STREQUAL "SHARED")
+  find_library(OV_LPEG_LIBRARY NAMES liblua5.1-lpeg.so lua5.1-lpeg REQUIRED)
+else()
+  find_library(OV_LPEG_LIBRARY NAMES liblua5.1-lpeg.a lua5.1-lpeg REQUIRED)
+endif()
 add_library(ov_lpeg INTERFACE)
 target_link_libraries(ov_lpeg INTERFACE ${OV_LPEG_LIBRARY} ov_lua)
 

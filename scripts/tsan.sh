@@ -3,7 +3,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 dir="$OV_ROOT/build/tsan"
-cmake -S "$OV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${OV_DEBUG_FLAGS[@]}" -DOV_SANITIZE=thread -DOV_BUILD_TESTS=ON \
+cmake -S "$OV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${OV_DEBUG_FLAGS[@]}" -DOV_LIBRARY_KIND=SHARED -DOV_SANITIZE=thread -DOV_BUILD_TESTS=ON \
   -DOV_BUILD_BENCH=OFF > /dev/null
 pattern='^test_(network[a-z_]*|update_download|update_zip|update_patch|core|core_upload)$'
 targets=$(ninja -C "$dir" -t targets all | sed -n 's/^\(test_[a-z_]*\): phony$/\1/p' | grep -E "$pattern" || true)
