@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/assets/AnimationClip.h"
+#include "engine/assets/JsonChecks.h"
 #include "engine/assets/Texture.h"
 
 namespace engine {
@@ -29,6 +30,76 @@ bool ReadEntry(zip_t* z, zip_int64_t index, std::vector<std::uint8_t>& bytes) {
     zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
     zip_fclose(f);
     return got == static_cast<zip_int64_t>(bytes.size());
+}
+
+bool FreeValueWithinBound(const json& v) { return jsonchecks::DepthAtMost(v, BundleReader::MaxValueDepth); }
+
+// A tree, walked without recursion: no deeper than PrefabNode::MaxDepth nodes, and the values
+// in it the format does not shape (component fields, unknown keys) within their bound. Parts of
+// the wrong form are judged as free values here and refused by the reader afterwards.
+bool TreeWithinBounds(const json& root) {
+    std::vector<std::pair<const json*, std::size_t>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        auto [node, level] = pending.back();
+        pending.pop_back();
+        if (level > PrefabNode::MaxDepth) return false;
+        if (!node->is_object()) {
+            if (!FreeValueWithinBound(*node)) return false;
+            continue;
+        }
+        for (auto& [key, value] : node->items()) {
+            if (key == "children" && value.is_array()) {
+                for (const json& child : value) pending.emplace_back(&child, level + 1);
+            } else if (key == "components" && value.is_array()) {
+                for (const json& component : value) {
+                    if (!component.is_object()) {
+                        if (!FreeValueWithinBound(component)) return false;
+                        continue;
+                    }
+                    for (const json& part : component)
+                        if (!FreeValueWithinBound(part)) return false;
+                }
+            } else if (!FreeValueWithinBound(value)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The whole manifest within its bounds, checked before any of it is copied or walked recursively.
+bool ManifestWithinBounds(const json& m) {
+    if (!m.is_object()) return FreeValueWithinBound(m);
+    for (auto& [key, value] : m.items()) {
+        if (key == "objects" && value.is_array()) {
+            for (const json& entry : value) {
+                if (!entry.is_object()) {
+                    if (!FreeValueWithinBound(entry)) return false;
+                    continue;
+                }
+                for (auto& [k, v] : entry.items())
+                    if (!(k == "root" ? TreeWithinBounds(v) : FreeValueWithinBound(v))) return false;
+            }
+        } else if (key == "scenes" && value.is_array()) {
+            for (const json& scene : value) {
+                if (!scene.is_object()) {
+                    if (!FreeValueWithinBound(scene)) return false;
+                    continue;
+                }
+                for (auto& [k, v] : scene.items()) {
+                    if (k == "roots" && v.is_array()) {
+                        for (const json& root : v)
+                            if (!TreeWithinBounds(root)) return false;
+                    } else if (!FreeValueWithinBound(v)) {
+                        return false;
+                    }
+                }
+            }
+        } else if (!FreeValueWithinBound(value)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsNumberList(const json& v, std::size_t n) {
@@ -107,8 +178,33 @@ const std::vector<std::string>& BundleReader::ObjectTypes() {
     return kTypes;
 }
 
+bool BundleReader::ParseManifestText(std::string_view text, json& out, std::string& error) {
+    out = json();
+    if (jsonchecks::NestingDepth(text, MaxDocumentDepth) > MaxDocumentDepth) {
+        error = TooDeep;
+        return false;
+    }
+    json parsed = json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded()) {
+        error = "malformed manifest: not valid JSON";
+        return false;
+    }
+    if (!ManifestWithinBounds(parsed)) {
+        error = TooDeep;
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
 bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
     out = BundleData{};
+    // Before anything copies the manifest's values or walks its trees (a manifest parsed by
+    // ParseManifestText has passed this already; one built in code may not have).
+    if (!ManifestWithinBounds(m)) {
+        error = TooDeep;
+        return false;
+    }
     if (!m.is_object()) {
         error = "malformed manifest: the manifest must be a JSON object";
         return false;
@@ -162,7 +258,8 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             }
             std::string e;
             if (!PrefabNode::FromJson(o["root"], obj.root, e)) {
-                error = "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
+                error = e == PrefabNode::TooDeep ? std::string(TooDeep)
+                                                 : "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
                 return false;
             }
         }
@@ -210,7 +307,9 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                     PrefabNode node;
                     std::string e;
                     if (!PrefabNode::FromJson(r, node, e)) {
-                        error = "malformed manifest: " + where + " ('" + scene.name + "'): " + e;
+                        error = e == PrefabNode::TooDeep
+                                    ? std::string(TooDeep)
+                                    : "malformed manifest: " + where + " ('" + scene.name + "'): " + e;
                         return false;
                     }
                     scene.roots.push_back(std::move(node));
@@ -251,11 +350,9 @@ bool BundleReader::Read(const std::string& path, BundleData& out, std::string& e
         error = "the manifest cannot be read";
         return false;
     }
-    json manifest = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (manifest.is_discarded()) {
-        error = "malformed manifest: not valid JSON";
-        return false;
-    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    json manifest;
+    if (!ParseManifestText(text, manifest, error)) return false;
     zip_t* raw = z.get();
     PayloadFetch fetch = [raw](const std::string& file, std::vector<std::uint8_t>& payload) {
         if (file.empty() || file == ManifestName) return false;

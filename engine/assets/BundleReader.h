@@ -3,13 +3,14 @@
 // docs/bundle-format.md) and checks it completely, so that a bundle that reads is one whose every
 // object can be made. Faults are answers: false and a message naming the fault.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-#include <functional>
 
 #include "engine/assets/BundleData.h"
 
@@ -20,6 +21,19 @@ public:
     static constexpr const char* ManifestName = "manifest.json";
     static constexpr const char* FormatName = "ovbundle";
     static constexpr int FormatVersion = 1;
+
+    // How deeply a manifest may nest (docs/bundle-format.md, "Limits"): trees at most
+    // PrefabNode::MaxDepth nodes deep, and every value whose shape the format leaves open
+    // (component fields, unknown keys) at most MaxValueDepth levels. MaxDocumentDepth is the
+    // deepest a manifest within those bounds can reach: a scene root sits at level 5 of the
+    // document, every node below it two levels deeper, its component's fields three below it.
+    static constexpr std::size_t MaxValueDepth = 64;
+    static constexpr std::size_t MaxDocumentDepth = 5 + 2 * (PrefabNode::MaxDepth - 1) + 2 + MaxValueDepth;
+    static constexpr const char* TooDeep = "malformed manifest: nested too deeply";
+
+    // The manifest text parsed, refused before it is parsed when it nests deeper than any sound
+    // manifest can, and after when a tree or a value is deeper than its bound.
+    static bool ParseManifestText(std::string_view text, nlohmann::json& out, std::string& error);
 
     // The file at path.
     static bool Read(const std::string& path, BundleData& out, std::string& error);

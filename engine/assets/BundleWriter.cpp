@@ -145,11 +145,8 @@ bool BundleWriter::Write(const std::string& outPath, std::string& error) const {
 
 bool BundleWriter::WriteBundle(const std::string& manifestText, const std::map<std::string, Bytes>& payloads,
                                const std::string& outPath, std::string& error) {
-    json manifest = json::parse(manifestText, nullptr, false);
-    if (manifest.is_discarded()) {
-        error = "malformed manifest: not valid JSON";
-        return false;
-    }
+    json manifest;
+    if (!BundleReader::ParseManifestText(manifestText, manifest, error)) return false;
     for (auto& [file, bytes] : payloads) {
         if (!SafeName(file) || file == BundleReader::ManifestName) {
             error = "payload name '" + file + "' is not a plain relative path";
@@ -217,11 +214,8 @@ bool BundleWriter::PackDirectory(const std::string& srcDir, const std::string& o
         return false;
     }
     const std::string text(manifestBytes.begin(), manifestBytes.end());
-    json manifest = json::parse(text, nullptr, false);
-    if (manifest.is_discarded()) {
-        error = "malformed manifest: not valid JSON";
-        return false;
-    }
+    json manifest;
+    if (!BundleReader::ParseManifestText(text, manifest, error)) return false;
     // Gather the payloads the manifest names from the folder.
     std::map<std::string, Bytes> payloads;
     std::string missing;

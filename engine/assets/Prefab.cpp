@@ -1,6 +1,8 @@
 #include "engine/assets/Prefab.h"
 
+#include "engine/assets/BundleReader.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonChecks.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 
@@ -66,6 +68,15 @@ json PrefabNode::ToJson() const {
 }
 
 bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, const std::string& where) {
+    return FromJsonAt(v, out, error, where, 1);
+}
+
+bool PrefabNode::FromJsonAt(const json& v, PrefabNode& out, std::string& error, const std::string& where,
+                            std::size_t level) {
+    if (level > MaxDepth) {
+        error = TooDeep;
+        return false;
+    }
     if (!v.is_object()) {
         error = (where.empty() ? std::string("node") : where) + ": a node must be an object";
         return false;
@@ -119,6 +130,10 @@ bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, co
             pc.type = type->get<std::string>();
             if (auto f = c.find("fields"); f != c.end() && !f->is_null()) {
                 if (!f->is_object()) return fail("fields of component " + pc.type + " must be an object");
+                if (!jsonchecks::DepthAtMost(*f, BundleReader::MaxValueDepth)) {
+                    error = TooDeep;
+                    return false;
+                }
                 pc.fields = *f;
             }
             out.components.push_back(std::move(pc));
@@ -128,7 +143,7 @@ bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, co
         if (!it->is_array()) return fail("children must be a list");
         for (const json& c : *it) {
             PrefabNode child;
-            if (!FromJson(c, child, error, here)) return false;
+            if (!FromJsonAt(c, child, error, here, level + 1)) return false;
             out.children.push_back(std::move(child));
         }
     }

@@ -1,0 +1,145 @@
+// Bundles made the way an attacker would make them: each must be refused with its fault, and
+// nothing of a refused bundle may be loaded.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleReader.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "tests/engine/assets/HostileBundles.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace engine;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+class Probe : public Behaviour {};
+
+class BundleLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Instance().SetLogHandler([this](std::string_view line) { logs.emplace_back(line); });
+        ComponentRegistry::Register<Probe>("Probe", [](Probe&, const nlohmann::json&, const ComponentContext&) {});
+    }
+    void TearDown() override {
+        AssetBundle::UnloadAllAssetBundles(true);
+        Engine::Instance().Reset();
+        Engine::Instance().SetLogHandler(nullptr);
+        ComponentRegistry::Unregister("Probe");
+    }
+
+    std::string Zip(const std::string& file, const std::string& manifest) {
+        EXPECT_TRUE(hostile::ZipWith(dir.Join(file), {{"manifest.json", manifest}}));
+        return dir.Join(file);
+    }
+
+    // The bundle is refused with exactly one log line naming the file and the fault.
+    void ExpectRefused(const std::string& path, const std::string& fault) {
+        logs.clear();
+        EXPECT_EQ(AssetBundle::LoadFromFile(path), nullptr) << path;
+        EXPECT_EQ(AssetBundle::LoadedCount(), 0u);
+        EXPECT_THAT(logs, ElementsAre(AllOf(HasSubstr(path), HasSubstr(fault))));
+    }
+
+    ovtest::TempDir dir;
+    std::vector<std::string> logs;
+};
+
+TEST_F(BundleLimits, ManifestsNestedTooDeeplyAreRefusedWhole) {
+    using hostile::Chain;
+    using hostile::Manifest;
+    using hostile::Nest;
+    const std::string deepFields = R"(,"components":[{"type":"Probe","fields":{"v":)" + Nest(150000) + "}}]";
+    struct Case {
+        const char* what;
+        std::string manifest;
+    };
+    const std::vector<Case> cases = {
+        {"an object's own key", Manifest(R"({"type":"shader","name":"s","extra":)" + Nest(150000) + "}")},
+        {"a material's properties", Manifest(R"({"type":"material","name":"m","floats":{"_A":)" + Nest(200) + "}}")},
+        {"component fields", Manifest(R"({"type":"prefab","name":"p","root":{"name":"p")" + deepFields + "}}")},
+        {"component fields one level past the bound",
+         Manifest(R"({"type":"prefab","name":"p","root":{"name":"p","components":[{"type":"Probe","fields":)" +
+                  hostile::NestObjects(BundleReader::MaxValueDepth + 1) + "}]}}")},
+        {"a prefab tree 100000 nodes deep", Manifest(R"({"type":"prefab","name":"p","root":)" + Chain(100000) + "}")},
+        {"a prefab tree one node past the bound",
+         Manifest(R"({"type":"prefab","name":"p","root":)" + Chain(PrefabNode::MaxDepth + 1) + "}")},
+        {"a scene tree", Manifest("", R"({"name":"city","roots":[)" + Chain(PrefabNode::MaxDepth + 1) + "]}")},
+        {"an unknown top-level key",
+         R"({"format":"ovbundle","version":1,"x":)" + Nest(BundleReader::MaxValueDepth + 1) + "}"},
+        {"a deep value that is not even JSON", R"({"format":"ovbundle","version":1,"x":)" + Nest(300000, "", '[', ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Zip("deep.bundle", c.manifest);
+        ExpectRefused(path, BundleReader::TooDeep);
+        EXPECT_THAT(logs, ElementsAre(EndsWith(BundleReader::TooDeep)));
+        // The packer refuses the same manifest and writes nothing.
+        std::string error;
+        EXPECT_FALSE(BundleWriter::WriteBundle(c.manifest, {}, dir.Join("out.bundle"), error));
+        EXPECT_EQ(error, BundleReader::TooDeep);
+        EXPECT_FALSE(dir.Exists("out.bundle"));
+    }
+}
+
+TEST_F(BundleLimits, ManifestsAtTheBoundsLoadAndBuild) {
+    using hostile::Chain;
+    using hostile::Manifest;
+    using hostile::Nest;
+    // A tree exactly as deep as allowed, whose leaf carries fields exactly as deep as allowed, in a
+    // scene (the deepest place a tree sits) and in a prefab; brackets inside texts do not count.
+    const std::string leaf = R"(,"components":[{"type":"Probe","fields":{"v":)" +
+                             Nest(BundleReader::MaxValueDepth - 1) + R"(,"t":")" + std::string(5000, '[') + R"("}}])";
+    const std::string manifest =
+        Manifest(R"({"type":"prefab","name":"p","root":)" + Chain(PrefabNode::MaxDepth, leaf) + "}",
+                 R"({"name":"city","roots":[)" + Chain(PrefabNode::MaxDepth, leaf) + "]}");
+    AssetBundle* b = AssetBundle::LoadFromFile(Zip("bounds.bundle", manifest));
+    ASSERT_NE(b, nullptr) << (logs.empty() ? "" : logs.back());
+    auto* go = dynamic_cast<GameObject*>(Instantiate(b->LoadAsset("p").get()));
+    ASSERT_NE(go, nullptr);
+    GameObject* leafGo = GameObject::Find("leaf");
+    ASSERT_NE(leafGo, nullptr);
+    EXPECT_NE(leafGo->GetComponent<Probe>(), nullptr);
+    int levels = 1;
+    for (Transform* t = leafGo->GetTransform(); t->parent(); t = t->parent()) ++levels;
+    EXPECT_EQ(levels, static_cast<int>(PrefabNode::MaxDepth));
+}
+
+TEST_F(BundleLimits, TreesReadInCodeKeepTheSameBounds) {
+    using hostile::Chain;
+    using hostile::Nest;
+    struct Case {
+        const char* what;
+        std::string tree;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"as deep as allowed", Chain(PrefabNode::MaxDepth), true},
+        {"a node deeper", Chain(PrefabNode::MaxDepth + 1), false},
+        {"deep fields", R"({"name":"p","components":[{"type":"Probe","fields":{"v":)" + Nest(100000) + "}}]}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefabNode node;
+        std::string error;
+        EXPECT_EQ(PrefabNode::FromJson(nlohmann::json::parse(c.tree), node, error), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(error, PrefabNode::TooDeep);
+        }
+    }
+}
+
+}  // namespace
