@@ -20,16 +20,49 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-bool ReadEntry(zip_t* z, zip_int64_t index, std::vector<std::uint8_t>& bytes) {
+// One entry, at most limit bytes. The buffer grows with what is inflated: a header declaring
+// gigabytes for a few bytes of data costs nothing but the refusal.
+BundleReader::Fetch ReadEntry(zip_t* z, zip_int64_t index, std::size_t limit, std::vector<std::uint8_t>& bytes) {
+    using Fetch = BundleReader::Fetch;
+    bytes.clear();
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return Fetch::Unreadable;
+    if (st.size > limit) return Fetch::TooLarge;
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    if (!f) return false;
-    bytes.resize(static_cast<std::size_t>(st.size));
-    zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+    if (!f) return Fetch::Unreadable;
+    std::vector<std::uint8_t> chunk(std::min<std::size_t>(limit + 1, 64 * 1024));
+    Fetch result = Fetch::Ok;
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, chunk.data(), chunk.size());
+        if (got < 0) {
+            result = Fetch::Unreadable;
+            break;
+        }
+        if (got == 0) break;
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) {
+            result = Fetch::TooLarge;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
     zip_fclose(f);
-    return got == static_cast<zip_int64_t>(bytes.size());
+    // An entry that holds other than its header declares is damaged.
+    if (result == Fetch::Ok && bytes.size() != st.size) result = Fetch::Unreadable;
+    if (result != Fetch::Ok) bytes = {};
+    return result;
+}
+
+std::string Megabytes(std::size_t bytes) { return std::to_string(bytes / BundleReader::MiB) + " MiB"; }
+
+// Whose payload a limit bounds, as the fault names it.
+std::string PayloadOwner(const std::string& type) {
+    if (type == "text") return "a text asset's payload";
+    if (type == "texture") return "a texture's payload";
+    if (type == "audio") return "an audio clip's payload";
+    if (type == "font") return "a font's payload";
+    return "the payload of an object of type '" + type + "'";
 }
 
 bool FreeValueWithinBound(const json& v) { return jsonchecks::DepthAtMost(v, BundleReader::MaxValueDepth); }
@@ -178,8 +211,24 @@ const std::vector<std::string>& BundleReader::ObjectTypes() {
     return kTypes;
 }
 
+std::size_t BundleReader::PayloadLimit(std::string_view type) {
+    if (type == "text") return MaxTextBytes;
+    if (type == "texture") return MaxTextureBytes;
+    if (type == "audio") return MaxClipBytes;
+    if (type == "font") return MaxFontBytes;
+    return MaxOtherBytes;
+}
+
+std::string BundleReader::ManifestTooLarge() {
+    return "the manifest is larger than " + Megabytes(MaxManifestBytes) + ", the most a manifest may hold";
+}
+
 bool BundleReader::ParseManifestText(std::string_view text, json& out, std::string& error) {
     out = json();
+    if (text.size() > MaxManifestBytes) {
+        error = ManifestTooLarge();
+        return false;
+    }
     if (jsonchecks::NestingDepth(text, MaxDocumentDepth) > MaxDocumentDepth) {
         error = TooDeep;
         return false;
@@ -267,8 +316,20 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             auto it = o.find(key);
             if (it == o.end() || !it->is_string()) continue;
             const std::string file = it->get<std::string>();
-            if (!fetch || !fetch(file, obj.payload)) {
-                error = "missing payload '" + file + "' of " + where + " ('" + obj.name + "')";
+            const std::size_t limit = PayloadLimit(obj.type);
+            const Fetch got = fetch ? fetch(file, limit, obj.payload) : Fetch::Missing;
+            const std::string which = "payload '" + file + "' of " + where + " ('" + obj.name + "')";
+            if (got == Fetch::Missing) {
+                error = "missing " + which;
+                return false;
+            }
+            if (got == Fetch::TooLarge) {
+                error = which + " is larger than " + Megabytes(limit) + ", the most " + PayloadOwner(obj.type) +
+                        " may hold";
+                return false;
+            }
+            if (got != Fetch::Ok) {
+                error = which + " cannot be read";
                 return false;
             }
         }
@@ -346,18 +407,19 @@ bool BundleReader::Read(const std::string& path, BundleData& out, std::string& e
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadEntry(z.get(), manifestIndex, bytes)) {
-        error = "the manifest cannot be read";
+    const Fetch got = ReadEntry(z.get(), manifestIndex, MaxManifestBytes, bytes);
+    if (got != Fetch::Ok) {
+        error = got == Fetch::TooLarge ? ManifestTooLarge() : "the manifest cannot be read";
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     json manifest;
     if (!ParseManifestText(text, manifest, error)) return false;
     zip_t* raw = z.get();
-    PayloadFetch fetch = [raw](const std::string& file, std::vector<std::uint8_t>& payload) {
-        if (file.empty() || file == ManifestName) return false;
+    PayloadFetch fetch = [raw](const std::string& file, std::size_t limit, std::vector<std::uint8_t>& payload) {
+        if (file.empty() || file == ManifestName) return Fetch::Missing;
         const zip_int64_t index = zip_name_locate(raw, file.c_str(), 0);
-        return index >= 0 && ReadEntry(raw, index, payload);
+        return index < 0 ? Fetch::Missing : ReadEntry(raw, index, limit, payload);
     };
     if (!Parse(manifest, fetch, out, error)) return false;
     out.fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "tests/engine/assets/AllocationProbe.h"
 #include "tests/engine/assets/HostileBundles.h"
 #include "tests/support/TempDir.h"
 
@@ -140,6 +142,77 @@ TEST_F(BundleLimits, TreesReadInCodeKeepTheSameBounds) {
             EXPECT_EQ(error, PrefabNode::TooDeep);
         }
     }
+}
+
+TEST_F(BundleLimits, EntriesLargerThanTheirKindMayHoldAreRefusedWithoutAllocatingTheirSize) {
+    using hostile::Manifest;
+    const std::uint32_t fourGiB = 0xFFFFFFF0u;  // as near 4 GiB as a zip header without zip64 goes
+    struct Case {
+        const char* what;
+        std::string manifest;
+        std::string entry;  // whose declared size is rewritten
+        std::uint32_t declared;
+        std::string fault;
+    };
+    const std::string text = Manifest(R"({"type":"text","name":"t","file":"t.bytes"})");
+    const std::vector<Case> cases = {
+        {"a manifest declaring 4 GiB", text, "manifest.json", fourGiB,
+         "the manifest is larger than 16 MiB, the most a manifest may hold"},
+        {"a manifest declaring less than its limit but more than it holds", text, "manifest.json",
+         static_cast<std::uint32_t>(BundleReader::MaxManifestBytes - 1), "the manifest cannot be read"},
+        {"a text asset", text, "t.bytes", fourGiB,
+         "payload 't.bytes' of object 0 ('t') is larger than 64 MiB, the most a text asset's payload may hold"},
+        {"a text asset declaring less than its limit", text, "t.bytes", 48u << 20,
+         "payload 't.bytes' of object 0 ('t') cannot be read"},
+        {"a texture", Manifest(R"({"type":"texture","name":"x","width":2,"height":2,"pixels":"t.bytes"})"), "t.bytes",
+         fourGiB, "is larger than 256 MiB, the most a texture's payload may hold"},
+        {"an audio clip", Manifest(R"({"type":"audio","name":"a","length":1,"file":"t.bytes"})"), "t.bytes", fourGiB,
+         "is larger than 128 MiB, the most an audio clip's payload may hold"},
+        {"a font", Manifest(R"({"type":"font","name":"f","file":"t.bytes"})"), "t.bytes", fourGiB,
+         "is larger than 64 MiB, the most a font's payload may hold"},
+        {"a file named by a shader", Manifest(R"({"type":"shader","name":"s","file":"t.bytes"})"), "t.bytes", fourGiB,
+         "is larger than 16 MiB, the most the payload of an object of type 'shader' may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Join("sized.bundle");
+        ASSERT_TRUE(hostile::ZipWith(path, {{"manifest.json", c.manifest}, {"t.bytes", std::string(16, 'x')}}));
+        ASSERT_TRUE(hostile::DeclareSize(path, c.entry, c.declared));
+        EXPECT_LT(std::filesystem::file_size(path), 600u);
+        allocprobe::Reset();
+        ExpectRefused(path, c.fault);
+        EXPECT_LT(allocprobe::Largest(), std::size_t(1) << 20);
+    }
+}
+
+TEST_F(BundleLimits, AnEntryInflatingPastItsLimitStopsAtTheLimit) {
+    // The header declares a few bytes; the data inflates to one byte more than a manifest may hold.
+    const std::string path = dir.Join("bomb.bundle");
+    {
+        std::string zeros(BundleReader::MaxManifestBytes + 1, ' ');
+        ASSERT_TRUE(hostile::ZipWith(path, {{"manifest.json", zeros}}));
+    }
+    ASSERT_TRUE(hostile::DeclareSize(path, "manifest.json", 100));
+    allocprobe::Reset();
+    ExpectRefused(path, BundleReader::ManifestTooLarge());
+    EXPECT_LE(allocprobe::Largest(), 2 * BundleReader::MaxManifestBytes);
+}
+
+TEST_F(BundleLimits, ThePackerKeepsTheSameLimits) {
+    std::string error;
+    // A manifest text larger than a manifest may hold.
+    const std::string big = hostile::Manifest("") + std::string(BundleReader::MaxManifestBytes, ' ');
+    EXPECT_FALSE(BundleWriter::WriteBundle(big, {}, dir.Join("out.bundle"), error));
+    EXPECT_EQ(error, BundleReader::ManifestTooLarge());
+    // A source folder whose text file is larger than a text may hold (a sparse file: nothing is written).
+    dir.WriteFile("src/manifest.json", hostile::Manifest(R"({"type":"text","name":"t","file":"big.txt"})"));
+    dir.WriteFile("src/big.txt", "");
+    std::filesystem::resize_file(dir.Join("src/big.txt"), BundleReader::MaxTextBytes + 1);
+    allocprobe::Reset();
+    EXPECT_FALSE(BundleWriter::PackDirectory(dir.Join("src"), dir.Join("out.bundle"), error));
+    EXPECT_THAT(error, HasSubstr("payload 'big.txt' of object 0 ('t') is larger than 64 MiB"));
+    EXPECT_LT(allocprobe::Largest(), std::size_t(1) << 20);
+    EXPECT_FALSE(dir.Exists("out.bundle"));
 }
 
 }  // namespace
