@@ -17,8 +17,8 @@ void RegisterAnimationComponentTypes() {
             Read(f, "playAutomatically", a.playAutomatically);
             if (auto* w = Get(f, "wrapMode")) {
                 WrapMode mode = a.wrapMode;
-                if (w->is_number_integer())
-                    mode = static_cast<WrapMode>(w->get<int>());
+                if (auto n = jsonchecks::Integer<int>(*w))
+                    mode = static_cast<WrapMode>(*n);
                 else if (w->is_string())
                     AnimationClip::ParseWrapMode(w->get<std::string>(), mode);
                 a.wrapMode = mode;

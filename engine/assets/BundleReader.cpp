@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "engine/assets/AnimationClip.h"
@@ -147,6 +148,13 @@ std::string CheckObject(const std::string& type, const json& o) {
         if (it == o.end()) return required ? std::string(key) + " is missing" : "";
         return it->is_number() ? "" : std::string(key) + " must be a number";
     };
+    auto integer = [&](const char* key, bool required, int lo, int hi) -> std::string {
+        auto it = o.find(key);
+        if (it == o.end()) return required ? std::string(key) + " is missing" : "";
+        if (jsonchecks::Integer<int>(*it, lo, hi)) return "";
+        return std::string(key) + " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+    };
+    constexpr int kIntMax = std::numeric_limits<int>::max();
     auto text = [&](const char* key, bool required) -> std::string {
         auto it = o.find(key);
         if (it == o.end()) return required ? std::string(key) + " is missing" : "";
@@ -154,8 +162,9 @@ std::string CheckObject(const std::string& type, const json& o) {
     };
     std::string e;
     if (type == "texture") {
-        if (!(e = number("width", true)).empty() || !(e = number("height", true)).empty()) return e;
-        if (o["width"].get<double>() < 0 || o["height"].get<double>() < 0) return "width and height must not be negative";
+        if (!(e = integer("width", true, 0, BundleReader::MaxTextureSide)).empty() ||
+            !(e = integer("height", true, 0, BundleReader::MaxTextureSide)).empty())
+            return e;
         if (!(e = text("format", false)).empty() || !(e = text("pixels", false)).empty()) return e;
     } else if (type == "sprite") {
         if (!(e = text("texture", true)).empty()) return e;
@@ -189,16 +198,18 @@ std::string CheckObject(const std::string& type, const json& o) {
                 if (!ev.is_object() || !ev.contains("time") || !ev["time"].is_number() || !ev.contains("function") ||
                     !ev["function"].is_string())
                     return "every event needs a time and a function";
+                if (auto n = ev.find("int"); n != ev.end() && !jsonchecks::Integer<int>(*n))
+                    return "the int of an event must be an integer within the range of int";
             }
         }
     } else if (type == "audio") {
-        if (!(e = number("length", true)).empty() || !(e = number("channels", false)).empty() ||
-            !(e = number("frequency", false)).empty())
+        if (!(e = number("length", true)).empty() || !(e = integer("channels", false, 1, kIntMax)).empty() ||
+            !(e = integer("frequency", false, 1, kIntMax)).empty())
             return e;
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;
-        if (type == "font" && !(e = number("fontSize", false)).empty()) return e;
+        if (type == "font" && !(e = integer("fontSize", false, 0, kIntMax)).empty()) return e;
     }
     return "";
 }
@@ -262,7 +273,7 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
         error = std::string("malformed manifest: \"format\" must be \"") + FormatName + "\"";
         return false;
     }
-    if (!m.contains("version") || !m["version"].is_number_integer() || m["version"].get<int>() != FormatVersion) {
+    if (!m.contains("version") || jsonchecks::Integer<int>(m["version"]) != FormatVersion) {
         error = "malformed manifest: unsupported \"version\" (this reader knows version 1)";
         return false;
     }
@@ -334,7 +345,7 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             }
         }
         if (obj.type == "texture" && !obj.payload.empty()) {
-            Texture probe("", o["width"].get<int>(), o["height"].get<int>());
+            Texture probe("", *jsonchecks::Integer<int>(o["width"]), *jsonchecks::Integer<int>(o["height"]));
             if (o.contains("format")) probe.format = o["format"].get<std::string>();
             const std::size_t want = static_cast<std::size_t>(probe.width) * probe.height * probe.BytesPerPixel();
             if (obj.payload.size() != want) {

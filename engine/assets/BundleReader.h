@@ -41,6 +41,8 @@ public:
     static constexpr std::size_t MaxClipBytes = 128 * MiB;     // an audio clip's data
     static constexpr std::size_t MaxFontBytes = 64 * MiB;      // a font's file
     static constexpr std::size_t MaxOtherBytes = 16 * MiB;     // a file named by an object of any other kind
+    // The widest and highest texture a bundle may describe, in pixels.
+    static constexpr int MaxTextureSide = 16384;
     // The limit for the payload of an object of that type.
     static std::size_t PayloadLimit(std::string_view type);
     // The fault of a manifest larger than MaxManifestBytes.

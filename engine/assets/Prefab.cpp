@@ -98,8 +98,9 @@ bool PrefabNode::FromJsonAt(const json& v, PrefabNode& out, std::string& error, 
         out.active = it->get<bool>();
     }
     if (auto it = v.find("layer"); it != v.end()) {
-        if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31) return fail("layer must be 0..31");
-        out.layer = it->get<int>();
+        const auto layer = jsonchecks::Integer<int>(*it, 0, 31);
+        if (!layer) return fail("layer must be 0..31");
+        out.layer = *layer;
     }
     if (auto it = v.find("tag"); it != v.end()) {
         if (!it->is_string()) return fail("tag must be a text");

@@ -1,12 +1,15 @@
 #pragma once
 // Reading and writing the serialised fields of the UI, render and animation components: vectors
 // as [x, y], colours as [r, g, b, a], rectangles as [x, y, width, height], enumerations as their
-// numbers. A field that is absent or of the wrong form leaves the value as it was.
+// numbers. A field that is absent or of the wrong form leaves the value as it was; for an integer
+// field (an int, a count, an enumeration) a number that is not whole, lies outside int, or is
+// negative where the field is a count or a size, is of the wrong form.
 
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <type_traits>
 
+#include "engine/assets/JsonChecks.h"
 #include "engine/render/Color.h"
 #include "engine/render/Rect.h"
 #include "engine/render/Vector2.h"
@@ -24,7 +27,13 @@ inline void Read(const nlohmann::json& j, std::string_view name, bool& out) {
     if (auto* v = Get(j, name); v && v->is_boolean()) out = v->get<bool>();
 }
 inline void Read(const nlohmann::json& j, std::string_view name, int& out) {
-    if (auto* v = Get(j, name); v && v->is_number()) out = v->get<int>();
+    if (auto* v = Get(j, name))
+        if (auto n = jsonchecks::Integer<int>(*v)) out = *n;
+}
+// A count or a size: an int that is not negative.
+inline void ReadCount(const nlohmann::json& j, std::string_view name, int& out) {
+    if (auto* v = Get(j, name))
+        if (auto n = jsonchecks::Count(*v)) out = *n;
 }
 inline void Read(const nlohmann::json& j, std::string_view name, float& out) {
     if (auto* v = Get(j, name); v && v->is_number()) out = v->get<float>();
@@ -53,7 +62,8 @@ inline void Read(const nlohmann::json& j, std::string_view name, Rect& out) {
 }
 template <class E, class = std::enable_if_t<std::is_enum_v<E>>>
 void Read(const nlohmann::json& j, std::string_view name, E& out) {
-    if (auto* v = Get(j, name); v && v->is_number_integer()) out = static_cast<E>(v->get<int>());
+    if (auto* v = Get(j, name))
+        if (auto n = jsonchecks::Integer<int>(*v)) out = static_cast<E>(*n);
 }
 
 inline nlohmann::json Write(const Vector2& v) { return {v.x, v.y}; }

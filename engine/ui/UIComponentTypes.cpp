@@ -75,9 +75,13 @@ json WriteSelectable(const Selectable& s) {
 
 void ReadPadding(RectOffset& p, const json& f) {
     if (auto* v = Get(f, "padding"); v && v->is_array() && v->size() == 4) {
-        for (auto& x : *v)
-            if (!x.is_number()) return;
-        p = {(*v)[0].get<int>(), (*v)[1].get<int>(), (*v)[2].get<int>(), (*v)[3].get<int>()};
+        int side[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto n = jsonchecks::Integer<int>((*v)[i]);
+            if (!n) return;
+            side[i] = *n;
+        }
+        p = {side[0], side[1], side[2], side[3]};
     }
 }
 
@@ -299,7 +303,7 @@ void RegisterUIComponentTypes() {
             t.SetText(std::move(s));
             if (auto* font = Get(f, "font")) t.font = ctx.Resolve<Font>(*font);
             int size = t.fontSize();
-            Read(f, "fontSize", size);
+            ReadCount(f, "fontSize", size);
             t.SetFontSize(size);
             Read(f, "fontStyle", t.fontStyle);
             Read(f, "lineSpacing", t.lineSpacing);
@@ -311,8 +315,8 @@ void RegisterUIComponentTypes() {
             Read(f, "horizontalOverflow", t.horizontalOverflow);
             Read(f, "verticalOverflow", t.verticalOverflow);
             Read(f, "resizeTextForBestFit", t.resizeTextForBestFit);
-            Read(f, "resizeTextMinSize", t.resizeTextMinSize);
-            Read(f, "resizeTextMaxSize", t.resizeTextMaxSize);
+            ReadCount(f, "resizeTextMinSize", t.resizeTextMinSize);
+            ReadCount(f, "resizeTextMaxSize", t.resizeTextMaxSize);
         },
         [](const Text& t) {
             json j = WriteGraphic(t);
@@ -447,7 +451,7 @@ void RegisterUIComponentTypes() {
             Scrollbar::Direction d = s.direction();
             Read(f, "value", value);
             Read(f, "size", size);
-            Read(f, "numberOfSteps", steps);
+            ReadCount(f, "numberOfSteps", steps);
             Read(f, "direction", d);
             ReadPath(f, "handleRect", [&](std::string p) { s.SetHandleRectPath(std::move(p)); });
             s.SetDirection(d);
@@ -473,7 +477,7 @@ void RegisterUIComponentTypes() {
             Read(f, "lineType", i.lineType);
             Read(f, "readOnly", i.readOnly);
             int limit = i.characterLimit();
-            Read(f, "characterLimit", limit);
+            ReadCount(f, "characterLimit", limit);
             i.SetCharacterLimit(limit);
             ReadPath(f, "textComponent", [&](std::string p) { i.SetTextComponentPath(std::move(p)); });
             ReadPath(f, "placeholder", [&](std::string p) { i.SetPlaceholderPath(std::move(p)); });
@@ -541,7 +545,7 @@ void RegisterUIComponentTypes() {
             Read(f, "cellSize", g.cellSize);
             Read(f, "spacing", g.spacing);
             Read(f, "constraint", g.constraint);
-            Read(f, "constraintCount", g.constraintCount);
+            ReadCount(f, "constraintCount", g.constraintCount);
         },
         [](const GridLayoutGroup& g) {
             json j = WriteLayoutGroup(g);
@@ -599,7 +603,7 @@ void RegisterUIComponentTypes() {
         [](EventSystem& e, const json& f, const ComponentContext&) {
             ReadEnabled(e, f);
             Read(f, "sendNavigationEvents", e.sendNavigationEvents);
-            Read(f, "pixelDragThreshold", e.pixelDragThreshold);
+            ReadCount(f, "pixelDragThreshold", e.pixelDragThreshold);
         },
         [](const EventSystem& e) {
             json j = BehaviourFields(e);

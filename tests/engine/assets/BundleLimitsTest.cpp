@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/assets/AnimationClip.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleReader.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Profiler.h"
 #include "engine/scene/GameObject.h"
 #include "tests/engine/assets/AllocationProbe.h"
 #include "tests/engine/assets/HostileBundles.h"
@@ -213,6 +219,87 @@ TEST_F(BundleLimits, ThePackerKeepsTheSameLimits) {
     EXPECT_THAT(error, HasSubstr("payload 'big.txt' of object 0 ('t') is larger than 64 MiB"));
     EXPECT_LT(allocprobe::Largest(), std::size_t(1) << 20);
     EXPECT_FALSE(dir.Exists("out.bundle"));
+}
+
+TEST_F(BundleLimits, IntegersInManifestsAreWholeAndWithinTheirRange) {
+    using hostile::Manifest;
+    const std::string prefab = R"({"type":"prefab","name":"p","root":{"name":"p","children":[{"name":"c","layer":)";
+    struct Case {
+        std::string manifest;
+        std::string fault;  // "" when it loads
+    };
+    const std::vector<Case> cases = {
+        {Manifest(R"({"type":"texture","name":"t","width":1e30,"height":2})"),
+         "width must be an integer from 0 to 16384"},
+        {Manifest(R"({"type":"texture","name":"t","width":2,"height":12345678901234567890})"),
+         "height must be an integer from 0 to 16384"},
+        {Manifest(R"({"type":"texture","name":"t","width":2,"height":123456789012345678901234})"),
+         "height must be an integer"},
+        {Manifest(R"({"type":"texture","name":"t","width":-1,"height":2})"), "width must be an integer from 0"},
+        {Manifest(R"({"type":"texture","name":"t","width":2.5,"height":2})"), "width must be an integer"},
+        {Manifest(R"({"type":"texture","name":"t","width":"2","height":2})"), "width must be an integer"},
+        {Manifest(R"({"type":"texture","name":"t","width":16385,"height":1})"),
+         "width must be an integer from 0 to 16384"},
+        {Manifest(R"({"type":"texture","name":"t","width":2.0,"height":1e3})"), ""},
+        {Manifest(R"({"type":"audio","name":"a","length":1,"channels":1e30})"), "channels must be an integer from 1"},
+        {Manifest(R"({"type":"audio","name":"a","length":1,"frequency":-44100})"),
+         "frequency must be an integer from 1"},
+        {Manifest(R"({"type":"audio","name":"a","length":1e30,"frequency":44100})"), ""},
+        {Manifest(R"({"type":"font","name":"f","fontSize":99999999999})"), "fontSize must be an integer from 0"},
+        {Manifest(R"({"type":"animation","name":"a","length":1,"events":[{"time":0,"function":"F","int":1e30}]})"),
+         "the int of an event must be an integer"},
+        {Manifest(R"({"type":"animation","name":"a","length":1,"events":[{"time":0,"function":"F","int":-7}]})"), ""},
+        // 2^32 + 5 is not layer 5.
+        {Manifest(prefab + "4294967301}]}}"), "p/c: layer must be 0..31"},
+        {Manifest(prefab + "5.5}]}}"), "p/c: layer must be 0..31"},
+        {Manifest(prefab + "5.0}]}}"), ""},
+        {R"({"format":"ovbundle","version":4294967297})", "unsupported \"version\""},
+        {R"({"format":"ovbundle","version":1.5})", "unsupported \"version\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        const std::string path = Zip("numbers.bundle", c.manifest);
+        if (c.fault.empty()) {
+            AssetBundle* b = AssetBundle::LoadFromFile(path);
+            ASSERT_NE(b, nullptr) << (logs.empty() ? "" : logs.back());
+            EXPECT_FALSE(b->LoadAllAssets().empty());
+            b->Unload(true);
+        } else {
+            ExpectRefused(path, c.fault);
+        }
+    }
+}
+
+TEST_F(BundleLimits, LoadedNumbersAreTheWholeValuesWritten) {
+    const std::string path =
+        Zip("whole.bundle", hostile::Manifest(R"({"type":"texture","name":"t","width":2.0,"height":1e3},
+        {"type":"audio","name":"a","length":1e30,"channels":6.0,"frequency":48000},
+        {"type":"animation","name":"c","length":1,"events":[{"time":0,"function":"F","int":-7.0}]})"));
+    AssetBundle* b = AssetBundle::LoadFromFile(path);
+    ASSERT_NE(b, nullptr);
+    auto t = std::dynamic_pointer_cast<Texture>(b->LoadAsset("t"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 2);
+    EXPECT_EQ(t->height, 1000);
+    auto a = std::dynamic_pointer_cast<AudioClip>(b->LoadAsset("a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->channels, 6);
+    EXPECT_EQ(a->samples(), std::numeric_limits<int>::max());  // saturates instead of overflowing
+    EXPECT_GT(Profiler::GetRuntimeMemorySize(a.get()), 0);
+    auto c = std::dynamic_pointer_cast<AnimationClip>(b->LoadAsset("c"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->events.size(), 1u);
+    EXPECT_EQ(c->events[0].intParameter, -7);
+}
+
+TEST_F(BundleLimits, AReferenceWithAnIdOutsideIntFallsBackToItsName) {
+    auto first = AssetStore::Create<Texture>("first", 1, 1);
+    auto second = AssetStore::Create<Texture>("second", 1, 1);
+    const std::int64_t wrapped = static_cast<std::int64_t>(first->GetInstanceID()) + (std::int64_t(1) << 32);
+    ComponentContext ctx;
+    EXPECT_EQ(ctx.Resolve(nlohmann::json{{"$ref", "second"}, {"$id", wrapped}}), second);
+    EXPECT_EQ(ctx.Resolve(nlohmann::json{{"$ref", "second"}, {"$id", 1e30}}), second);
+    EXPECT_EQ(ctx.Resolve(nlohmann::json{{"$ref", "second"}, {"$id", first->GetInstanceID()}}), first);
 }
 
 }  // namespace
