@@ -2,28 +2,37 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/ui/FieldJson.h"
 
 namespace engine {
 
-void RegisterAnimationComponentTypes() {
-    using namespace fieldjson;
-    using nlohmann::json;
-    ComponentRegistry::Register<Animation>(
-        "Animation",
-        [](Animation& a, const json& f, const ComponentContext& ctx) {
-            ReadEnabled(a, f);
-            Read(f, "playAutomatically", a.playAutomatically);
-            if (auto* w = Get(f, "wrapMode")) {
+namespace {
+
+using nlohmann::json;
+using namespace fieldjson;
+
+void RegisterAnimation() {
+    FieldTable<Animation>()
+        .Enabled()
+        .Member("playAutomatically", &Animation::playAutomatically)
+        // A number or a name; written as the name.
+        .Custom(
+            [](Animation& a, const json& f, const ComponentContext&) {
+                auto* w = Get(f, "wrapMode");
+                if (!w) return;
                 WrapMode mode = a.wrapMode;
-                if (w->is_number_integer())
-                    mode = static_cast<WrapMode>(w->get<int>());
+                if (auto n = jsonchecks::Integer<int>(*w))
+                    mode = static_cast<WrapMode>(*n);
                 else if (w->is_string())
                     AnimationClip::ParseWrapMode(w->get<std::string>(), mode);
                 a.wrapMode = mode;
-            }
-            if (auto* list = Get(f, "clips"); list && list->is_array()) {
+            },
+            [](const Animation& a, json& j) { j["wrapMode"] = AnimationClip::WrapModeName(a.wrapMode); })
+        // The states: {"name": state name, "clip": reference}, or plain clip references.
+        .Custom(
+            [](Animation& a, const json& f, const ComponentContext& ctx) {
+                auto* list = Get(f, "clips");
+                if (!list || !list->is_array()) return;
                 for (auto& e : *list) {
                     if (e.is_object() && e.contains("clip")) {
                         auto clip = ctx.Resolve<AnimationClip>(e["clip"]);
@@ -32,38 +41,49 @@ void RegisterAnimationComponentTypes() {
                         a.AddClip(clip, clip->GetName());
                     }
                 }
-            }
-            if (auto* c = Get(f, "clip")) {
+            },
+            [](const Animation& a, json& j) {
+                json clips = json::array();
+                for (auto& s : a.states())
+                    clips.push_back({{"name", s->name()}, {"clip", ComponentContext::RefOf(s->clip())}});
+                j["clips"] = std::move(clips);
+            })
+        // After the states: the default clip gets a state of its own when the list lacks it.
+        .Custom(
+            [](Animation& a, const json& f, const ComponentContext& ctx) {
+                auto* c = Get(f, "clip");
+                if (!c) return;
                 a.clip = ctx.Resolve<AnimationClip>(*c);
                 bool listed = false;
                 for (auto& s : a.states()) listed = listed || s->clip() == a.clip;
                 if (a.clip && !listed) a.AddClip(a.clip, a.clip->GetName());
-            }
-        },
-        [](const Animation& a) {
-            json clips = json::array();
-            for (auto& s : a.states())
-                clips.push_back({{"name", s->name()}, {"clip", ComponentContext::RefOf(s->clip())}});
-            return json{{"enabled", a.IsEnabled()},
-                        {"clip", ComponentContext::RefOf(a.clip)},
-                        {"clips", std::move(clips)},
-                        {"playAutomatically", a.playAutomatically},
-                        {"wrapMode", AnimationClip::WrapModeName(a.wrapMode)}};
-        });
+            },
+            [](const Animation& a, json& j) { j["clip"] = ComponentContext::RefOf(a.clip); })
+        .Register("Animation");
+}
 
-    ComponentRegistry::Register<Animator>(
-        "Animator",
-        [](Animator& a, const json& f, const ComponentContext& ctx) {
-            ReadEnabled(a, f);
-            Read(f, "speed", a.speed);
-            Read(f, "updateMode", a.updateMode);
-            if (auto* c = Get(f, "controller")) a.SetRuntimeAnimatorController(AnimatorController::FromJson(*c, ctx));
-        },
-        [](const Animator& a) {
-            json j{{"enabled", a.IsEnabled()}, {"speed", a.speed}, {"updateMode", Write(a.updateMode)}};
-            j["controller"] = a.runtimeAnimatorController() ? a.runtimeAnimatorController()->ToJson() : json(nullptr);
-            return j;
-        });
+void RegisterAnimator() {
+    FieldTable<Animator>()
+        .Enabled()
+        .Member("speed", &Animator::speed)
+        .Member("updateMode", &Animator::updateMode)
+        .Custom(
+            [](Animator& a, const json& f, const ComponentContext& ctx) {
+                if (auto* c = Get(f, "controller"))
+                    a.SetRuntimeAnimatorController(AnimatorController::FromJson(*c, ctx));
+            },
+            [](const Animator& a, json& j) {
+                j["controller"] =
+                    a.runtimeAnimatorController() ? a.runtimeAnimatorController()->ToJson() : json(nullptr);
+            })
+        .Register("Animator");
+}
+
+}  // namespace
+
+void RegisterAnimationComponentTypes() {
+    RegisterAnimation();
+    RegisterAnimator();
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/JsonChecks.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Shader.h"
@@ -72,6 +73,12 @@ float Number(const json& o, const char* key, float fallback) {
 std::string Text(const json& o, const char* key, const std::string& fallback = "") {
     auto it = o.find(key);
     return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// An integer the reader has checked already, or the default when absent.
+int Integer(const json& o, const char* key, int fallback) {
+    auto it = o.find(key);
+    return it == o.end() ? fallback : jsonchecks::Integer<int>(*it).value_or(fallback);
 }
 
 Material::Vector4 Vec4(const json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()}; }
@@ -202,7 +209,7 @@ void AssetBundle::MakeObjects() {
         if (o.type == "prefab") {
             a = std::make_shared<Prefab>(o.name, o.root);
         } else if (o.type == "texture") {
-            auto t = std::make_shared<Texture>(o.name, d["width"].get<int>(), d["height"].get<int>());
+            auto t = std::make_shared<Texture>(o.name, Integer(d, "width", 0), Integer(d, "height", 0));
             t->format = Text(d, "format", "RGBA32");
             t->pixels = o.payload;
             a = t;
@@ -237,13 +244,13 @@ void AssetBundle::MakeObjects() {
             if (d.contains("events"))
                 for (auto& e : d["events"])
                     c->events.push_back({e["time"].get<float>(), e["function"].get<std::string>(), Text(e, "string"),
-                                         Number(e, "float", 0), static_cast<int>(Number(e, "int", 0))});
+                                         Number(e, "float", 0), Integer(e, "int", 0)});
             a = c;
         } else if (o.type == "audio") {
             auto c = std::make_shared<AudioClip>(o.name);
             c->length = Number(d, "length", 0);
-            c->channels = static_cast<int>(Number(d, "channels", 2));
-            c->frequency = static_cast<int>(Number(d, "frequency", 44100));
+            c->channels = Integer(d, "channels", 2);
+            c->frequency = Integer(d, "frequency", 44100);
             c->data = o.payload;
             a = c;
         } else if (o.type == "text") {
@@ -257,7 +264,7 @@ void AssetBundle::MakeObjects() {
             a = t;
         } else if (o.type == "font") {
             auto f = std::make_shared<Font>(o.name);
-            f->fontSize = static_cast<int>(Number(d, "fontSize", 16));
+            f->fontSize = Integer(d, "fontSize", 16);
             f->data = o.payload;
             if (d.contains("fontNames") && d["fontNames"].is_array())
                 for (auto& n : d["fontNames"])

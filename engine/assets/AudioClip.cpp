@@ -1,6 +1,16 @@
 #include "engine/assets/AudioClip.h"
 
+#include <limits>
+
 namespace engine {
+
+int AudioClip::samples() const {
+    // In double and checked before converting: a length or frequency from a file may be anything.
+    const double n = static_cast<double>(length) * static_cast<double>(frequency);
+    if (!(n > 0)) return 0;
+    if (n >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(n);
+}
 
 std::shared_ptr<Asset> AudioClip::CloneAsset() const {
     auto copy = std::make_shared<AudioClip>(GetName());

@@ -17,7 +17,8 @@ public:
     int frequency = 44100;
     std::vector<std::uint8_t> data;
 
-    int samples() const { return static_cast<int>(length * static_cast<float>(frequency)); }
+    // length × frequency, 0 for a length that is not positive, at most the largest int.
+    int samples() const;
 
 protected:
     std::shared_ptr<Asset> CloneAsset() const override;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "engine/assets/AnimationClip.h"
+#include "engine/assets/JsonChecks.h"
 #include "engine/assets/Texture.h"
 
 namespace engine {
@@ -19,16 +21,119 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-bool ReadEntry(zip_t* z, zip_int64_t index, std::vector<std::uint8_t>& bytes) {
+// One entry, at most limit bytes. The buffer grows with what is inflated: a header declaring
+// gigabytes for a few bytes of data costs nothing but the refusal.
+BundleReader::Fetch ReadEntry(zip_t* z, zip_int64_t index, std::size_t limit, std::vector<std::uint8_t>& bytes) {
+    using Fetch = BundleReader::Fetch;
+    bytes.clear();
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return Fetch::Unreadable;
+    if (st.size > limit) return Fetch::TooLarge;
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    if (!f) return false;
-    bytes.resize(static_cast<std::size_t>(st.size));
-    zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+    if (!f) return Fetch::Unreadable;
+    std::vector<std::uint8_t> chunk(std::min<std::size_t>(limit + 1, 64 * 1024));
+    Fetch result = Fetch::Ok;
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, chunk.data(), chunk.size());
+        if (got < 0) {
+            result = Fetch::Unreadable;
+            break;
+        }
+        if (got == 0) break;
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) {
+            result = Fetch::TooLarge;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
     zip_fclose(f);
-    return got == static_cast<zip_int64_t>(bytes.size());
+    // An entry that holds other than its header declares is damaged.
+    if (result == Fetch::Ok && bytes.size() != st.size) result = Fetch::Unreadable;
+    if (result != Fetch::Ok) bytes = {};
+    return result;
+}
+
+std::string Megabytes(std::size_t bytes) { return std::to_string(bytes / BundleReader::MiB) + " MiB"; }
+
+// Whose payload a limit bounds, as the fault names it.
+std::string PayloadOwner(const std::string& type) {
+    if (type == "text") return "a text asset's payload";
+    if (type == "texture") return "a texture's payload";
+    if (type == "audio") return "an audio clip's payload";
+    if (type == "font") return "a font's payload";
+    return "the payload of an object of type '" + type + "'";
+}
+
+bool FreeValueWithinBound(const json& v) { return jsonchecks::DepthAtMost(v, BundleReader::MaxValueDepth); }
+
+// A tree, walked without recursion: no deeper than PrefabNode::MaxDepth nodes, and the values
+// in it the format does not shape (component fields, unknown keys) within their bound. Parts of
+// the wrong form are judged as free values here and refused by the reader afterwards.
+bool TreeWithinBounds(const json& root) {
+    std::vector<std::pair<const json*, std::size_t>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        auto [node, level] = pending.back();
+        pending.pop_back();
+        if (level > PrefabNode::MaxDepth) return false;
+        if (!node->is_object()) {
+            if (!FreeValueWithinBound(*node)) return false;
+            continue;
+        }
+        for (auto& [key, value] : node->items()) {
+            if (key == "children" && value.is_array()) {
+                for (const json& child : value) pending.emplace_back(&child, level + 1);
+            } else if (key == "components" && value.is_array()) {
+                for (const json& component : value) {
+                    if (!component.is_object()) {
+                        if (!FreeValueWithinBound(component)) return false;
+                        continue;
+                    }
+                    for (const json& part : component)
+                        if (!FreeValueWithinBound(part)) return false;
+                }
+            } else if (!FreeValueWithinBound(value)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The whole manifest within its bounds, checked before any of it is copied or walked recursively.
+bool ManifestWithinBounds(const json& m) {
+    if (!m.is_object()) return FreeValueWithinBound(m);
+    for (auto& [key, value] : m.items()) {
+        if (key == "objects" && value.is_array()) {
+            for (const json& entry : value) {
+                if (!entry.is_object()) {
+                    if (!FreeValueWithinBound(entry)) return false;
+                    continue;
+                }
+                for (auto& [k, v] : entry.items())
+                    if (!(k == "root" ? TreeWithinBounds(v) : FreeValueWithinBound(v))) return false;
+            }
+        } else if (key == "scenes" && value.is_array()) {
+            for (const json& scene : value) {
+                if (!scene.is_object()) {
+                    if (!FreeValueWithinBound(scene)) return false;
+                    continue;
+                }
+                for (auto& [k, v] : scene.items()) {
+                    if (k == "roots" && v.is_array()) {
+                        for (const json& root : v)
+                            if (!TreeWithinBounds(root)) return false;
+                    } else if (!FreeValueWithinBound(v)) {
+                        return false;
+                    }
+                }
+            }
+        } else if (!FreeValueWithinBound(value)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsNumberList(const json& v, std::size_t n) {
@@ -43,6 +148,13 @@ std::string CheckObject(const std::string& type, const json& o) {
         if (it == o.end()) return required ? std::string(key) + " is missing" : "";
         return it->is_number() ? "" : std::string(key) + " must be a number";
     };
+    auto integer = [&](const char* key, bool required, int lo, int hi) -> std::string {
+        auto it = o.find(key);
+        if (it == o.end()) return required ? std::string(key) + " is missing" : "";
+        if (jsonchecks::Integer<int>(*it, lo, hi)) return "";
+        return std::string(key) + " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+    };
+    constexpr int kIntMax = std::numeric_limits<int>::max();
     auto text = [&](const char* key, bool required) -> std::string {
         auto it = o.find(key);
         if (it == o.end()) return required ? std::string(key) + " is missing" : "";
@@ -50,8 +162,9 @@ std::string CheckObject(const std::string& type, const json& o) {
     };
     std::string e;
     if (type == "texture") {
-        if (!(e = number("width", true)).empty() || !(e = number("height", true)).empty()) return e;
-        if (o["width"].get<double>() < 0 || o["height"].get<double>() < 0) return "width and height must not be negative";
+        if (!(e = integer("width", true, 0, BundleReader::MaxTextureSide)).empty() ||
+            !(e = integer("height", true, 0, BundleReader::MaxTextureSide)).empty())
+            return e;
         if (!(e = text("format", false)).empty() || !(e = text("pixels", false)).empty()) return e;
     } else if (type == "sprite") {
         if (!(e = text("texture", true)).empty()) return e;
@@ -85,16 +198,18 @@ std::string CheckObject(const std::string& type, const json& o) {
                 if (!ev.is_object() || !ev.contains("time") || !ev["time"].is_number() || !ev.contains("function") ||
                     !ev["function"].is_string())
                     return "every event needs a time and a function";
+                if (auto n = ev.find("int"); n != ev.end() && !jsonchecks::Integer<int>(*n))
+                    return "the int of an event must be an integer within the range of int";
             }
         }
     } else if (type == "audio") {
-        if (!(e = number("length", true)).empty() || !(e = number("channels", false)).empty() ||
-            !(e = number("frequency", false)).empty())
+        if (!(e = number("length", true)).empty() || !(e = integer("channels", false, 1, kIntMax)).empty() ||
+            !(e = integer("frequency", false, 1, kIntMax)).empty())
             return e;
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;
-        if (type == "font" && !(e = number("fontSize", false)).empty()) return e;
+        if (type == "font" && !(e = integer("fontSize", false, 0, kIntMax)).empty()) return e;
     }
     return "";
 }
@@ -107,8 +222,49 @@ const std::vector<std::string>& BundleReader::ObjectTypes() {
     return kTypes;
 }
 
+std::size_t BundleReader::PayloadLimit(std::string_view type) {
+    if (type == "text") return MaxTextBytes;
+    if (type == "texture") return MaxTextureBytes;
+    if (type == "audio") return MaxClipBytes;
+    if (type == "font") return MaxFontBytes;
+    return MaxOtherBytes;
+}
+
+std::string BundleReader::ManifestTooLarge() {
+    return "the manifest is larger than " + Megabytes(MaxManifestBytes) + ", the most a manifest may hold";
+}
+
+bool BundleReader::ParseManifestText(std::string_view text, json& out, std::string& error) {
+    out = json();
+    if (text.size() > MaxManifestBytes) {
+        error = ManifestTooLarge();
+        return false;
+    }
+    if (jsonchecks::NestingDepth(text, MaxDocumentDepth) > MaxDocumentDepth) {
+        error = TooDeep;
+        return false;
+    }
+    json parsed = json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded()) {
+        error = "malformed manifest: not valid JSON";
+        return false;
+    }
+    if (!ManifestWithinBounds(parsed)) {
+        error = TooDeep;
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
 bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
     out = BundleData{};
+    // Before anything copies the manifest's values or walks its trees (a manifest parsed by
+    // ParseManifestText has passed this already; one built in code may not have).
+    if (!ManifestWithinBounds(m)) {
+        error = TooDeep;
+        return false;
+    }
     if (!m.is_object()) {
         error = "malformed manifest: the manifest must be a JSON object";
         return false;
@@ -117,7 +273,7 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
         error = std::string("malformed manifest: \"format\" must be \"") + FormatName + "\"";
         return false;
     }
-    if (!m.contains("version") || !m["version"].is_number_integer() || m["version"].get<int>() != FormatVersion) {
+    if (!m.contains("version") || jsonchecks::Integer<int>(m["version"]) != FormatVersion) {
         error = "malformed manifest: unsupported \"version\" (this reader knows version 1)";
         return false;
     }
@@ -162,7 +318,8 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             }
             std::string e;
             if (!PrefabNode::FromJson(o["root"], obj.root, e)) {
-                error = "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
+                error = e == PrefabNode::TooDeep ? std::string(TooDeep)
+                                                 : "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
                 return false;
             }
         }
@@ -170,13 +327,25 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             auto it = o.find(key);
             if (it == o.end() || !it->is_string()) continue;
             const std::string file = it->get<std::string>();
-            if (!fetch || !fetch(file, obj.payload)) {
-                error = "missing payload '" + file + "' of " + where + " ('" + obj.name + "')";
+            const std::size_t limit = PayloadLimit(obj.type);
+            const Fetch got = fetch ? fetch(file, limit, obj.payload) : Fetch::Missing;
+            const std::string which = "payload '" + file + "' of " + where + " ('" + obj.name + "')";
+            if (got == Fetch::Missing) {
+                error = "missing " + which;
+                return false;
+            }
+            if (got == Fetch::TooLarge) {
+                error = which + " is larger than " + Megabytes(limit) + ", the most " + PayloadOwner(obj.type) +
+                        " may hold";
+                return false;
+            }
+            if (got != Fetch::Ok) {
+                error = which + " cannot be read";
                 return false;
             }
         }
         if (obj.type == "texture" && !obj.payload.empty()) {
-            Texture probe("", o["width"].get<int>(), o["height"].get<int>());
+            Texture probe("", *jsonchecks::Integer<int>(o["width"]), *jsonchecks::Integer<int>(o["height"]));
             if (o.contains("format")) probe.format = o["format"].get<std::string>();
             const std::size_t want = static_cast<std::size_t>(probe.width) * probe.height * probe.BytesPerPixel();
             if (obj.payload.size() != want) {
@@ -210,7 +379,9 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                     PrefabNode node;
                     std::string e;
                     if (!PrefabNode::FromJson(r, node, e)) {
-                        error = "malformed manifest: " + where + " ('" + scene.name + "'): " + e;
+                        error = e == PrefabNode::TooDeep
+                                    ? std::string(TooDeep)
+                                    : "malformed manifest: " + where + " ('" + scene.name + "'): " + e;
                         return false;
                     }
                     scene.roots.push_back(std::move(node));
@@ -247,20 +418,19 @@ bool BundleReader::Read(const std::string& path, BundleData& out, std::string& e
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadEntry(z.get(), manifestIndex, bytes)) {
-        error = "the manifest cannot be read";
+    const Fetch got = ReadEntry(z.get(), manifestIndex, MaxManifestBytes, bytes);
+    if (got != Fetch::Ok) {
+        error = got == Fetch::TooLarge ? ManifestTooLarge() : "the manifest cannot be read";
         return false;
     }
-    json manifest = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (manifest.is_discarded()) {
-        error = "malformed manifest: not valid JSON";
-        return false;
-    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    json manifest;
+    if (!ParseManifestText(text, manifest, error)) return false;
     zip_t* raw = z.get();
-    PayloadFetch fetch = [raw](const std::string& file, std::vector<std::uint8_t>& payload) {
-        if (file.empty() || file == ManifestName) return false;
+    PayloadFetch fetch = [raw](const std::string& file, std::size_t limit, std::vector<std::uint8_t>& payload) {
+        if (file.empty() || file == ManifestName) return Fetch::Missing;
         const zip_int64_t index = zip_name_locate(raw, file.c_str(), 0);
-        return index >= 0 && ReadEntry(raw, index, payload);
+        return index < 0 ? Fetch::Missing : ReadEntry(raw, index, limit, payload);
     };
     if (!Parse(manifest, fetch, out, error)) return false;
     out.fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));

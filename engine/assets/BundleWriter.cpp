@@ -145,11 +145,8 @@ bool BundleWriter::Write(const std::string& outPath, std::string& error) const {
 
 bool BundleWriter::WriteBundle(const std::string& manifestText, const std::map<std::string, Bytes>& payloads,
                                const std::string& outPath, std::string& error) {
-    json manifest = json::parse(manifestText, nullptr, false);
-    if (manifest.is_discarded()) {
-        error = "malformed manifest: not valid JSON";
-        return false;
-    }
+    json manifest;
+    if (!BundleReader::ParseManifestText(manifestText, manifest, error)) return false;
     for (auto& [file, bytes] : payloads) {
         if (!SafeName(file) || file == BundleReader::ManifestName) {
             error = "payload name '" + file + "' is not a plain relative path";
@@ -158,12 +155,13 @@ bool BundleWriter::WriteBundle(const std::string& manifestText, const std::map<s
     }
     BundleData check;
     std::set<std::string> named;
-    auto fetch = [&payloads, &named](const std::string& file, Bytes& out) {
+    auto fetch = [&payloads, &named](const std::string& file, std::size_t limit, Bytes& out) {
         auto it = payloads.find(file);
-        if (it == payloads.end()) return false;
+        if (it == payloads.end()) return BundleReader::Fetch::Missing;
+        if (it->second.size() > limit) return BundleReader::Fetch::TooLarge;
         out = it->second;
         named.insert(file);
-        return true;
+        return BundleReader::Fetch::Ok;
     };
     if (!BundleReader::Parse(manifest, fetch, check, error)) return false;
 
@@ -212,28 +210,36 @@ bool BundleWriter::PackDirectory(const std::string& srcDir, const std::string& o
         return false;
     }
     Bytes manifestBytes;
-    if (!ReadWhole(fs::path(srcDir) / BundleReader::ManifestName, manifestBytes)) {
+    const fs::path manifestPath = fs::path(srcDir) / BundleReader::ManifestName;
+    if (const auto size = fs::file_size(manifestPath, ec); !ec && size > BundleReader::MaxManifestBytes) {
+        error = BundleReader::ManifestTooLarge();
+        return false;
+    }
+    if (!ReadWhole(manifestPath, manifestBytes)) {
         error = std::string("no manifest (\"") + BundleReader::ManifestName + "\" is missing)";
         return false;
     }
     const std::string text(manifestBytes.begin(), manifestBytes.end());
-    json manifest = json::parse(text, nullptr, false);
-    if (manifest.is_discarded()) {
-        error = "malformed manifest: not valid JSON";
-        return false;
-    }
+    json manifest;
+    if (!BundleReader::ParseManifestText(text, manifest, error)) return false;
     // Gather the payloads the manifest names from the folder.
     std::map<std::string, Bytes> payloads;
     std::string missing;
-    auto fetch = [&](const std::string& file, Bytes& out) {
-        if (!SafeName(file)) return false;
+    auto fetch = [&](const std::string& file, std::size_t limit, Bytes& out) {
+        if (!SafeName(file)) return BundleReader::Fetch::Missing;
         if (auto it = payloads.find(file); it != payloads.end()) {
+            if (it->second.size() > limit) return BundleReader::Fetch::TooLarge;
             out = it->second;
-            return true;
+            return BundleReader::Fetch::Ok;
         }
-        if (!ReadWhole(fs::path(srcDir) / file, out)) return false;
+        const fs::path path = fs::path(srcDir) / file;
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) return BundleReader::Fetch::Missing;
+        if (const auto size = fs::file_size(path, ec); !ec && size > limit) return BundleReader::Fetch::TooLarge;
+        if (!ReadWhole(path, out)) return BundleReader::Fetch::Unreadable;
+        if (out.size() > limit) return BundleReader::Fetch::TooLarge;
         payloads[file] = out;
-        return true;
+        return BundleReader::Fetch::Ok;
     };
     BundleData check;
     if (!BundleReader::Parse(manifest, fetch, check, error)) return false;

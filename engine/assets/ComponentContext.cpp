@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/JsonChecks.h"
 
 namespace engine {
 
@@ -11,8 +12,9 @@ std::shared_ptr<Asset> ComponentContext::Resolve(const nlohmann::json& value) co
         name = value.get<std::string>();
     } else if (value.is_object()) {
         auto id = value.find("$id");
-        if (id != value.end() && id->is_number_integer())
-            if (auto a = AssetStore::FindById(id->get<int>())) return a;
+        if (id != value.end())
+            if (auto n = jsonchecks::Integer<int>(*id))
+                if (auto a = AssetStore::FindById(*n)) return a;
         auto ref = value.find("$ref");
         if (ref == value.end() || !ref->is_string()) return nullptr;
         name = ref->get<std::string>();

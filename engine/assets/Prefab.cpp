@@ -1,6 +1,8 @@
 #include "engine/assets/Prefab.h"
 
+#include "engine/assets/BundleReader.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonChecks.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 
@@ -66,6 +68,15 @@ json PrefabNode::ToJson() const {
 }
 
 bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, const std::string& where) {
+    return FromJsonAt(v, out, error, where, 1);
+}
+
+bool PrefabNode::FromJsonAt(const json& v, PrefabNode& out, std::string& error, const std::string& where,
+                            std::size_t level) {
+    if (level > MaxDepth) {
+        error = TooDeep;
+        return false;
+    }
     if (!v.is_object()) {
         error = (where.empty() ? std::string("node") : where) + ": a node must be an object";
         return false;
@@ -87,8 +98,9 @@ bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, co
         out.active = it->get<bool>();
     }
     if (auto it = v.find("layer"); it != v.end()) {
-        if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31) return fail("layer must be 0..31");
-        out.layer = it->get<int>();
+        const auto layer = jsonchecks::Integer<int>(*it, 0, 31);
+        if (!layer) return fail("layer must be 0..31");
+        out.layer = *layer;
     }
     if (auto it = v.find("tag"); it != v.end()) {
         if (!it->is_string()) return fail("tag must be a text");
@@ -119,6 +131,10 @@ bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, co
             pc.type = type->get<std::string>();
             if (auto f = c.find("fields"); f != c.end() && !f->is_null()) {
                 if (!f->is_object()) return fail("fields of component " + pc.type + " must be an object");
+                if (!jsonchecks::DepthAtMost(*f, BundleReader::MaxValueDepth)) {
+                    error = TooDeep;
+                    return false;
+                }
                 pc.fields = *f;
             }
             out.components.push_back(std::move(pc));
@@ -128,7 +144,7 @@ bool PrefabNode::FromJson(const json& v, PrefabNode& out, std::string& error, co
         if (!it->is_array()) return fail("children must be a list");
         for (const json& c : *it) {
             PrefabNode child;
-            if (!FromJson(c, child, error, here)) return false;
+            if (!FromJsonAt(c, child, error, here, level + 1)) return false;
             out.children.push_back(std::move(child));
         }
     }

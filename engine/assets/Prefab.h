@@ -34,11 +34,18 @@ struct PrefabNode {
     std::vector<PrefabComponent> components;
     std::vector<PrefabNode> children;
 
+    // The deepest tree a bundle may hold, in node levels (the root is level 1); FromJson refuses
+    // a deeper one, so that nothing walking a tree read from a bundle recurses further.
+    static constexpr std::size_t MaxDepth = 64;
+    static constexpr const char* TooDeep = "nested too deeply";
+
     std::size_t NodeCount() const;
 
     // The manifest form (docs/bundle-format.md); defaults are written too.
     nlohmann::json ToJson() const;
-    // False with a message naming the faulty node and field ("root/arm: layer must be 0..31").
+    // False with a message naming the faulty node and field ("root/arm: layer must be 0..31"),
+    // or TooDeep alone for a tree deeper than MaxDepth or component fields deeper than
+    // BundleReader::MaxValueDepth.
     static bool FromJson(const nlohmann::json& value, PrefabNode& out, std::string& error, const std::string& where = "");
 
     // The tree of a live object: its state and every component whose type has a field writer.
@@ -49,6 +56,10 @@ struct PrefabNode {
     // of its components read before the tree is activated, so Awake and OnEnable see the fields.
     GameObject* Build(Transform* parent, const ComponentContext& ctx, const Vector3* position = nullptr,
                       const Quaternion* rotation = nullptr) const;
+
+private:
+    static bool FromJsonAt(const nlohmann::json& value, PrefabNode& out, std::string& error, const std::string& where,
+                           std::size_t level);
 };
 
 class Prefab final : public Asset {

@@ -1,12 +1,24 @@
 #pragma once
 // Reading and writing the serialised fields of the UI, render and animation components: vectors
 // as [x, y], colours as [r, g, b, a], rectangles as [x, y, width, height], enumerations as their
-// numbers. A field that is absent or of the wrong form leaves the value as it was.
+// numbers. A field that is absent or of the wrong form leaves the value as it was; for an integer
+// field (an int, a count, an enumeration) a number that is not whole, lies outside int, or is
+// negative where the field is a count or a size, is of the wrong form. FieldTable (below) turns
+// these into registrations: a component's fields described once drive its reader and its writer.
 
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
+#include "engine/assets/ComponentContext.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonChecks.h"
 #include "engine/render/Color.h"
 #include "engine/render/Rect.h"
 #include "engine/render/Vector2.h"
@@ -24,7 +36,13 @@ inline void Read(const nlohmann::json& j, std::string_view name, bool& out) {
     if (auto* v = Get(j, name); v && v->is_boolean()) out = v->get<bool>();
 }
 inline void Read(const nlohmann::json& j, std::string_view name, int& out) {
-    if (auto* v = Get(j, name); v && v->is_number()) out = v->get<int>();
+    if (auto* v = Get(j, name))
+        if (auto n = jsonchecks::Integer<int>(*v)) out = *n;
+}
+// A count or a size: an int that is not negative.
+inline void ReadCount(const nlohmann::json& j, std::string_view name, int& out) {
+    if (auto* v = Get(j, name))
+        if (auto n = jsonchecks::Count(*v)) out = *n;
 }
 inline void Read(const nlohmann::json& j, std::string_view name, float& out) {
     if (auto* v = Get(j, name); v && v->is_number()) out = v->get<float>();
@@ -53,7 +71,8 @@ inline void Read(const nlohmann::json& j, std::string_view name, Rect& out) {
 }
 template <class E, class = std::enable_if_t<std::is_enum_v<E>>>
 void Read(const nlohmann::json& j, std::string_view name, E& out) {
-    if (auto* v = Get(j, name); v && v->is_number_integer()) out = static_cast<E>(v->get<int>());
+    if (auto* v = Get(j, name))
+        if (auto n = jsonchecks::Integer<int>(*v)) out = static_cast<E>(*n);
 }
 
 inline nlohmann::json Write(const Vector2& v) { return {v.x, v.y}; }
@@ -68,5 +87,160 @@ int Write(E e) {
 inline void ReadEnabled(Behaviour& b, const nlohmann::json& j) {
     if (auto* v = Get(j, "enabled"); v && v->is_boolean()) b.SetEnabled(v->get<bool>());
 }
+
+// The serialised form of a value of any type Read takes.
+template <class T>
+nlohmann::json ToJson(const T& v) {
+    if constexpr (std::is_enum_v<T> || std::is_same_v<T, Vector2> || std::is_same_v<T, Color> ||
+                  std::is_same_v<T, Rect>)
+        return Write(v);
+    else
+        return v;
+}
+
+// A component type's fields described once, each by how it is read and how it is written, so one
+// table drives both the reader and the writer of the registration:
+//
+//   FieldTable<Camera>()
+//       .Enabled()
+//       .Member("fieldOfView", &Camera::fieldOfView)
+//       .Register("Camera");
+//
+// Fields are read in the order of the table (a field whose setter depends on another comes after
+// it) and written into one object. Member pointers and accessors of a base class serve for the
+// derived type, so the fields of a family are a function template returning its table, which the
+// members of the family extend (GraphicFields<Image>().Member(...)).
+template <class C>
+class FieldTable {
+public:
+    using ReadFn = std::function<void(C&, const nlohmann::json& fields, const ComponentContext& ctx)>;
+    using WriteFn = std::function<void(const C&, nlohmann::json& fields)>;
+
+    // "enabled", for behaviours.
+    FieldTable& Enabled() {
+        return Custom([](C& c, const nlohmann::json& f, const ComponentContext&) { ReadEnabled(c, f); },
+                      [](const C& c, nlohmann::json& j) { j["enabled"] = c.IsEnabled(); });
+    }
+
+    // A data member read and written as it is (bool, int, float, text, vector, colour, rectangle,
+    // enumeration).
+    template <class B, class T>
+    FieldTable& Member(std::string name, T B::*member) {
+        return Custom(
+            [name, member](C& c, const nlohmann::json& f, const ComponentContext&) { Read(f, name, c.*member); },
+            [name, member](const C& c, nlohmann::json& j) { j[name] = ToJson(c.*member); });
+    }
+    // A data member holding a count or a size: an int that is not negative.
+    template <class B>
+    FieldTable& CountMember(std::string name, int B::*member) {
+        return Custom(
+            [name, member](C& c, const nlohmann::json& f, const ComponentContext&) { ReadCount(f, name, c.*member); },
+            [name, member](const C& c, nlohmann::json& j) { j[name] = c.*member; });
+    }
+
+    // A value behind a getter and a setter. The setter runs whether the field is present or not,
+    // with the value read or the one held, so what it clamps or derives is always applied.
+    template <class G, class S>
+    FieldTable& Property(std::string name, G get, S set) {
+        return Custom(
+            [name, get, set](C& c, const nlohmann::json& f, const ComponentContext&) {
+                ValueOf<G> v = std::invoke(get, std::as_const(c));
+                Read(f, name, v);
+                std::invoke(set, c, std::move(v));
+            },
+            [name, get](const C& c, nlohmann::json& j) { j[name] = ToJson(std::invoke(get, c)); });
+    }
+    // A count or a size behind a getter and a setter.
+    template <class G, class S>
+    FieldTable& CountProperty(std::string name, G get, S set) {
+        return Custom(
+            [name, get, set](C& c, const nlohmann::json& f, const ComponentContext&) {
+                int v = std::invoke(get, std::as_const(c));
+                ReadCount(f, name, v);
+                std::invoke(set, c, v);
+            },
+            [name, get](const C& c, nlohmann::json& j) { j[name] = std::invoke(get, c); });
+    }
+
+    // A reference to an asset of type A ({"$ref": name}) behind a getter and a setter: set when
+    // the field is present (to null when it names nothing live), written as a reference or null.
+    template <class A, class G, class S>
+    FieldTable& AssetRef(std::string name, G get, S set) {
+        return Custom(
+            [name, set](C& c, const nlohmann::json& f, const ComponentContext& ctx) {
+                if (auto* v = Get(f, name)) std::invoke(set, c, ctx.Resolve<A>(*v));
+            },
+            [name, get](const C& c, nlohmann::json& j) { j[name] = ComponentContext::RefOf(std::invoke(get, c)); });
+    }
+    // A reference to an asset held in a data member.
+    template <class B, class A>
+    FieldTable& AssetRefMember(std::string name, std::shared_ptr<A> B::*member) {
+        return Custom(
+            [name, member](C& c, const nlohmann::json& f, const ComponentContext& ctx) {
+                if (auto* v = Get(f, name)) c.*member = ctx.Resolve<A>(*v);
+            },
+            [name, member](const C& c, nlohmann::json& j) { j[name] = ComponentContext::RefOf(c.*member); });
+    }
+
+    // A reference to another object of the tree by its path from the component's object (see
+    // ObjectPath): set when the field is a text, written as the component describes it.
+    template <class S, class D>
+    FieldTable& Path(std::string name, S setPath, D describe) {
+        return Custom(
+            [name, setPath](C& c, const nlohmann::json& f, const ComponentContext&) {
+                if (auto* v = Get(f, name); v && v->is_string()) std::invoke(setPath, c, v->get<std::string>());
+            },
+            [name, describe](const C& c, nlohmann::json& j) { j[name] = std::invoke(describe, c); });
+    }
+
+    // A field (or fields) of a form of its own; a field without a writer is only read.
+    FieldTable& Custom(ReadFn read, WriteFn write = {}) {
+        m_Fields.push_back({std::move(read), std::move(write)});
+        return *this;
+    }
+
+    void ReadInto(C& c, const nlohmann::json& fields, const ComponentContext& ctx) const {
+        for (const Field& field : m_Fields)
+            if (field.read) field.read(c, fields, ctx);
+    }
+    nlohmann::json WriteOf(const C& c) const {
+        nlohmann::json j = nlohmann::json::object();
+        for (const Field& field : m_Fields)
+            if (field.write) field.write(c, j);
+        return j;
+    }
+
+    // Registers C under the type name, added to its object as a new component.
+    void Register(std::string typeName) const {
+        auto table = std::make_shared<const FieldTable>(*this);
+        ComponentRegistry::Register<C>(
+            std::move(typeName),
+            [table](C& c, const nlohmann::json& f, const ComponentContext& ctx) { table->ReadInto(c, f, ctx); },
+            [table](const C& c) { return table->WriteOf(c); });
+    }
+    // The same, for a component its object already has or makes its own way (attach gives it, or
+    // null when it cannot be had).
+    void Register(std::string typeName, std::function<C*(GameObject&)> attach) const {
+        auto table = std::make_shared<const FieldTable>(*this);
+        ComponentRegistry::Register(
+            std::move(typeName), std::type_index(typeid(C)),
+            [table, attach](GameObject& go, const nlohmann::json& f, const ComponentContext& ctx) -> Component* {
+                C* c = attach(go);
+                if (c) table->ReadInto(*c, f, ctx);
+                return c;
+            },
+            [table](const Component& c) { return table->WriteOf(static_cast<const C&>(c)); });
+    }
+
+private:
+    template <class G>
+    using ValueOf = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
+
+    struct Field {
+        ReadFn read;
+        WriteFn write;
+    };
+    std::vector<Field> m_Fields;
+};
 
 }  // namespace engine::fieldjson

@@ -45,6 +45,13 @@ printf '{"format": "ovbundle", "version": 1, "objects": [' > "$work/src/manifest
 "$tool" pack "$work/src" "$work/broken.bundle" 2> "$work/err.out" && fail "packed a malformed manifest"
 grep -q "malformed manifest" "$work/err.out" || fail "malformed message: $(cat "$work/err.out")"
 
+# A manifest nested far deeper than any sound one is refused before it is parsed.
+{ printf '{"format": "ovbundle", "version": 1, "objects": [], "x": '; head -c 200000 /dev/zero | tr '\0' '['
+  head -c 200000 /dev/zero | tr '\0' ']'; printf '}'; } > "$work/src/manifest.json"
+"$tool" pack "$work/src" "$work/deep.bundle" 2> "$work/err.out" && fail "packed a deeply nested manifest"
+grep -q "$work/src: malformed manifest: nested too deeply" "$work/err.out" || fail "nesting message: $(cat "$work/err.out")"
+[ ! -e "$work/deep.bundle" ] || fail "a deeply nested bundle was written"
+
 "$tool" frobnicate > /dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown command did not exit 2"
 echo "ovbundle tests passed"

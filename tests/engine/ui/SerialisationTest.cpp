@@ -9,6 +9,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
+#include "engine/animation/AnimationComponentTypes.h"
+#include "engine/render/RenderComponentTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -136,6 +138,91 @@ TEST_F(Serialisation, TreeReadsTheFieldsAndCopiesKeepThem) {
     check(copy);
     auto* copiedScroll = copy->GetTransform()->Find("scroll")->GetGameObject()->GetComponent<ScrollRect>();
     EXPECT_TRUE(copiedScroll->content()->GetTransform()->IsChildOf(copy->GetTransform()));
+}
+
+// Every registered engine component, its fields given in full: what its writer gives back after
+// its reader took them is what it was given, key for key, so the two directions agree.
+TEST_F(Serialisation, EveryComponentWritesBackTheFieldsItRead) {
+    RegisterUIComponentTypes();
+    RegisterRenderComponentTypes();
+    RegisterAnimationComponentTypes();
+    const std::string graphic = R"("enabled": false, "color": [1, 0.5, 0, 0.25], "raycastTarget": false, "material": null)";
+    const std::string selectable = R"("enabled": false, "interactable": false)";
+    const std::string hv = R"("enabled": false, "padding": [1, 2, 3, 4], "childAlignment": 4, "spacing": 3,
+        "childForceExpandWidth": false, "childForceExpandHeight": false, "childControlWidth": true,
+        "childControlHeight": true, "reverseArrangement": true)";
+    const std::string shadow =
+        R"({"enabled": false, "effectColor": [0, 0, 1, 0.5], "effectDistance": [2, -2], "useGraphicAlpha": false})";
+    struct Case {
+        const char* type;
+        std::string fields;
+    };
+    const std::vector<Case> cases = {
+        {"RectTransform",
+         R"({"anchorMin": [0.25, 0.5], "anchorMax": [0.75, 1], "pivot": [0, 1], "sizeDelta": [64, 32],
+             "anchoredPosition": [10, 20]})"},
+        {"Canvas", R"({"enabled": false, "renderMode": 1, "planeDistance": 50, "sortingOrder": -3,
+             "overrideSorting": true, "sortingLayerName": "UI", "referencePixelsPerUnit": 50, "pixelPerfect": true,
+             "worldCamera": null})"},
+        {"CanvasScaler", R"({"enabled": false, "uiScaleMode": 1, "scaleFactor": 2, "referenceResolution": [800, 600],
+             "screenMatchMode": 1, "matchWidthOrHeight": 0.5, "referencePixelsPerUnit": 50})"},
+        {"CanvasGroup",
+         R"({"enabled": false, "alpha": 0.5, "interactable": false, "blocksRaycasts": false, "ignoreParentGroups": true})"},
+        {"GraphicRaycaster", R"({"enabled": false, "ignoreReversedGraphics": false})"},
+        {"Image", "{" + graphic + R"(, "sprite": null, "type": 3, "preserveAspect": true, "fillCenter": false,
+             "fillMethod": 2, "fillAmount": 0.25, "fillClockwise": false, "fillOrigin": 2,
+             "alphaHitTestMinimumThreshold": 0.5})"},
+        {"RawImage", "{" + graphic + R"(, "texture": null, "uvRect": [0.25, 0.5, 0.5, 0.5]})"},
+        {"Text", "{" + graphic + R"(, "text": "hello", "font": null, "fontSize": 22, "fontStyle": 1,
+             "lineSpacing": 1.5, "supportRichText": false, "alignment": 4, "alignByGeometry": true,
+             "horizontalOverflow": 1, "verticalOverflow": 1, "resizeTextForBestFit": true, "resizeTextMinSize": 8,
+             "resizeTextMaxSize": 30})"},
+        {"Shadow", shadow},
+        {"Outline", shadow},
+        {"Mask", R"({"enabled": false, "showMaskGraphic": false})"},
+        {"RectMask2D", R"({"enabled": false})"},
+        {"Button", "{" + selectable + "}"},
+        {"Toggle", "{" + selectable + R"(, "isOn": false, "group": null, "graphic": null})"},
+        {"ToggleGroup", R"({"enabled": false, "allowSwitchOff": true})"},
+        {"Slider", "{" + selectable + R"(, "minValue": 1, "maxValue": 10, "wholeNumbers": true, "value": 4,
+             "direction": 2, "fillRect": null, "handleRect": null})"},
+        {"Scrollbar", "{" + selectable + R"(, "value": 0.5, "size": 0.25, "numberOfSteps": 3, "direction": 3,
+             "handleRect": null})"},
+        {"InputField", "{" + selectable + R"(, "text": "abc", "characterLimit": 5, "contentType": 2, "lineType": 1,
+             "readOnly": true, "textComponent": null, "placeholder": null})"},
+        {"ScrollRect", R"({"enabled": false, "content": null, "viewport": null, "horizontalScrollbar": null,
+             "verticalScrollbar": null, "horizontal": false, "vertical": false, "movementType": 2,
+             "elasticity": 0.25, "inertia": false, "decelerationRate": 0.5, "scrollSensitivity": 2})"},
+        {"HorizontalLayoutGroup", "{" + hv + "}"},
+        {"VerticalLayoutGroup", "{" + hv + "}"},
+        {"GridLayoutGroup", R"({"enabled": false, "padding": [1, 2, 3, 4], "childAlignment": 4, "startCorner": 3,
+             "startAxis": 1, "cellSize": [50, 60], "spacing": [3, 4], "constraint": 1, "constraintCount": 3})"},
+        {"ContentSizeFitter", R"({"enabled": false, "horizontalFit": 2, "verticalFit": 1})"},
+        {"LayoutElement", R"({"enabled": false, "ignoreLayout": true, "minWidth": 10, "minHeight": 11,
+             "preferredWidth": 12, "preferredHeight": 13, "flexibleWidth": 1, "flexibleHeight": 2,
+             "layoutPriority": 3})"},
+        {"EventSystem", R"({"enabled": false, "sendNavigationEvents": false, "pixelDragThreshold": 7})"},
+        {"Camera", R"({"enabled": false, "fieldOfView": 45, "nearClipPlane": 0.5, "farClipPlane": 500,
+             "orthographic": true, "orthographicSize": 4, "depth": 2, "cullingMask": 5, "clearFlags": 2,
+             "backgroundColor": [0, 0, 0, 1], "rect": [0, 0, 0.5, 0.5]})"},
+        {"Animation",
+         R"({"enabled": false, "clip": null, "clips": [], "playAutomatically": false, "wrapMode": "Loop"})"},
+        {"Animator", R"({"enabled": false, "speed": 2, "updateMode": 2, "controller": null})"},
+    };
+    GameObject* canvas = MakeCanvas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const nlohmann::json fields = nlohmann::json::parse(c.fields);
+        GameObject* go = GameObject::Create(c.type, canvas);
+        RectTransform::Of(go);
+        Component* added = ComponentRegistry::Add(*go, c.type, fields, ComponentContext());
+        ASSERT_NE(added, nullptr);
+        const ComponentRegistry::Entry* entry = ComponentRegistry::FindFor(*added);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->writer);
+        EXPECT_EQ(entry->writer(*added), fields);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST(ObjectPaths, ResolveAndDescribe) {
