@@ -19,7 +19,7 @@
 
 #include "engine/core/Application.h"
 #include "platform/PlatformHelper.h"
-#include "script/OVLuaGuard.h"
+#include "lualib/OVLuaGuard.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 

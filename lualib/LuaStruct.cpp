@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "lualib/OVLuaGuard.h"
+
 namespace {
 
 constexpr int kMaxIntSize = 16;
@@ -332,16 +334,15 @@ int Size(lua_State* L) {
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
-    {"pack", Pack},
-    {"unpack", Unpack},
-    {"size", Size},
-    {nullptr, nullptr},
+const OVLuaGuard::Entry kFunctions[] = {
+    OVLuaGuard::Guarded<&Pack>("pack"),
+    OVLuaGuard::Guarded<&Unpack>("unpack"),
+    OVLuaGuard::Guarded<&Size>("size"),
 };
 
 }  // namespace
 
 int luaopen_struct(lua_State* L) {
-    luaL_register(L, "struct", kFunctions);
+    OVLuaGuard::OpenModule(L, "struct", kFunctions);
     return 1;
 }

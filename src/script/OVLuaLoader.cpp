@@ -10,7 +10,7 @@
 #include "script/LuaScriptCrypto.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaGateway.h"
-#include "script/OVLuaGuard.h"
+#include "lualib/OVLuaGuard.h"
 #include "script/OVLuaStack.h"
 #include "script/OVScriptBuildConfig.h"
 #include "ui/OVUILanguage.h"

@@ -20,7 +20,7 @@
 #include "script/OVLuaAssetFile.h"
 #include "script/OVLuaClassGlue.h"
 #include "script/OVLuaGateway.h"
-#include "script/OVLuaGuard.h"
+#include "lualib/OVLuaGuard.h"
 #include "script/OVLuaLoader.h"
 #include "script/OVLuaScriptElapsedTimer.h"
 #include "script/OVLuaSimpleLogic.h"
