@@ -43,7 +43,7 @@ namespace {
 // belongs to a subsystem whose script API is not built yet; it registers there once it is.
 struct RegistrationStep {
     const char* name;
-    void (*registerLua)();
+    void (*registerLua)(lua_State* L);
 };
 
 constexpr RegistrationStep kRegistrationSteps[] = {
@@ -145,7 +145,7 @@ int OpenModules(lua_State* L) {
 int RunRegistrationStep(lua_State* L) {
     const auto index = static_cast<std::size_t>(lua_tointeger(L, 1));
     lua_settop(L, 0);
-    kRegistrationSteps[index].registerLua();
+    kRegistrationSteps[index].registerLua(L);
     return 0;
 }
 

@@ -190,7 +190,7 @@ const OVLuaRegister::Entry kGlobals[] = {
 
 }  // namespace
 
-void OVLuaSimpleLogic::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
+void OVLuaSimpleLogic::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
 
 // ---------------------------------------------------------------- login, account, publisher
 
