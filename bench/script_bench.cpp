@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "platform/PlatformHelper.h"
 #include "lualib/OVLuaGuard.h"
+#include "platform/PlatformHelper.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 

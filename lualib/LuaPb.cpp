@@ -675,8 +675,7 @@ int Types(lua_State* L) {
                 types.push_back(file->enum_type(i));
                 kinds.push_back(1);
             }
-            for (int i = 0; i < file->message_type_count(); ++i)
-                CollectTypes(file->message_type(i), &types, &kinds);
+            for (int i = 0; i < file->message_type_count(); ++i) CollectTypes(file->message_type(i), &types, &kinds);
             for (std::size_t i = 0; i < types.size(); ++i) {
                 std::string full;
                 if (kinds[i] == 0) {

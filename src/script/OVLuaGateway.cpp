@@ -40,11 +40,11 @@ int OVLuaGateway::Traceback(lua_State* L) {
     if (!lua_isstring(L, 1)) {
         // Not a text: use its tostring form so the caller still learns something.
         lua_getglobal(L, "tostring");
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, 1);
-            lua_call(L, 1, 1);
+        const bool haveToString = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        if (haveToString) {
+            PushToString(L, 1);
         } else {
-            lua_pop(L, 1);
             lua_pushstring(L, "(error object is not a string)");
         }
         lua_replace(L, 1);
@@ -63,6 +63,13 @@ int OVLuaGateway::Traceback(lua_State* L) {
     lua_pushinteger(L, 2);
     lua_call(L, 2, 1);
     return 1;
+}
+
+void OVLuaGateway::PushToString(lua_State* L, int idx) {
+    if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+    lua_getglobal(L, "tostring");
+    lua_pushvalue(L, idx);
+    lua_call(L, 1, 1);
 }
 
 void OVLuaGateway::Call(lua_State* L, std::string_view what, int nargs, int nresults) {

@@ -28,4 +28,9 @@ public:
 
     // The message handler of every protected call: the error text followed by the traceback.
     static int Traceback(lua_State* L);
+
+    // Pushes tostring(value at idx), calling the global "tostring" in the running Lua call. For
+    // code that already runs inside one (a registered function, the message handler): an error
+    // raises there, as it would in a script's own call.
+    static void PushToString(lua_State* L, int idx);
 };

@@ -15,12 +15,13 @@
 #include "engine/core/Time.h"
 #include "lualib/LuaPb.h"
 #include "lualib/LuaStruct.h"
+#include "lualib/OVLuaGuard.h"
 #include "network/OVLuaNetwork.h"
+#include "platform/HostSDKEnum.h"
 #include "platform/PlatformHelper.h"
 #include "script/OVLuaAssetFile.h"
 #include "script/OVLuaClassGlue.h"
 #include "script/OVLuaGateway.h"
-#include "lualib/OVLuaGuard.h"
 #include "script/OVLuaLoader.h"
 #include "script/OVLuaScriptElapsedTimer.h"
 #include "script/OVLuaSimpleLogic.h"
@@ -234,7 +235,9 @@ void OVLuaScripteManager::ResetForTests() {
 
 void OVLuaScripteManager::Init() {
     if (m_bInit || m_LuaState != nullptr) return;
-    if (Bridge().GetPlatformId() == 16) OVAutoUpdate::Instance().SdkLogEvent("lua_begin");
+    if (Bridge().GetPlatformId() == static_cast<int>(HostSDKEnum::EPlatformType_BeginEvents)) {
+        OVAutoUpdate::Instance().SdkLogEvent("lua_begin");
+    }
     m_ScriptSearchPath = engine::Application::dataPath() +
                          (OVLuaLoader::IsCPUArch64() ? "/../../gameconfig/lua/" : "/../../gameconfig/lua32/");
     lua_State* L = luaL_newstate();
@@ -416,19 +419,15 @@ void OVLuaScripteManager::CallLuaScript(const std::string& luaScript) {
 int OVLuaScripteManager::print(lua_State* L) {
     const int n = lua_gettop(L);
     if (n == 0) return 0;
-    lua_getglobal(L, "tostring");
     std::string text;
     for (int i = 1; i <= n; ++i) {
         if (i > 1) text += '\t';
-        lua_pushvalue(L, n + 1);
-        lua_pushvalue(L, i);
-        lua_call(L, 1, 1);
+        OVLuaGateway::PushToString(L, i);
         std::size_t len = 0;
         const char* s = lua_tolstring(L, -1, &len);
         if (s != nullptr) text.append(s, len);
         lua_pop(L, 1);
     }
-    lua_pop(L, 1);
     const std::string line = "LUA: " + text;
     if (text.find("ERR") != std::string::npos) {
         OVLogManager::Instance().LogError(line);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,43 @@ TEST(LuaHostInit, OpensModulesAndRegistersInOrder) {
     EXPECT_EQ(ScriptTree::Global("debug.getregistry()['Orvane.UI.OVUIObject'] == Orvane.UI.OVUIObject"), "true");
     EXPECT_EQ(ScriptTree::Global("UIObjectCacheCount"), "0");
     EXPECT_FALSE(Host().IsInit());
+}
+
+// Only the publisher id that switches the phase-start events sends "lua_begin", once on
+// each analytics channel, when the interpreter is made.
+TEST(LuaHostInit, PublisherSixteenAnnouncesTheHost) {
+    struct Recorder : PlatformHelper {
+        explicit Recorder(int id) : id(id) {}
+        int GetPlatformId() override { return id; }
+        void SdkCommand(int command, const std::string& param) override {
+            commands->push_back(std::to_string(command) + " " + param);
+        }
+        int id;
+        std::vector<std::string>* commands = nullptr;
+    };
+    struct Case {
+        int platformId;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {16, {"1008 kochava|lua_begin", "1008 facebook|lua_begin", "1008 firebase|lua_begin"}},
+        {0, {}},
+        {20, {}},
+        {105, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptTree tree;
+        std::vector<std::string> commands;
+        PlatformHelper::SetFactory([&] {
+            auto bridge = std::make_unique<Recorder>(c.platformId);
+            bridge->commands = &commands;
+            return bridge;
+        });
+        PlatformHelper::InitPlatformHelper();
+        Host().Init();
+        EXPECT_EQ(commands, c.expected) << c.platformId;
+        Host().ResetForTests();
+    }
 }
 
 TEST(LuaHostInit, BuiltInChunkCachesChildLookupsAndSkipsUnchangedTexts) {
