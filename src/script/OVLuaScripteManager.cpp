@@ -216,7 +216,7 @@ void OVLuaScripteManager::CloseState() {
     RemoveGCHook();
     if (m_LuaState != nullptr) lua_close(m_LuaState);
     m_LuaState = nullptr;
-    m_dicFuncs.clear();
+    m_dicFuncs.Clear();
     m_FallbackRef = NoFunction;
     m_LuaLoader.reset();
 }
@@ -369,14 +369,13 @@ void OVLuaScripteManager::OnApplicationQuit() {
 
 // ---------------------------------------------------------------- calls into the scripts
 
-OVLuaScripteManager::LuaFunctionRef OVLuaScripteManager::GetLuaFunction(const std::string& functionName) {
+OVLuaScripteManager::LuaFunctionRef OVLuaScripteManager::GetLuaFunction(std::string_view functionName) {
     if (!m_bInit || m_LuaState == nullptr) return NoFunction;
-    const auto it = m_dicFuncs.find(functionName);
-    if (it != m_dicFuncs.end()) return it->second;
+    if (const LuaFunctionRef* cached = m_dicFuncs.Find(functionName)) return *cached;
     lua_State* L = m_LuaState;
     if (OVLuaGateway::PushFunction(L, functionName)) {
         const LuaFunctionRef ref = luaL_ref(L, LUA_REGISTRYINDEX);
-        m_dicFuncs.emplace(functionName, ref);
+        m_dicFuncs.Insert(functionName, ref);
         return ref;
     }
     // A miss goes to "print", looked up afresh each time.
@@ -392,14 +391,16 @@ OVLuaScripteManager::LuaFunctionRef OVLuaScripteManager::GetLuaFunction(const st
     return NoFunction;
 }
 
-void OVLuaScripteManager::CallReference(const std::string& what, LuaFunctionRef ref, int nargs, Pusher push,
+void OVLuaScripteManager::CallReference(std::string_view what, LuaFunctionRef ref, int nargs, Pusher push,
                                         void* context) {
     lua_State* L = m_LuaState;
     OVLuaStackCheck check(L, 0, "OVLuaScripteManager::CallLuaFunction");
-    if (!lua_checkstack(L, nargs + 2)) throw LuaScriptError(what + ": Lua stack overflow");
+    if (!lua_checkstack(L, nargs + 3)) throw LuaScriptError(std::string(what) + ": Lua stack overflow");
+    // A batch of one: the handler goes below the function as it is pushed, never inserted.
+    OVLuaGateway::Batch batch(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     push(L, context);
-    OVLuaGateway::Call(L, what, nargs, 0);
+    batch.Call(what, nargs, 0);
 }
 
 void OVLuaScripteManager::CallLuaScript(const std::string& luaScript) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -211,6 +212,23 @@ TEST(LuaHostCalls, ArgumentsArriveTypedAndInOrder) {
               "boolean:true number:3 number:4 number:2.5 number:0.25 string:s string:t number:7 nil:nil");
     Host().CallLuaFunction("Got.it");
     EXPECT_EQ(ScriptTree::Global("Got.text"), "");
+}
+
+// A name is the view it is given: a view into a longer text calls only what it covers.
+TEST(LuaHostCalls, NamesAreTakenAsTheirViews) {
+    ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", std::string(kMinimalStart) + R"(
+        Probe = {}
+        function Probe.a(x) Probe.got = 'a' .. x end
+        function Probe.ab(x) Probe.got = 'ab' .. x end)");
+    ScriptTree::StartHost();
+    const std::string text = "Probe.ab and more";
+    Host().CallLuaFunction(std::string_view(text).substr(0, 7), 1);
+    EXPECT_EQ(ScriptTree::Global("Probe.got"), "a1");
+    Host().CallLuaFunction(std::string_view(text).substr(0, 8), 2);
+    EXPECT_EQ(ScriptTree::Global("Probe.got"), "ab2");
+    Host().CallLuaFunction(std::string_view(text).substr(0, 7), 3);  // now from the cache
+    EXPECT_EQ(ScriptTree::Global("Probe.got"), "a3");
 }
 
 TEST(LuaHostCalls, PrintJoinsWithTabsAndPicksTheLevel) {
