@@ -2,10 +2,13 @@
 //   - a registered function called from a Lua loop: OVLuaGuard-wrapped vs a bare lua_CFunction;
 //   - a call into the scripts by dotted name: OVLuaScripteManager::CallLuaFunction (cached
 //     reference, protected call with the gateway's traceback handler, stack checks) vs
-//     lua_getglobal/lua_getfield/lua_pcall with the same handler, pushed once for the run as the
-//     best raw code would. Once with a short name and once with a long one passed as a literal,
-//     as the framework's callers pass them (a name over 15 characters does not fit a short text);
-// Runs are repeated and interleaved; each pair's ratio of medians is printed after the runs.
+//     lua_getglobal/lua_getfield/lua_pcall with the same handler, pushed once per batch of calls
+//     as the best raw code would. Once with a short name and once with a long one passed as a
+//     literal, as the framework's callers pass them (a name over 15 characters does not fit a
+//     short text).
+// The Google Benchmark runs give each side's time; the printed ratio comes from batches of the
+// two sides run alternately in one loop (the median of the rounds), which a busy machine slows
+// alike.
 
 #include <benchmark/benchmark.h>
 
