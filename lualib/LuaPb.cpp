@@ -15,10 +15,13 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "lualib/OVLuaGuard.h"
 
 namespace gpb = google::protobuf;
 
@@ -108,21 +111,9 @@ const gpb::EnumDescriptor* FindEnum(PbState& s, std::string_view name) {
     return s.pool->FindEnumTypeByName(full);
 }
 
-// Raises a Lua error once every C++ object of the failing operation is gone.
-template <class F>
-int Guarded(lua_State* L, F&& body) {
-    std::string error;
-    int results = 0;
-    try {
-        results = body(error);
-    } catch (const std::exception& e) {
-        error = e.what();
-        results = -1;
-    }
-    if (results >= 0) return results;
-    lua_pushlstring(L, error.data(), error.size());
-    return lua_error(L);
-}
+// A failed operation: the guard raises the text as a Lua error once every C++ object of the
+// operation is gone.
+[[noreturn]] void Fail(const std::string& error) { throw std::runtime_error(error); }
 
 // ------------------------------------------------------------------ numbers
 
@@ -555,114 +546,101 @@ const char* MessageKind(const gpb::Descriptor* d) { return d->options().map_entr
 int Load(lua_State* L) {
     std::size_t len = 0;
     const char* data = luaL_checklstring(L, 1, &len);
-    return Guarded(L, [&](std::string&) {
-        PbState& s = State(L);
-        gpb::FileDescriptorSet set;
-        std::string error;
-        if (!set.ParseFromArray(data, static_cast<int>(len))) {
-            error = "pb.load: not a serialised descriptor set";
-        } else {
-            auto saved = s.files;
-            for (const auto& file : set.file()) {
-                s.files[file.name()] = file;
-                // A type loaded again is visible again.
-                std::string prefix = file.package().empty() ? "" : file.package() + ".";
-                for (auto it = s.hidden.begin(); it != s.hidden.end();) {
-                    it = it->rfind(prefix, 0) == 0 ? s.hidden.erase(it) : std::next(it);
-                }
-            }
-            if (!s.Rebuild(&error)) {
-                s.files = std::move(saved);
-                std::string ignored;
-                s.Rebuild(&ignored);
-                error = "pb.load: " + error;
+    PbState& s = State(L);
+    gpb::FileDescriptorSet set;
+    std::string error;
+    if (!set.ParseFromArray(data, static_cast<int>(len))) {
+        error = "pb.load: not a serialised descriptor set";
+    } else {
+        auto saved = s.files;
+        for (const auto& file : set.file()) {
+            s.files[file.name()] = file;
+            // A type loaded again is visible again.
+            std::string prefix = file.package().empty() ? "" : file.package() + ".";
+            for (auto it = s.hidden.begin(); it != s.hidden.end();) {
+                it = it->rfind(prefix, 0) == 0 ? s.hidden.erase(it) : std::next(it);
             }
         }
-        if (!error.empty()) {
-            lua_pushboolean(L, 0);
-            lua_pushnumber(L, 0);
-            lua_pushlstring(L, error.data(), error.size());
-            return 3;
+        if (!s.Rebuild(&error)) {
+            s.files = std::move(saved);
+            std::string ignored;
+            s.Rebuild(&ignored);
+            error = "pb.load: " + error;
         }
-        lua_pushboolean(L, 1);
-        lua_pushnumber(L, static_cast<lua_Number>(len + 1));
-        return 2;
-    });
+    }
+    if (!error.empty()) {
+        lua_pushboolean(L, 0);
+        lua_pushnumber(L, 0);
+        lua_pushlstring(L, error.data(), error.size());
+        return 3;
+    }
+    lua_pushboolean(L, 1);
+    lua_pushnumber(L, static_cast<lua_Number>(len + 1));
+    return 2;
 }
 
 int Clear(lua_State* L) {
-    return Guarded(L, [&](std::string&) {
-        PbState& s = State(L);
-        if (lua_isnoneornil(L, 1)) {
-            s.Reset();
-            s.files.clear();
-            s.hidden.clear();
-        } else {
-            s.hidden.insert(std::string(StripDot(luaL_checkstring(L, 1))));
-        }
-        return 0;
-    });
+    PbState& s = State(L);
+    if (lua_isnoneornil(L, 1)) {
+        s.Reset();
+        s.files.clear();
+        s.hidden.clear();
+    } else {
+        s.hidden.insert(std::string(StripDot(luaL_checkstring(L, 1))));
+    }
+    return 0;
 }
 
 int Encode(lua_State* L) {
     const char* type = luaL_checkstring(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
-    return Guarded(L, [&](std::string& error) {
-        PbState& s = State(L);
-        const gpb::Descriptor* d = FindMessage(s, type);
-        if (d == nullptr) {
-            error = std::string("pb.encode: unknown type '") + type + "'";
-            return -1;
-        }
-        std::unique_ptr<gpb::Message> msg(s.factory->GetPrototype(d)->New());
-        if (!EncodeTable(L, 2, msg.get(), error)) return -1;
-        std::string out;
-        if (!msg->SerializePartialToString(&out)) {
-            error = std::string("pb.encode: cannot serialise '") + type + "'";
-            return -1;
-        }
-        lua_pushlstring(L, out.data(), out.size());
-        return 1;
-    });
+    PbState& s = State(L);
+    const gpb::Descriptor* d = FindMessage(s, type);
+    if (d == nullptr) {
+        Fail(std::string("pb.encode: unknown type '") + type + "'");
+    }
+    std::unique_ptr<gpb::Message> msg(s.factory->GetPrototype(d)->New());
+    std::string error;
+    if (!EncodeTable(L, 2, msg.get(), error)) Fail(error);
+    std::string out;
+    if (!msg->SerializePartialToString(&out)) {
+        Fail(std::string("pb.encode: cannot serialise '") + type + "'");
+    }
+    lua_pushlstring(L, out.data(), out.size());
+    return 1;
 }
 
 int Decode(lua_State* L) {
     const char* type = luaL_checkstring(L, 1);
     std::size_t len = 0;
     const char* data = lua_isnoneornil(L, 2) ? "" : luaL_checklstring(L, 2, &len);
-    return Guarded(L, [&](std::string& error) {
-        PbState& s = State(L);
-        const gpb::Descriptor* d = FindMessage(s, type);
-        if (d == nullptr) {
-            error = std::string("pb.decode: unknown type '") + type + "'";
-            return -1;
-        }
-        std::unique_ptr<gpb::Message> msg(s.factory->GetPrototype(d)->New());
-        if (len > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-            !msg->ParsePartialFromArray(data, static_cast<int>(len))) {
-            error = std::string("pb.decode: invalid data for type '") + type + "'";
-            return -1;
-        }
-        DecodeMessage(L, *msg);
-        return 1;
-    });
+    PbState& s = State(L);
+    const gpb::Descriptor* d = FindMessage(s, type);
+    if (d == nullptr) {
+        Fail(std::string("pb.decode: unknown type '") + type + "'");
+    }
+    std::unique_ptr<gpb::Message> msg(s.factory->GetPrototype(d)->New());
+    if (len > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        !msg->ParsePartialFromArray(data, static_cast<int>(len))) {
+        Fail(std::string("pb.decode: invalid data for type '") + type + "'");
+    }
+    DecodeMessage(L, *msg);
+    return 1;
 }
 
 int Type(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    return Guarded(L, [&](std::string&) {
-        PbState& s = State(L);
-        if (const gpb::Descriptor* d = FindMessage(s, name)) {
-            PushTypeInfo(L, d->full_name(), d->name(), MessageKind(d));
-            return 3;
-        }
-        if (const gpb::EnumDescriptor* e = FindEnum(s, name)) {
-            PushTypeInfo(L, e->full_name(), e->name(), "enum");
-            return 3;
-        }
-        lua_pushnil(L);
-        return 1;
-    });
+    PbState& s = State(L);
+    if (const gpb::Descriptor* d = FindMessage(s, name)) {
+        PushTypeInfo(L, d->full_name(), d->name(), MessageKind(d));
+        return 3;
+    }
+    if (const gpb::EnumDescriptor* e = FindEnum(s, name)) {
+        PushTypeInfo(L, e->full_name(), e->name(), "enum");
+        return 3;
+    }
+    lua_pushnil(L);
+    return 1;
 }
 
 // Iterator over a prepared list of {name, basename, kind} triples (upvalue 1), position in upvalue 2.
@@ -684,45 +662,42 @@ void PushIterator(lua_State* L) {
 }
 
 int Types(lua_State* L) {
-    return Guarded(L, [&](std::string&) {
-        PbState& s = State(L);
-        lua_newtable(L);
-        int row = 0;
-        if (s.pool) {
-            for (const auto& [name, proto] : s.files) {
-                const gpb::FileDescriptor* file = s.pool->FindFileByName(name);
-                if (file == nullptr) continue;
-                std::vector<const void*> types;
-                std::vector<int> kinds;
-                for (int i = 0; i < file->enum_type_count(); ++i) {
-                    types.push_back(file->enum_type(i));
-                    kinds.push_back(1);
+    PbState& s = State(L);
+    lua_newtable(L);
+    int row = 0;
+    if (s.pool) {
+        for (const auto& [name, proto] : s.files) {
+            const gpb::FileDescriptor* file = s.pool->FindFileByName(name);
+            if (file == nullptr) continue;
+            std::vector<const void*> types;
+            std::vector<int> kinds;
+            for (int i = 0; i < file->enum_type_count(); ++i) {
+                types.push_back(file->enum_type(i));
+                kinds.push_back(1);
+            }
+            for (int i = 0; i < file->message_type_count(); ++i) CollectTypes(file->message_type(i), &types, &kinds);
+            for (std::size_t i = 0; i < types.size(); ++i) {
+                std::string full;
+                if (kinds[i] == 0) {
+                    const auto* d = static_cast<const gpb::Descriptor*>(types[i]);
+                    if (s.hidden.count(d->full_name()) != 0) continue;
+                    lua_createtable(L, 3, 0);
+                    PushTypeInfo(L, d->full_name(), d->name(), MessageKind(d));
+                } else {
+                    const auto* e = static_cast<const gpb::EnumDescriptor*>(types[i]);
+                    if (s.hidden.count(e->full_name()) != 0) continue;
+                    lua_createtable(L, 3, 0);
+                    PushTypeInfo(L, e->full_name(), e->name(), "enum");
                 }
-                for (int i = 0; i < file->message_type_count(); ++i)
-                    CollectTypes(file->message_type(i), &types, &kinds);
-                for (std::size_t i = 0; i < types.size(); ++i) {
-                    std::string full;
-                    if (kinds[i] == 0) {
-                        const auto* d = static_cast<const gpb::Descriptor*>(types[i]);
-                        if (s.hidden.count(d->full_name()) != 0) continue;
-                        lua_createtable(L, 3, 0);
-                        PushTypeInfo(L, d->full_name(), d->name(), MessageKind(d));
-                    } else {
-                        const auto* e = static_cast<const gpb::EnumDescriptor*>(types[i]);
-                        if (s.hidden.count(e->full_name()) != 0) continue;
-                        lua_createtable(L, 3, 0);
-                        PushTypeInfo(L, e->full_name(), e->name(), "enum");
-                    }
-                    lua_rawseti(L, -4, 3);
-                    lua_rawseti(L, -3, 2);
-                    lua_rawseti(L, -2, 1);
-                    lua_rawseti(L, -2, ++row);
-                }
+                lua_rawseti(L, -4, 3);
+                lua_rawseti(L, -3, 2);
+                lua_rawseti(L, -2, 1);
+                lua_rawseti(L, -2, ++row);
             }
         }
-        PushIterator(L);
-        return 1;
-    });
+    }
+    PushIterator(L);
+    return 1;
 }
 
 const gpb::FieldDescriptor* FindField(lua_State* L, const gpb::Descriptor* d, int idx) {
@@ -734,79 +709,72 @@ const gpb::FieldDescriptor* FindField(lua_State* L, const gpb::Descriptor* d, in
 int Field(lua_State* L) {
     const char* type = luaL_checkstring(L, 1);
     luaL_checkany(L, 2);
-    return Guarded(L, [&](std::string&) {
-        const gpb::Descriptor* d = FindMessage(State(L), type);
-        const gpb::FieldDescriptor* f = d != nullptr ? FindField(L, d, 2) : nullptr;
-        if (f == nullptr) {
-            lua_pushnil(L);
-            return 1;
-        }
-        return PushFieldInfo(L, f);
-    });
+    const gpb::Descriptor* d = FindMessage(State(L), type);
+    const gpb::FieldDescriptor* f = d != nullptr ? FindField(L, d, 2) : nullptr;
+    if (f == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return PushFieldInfo(L, f);
 }
 
 int Fields(lua_State* L) {
     const char* type = luaL_checkstring(L, 1);
-    return Guarded(L, [&](std::string&) {
-        const gpb::Descriptor* d = FindMessage(State(L), type);
-        lua_newtable(L);
-        const int list = lua_gettop(L);
-        for (int i = 0; d != nullptr && i < d->field_count(); ++i) {
-            lua_createtable(L, 6, 0);
-            const int n = PushFieldInfo(L, d->field(i));
-            for (int k = n; k >= 1; --k) lua_rawseti(L, list + 1, k);
-            lua_rawseti(L, list, i + 1);
-        }
-        PushIterator(L);
-        return 1;
-    });
+    const gpb::Descriptor* d = FindMessage(State(L), type);
+    lua_newtable(L);
+    const int list = lua_gettop(L);
+    for (int i = 0; d != nullptr && i < d->field_count(); ++i) {
+        lua_createtable(L, 6, 0);
+        const int n = PushFieldInfo(L, d->field(i));
+        for (int k = n; k >= 1; --k) lua_rawseti(L, list + 1, k);
+        lua_rawseti(L, list, i + 1);
+    }
+    PushIterator(L);
+    return 1;
 }
 
 int Enum(lua_State* L) {
     const char* type = luaL_checkstring(L, 1);
     luaL_checkany(L, 2);
-    return Guarded(L, [&](std::string&) {
-        const gpb::EnumDescriptor* e = FindEnum(State(L), type);
-        const gpb::EnumValueDescriptor* v = nullptr;
-        const bool byNumber = lua_type(L, 2) == LUA_TNUMBER;
-        if (e != nullptr) {
-            v = byNumber ? e->FindValueByNumber(static_cast<int>(lua_tonumber(L, 2)))
-                         : (lua_tostring(L, 2) != nullptr ? e->FindValueByName(lua_tostring(L, 2)) : nullptr);
-        }
-        if (v == nullptr) {
-            lua_pushnil(L);
-        } else if (byNumber) {
-            lua_pushstring(L, v->name().c_str());
-        } else {
-            lua_pushnumber(L, v->number());
-        }
-        return 1;
-    });
+    const gpb::EnumDescriptor* e = FindEnum(State(L), type);
+    const gpb::EnumValueDescriptor* v = nullptr;
+    const bool byNumber = lua_type(L, 2) == LUA_TNUMBER;
+    if (e != nullptr) {
+        v = byNumber ? e->FindValueByNumber(static_cast<int>(lua_tonumber(L, 2)))
+                     : (lua_tostring(L, 2) != nullptr ? e->FindValueByName(lua_tostring(L, 2)) : nullptr);
+    }
+    if (v == nullptr) {
+        lua_pushnil(L);
+    } else if (byNumber) {
+        lua_pushstring(L, v->name().c_str());
+    } else {
+        lua_pushnumber(L, v->number());
+    }
+    return 1;
 }
 
 int Defaults(lua_State* L) {
     const char* type = luaL_checkstring(L, 1);
-    return Guarded(L, [&](std::string& error) {
-        const gpb::Descriptor* d = FindMessage(State(L), type);
-        if (d == nullptr) {
-            error = std::string("pb.defaults: unknown type '") + type + "'";
-            return -1;
-        }
-        lua_newtable(L);
-        for (int i = 0; i < d->field_count(); ++i) {
-            const gpb::FieldDescriptor* f = d->field(i);
-            if (f->is_repeated() || f->cpp_type() == gpb::FieldDescriptor::CPPTYPE_MESSAGE) continue;
-            PushDefault(L, f);
-            lua_setfield(L, -2, f->name().c_str());
-        }
-        return 1;
-    });
+    const gpb::Descriptor* d = FindMessage(State(L), type);
+    if (d == nullptr) {
+        Fail(std::string("pb.defaults: unknown type '") + type + "'");
+    }
+    lua_newtable(L);
+    for (int i = 0; i < d->field_count(); ++i) {
+        const gpb::FieldDescriptor* f = d->field(i);
+        if (f->is_repeated() || f->cpp_type() == gpb::FieldDescriptor::CPPTYPE_MESSAGE) continue;
+        PushDefault(L, f);
+        lua_setfield(L, -2, f->name().c_str());
+    }
+    return 1;
 }
 
-const luaL_Reg kFunctions[] = {
-    {"load", Load}, {"clear", Clear},       {"encode", Encode}, {"decode", Decode},
-    {"type", Type}, {"types", Types},       {"field", Field},   {"fields", Fields},
-    {"enum", Enum}, {"defaults", Defaults}, {nullptr, nullptr},
+const OVLuaGuard::Entry kFunctions[] = {
+    OVLuaGuard::Guarded<&Load>("load"),     OVLuaGuard::Guarded<&Clear>("clear"),
+    OVLuaGuard::Guarded<&Encode>("encode"), OVLuaGuard::Guarded<&Decode>("decode"),
+    OVLuaGuard::Guarded<&Type>("type"),     OVLuaGuard::Guarded<&Types>("types"),
+    OVLuaGuard::Guarded<&Field>("field"),   OVLuaGuard::Guarded<&Fields>("fields"),
+    OVLuaGuard::Guarded<&Enum>("enum"),     OVLuaGuard::Guarded<&Defaults>("defaults"),
 };
 
 }  // namespace
@@ -824,6 +792,6 @@ int luaopen_pb(lua_State* L) {
         lua_setmetatable(L, -2);
         lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
     }
-    luaL_register(L, "pb", kFunctions);
+    OVLuaGuard::OpenModule(L, "pb", kFunctions);
     return 1;
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "lualib/OVLuaGuard.h"
+
 namespace {
 
 constexpr int kMaxIntSize = 16;
@@ -83,7 +85,10 @@ std::size_t Padding(lua_State* L, std::size_t offset, char opt, std::size_t size
     if (size <= 1 || opt == 'c' || opt == 's' || opt == 'x') return 0;
     std::size_t align = size < h.maxAlign ? size : h.maxAlign;
     if (align <= 1) return 0;
-    if ((align & (align - 1)) != 0) luaL_error(L, "alignment %d is not a power of 2", static_cast<int>(align));
+    // An item size below the maximum (an odd "i3") can still be no power of 2.
+    if ((align & (align - 1)) != 0) {
+        luaL_error(L, "alignment %s is not a power of 2", std::to_string(align).c_str());
+    }
     return (align - (offset & (align - 1))) & (align - 1);
 }
 
@@ -102,8 +107,13 @@ bool HeaderOption(lua_State* L, char opt, const char** fmt, Header* h) {
             h->little = NativeLittle();
             return true;
         case '!': {
-            h->maxAlign = ReadCount(fmt, kNativeAlign);
-            if (h->maxAlign == 0) luaL_error(L, "alignment 0 is invalid");
+            const std::size_t align = ReadCount(fmt, kNativeAlign);
+            if (align == 0) luaL_error(L, "alignment 0 is invalid");
+            // Refused as it is read, even when no item of the format would need padding.
+            if ((align & (align - 1)) != 0) {
+                luaL_error(L, "alignment %s is not a power of 2", std::to_string(align).c_str());
+            }
+            h->maxAlign = align;
             return true;
         }
         default:
@@ -241,7 +251,10 @@ int Unpack(lua_State* L) {
     const char* data = luaL_checklstring(L, 2, &ld);
     const lua_Number init = luaL_optnumber(L, 3, 1);
     luaL_argcheck(L, init >= 1, 3, "offset must be 1 or greater");
-    std::size_t pos = static_cast<std::size_t>(init) - 1;
+    // A position past the end (however large, infinity included) reads no item: it stands one
+    // past the end, where every item is refused, and a format without items answers it back.
+    const bool beyond = !(init < static_cast<lua_Number>(ld) + 2);
+    std::size_t pos = beyond ? ld + 1 : static_cast<std::size_t>(init) - 1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     Header h;
     int results = 0;
@@ -257,6 +270,9 @@ int Unpack(lua_State* L) {
             lua_pop(L, 1);
             --results;
             if (!(n >= 0)) luaL_error(L, "format 'c0' needs a non-negative size");
+            // The count came from the data: compare before converting, a huge one is no size_t.
+            const std::size_t left = pos <= ld ? ld - pos : 0;
+            if (!(n < static_cast<lua_Number>(left) + 1)) luaL_error(L, "data string too short");
             size = static_cast<std::size_t>(n);
         }
         if (pos > ld || size > ld - pos) luaL_error(L, "data string too short");
@@ -312,7 +328,7 @@ int Unpack(lua_State* L) {
         }
         pos += size;
     }
-    lua_pushnumber(L, static_cast<lua_Number>(pos + 1));
+    lua_pushnumber(L, beyond ? init : static_cast<lua_Number>(pos + 1));
     return results + 1;
 }
 
@@ -326,22 +342,24 @@ int Size(lua_State* L) {
         if (!IsItemOption(opt)) BadOption(L, opt);
         const std::size_t size = OptionSize(L, opt, &fmt);
         if (opt == 's' || (opt == 'c' && size == 0)) luaL_argerror(L, 1, "options 'c0' - 's' have undefined sizes");
-        total += Padding(L, total, opt, size, h) + size;
+        const std::size_t pad = Padding(L, total, opt, size, h);
+        const std::size_t room = std::numeric_limits<std::size_t>::max() - total;
+        if (pad > room || size > room - pad) luaL_argerror(L, 1, "format too large");
+        total += pad + size;
     }
     lua_pushnumber(L, static_cast<lua_Number>(total));
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
-    {"pack", Pack},
-    {"unpack", Unpack},
-    {"size", Size},
-    {nullptr, nullptr},
+const OVLuaGuard::Entry kFunctions[] = {
+    OVLuaGuard::Guarded<&Pack>("pack"),
+    OVLuaGuard::Guarded<&Unpack>("unpack"),
+    OVLuaGuard::Guarded<&Size>("size"),
 };
 
 }  // namespace
 
 int luaopen_struct(lua_State* L) {
-    luaL_register(L, "struct", kFunctions);
+    OVLuaGuard::OpenModule(L, "struct", kFunctions);
     return 1;
 }

@@ -7,7 +7,8 @@
 //
 // Format letters:
 //   >  big endian        <  little endian      =  native endian
-//   ![n]  maximum alignment n (default: the native alignment); without "!" nothing is aligned
+//   ![n]  maximum alignment n, a power of 2 (default: the native alignment); without "!" nothing
+//         is aligned
 //   x  one zero byte (pack) / one byte skipped (unpack)
 //   b B  signed / unsigned char        h H  signed / unsigned short
 //   l L  signed / unsigned long        T  size_t
@@ -17,6 +18,8 @@
 //   s  zero-terminated string
 //   f  float     d  double     (space)  ignored
 // Numbers are Lua numbers (doubles): integers beyond 2^53 lose precision.
+// unpack's position may lie past the end of the data: no item can be read there, and a format
+// without items answers the position back. A c0 count larger than the data left is refused.
 
 #include "lualib/LuaApi.h"
 

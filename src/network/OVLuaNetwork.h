@@ -57,7 +57,7 @@ public:
     void SetProcessHandleFunc(ProcessHandleFunc func) { m_ProcessHandleFunc = std::move(func); }
 
     // Registers the CS_ globals below on the host's interpreter.
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 
     // The registered functions: arguments read by position with the host's conversions
     // (numbers as doubles, texts as counted byte strings, booleans by script truth).

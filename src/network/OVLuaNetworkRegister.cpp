@@ -35,7 +35,7 @@ const OVLuaRegister::Entry kGlobals[] = {
 
 }  // namespace
 
-void OVLuaNetwork::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
+void OVLuaNetwork::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
 
 int OVLuaNetwork::CS_SendMessage(lua_State* L) {
     OVLuaNetworkApi::CS_SendMessage(S::ToDouble(L, 1), S::ToBytes(L, 2));

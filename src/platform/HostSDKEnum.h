@@ -23,6 +23,9 @@ public:
         EPlatformType_Varnu = 107,
         EPlatformType_Corvesh = 108,
     };
+    // Publisher id 16 has no member (the native shells never named it); it switches on the
+    // phase-start analytics events "resource_begin" and "lua_begin".
+    static constexpr EPlatformType EPlatformType_BeginEvents = static_cast<EPlatformType>(16);
 
     // The command id of PlatformHelper::SdkCommand.
     enum class ESdkCommand : std::int32_t {

@@ -9,7 +9,6 @@
 #include "resources/OVAssetFileManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 
 namespace {
@@ -36,14 +35,13 @@ int PushResult(lua_State* L, const std::optional<std::string>& bytes) {
 
 }  // namespace
 
-void OVLuaAssetFile::RegisterLua() {
-    lua_State* L = OVLuaScripteManager::Instance().State();
+void OVLuaAssetFile::RegisterLua(lua_State* L) {
     OVLuaRegister::Globals(L, kGlobals);
-    RegisterLuaClass();
+    RegisterLuaClass(L);
 }
 
-void OVLuaAssetFile::RegisterLuaClass() {
-    OVLuaRegister::Class(OVLuaScripteManager::Instance().State(), Metatable, kMethods);
+void OVLuaAssetFile::RegisterLuaClass(lua_State* L) {
+    OVLuaRegister::Class(L, Metatable, kMethods);
 }
 
 OVAssetFile* OVLuaAssetFile::ToFile(lua_State* L, int idx) {

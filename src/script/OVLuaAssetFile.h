@@ -12,8 +12,8 @@ class OVLuaAssetFile {
 public:
     static constexpr const char* Metatable = "OVAssetFile";
 
-    static void RegisterLua();
-    static void RegisterLuaClass();
+    static void RegisterLua(lua_State* L);
+    static void RegisterLuaClass(lua_State* L);
 
     // ---- globals
     static int CS_OpenFile(lua_State* L);

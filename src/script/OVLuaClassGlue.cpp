@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/OVLuaGuard.h"
-#include "script/OVLuaRegister.h"
+#include "lualib/OVLuaGuard.h"
 #include "script/OVLuaStack.h"
 
 namespace {
@@ -57,20 +56,14 @@ void OVLuaClassGlue::PushClass(lua_State* L, const char* fullName) {
 void OVLuaClassGlue::Register(lua_State* L) {
     OVLuaStackCheck check(L, 0, "OVLuaClassGlue::Register");
     PushClass(L, UIObjectClass);
-    const OVLuaRegister::Entry methods[] = {
-        {"FindChildEX", &OVLuaGuard::Call<&FindChildPlaceholder>},
-        {"SetPureTextNoCache", &OVLuaGuard::Call<&SetPureTextPlaceholder>},
-        {"FindChild", &OVLuaGuard::Call<&FindChildPlaceholder>},
-        {"SetPureText", &OVLuaGuard::Call<&SetPureTextPlaceholder>},
+    const OVLuaGuard::Entry methods[] = {
+        OVLuaGuard::Guarded<&FindChildPlaceholder>("FindChildEX"),
+        OVLuaGuard::Guarded<&SetPureTextPlaceholder>("SetPureTextNoCache"),
+        OVLuaGuard::Guarded<&FindChildPlaceholder>("FindChild"),
+        OVLuaGuard::Guarded<&SetPureTextPlaceholder>("SetPureText"),
     };
-    for (const auto& m : methods) {
-        lua_getfield(L, -1, m.name);
-        const bool present = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (present) continue;  // a binding that filled the class first keeps its methods
-        lua_pushcfunction(L, m.function);
-        lua_setfield(L, -2, m.name);
-    }
+    // A binding that filled the class first keeps its methods.
+    OVLuaGuard::SetFunctions(L, -1, methods, OVLuaGuard::Existing::Keep);
     lua_pop(L, 1);
 }
 

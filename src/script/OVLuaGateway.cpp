@@ -25,6 +25,23 @@ int ResolveDotted(lua_State* L) {
     }
 }
 
+// The registry key of the kept message handler.
+char s_TracebackKey = 0;
+
+// Throws the error on top as "<what>: <error>", after cutting the stack back to `top`.
+[[noreturn]] void Fail(lua_State* L, std::string_view what, int top) {
+    std::string message;
+    if (!what.empty()) {
+        message.assign(what);
+        message += ": ";
+    }
+    std::size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    message.append(text != nullptr ? std::string_view(text, len) : std::string_view("(no error text)"));
+    lua_settop(L, top);
+    throw LuaScriptError(message);
+}
+
 }  // namespace
 
 bool OVLuaGateway::PushFunction(lua_State* L, std::string_view dottedName) {
@@ -40,11 +57,11 @@ int OVLuaGateway::Traceback(lua_State* L) {
     if (!lua_isstring(L, 1)) {
         // Not a text: use its tostring form so the caller still learns something.
         lua_getglobal(L, "tostring");
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, 1);
-            lua_call(L, 1, 1);
+        const bool haveToString = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        if (haveToString) {
+            PushToString(L, 1);
         } else {
-            lua_pop(L, 1);
             lua_pushstring(L, "(error object is not a string)");
         }
         lua_replace(L, 1);
@@ -65,24 +82,42 @@ int OVLuaGateway::Traceback(lua_State* L) {
     return 1;
 }
 
+void OVLuaGateway::PushToString(lua_State* L, int idx) {
+    if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+    lua_getglobal(L, "tostring");
+    lua_pushvalue(L, idx);
+    lua_call(L, 1, 1);
+}
+
+void OVLuaGateway::PushTraceback(lua_State* L) {
+    lua_pushlightuserdata(L, &s_TracebackKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &Traceback);
+    lua_pushlightuserdata(L, &s_TracebackKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void OVLuaGateway::Call(lua_State* L, std::string_view what, int nargs, int nresults) {
     const int base = lua_gettop(L) - nargs;  // index of the function
-    lua_pushcfunction(L, Traceback);
+    PushTraceback(L);
     lua_insert(L, base);
-    const int status = lua_pcall(L, nargs, nresults, base);
-    if (status != 0) {
-        std::string message;
-        if (!what.empty()) {
-            message.assign(what);
-            message += ": ";
-        }
-        std::size_t len = 0;
-        const char* text = lua_tolstring(L, -1, &len);
-        message.append(text != nullptr ? std::string_view(text, len) : std::string_view("(no error text)"));
-        lua_settop(L, base - 1);
-        throw LuaScriptError(message);
-    }
+    if (lua_pcall(L, nargs, nresults, base) != 0) Fail(L, what, base - 1);
     lua_remove(L, base);
+}
+
+OVLuaGateway::Batch::Batch(lua_State* L) : m_L(L) {
+    PushTraceback(L);
+    m_Handler = lua_gettop(L);
+}
+
+OVLuaGateway::Batch::~Batch() { lua_remove(m_L, m_Handler); }
+
+void OVLuaGateway::Batch::Call(std::string_view what, int nargs, int nresults) {
+    const int function = lua_gettop(m_L) - nargs;
+    if (lua_pcall(m_L, nargs, nresults, m_Handler) != 0) Fail(m_L, what, function - 1);
 }
 
 void OVLuaGateway::Load(lua_State* L, std::string_view bytes, const std::string& chunkName) {

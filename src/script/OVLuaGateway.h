@@ -22,10 +22,36 @@ public:
     // (just the error and traceback when `what` is empty).
     static void Call(lua_State* L, std::string_view what, int nargs, int nresults);
 
+    // A run of calls that share one message handler: the handler is pushed once when the batch
+    // begins and removed when it ends, so each call costs only its protected call. Between the
+    // two, every value the batch's calls push lies above the handler; whatever is left there
+    // when the batch ends moves down one place. Calls behave as OVLuaGateway::Call.
+    class Batch {
+    public:
+        explicit Batch(lua_State* L);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        void Call(std::string_view what, int nargs, int nresults);
+
+    private:
+        lua_State* m_L;
+        int m_Handler;
+    };
+
     // Loads a chunk of source or precompiled bytes under the chunk name; on failure nothing is
     // pushed and LuaScriptError is thrown with the load error.
     static void Load(lua_State* L, std::string_view bytes, const std::string& chunkName);
 
     // The message handler of every protected call: the error text followed by the traceback.
     static int Traceback(lua_State* L);
+    // Pushes Traceback, made once per interpreter and kept in its registry (a new C function
+    // value per call would be garbage for the collector).
+    static void PushTraceback(lua_State* L);
+
+    // Pushes tostring(value at idx), calling the global "tostring" in the running Lua call. For
+    // code that already runs inside one (a registered function, the message handler): an error
+    // raises there, as it would in a script's own call.
+    static void PushToString(lua_State* L, int idx);
 };

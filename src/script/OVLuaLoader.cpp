@@ -5,12 +5,12 @@
 #include <system_error>
 
 #include "core/OVLogManager.h"
+#include "lualib/OVLuaGuard.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVArchiveManager.h"
 #include "script/LuaScriptCrypto.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaGateway.h"
-#include "script/OVLuaGuard.h"
 #include "script/OVLuaStack.h"
 #include "script/OVScriptBuildConfig.h"
 #include "ui/OVUILanguage.h"

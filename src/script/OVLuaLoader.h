@@ -11,6 +11,11 @@
 // 4-byte little-endian length n, n bytes of text that are skipped, then the
 // script, every byte of it scrambled with the build's one-byte scramble).
 //
+// The loader is the one place that loads chunks without OVLuaGateway::Load: its searcher,
+// `loadfile` and `dofile` run inside the calling script and answer as the interpreter's own
+// do (a load error is a value or a Lua error there, and `dofile` runs the chunk in the caller's
+// call, unprotected). DoFile, the one entry from C++, runs its chunk through the gateway.
+//
 // Main thread only.
 
 #include <cstdint>

@@ -10,24 +10,21 @@
 //
 // Globals go into the globals table under their names; a class's methods go into
 // a named metatable in the registry whose "__index" is the metatable itself, so a
-// handle finds its methods. Every function runs inside OVLuaGuard.
+// handle finds its methods. Every function runs inside OVLuaGuard, and every table
+// is filled by OVLuaGuard::SetFunctions, the one loop that registers functions.
 
 #include <span>
 
 #include "lualib/LuaApi.h"
-#include "script/OVLuaGuard.h"
+#include "lualib/OVLuaGuard.h"
 
 class OVLuaRegister {
 public:
-    struct Entry {
-        const char* name;
-        lua_CFunction function;
-    };
+    using Entry = OVLuaGuard::Entry;
 
     static void Globals(lua_State* L, std::span<const Entry> entries);
     // Creates (or reopens) the metatable and adds the methods, in order.
     static void Class(lua_State* L, const char* metatableName, std::span<const Entry> methods);
 };
 
-#define OV_LUA_ENTRY(Class, Function) \
-    OVLuaRegister::Entry { #Function, &OVLuaGuard::Call < &Class::Function> }
+#define OV_LUA_ENTRY(Class, Function) OVLuaGuard::Guarded<&Class::Function>(#Function)

@@ -1,7 +1,6 @@
 #include "script/OVLuaScriptElapsedTimer.h"
 
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 #include "script/OVScriptElapsedTimer.h"
 
@@ -18,9 +17,7 @@ LuaElapsedSampleType TypeAt(lua_State* L, int idx) {
 
 }  // namespace
 
-void OVLuaScriptElapsedTimer::RegisterLua() {
-    OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals);
-}
+void OVLuaScriptElapsedTimer::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
 
 int OVLuaScriptElapsedTimer::CS_OVScriptElapsedTimer_Start(lua_State* L) {
     OVScriptElapsedTimer::Instance().Start(OVLuaStack::ToString(L, 1), TypeAt(L, 2));

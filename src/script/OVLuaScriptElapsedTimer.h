@@ -7,7 +7,7 @@
 
 class OVLuaScriptElapsedTimer {
 public:
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 
     static int CS_OVScriptElapsedTimer_Start(lua_State* L);
     static int CS_OVScriptElapsedTimer_Stop(lua_State* L);

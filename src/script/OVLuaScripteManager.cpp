@@ -15,12 +15,13 @@
 #include "engine/core/Time.h"
 #include "lualib/LuaPb.h"
 #include "lualib/LuaStruct.h"
+#include "lualib/OVLuaGuard.h"
 #include "network/OVLuaNetwork.h"
+#include "platform/HostSDKEnum.h"
 #include "platform/PlatformHelper.h"
 #include "script/OVLuaAssetFile.h"
 #include "script/OVLuaClassGlue.h"
 #include "script/OVLuaGateway.h"
-#include "script/OVLuaGuard.h"
 #include "script/OVLuaLoader.h"
 #include "script/OVLuaScriptElapsedTimer.h"
 #include "script/OVLuaSimpleLogic.h"
@@ -43,7 +44,7 @@ namespace {
 // belongs to a subsystem whose script API is not built yet; it registers there once it is.
 struct RegistrationStep {
     const char* name;
-    void (*registerLua)();
+    void (*registerLua)(lua_State* L);
 };
 
 constexpr RegistrationStep kRegistrationSteps[] = {
@@ -145,7 +146,7 @@ int OpenModules(lua_State* L) {
 int RunRegistrationStep(lua_State* L) {
     const auto index = static_cast<std::size_t>(lua_tointeger(L, 1));
     lua_settop(L, 0);
-    kRegistrationSteps[index].registerLua();
+    kRegistrationSteps[index].registerLua(L);
     return 0;
 }
 
@@ -215,7 +216,7 @@ void OVLuaScripteManager::CloseState() {
     RemoveGCHook();
     if (m_LuaState != nullptr) lua_close(m_LuaState);
     m_LuaState = nullptr;
-    m_dicFuncs.clear();
+    m_dicFuncs.Clear();
     m_FallbackRef = NoFunction;
     m_LuaLoader.reset();
 }
@@ -234,7 +235,9 @@ void OVLuaScripteManager::ResetForTests() {
 
 void OVLuaScripteManager::Init() {
     if (m_bInit || m_LuaState != nullptr) return;
-    if (Bridge().GetPlatformId() == 16) OVAutoUpdate::Instance().SdkLogEvent("lua_begin");
+    if (Bridge().GetPlatformId() == static_cast<int>(HostSDKEnum::EPlatformType_BeginEvents)) {
+        OVAutoUpdate::Instance().SdkLogEvent("lua_begin");
+    }
     m_ScriptSearchPath = engine::Application::dataPath() +
                          (OVLuaLoader::IsCPUArch64() ? "/../../gameconfig/lua/" : "/../../gameconfig/lua32/");
     lua_State* L = luaL_newstate();
@@ -366,14 +369,13 @@ void OVLuaScripteManager::OnApplicationQuit() {
 
 // ---------------------------------------------------------------- calls into the scripts
 
-OVLuaScripteManager::LuaFunctionRef OVLuaScripteManager::GetLuaFunction(const std::string& functionName) {
+OVLuaScripteManager::LuaFunctionRef OVLuaScripteManager::GetLuaFunction(std::string_view functionName) {
     if (!m_bInit || m_LuaState == nullptr) return NoFunction;
-    const auto it = m_dicFuncs.find(functionName);
-    if (it != m_dicFuncs.end()) return it->second;
+    if (const LuaFunctionRef* cached = m_dicFuncs.Find(functionName)) return *cached;
     lua_State* L = m_LuaState;
     if (OVLuaGateway::PushFunction(L, functionName)) {
         const LuaFunctionRef ref = luaL_ref(L, LUA_REGISTRYINDEX);
-        m_dicFuncs.emplace(functionName, ref);
+        m_dicFuncs.Insert(functionName, ref);
         return ref;
     }
     // A miss goes to "print", looked up afresh each time.
@@ -389,14 +391,16 @@ OVLuaScripteManager::LuaFunctionRef OVLuaScripteManager::GetLuaFunction(const st
     return NoFunction;
 }
 
-void OVLuaScripteManager::CallReference(const std::string& what, LuaFunctionRef ref, int nargs, Pusher push,
+void OVLuaScripteManager::CallReference(std::string_view what, LuaFunctionRef ref, int nargs, Pusher push,
                                         void* context) {
     lua_State* L = m_LuaState;
     OVLuaStackCheck check(L, 0, "OVLuaScripteManager::CallLuaFunction");
-    if (!lua_checkstack(L, nargs + 2)) throw LuaScriptError(what + ": Lua stack overflow");
+    if (!lua_checkstack(L, nargs + 3)) throw LuaScriptError(std::string(what) + ": Lua stack overflow");
+    // A batch of one: the handler goes below the function as it is pushed, never inserted.
+    OVLuaGateway::Batch batch(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     push(L, context);
-    OVLuaGateway::Call(L, what, nargs, 0);
+    batch.Call(what, nargs, 0);
 }
 
 void OVLuaScripteManager::CallLuaScript(const std::string& luaScript) {
@@ -416,19 +420,15 @@ void OVLuaScripteManager::CallLuaScript(const std::string& luaScript) {
 int OVLuaScripteManager::print(lua_State* L) {
     const int n = lua_gettop(L);
     if (n == 0) return 0;
-    lua_getglobal(L, "tostring");
     std::string text;
     for (int i = 1; i <= n; ++i) {
         if (i > 1) text += '\t';
-        lua_pushvalue(L, n + 1);
-        lua_pushvalue(L, i);
-        lua_call(L, 1, 1);
+        OVLuaGateway::PushToString(L, i);
         std::size_t len = 0;
         const char* s = lua_tolstring(L, -1, &len);
         if (s != nullptr) text.append(s, len);
         lua_pop(L, 1);
     }
-    lua_pop(L, 1);
     const std::string line = "LUA: " + text;
     if (text.find("ERR") != std::string::npos) {
         OVLogManager::Instance().LogError(line);

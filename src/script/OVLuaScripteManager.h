@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "lualib/LuaApi.h"
 #include "script/LuaScriptError.h"
+#include "script/OVLuaFunctionCache.h"
 #include "script/OVLuaStack.h"
 
 class OVLuaLoader;
@@ -56,14 +56,14 @@ public:
     // The function of a dotted global name, cached after the first hit; a miss is not cached and
     // gives the global "print" instead (NoFunction when that is missing too). NoFunction before
     // Start.
-    LuaFunctionRef GetLuaFunction(const std::string& functionName);
+    LuaFunctionRef GetLuaFunction(std::string_view functionName);
 
     // Calls a script function by its dotted global name with the arguments in order (bool as a
     // boolean; integers, enumerations and floating point as numbers; texts as strings, a null
     // const char* as nil); results are discarded. Nothing happens before Start. A script error
-    // throws LuaScriptError.
+    // throws LuaScriptError. The name is looked up as it is given (no text is built per call).
     template <class... A>
-    void CallLuaFunction(const std::string& functionName, A&&... args) {
+    void CallLuaFunction(std::string_view functionName, A&&... args) {
         if (!m_bInit) return;
         const LuaFunctionRef ref = GetLuaFunction(functionName);
         if (ref == NoFunction) return;
@@ -102,7 +102,7 @@ private:
         (*static_cast<F*>(f))(L);
     }
     using Pusher = void (*)(lua_State* L, void* context);
-    void CallReference(const std::string& what, LuaFunctionRef ref, int nargs, Pusher push, void* context);
+    void CallReference(std::string_view what, LuaFunctionRef ref, int nargs, Pusher push, void* context);
 
     void InitCSFunToLua();
     void RunBuiltInChunk();
@@ -114,7 +114,7 @@ private:
     bool m_updateUnscale = false;
     float m_LastUpdateUnscaleTime = 0.0f;
     std::unique_ptr<OVLuaLoader> m_LuaLoader;
-    std::unordered_map<std::string, LuaFunctionRef> m_dicFuncs;
+    OVLuaFunctionCache m_dicFuncs;
     LuaFunctionRef m_FallbackRef = NoFunction;
     std::string m_ScriptSearchPath;
     RegistrationObserver m_RegistrationObserver;

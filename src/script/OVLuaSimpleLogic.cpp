@@ -111,7 +111,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ShareMsg),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenFacebook),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SendFacebookGraphRequest),
-    OVLuaRegister::Entry{"CS_GoogleCloudTranslate", &OVLuaGuard::Call<&CS_GoogleCloudTranslate>},
+    OVLuaGuard::Guarded<&CS_GoogleCloudTranslate>("CS_GoogleCloudTranslate"),
     // Voice chat rooms.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceInit),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GcloudVoiceSetMode),
@@ -159,9 +159,9 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DownloadPhoto),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DownloadFile),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_UploadLog),
-    OVLuaRegister::Entry{"CS_SetUploadFTPHost", &OVLuaGuard::Call<&CS_SetUploadFTPHost>},
-    OVLuaRegister::Entry{"CS_SetUploadFTPUserName", &OVLuaGuard::Call<&CS_SetUploadFTPUserName>},
-    OVLuaRegister::Entry{"CS_SetUploadFTPPassword", &OVLuaGuard::Call<&CS_SetUploadFTPPassword>},
+    OVLuaGuard::Guarded<&CS_SetUploadFTPHost>("CS_SetUploadFTPHost"),
+    OVLuaGuard::Guarded<&CS_SetUploadFTPUserName>("CS_SetUploadFTPUserName"),
+    OVLuaGuard::Guarded<&CS_SetUploadFTPPassword>("CS_SetUploadFTPPassword"),
     // Sound and music, loot drops, weather and whole canvases wait for their managers.
     // Assets.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddEverlastingObject),
@@ -190,7 +190,7 @@ const OVLuaRegister::Entry kGlobals[] = {
 
 }  // namespace
 
-void OVLuaSimpleLogic::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
+void OVLuaSimpleLogic::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
 
 // ---------------------------------------------------------------- login, account, publisher
 

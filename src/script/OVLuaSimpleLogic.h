@@ -18,7 +18,7 @@ public:
     static constexpr const char* DescFormat =
         "DM:{0};Memory:{1};System:{2};PDN:{3};GDN:{4};GDT:{5};GDV:{6};GMS:{7};GMT:{8};";
 
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 
     // ---- login, account and publisher features (bridge)
     static int CS_LoginSDK(lua_State* L);

@@ -1,7 +1,6 @@
 #include "script/OVLuaUILanguage.h"
 
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 #include "ui/OVUILanguageLua.h"
 
@@ -15,7 +14,7 @@ const OVLuaRegister::Entry kGlobals[] = {
 
 }  // namespace
 
-void OVLuaUILanguage::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
+void OVLuaUILanguage::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
 
 int OVLuaUILanguage::CS_LanguageEnable(lua_State* L) {
     OVLuaStack::PushBool(L, OVUILanguageLua::CS_LanguageEnable());

@@ -8,7 +8,7 @@
 
 class OVLuaUILanguage {
 public:
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 
     static int CS_LanguageEnable(lua_State* L);
     static int CS_MultipleLanguageEnable(lua_State* L);

@@ -34,7 +34,6 @@
 #include "resources/OVArchiveManager.h"
 #include "script/LuaScriptCrypto.h"
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 
 namespace {
@@ -193,7 +192,7 @@ const OVLuaRegister::Entry kGlobals[] = {
 
 }  // namespace
 
-void OVLuaUtils::RegisterLua() { OVLuaRegister::Globals(OVLuaScripteManager::Instance().State(), kGlobals); }
+void OVLuaUtils::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
 
 int OVLuaUtils::CS_Int64Add(lua_State* L) {
     S::PushInt64Pair(L, Signed(L, 1) + Signed(L, 3));

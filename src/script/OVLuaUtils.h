@@ -13,7 +13,7 @@
 
 class OVLuaUtils {
 public:
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 
     static int CS_Int64Add(lua_State* L);
     static int CS_UInt64Add(lua_State* L);

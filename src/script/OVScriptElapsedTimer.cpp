@@ -7,7 +7,11 @@
 #include "core/OVLogManager.h"
 #include "engine/scene/SceneManager.h"
 #include "lualib/LuaApi.h"
+#include "lualib/OVLuaGuard.h"
+#include "script/LuaScriptError.h"
+#include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
+#include "script/OVLuaStack.h"
 
 namespace {
 
@@ -27,6 +31,14 @@ bool IsCategory(LuaElapsedSampleType type) {
 }
 
 void DebugConsole(const std::string& line) { OVDefaultLog().Log(line); }
+
+// OVElapsedSample.IsRuning = <argument 1>, with the scripts' own indexing rules (and errors).
+int SetRunningFlag(lua_State* L) {
+    lua_getglobal(L, "OVElapsedSample");
+    lua_pushvalue(L, 1);
+    lua_setfield(L, -2, "IsRuning");
+    return 0;
+}
 
 }  // namespace
 
@@ -128,10 +140,13 @@ void OVScriptElapsedTimer::SetIsRuning(bool on) {
     lua_State* L = OVLuaScripteManager::Instance().State();
     if (L == nullptr) return;
     const int top = lua_gettop(L);
-    const char* chunk = on ? "OVElapsedSample.IsRuning = true" : "OVElapsedSample.IsRuning = false";
-    if (luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        const char* error = lua_tostring(L, -1);
-        OVLogManager::Instance().LogError("ScriptElapsedTimer.IsRuning: {0}", error ? error : "(no message)");
+    try {
+        if (!lua_checkstack(L, 3)) throw LuaScriptError("Lua stack overflow");
+        lua_pushcfunction(L, &OVLuaGuard::Call<&SetRunningFlag>);
+        OVLuaStack::PushBool(L, on);
+        OVLuaGateway::Call(L, "OVElapsedSample.IsRuning", 1, 0);
+    } catch (const LuaScriptError& e) {
+        OVLogManager::Instance().LogError("ScriptElapsedTimer.IsRuning: {0}", e.what());
     }
     lua_settop(L, top);
 }

@@ -94,8 +94,8 @@ public:
     void SampleStop();
 
     bool IsRuning() const { return m_isRuning; }
-    // Also tells the scripts: runs "OVElapsedSample.IsRuning = true|false" on the interpreter
-    // (a failure of that chunk is logged).
+    // Also tells the scripts: sets OVElapsedSample.IsRuning to the flag through the call gateway
+    // (a failure, such as a missing OVElapsedSample, is logged).
     void SetIsRuning(bool on);
 
     int TotalSampleFrames() const { return m_totalSampleFrames; }

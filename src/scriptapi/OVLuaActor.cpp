@@ -1,13 +1,10 @@
 #include "scriptapi/OVLuaActor.h"
 
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 
-void OVLuaActor::RegisterLua() {
+void OVLuaActor::RegisterLua(lua_State* L) {
     // Globals, in the script API's order, join here.
-    RegisterLuaClass();
+    RegisterLuaClass(L);
 }
 
-void OVLuaActor::RegisterLuaClass() {
-    OVLuaRegister::Class(OVLuaScripteManager::Instance().State(), MetatableName, {});
-}
+void OVLuaActor::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }

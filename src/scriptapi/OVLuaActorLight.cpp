@@ -1,13 +1,10 @@
 #include "scriptapi/OVLuaActorLight.h"
 
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 
-void OVLuaActorLight::RegisterLua() {
+void OVLuaActorLight::RegisterLua(lua_State* L) {
     // Globals, in the script API's order, join here.
-    RegisterLuaClass();
+    RegisterLuaClass(L);
 }
 
-void OVLuaActorLight::RegisterLuaClass() {
-    OVLuaRegister::Class(OVLuaScripteManager::Instance().State(), MetatableName, {});
-}
+void OVLuaActorLight::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }

@@ -4,9 +4,11 @@
 // as the subsystem they drive is built. Until then the metatable exists without methods,
 // so handles of this kind can already be made.
 
+#include "lualib/LuaApi.h"
+
 class OVLuaActorLight {
 public:
     static constexpr const char* MetatableName = "OVActorLight";
-    static void RegisterLua();
-    static void RegisterLuaClass();
+    static void RegisterLua(lua_State* L);
+    static void RegisterLuaClass(lua_State* L);
 };

@@ -1,13 +1,10 @@
 #include "scriptapi/OVLuaBullet.h"
 
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaScripteManager.h"
 
-void OVLuaBullet::RegisterLua() {
+void OVLuaBullet::RegisterLua(lua_State* L) {
     // Globals, in the script API's order, join here.
-    RegisterLuaClass();
+    RegisterLuaClass(L);
 }
 
-void OVLuaBullet::RegisterLuaClass() {
-    OVLuaRegister::Class(OVLuaScripteManager::Instance().State(), MetatableName, {});
-}
+void OVLuaBullet::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }

@@ -1,5 +1,5 @@
 #include "scriptapi/OVLuaEffect.h"
 
-void OVLuaEffect::RegisterLua() {
+void OVLuaEffect::RegisterLua(lua_State*) {
     // Globals, in the script API's order, join here.
 }

@@ -1,5 +1,5 @@
 #include "scriptapi/OVLuaScene.h"
 
-void OVLuaScene::RegisterLua() {
+void OVLuaScene::RegisterLua(lua_State*) {
     // Globals, in the script API's order, join here.
 }

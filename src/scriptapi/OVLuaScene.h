@@ -2,7 +2,9 @@
 // The script API of scenes, walkability, the camera and movement physics. Registered by the Lua host in its fixed
 // order; its global functions join here as the subsystem they drive is built.
 
+#include "lualib/LuaApi.h"
+
 class OVLuaScene {
 public:
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 };

@@ -72,8 +72,7 @@ bool CheckName(const std::string& luaName, const std::string& chunkWhat) {
 
 }  // namespace
 
-void OVLuaUIDlg::RegisterLua() {
-    lua_State* L = OVLuaScripteManager::Instance().State();
+void OVLuaUIDlg::RegisterLua(lua_State* L) {
     OVLuaRegister::Globals(L, kGlobals);
     OVLuaRegister::Class(L, Metatable, kMethods);
 }

@@ -20,7 +20,7 @@ class OVLuaUIDlg {
 public:
     static constexpr const char* Metatable = "OVUIDlg";
 
-    static void RegisterLua();
+    static void RegisterLua(lua_State* L);
 
     // ---- globals
     static int CS_GetUIDlg(lua_State* L);

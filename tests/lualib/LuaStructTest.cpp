@@ -59,4 +59,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"return struct.unpack('>I4', struct.pack('>I4', -1))", "4294967295"},
         Case{"return struct.unpack('<i8', struct.pack('<i8', -123456789012))", "-123456789012"}));
 
+// Positions, counts and alignments that come from outside: each is refused or answered
+// without a conversion out of range.
+INSTANTIATE_TEST_SUITE_P(
+    HostileInput, LuaStruct,
+    ::testing::Values(
+        // A position past the end reads nothing; a format without items answers it back.
+        Case{"return select(2, pcall(struct.unpack, '>I2', 'ab', 1e300))", "data string too short"},
+        Case{"return select(2, pcall(struct.unpack, 'b', 'ab', math.huge))", "data string too short"},
+        Case{"return struct.unpack('', 'ab', 2^65) == 2^65", "true"},
+        Case{"return struct.unpack('<', 'ab', math.huge) == math.huge", "true"},
+        Case{"return struct.unpack('', 'ab', 3)", "3"},
+        Case{"return (select(2, pcall(struct.unpack, 'b', 'ab', 0/0)):find('offset must be 1', 1, true) ~= nil)",
+             "true"},
+        // A c0 count read from the data as a double far beyond any size.
+        Case{"return select(2, pcall(struct.unpack, 'dc0', struct.pack('d', 2^64) .. 'abc'))", "data string too short"},
+        Case{"return select(2, pcall(struct.unpack, 'dc0', struct.pack('d', 1/0) .. 'abc'))", "data string too short"},
+        Case{"return select(2, pcall(struct.unpack, 'dc0', struct.pack('d', 3.5) .. 'abc'))", "abc"},
+        Case{"return select(2, pcall(struct.unpack, 'dc0', struct.pack('d', 4) .. 'abc'))", "data string too short"},
+        // An alignment that is no power of 2 is refused as the format is read.
+        Case{"return select(2, pcall(struct.size, '!3b'))", "alignment 3 is not a power of 2"},
+        Case{"return select(2, pcall(struct.unpack, '!6', ''))", "alignment 6 is not a power of 2"},
+        Case{"return select(2, pcall(struct.pack, '!12'))", "alignment 12 is not a power of 2"},
+        Case{"return struct.size('!16b')", "1"},
+        // Sizes that do not fit the result.
+        Case{"return (select(2, pcall(struct.size, 'c9999999999999999999c9999999999999999999'))"
+             ":find('format too large', 1, true) ~= nil)",
+             "true"}));
+
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -64,6 +66,43 @@ TEST(LuaHostInit, OpensModulesAndRegistersInOrder) {
     EXPECT_EQ(ScriptTree::Global("debug.getregistry()['Orvane.UI.OVUIObject'] == Orvane.UI.OVUIObject"), "true");
     EXPECT_EQ(ScriptTree::Global("UIObjectCacheCount"), "0");
     EXPECT_FALSE(Host().IsInit());
+}
+
+// Only the publisher id that switches the phase-start events sends "lua_begin", once on
+// each analytics channel, when the interpreter is made.
+TEST(LuaHostInit, PublisherSixteenAnnouncesTheHost) {
+    struct Recorder : PlatformHelper {
+        explicit Recorder(int id) : id(id) {}
+        int GetPlatformId() override { return id; }
+        void SdkCommand(int command, const std::string& param) override {
+            commands->push_back(std::to_string(command) + " " + param);
+        }
+        int id;
+        std::vector<std::string>* commands = nullptr;
+    };
+    struct Case {
+        int platformId;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {16, {"1008 kochava|lua_begin", "1008 facebook|lua_begin", "1008 firebase|lua_begin"}},
+        {0, {}},
+        {20, {}},
+        {105, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptTree tree;
+        std::vector<std::string> commands;
+        PlatformHelper::SetFactory([&] {
+            auto bridge = std::make_unique<Recorder>(c.platformId);
+            bridge->commands = &commands;
+            return bridge;
+        });
+        PlatformHelper::InitPlatformHelper();
+        Host().Init();
+        EXPECT_EQ(commands, c.expected) << c.platformId;
+        Host().ResetForTests();
+    }
 }
 
 TEST(LuaHostInit, BuiltInChunkCachesChildLookupsAndSkipsUnchangedTexts) {
@@ -173,6 +212,23 @@ TEST(LuaHostCalls, ArgumentsArriveTypedAndInOrder) {
               "boolean:true number:3 number:4 number:2.5 number:0.25 string:s string:t number:7 nil:nil");
     Host().CallLuaFunction("Got.it");
     EXPECT_EQ(ScriptTree::Global("Got.text"), "");
+}
+
+// A name is the view it is given: a view into a longer text calls only what it covers.
+TEST(LuaHostCalls, NamesAreTakenAsTheirViews) {
+    ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", std::string(kMinimalStart) + R"(
+        Probe = {}
+        function Probe.a(x) Probe.got = 'a' .. x end
+        function Probe.ab(x) Probe.got = 'ab' .. x end)");
+    ScriptTree::StartHost();
+    const std::string text = "Probe.ab and more";
+    Host().CallLuaFunction(std::string_view(text).substr(0, 7), 1);
+    EXPECT_EQ(ScriptTree::Global("Probe.got"), "a1");
+    Host().CallLuaFunction(std::string_view(text).substr(0, 8), 2);
+    EXPECT_EQ(ScriptTree::Global("Probe.got"), "ab2");
+    Host().CallLuaFunction(std::string_view(text).substr(0, 7), 3);  // now from the cache
+    EXPECT_EQ(ScriptTree::Global("Probe.got"), "a3");
 }
 
 TEST(LuaHostCalls, PrintJoinsWithTabsAndPicksTheLevel) {

@@ -197,4 +197,20 @@ TEST_F(SamplerTest, FlagChunkFailureIsLoggedNotThrown) {
     EXPECT_EQ(tree.LogLinesWith("ScriptElapsedTimer.IsRuning").size(), 1u);
 }
 
+// The flag goes through the call gateway: a failure names what was set and carries the
+// scripts' traceback, and a flag set afterwards on a fixed table still arrives.
+TEST_F(SamplerTest, FlagFailureNamesTheFieldWithATraceback) {
+    ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", "OVGameClient = {} function OVGameClient.init() end");
+    ScriptTree::StartHost();
+    Sampler().SampleStart(1000, nullptr, nullptr);
+    const auto lines = tree.LogLinesWith("ScriptElapsedTimer.IsRuning");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("OVElapsedSample.IsRuning: "), std::string::npos) << lines[0];
+    EXPECT_FALSE(tree.LogLinesWith("stack traceback").empty());
+    ScriptTree::Run("OVElapsedSample = {}");
+    Sampler().SampleStop();
+    EXPECT_EQ(ScriptTree::Global("OVElapsedSample.IsRuning"), "false");
+}
+
 }  // namespace
