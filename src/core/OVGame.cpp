@@ -1,9 +1,6 @@
 #include "core/OVGame.h"
 
-#include <cxxabi.h>
-
 #include <charconv>
-#include <typeinfo>
 #include <vector>
 
 #include "actors/OVActorLightManager.h"
@@ -106,25 +103,8 @@ OVGame& OVGame::Instance() {
     return s_instance;
 }
 
-std::string OVGame::DescribeException(std::exception_ptr e) {
-    try {
-        if (e) std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        int status = 0;
-        const char* mangled = typeid(ex).name();
-        char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-        std::string type = status == 0 && demangled ? demangled : mangled;
-        std::free(demangled);
-        return type + ": " + ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-    return "unknown exception";
-}
-
 void OVGame::ErrorInfo(std::string_view format, std::span<const engine::FormatArg> args) {
-    std::string text = args.empty() ? std::string(format) : engine::FormatComposite(format, args);
-    OVLogManager::Instance().LogError(text);
+    OVLogManager::Instance().LogError(format, args);
 }
 
 void OVGame::InitPlatform() { PlatformHelper::InitPlatformHelper(); }
@@ -148,7 +128,7 @@ void OVGame::OnStartUp() {
         engine::SceneManager::sceneLoaded() += m_SceneLoadedHandler;
     } catch (...) {
         OVLogManager::Instance().LogError(
-            engine::Format("Client Start Exception: {0}", DescribeException(std::current_exception())));
+            engine::Format("Client Start Exception: {0}", OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -195,7 +175,7 @@ void OVGame::OnUpdate() {
         OVScriptElapsedTimer::Instance().Stop("Total", LuaElapsedSampleType::Update);
     } catch (...) {
         OVLogManager::Instance().LogError(
-            engine::Format("Client Update Exception: {0}", DescribeException(std::current_exception())));
+            engine::Format("Client Update Exception: {0}", OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -345,8 +325,8 @@ void OVGame::UpdateMsg() {
         RunStep("OVLuaNetwork", [] { OVLuaNetwork::Instance().Update(); });
         RunStep("OVNetwork", [] { OVNetwork::Instance().ProcessMsg(); });
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client UpdateMsg Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client UpdateMsg Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -375,8 +355,8 @@ void OVGame::OnLateUpdate() {
         RunStep("OVEffectManager.LateUpdate", [] { OVEffectManager::Instance().LateUpdate(); });
         OVScriptElapsedTimer::Instance().Stop("Total", LuaElapsedSampleType::LaterUpdate);
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client LateUpdate Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client LateUpdate Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -384,8 +364,8 @@ void OVGame::OnFixedUpdate() {
     try {
         RunStep("OVActorManager.FixedUpdate", [] { OVActorManager::Instance().FixedUpdate(); });
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client FixedUpdate Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client FixedUpdate Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -421,8 +401,8 @@ void OVGame::OnMessage(const std::string& str) {
         }
         // Login and payment notices are accepted and left to the SDK events.
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client OnMessage Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client OnMessage Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 

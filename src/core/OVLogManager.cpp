@@ -1,5 +1,10 @@
 #include "core/OVLogManager.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include "core/OVFileLog.h"
 #include "engine/core/Tick.h"
 #include "ui/OVUILog.h"
@@ -159,6 +164,31 @@ void OVLogManager::Log(OVLog::OVLogLevel level, std::string_view strFormat, std:
     } catch (...) {
         // A log call never throws (out of memory, a clock that throws); the line is lost.
     }
+}
+
+std::string OVLogManager::DescribeException(std::exception_ptr e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        int status = 0;
+        const char* mangled = typeid(ex).name();
+        char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        std::string type = status == 0 && demangled ? demangled : mangled;
+        std::free(demangled);
+        return type + ": " + ex.what();
+    } catch (...) {
+    }
+    return "unknown exception";
+}
+
+std::string OVLogManager::ExceptionMessage(std::exception_ptr e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+    }
+    return "unknown exception";
 }
 
 std::shared_ptr<OVUILog> OVLogManager::GetUILog() const {

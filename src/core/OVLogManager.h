@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,13 @@ public:
     void LogError(std::string_view strFormat, std::span<const engine::FormatArg> args);
 
     void Log(OVLog::OVLogLevel level, std::string_view strFormat, std::span<const engine::FormatArg> args);
+
+    // Texts of caught exceptions for log lines. DescribeException gives
+    // "<type>: <what>" with the exception's demangled type (what a guard
+    // writes); ExceptionMessage only what() of a std::exception. Either is
+    // "unknown exception" for anything else (or no exception).
+    static std::string DescribeException(std::exception_ptr e);
+    static std::string ExceptionMessage(std::exception_ptr e);
 
     // The on-screen sink once installed, else null.
     std::shared_ptr<OVUILog> GetUILog() const;
