@@ -117,6 +117,11 @@ void OVGame::LogEvent(const char* text) { Bridge().SdkCommand(kLogEventCommand, 
 void OVGame::OnStartUp() {
     try {
         engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+        // The bridge's own SDK events (the simulated voice-room answers) come
+        // back through the native entry, unless a test listens in its place.
+        if (!PlatformHelper::HasSdkEventSink()) {
+            PlatformHelper::SetSdkEventSink([](const std::string& text) { OVGame::Instance().OnEventFromSdk(text); });
+        }
         PlatformHelper::InitPlatformHelper();
         HostSDKHelper::InitHostSDKHelper();
         OVLogManager::Instance().Init();

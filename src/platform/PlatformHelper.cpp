@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/GameInterface.h"
-#include "core/OVGame.h"
 #include "engine/core/Application.h"
 #include "platform/PlatformAndroid.h"
 #include "platform/PlatformEditor.h"
@@ -19,6 +18,7 @@ PlatformHelper::SdkEventSink PlatformHelper::s_sdkEventSink;
 
 void PlatformHelper::SetFactory(Factory factory) { s_factory = std::move(factory); }
 void PlatformHelper::SetSdkEventSink(SdkEventSink sink) { s_sdkEventSink = std::move(sink); }
+bool PlatformHelper::HasSdkEventSink() { return static_cast<bool>(s_sdkEventSink); }
 
 namespace {
 
@@ -240,11 +240,7 @@ void PlatformHelper::StartRoutine(engine::Routine routine) {
 }
 
 void PlatformHelper::DeliverSdkEvent(const std::string& text) {
-    if (s_sdkEventSink) {
-        s_sdkEventSink(text);
-    } else {
-        OVGame::Instance().OnEventFromSdk(text);
-    }
+    if (s_sdkEventSink) s_sdkEventSink(text);
 }
 
 engine::Routine PlatformHelper::simulateJoinRoom() {

@@ -45,10 +45,12 @@ public:
     using Factory = std::function<std::unique_ptr<PlatformHelper>()>;
     static void SetFactory(Factory factory);
 
-    // Where the simulated voice-room answers go; OVGame's SDK-event entry while
-    // none is set. A test seam like SetFactory.
+    // Where the simulated voice-room answers go: the client's SDK-event entry,
+    // which OVGame installs at start-up unless a sink is already set (a test
+    // listening in its place). Without a sink the answers are dropped.
     using SdkEventSink = std::function<void(const std::string&)>;
     static void SetSdkEventSink(SdkEventSink sink);
+    static bool HasSdkEventSink();
 
     // Replaces "\" by "/" and lower-cases the whole text.
     static std::string NomalizePath(const std::string& path);
