@@ -1,6 +1,7 @@
 #include "core/GameInterface.h"
 
 #include "core/OVGame.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "platform/PlatformHelper.h"
 
@@ -12,6 +13,16 @@ bool GameInterface::CanPlayCG() {
     return !(bridge->GetPlatformId() == 105 &&
              bridge->GetRuntimePlatform() == PlatformHelper::RuntimePlatform::IPhonePlayer &&
              !OVGame::Instance().IsAgreePrivcy());
+}
+
+bool GameInterface::StartRoutine(engine::Routine routine, RoutineFallback fallback) {
+    if (GameInterface* host = Instance()) {
+        host->StartCoroutine(std::move(routine));
+        return true;
+    }
+    if (fallback == RoutineFallback::None) return false;
+    engine::Engine::Instance().StartRoutine(std::move(routine));
+    return true;
 }
 
 void GameInterface::Awake() {

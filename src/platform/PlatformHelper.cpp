@@ -215,14 +215,14 @@ int PlatformHelper::GcloudVoiceInit(const std::string& appID, const std::string&
 
 int PlatformHelper::CS_GcloudVoiceQuitRoom(const std::string& roomName) {
     (void)roomName;
-    StartRoutine(simulateQuitRoom());
+    GameInterface::StartRoutine(simulateQuitRoom(), GameInterface::RoutineFallback::None);
     return GCLOUD_VOICE_SUCC;
 }
 
 int PlatformHelper::CS_GcloudVoiceJoinTeamRoom(const std::string& roomName, int timeOut) {
     (void)roomName;
     (void)timeOut;
-    StartRoutine(simulateJoinRoom());
+    GameInterface::StartRoutine(simulateJoinRoom(), GameInterface::RoutineFallback::None);
     return GCLOUD_VOICE_SUCC;
 }
 
@@ -230,13 +230,8 @@ int PlatformHelper::CS_GcloudVoiceJoinNationalRoom(const std::string& roomName, 
     (void)roomName;
     (void)role;
     (void)timeOut;
-    StartRoutine(simulateJoinRoom());
+    GameInterface::StartRoutine(simulateJoinRoom(), GameInterface::RoutineFallback::None);
     return GCLOUD_VOICE_SUCC;
-}
-
-void PlatformHelper::StartRoutine(engine::Routine routine) {
-    // The routines live on the entry component; without it there is nobody to answer.
-    if (GameInterface* host = GameInterface::Instance()) host->StartCoroutine(std::move(routine));
 }
 
 void PlatformHelper::DeliverSdkEvent(const std::string& text) {

@@ -190,10 +190,10 @@ protected:
     static bool IsFile(const std::string& path);
 
 private:
-    // Each hands the SDK-event entry its room answer after 0.1 s of game time.
+    // Each hands the SDK-event sink its room answer after 0.1 s of game time;
+    // they run on the entry component only (without it nobody hears them).
     static engine::Routine simulateJoinRoom();
     static engine::Routine simulateQuitRoom();
-    static void StartRoutine(engine::Routine routine);
     static void DeliverSdkEvent(const std::string& text);
 
     static std::unique_ptr<PlatformHelper> s_instance;

@@ -6,7 +6,6 @@
 #include "core/GameInterface.h"
 #include "core/OVLogManager.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/text/Format.h"
 #include "resources/OVArchiveManager.h"
@@ -79,11 +78,7 @@ void OVAnimationClipManager::LoadAnimation(const std::string& skeletonName, cons
         // The mark travels as a parameter, so it goes with the routine's frame even when the
         // routine never runs (a host that refuses it) or is stopped with its host.
         std::shared_ptr<void> mark = std::make_shared<LoadingMark>(m_Loading, pair, m_LoadCounter);
-        engine::Routine routine = LoadAnimationAsync(skeletonName, animName, std::move(mark));
-        if (GameInterface* host = GameInterface::Instance())
-            host->StartCoroutine(std::move(routine));
-        else
-            engine::Engine::Instance().StartRoutine(std::move(routine));
+        GameInterface::StartRoutine(LoadAnimationAsync(skeletonName, animName, std::move(mark)));
     }
 }
 

@@ -12,7 +12,6 @@
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
 #include "engine/assets/Sprite.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Profiler.h"
 #include "engine/core/Time.h"
 #include "engine/text/Format.h"
@@ -57,13 +56,6 @@ private:
     }
     std::string* m_Text;
 };
-
-void StartRoutine(engine::Routine routine) {
-    if (GameInterface* host = GameInterface::Instance())
-        host->StartCoroutine(std::move(routine));
-    else
-        engine::Engine::Instance().StartRoutine(std::move(routine));
-}
 
 template <class F>
 void GuardCallback(const char* text, const std::string& name, F&& f) {
@@ -377,7 +369,7 @@ void OVAssetsManager::StartTask(const TaskPtr& task, bool immediate) {
     if (task->LoadType & LoadSync)
         LoadAssetsSync(task);
     else
-        StartRoutine(LoadAssetsAsync(task));
+        GameInterface::StartRoutine(LoadAssetsAsync(task));
 }
 
 void OVAssetsManager::TaskEnded(const AssetsLoadTask& task) {

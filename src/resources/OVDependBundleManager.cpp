@@ -4,7 +4,6 @@
 
 #include "core/GameInterface.h"
 #include "core/OVLogManager.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsRecord.h"
@@ -106,10 +105,7 @@ void OVDependBundleManager::LoadBundle(const std::string& name) {
     rec.LastRefTime = Now();
     rec.LoadId = ++m_LoadCounter;
     m_Refs.emplace(name, rec);
-    if (GameInterface* host = GameInterface::Instance())
-        host->StartCoroutine(LoadBundleAsync(name, rec.LoadId));
-    else
-        engine::Engine::Instance().StartRoutine(LoadBundleAsync(name, rec.LoadId));
+    GameInterface::StartRoutine(LoadBundleAsync(name, rec.LoadId));
 }
 
 engine::Routine OVDependBundleManager::LoadBundleAsync(std::string name, std::uint64_t loadId) {
