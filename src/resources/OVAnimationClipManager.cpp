@@ -11,6 +11,7 @@
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVAssetsRecord.h"
+#include "resources/OVBundleFileLoad.h"
 #include "resources/OVObjectNameManager.h"
 
 namespace {
@@ -88,14 +89,9 @@ engine::Routine OVAnimationClipManager::LoadAnimationAsync(std::string skeletonN
     const std::string fileName = BundleName(skeletonName, animName);
     OVAssetsRecord::Instance().Log(fileName);
     const std::string path = OVArchiveManager::GetBundlePath(fileName);
-    std::shared_ptr<engine::AssetBundleCreateRequest> op;
-    try {
-        op = engine::AssetBundle::LoadFromFileAsync(path);
-    } catch (const std::exception&) {
-        op.reset();  // a load that cannot start gives no bundle
-    }
-    if (op) co_await op;
-    engine::AssetBundle* bundle = op ? op->assetBundle() : nullptr;
+    OVBundleFileLoad load;  // a load that cannot start gives no bundle
+    co_await load.Run(path);
+    engine::AssetBundle* bundle = load.GetBundle();
     if (bundle == nullptr) {
         OVLogManager::Instance().LogError("_LoadAnimationAsync Load File: {0}", path);
         m_dicNotExistAnim[skeletonName][animName] = true;

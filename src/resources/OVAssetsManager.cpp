@@ -17,6 +17,7 @@
 #include "engine/text/Format.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsRecord.h"
+#include "resources/OVBundleFileLoad.h"
 #include "resources/OVObjectNameManager.h"
 #include "resources/OVShaderManager.h"
 #include "resources/OVTextureManager.h"
@@ -426,20 +427,10 @@ engine::Routine OVAssetsManager::LoadAssetsAsync(TaskPtr task) {
 
     if (!shaders.IsShaderReady(name)) shaders.LoadShaderByRes(name);
     std::string path;
-    std::shared_ptr<engine::AssetBundleCreateRequest> op;
     for (;;) {
         if (shaders.IsShaderReady(name)) {
             path = OVArchiveManager::GetBundlePath(name);
             shaders.IncShaderRef(name);
-            try {
-                op = engine::AssetBundle::LoadFromFileAsync(path);
-            } catch (const std::exception& e) {
-                shaders.RemoveShaderByRes(name);
-                FinishFailed(task, LoadFailedReason::CantFindFile,
-                             engine::Format("LoadAssetsAsync LoadFromFileAsync File: {0} Exception: {1}", path,
-                                            std::string(e.what())));
-                co_return;
-            }
             break;
         }
         if (shaders.IsShaderLoadFailed(name)) {
@@ -450,10 +441,18 @@ engine::Routine OVAssetsManager::LoadAssetsAsync(TaskPtr task) {
         }
         co_await engine::NextFrame{};
     }
-    co_await op;
+    OVBundleFileLoad load;
+    co_await load.Run(path);
+    if (!load.Started()) {
+        shaders.RemoveShaderByRes(name);
+        FinishFailed(
+            task, LoadFailedReason::CantFindFile,
+            engine::Format("LoadAssetsAsync LoadFromFileAsync File: {0} Exception: {1}", path, load.GetError()));
+        co_return;
+    }
 
     TaskEnded(*task);
-    engine::AssetBundle* bundle = op->assetBundle();
+    engine::AssetBundle* bundle = load.GetBundle();
     if (!bundle) {
         RemoveTask(*task);
         shaders.RemoveShaderByRes(name);
