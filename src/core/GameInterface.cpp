@@ -3,6 +3,7 @@
 #include "core/OVGame.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "platform/HostSDKEnum.h"
 #include "platform/PlatformHelper.h"
 
 GameInterface* GameInterface::m_Instance = nullptr;
@@ -10,7 +11,7 @@ GameInterface* GameInterface::m_Instance = nullptr;
 bool GameInterface::CanPlayCG() {
     PlatformHelper* bridge = PlatformHelper::Instance();
     if (!bridge) return true;
-    return !(bridge->GetPlatformId() == 105 &&
+    return !(bridge->GetPlatformId() == static_cast<int>(HostSDKEnum::EPlatformType::EPlatformType_Halvenrode) &&
              bridge->GetRuntimePlatform() == PlatformHelper::RuntimePlatform::IPhonePlayer &&
              !OVGame::Instance().IsAgreePrivcy());
 }
