@@ -2,28 +2,49 @@
 // native side), creates the first scene's entry component and runs frames.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "app/PlayerOptions.h"
 #include "core/GameInterface.h"
+#include "core/OVDefaultLog.h"
 #include "core/OVGame.h"
+#include "core/OVLogManager.h"
+#include "engine/animation/AnimationComponentTypes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/native/NativeDelivery.h"
 #include "engine/native/RecordingNativeSide.h"
-#include "engine/scene/GameObject.h"
-#include "engine/animation/AnimationComponentTypes.h"
 #include "engine/render/RenderComponentTypes.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UIComponentTypes.h"
 #include "platform/Splash.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUIAutoUpdate.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A line repeated every frame is written once a second, with its count.
+constexpr std::int64_t kRepeatIntervalMs = 1000;
+
+// Whoever runs the player sees the error lines on standard error, engine errors
+// (a bundle that is not a zip, say) included, which also reach the log file.
+void SetUpLog() {
+    OVLogManager& log = OVLogManager::Instance();
+    log.AddLog(std::make_shared<OVDefaultLog>(OVLog::OVLogLevel::Error));
+    log.SetRepeatInterval(kRepeatIntervalMs);
+    engine::Engine::Instance().SetLogHandler(
+        [](std::string_view message) { OVLogManager::Instance().LogError(message); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -83,10 +104,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::SetNative(std::move(native));
+    SetUpLog();
 
     auto& eng = engine::Engine::Instance();
     eng.UseSteadyClock(!options.dt.has_value());
-    eng.onFrameStart() += [] { engine::DeliverNativeMessages(GameInterface::ObjectName); };
+    eng.onFrameStart() += [] {
+        OVLogManager::Instance().FlushRepeats();
+        engine::DeliverNativeMessages(GameInterface::ObjectName);
+    };
 
     // The first scene holds the cameras, canvases and event system the client expects.
     OVFirstScene::EnsureBuilt();
@@ -112,6 +137,7 @@ int main(int argc, char** argv) {
         eng.Step(static_cast<float>(dt));
     }
     eng.SendApplicationQuit();
+    OVLogManager::Instance().Release();  // the counts of lines still repeating go out first
     std::cout << "ovplayer: quit after " << frame << " frames in boot state "
               << static_cast<int>(OVGame::Instance().GetState()) << "\n";
     return 0;

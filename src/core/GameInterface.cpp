@@ -1,7 +1,9 @@
 #include "core/GameInterface.h"
 
 #include "core/OVGame.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "platform/HostSDKEnum.h"
 #include "platform/PlatformHelper.h"
 
 GameInterface* GameInterface::m_Instance = nullptr;
@@ -9,9 +11,19 @@ GameInterface* GameInterface::m_Instance = nullptr;
 bool GameInterface::CanPlayCG() {
     PlatformHelper* bridge = PlatformHelper::Instance();
     if (!bridge) return true;
-    return !(bridge->GetPlatformId() == 105 &&
+    return !(bridge->GetPlatformId() == static_cast<int>(HostSDKEnum::EPlatformType::EPlatformType_Halvenrode) &&
              bridge->GetRuntimePlatform() == PlatformHelper::RuntimePlatform::IPhonePlayer &&
              !OVGame::Instance().IsAgreePrivcy());
+}
+
+bool GameInterface::StartRoutine(engine::Routine routine, RoutineFallback fallback) {
+    if (GameInterface* host = Instance()) {
+        host->StartCoroutine(std::move(routine));
+        return true;
+    }
+    if (fallback == RoutineFallback::None) return false;
+    engine::Engine::Instance().StartRoutine(std::move(routine));
+    return true;
 }
 
 void GameInterface::Awake() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 
 class GameInterface : public engine::Behaviour {
@@ -14,6 +15,13 @@ public:
     static constexpr const char* ObjectName = "GameInterface";
 
     static GameInterface* Instance() { return m_Instance; }
+
+    // Where the client's routines run: on the entry component, so that they stop
+    // with it. While there is none (a manager driven on its own), the routine
+    // runs on the engine, or with RoutineFallback::None is not run at all (for
+    // work that has nobody to answer without the entry). Answers whether it runs.
+    enum class RoutineFallback { Engine, None };
+    static bool StartRoutine(engine::Routine routine, RoutineFallback fallback = RoutineFallback::Engine);
 
     // False only while publisher 105 on an iPhone waits for the privacy agreement.
     static bool CanPlayCG();

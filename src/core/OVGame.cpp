@@ -1,9 +1,6 @@
 #include "core/OVGame.h"
 
-#include <cxxabi.h>
-
 #include <charconv>
-#include <typeinfo>
 #include <vector>
 
 #include "actors/OVActorLightManager.h"
@@ -29,6 +26,7 @@
 #include "engine/core/Time.h"
 #include "network/OVLuaNetwork.h"
 #include "network/OVNetwork.h"
+#include "platform/HostSDKEnum.h"
 #include "platform/HostSDKHelper.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
@@ -54,15 +52,24 @@
 
 namespace {
 
-constexpr int kLogEventCommand = 1008;            // HostSDKEnum.ESdkCommand.LogEvent
-constexpr int kGetSDKSystemLanguageCommand = 97;  // HostSDKEnum.ESdkCommand.GetSDKSystemLanguage
-constexpr int kCheckGiftcardItemSuccess = 120;
-constexpr int kGetSDKSystemLanguageSuccess = 114;
-constexpr int kAgreePrivacy = 2013;
+using EPlatformType = HostSDKEnum::EPlatformType;
+using enum HostSDKEnum::EPlatformType;
+using ESdkCommand = HostSDKEnum::ESdkCommand;
+using ESdkEventFromSdk = HostSDKEnum::ESdkEventFromSdk;
+
+// Publisher ids the native shells send that the enumeration has no name for;
+// the client only sends analytics events for them.
+constexpr EPlatformType kPublisherId16{16};
+constexpr EPlatformType kPublisherId20{20};
+constexpr EPlatformType kPublisherId22{22};
+
+constexpr int Code(ESdkCommand command) { return static_cast<int>(command); }
+constexpr int Code(ESdkEventFromSdk event) { return static_cast<int>(event); }
+
 constexpr const char* kFirstRunKey = "H3DFirst";
 
 PlatformHelper& Bridge() { return *PlatformHelper::Instance(); }
-int PlatformId() { return Bridge().GetPlatformId(); }
+EPlatformType Publisher() { return static_cast<EPlatformType>(Bridge().GetPlatformId()); }
 PlatformHelper::RuntimePlatform RuntimePlatform() { return Bridge().GetRuntimePlatform(); }
 
 void Talk(const char* milestone) { Bridge().OnTalkingDataEvent(milestone); }
@@ -106,37 +113,25 @@ OVGame& OVGame::Instance() {
     return s_instance;
 }
 
-std::string OVGame::DescribeException(std::exception_ptr e) {
-    try {
-        if (e) std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        int status = 0;
-        const char* mangled = typeid(ex).name();
-        char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-        std::string type = status == 0 && demangled ? demangled : mangled;
-        std::free(demangled);
-        return type + ": " + ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-    return "unknown exception";
-}
-
 void OVGame::ErrorInfo(std::string_view format, std::span<const engine::FormatArg> args) {
-    std::string text = args.empty() ? std::string(format) : engine::FormatComposite(format, args);
-    OVLogManager::Instance().LogError(text);
+    OVLogManager::Instance().LogError(format, args);
 }
 
 void OVGame::InitPlatform() { PlatformHelper::InitPlatformHelper(); }
 void OVGame::InitHostSDK() { HostSDKHelper::InitHostSDKHelper(); }
 
-void OVGame::LogEvent(const char* text) { Bridge().SdkCommand(kLogEventCommand, text); }
+void OVGame::LogEvent(const char* text) { Bridge().SdkCommand(Code(ESdkCommand::LogEvent), text); }
 
 // ---------------------------------------------------------------- start-up
 
 void OVGame::OnStartUp() {
     try {
         engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+        // The bridge's own SDK events (the simulated voice-room answers) come
+        // back through the native entry, unless a test listens in its place.
+        if (!PlatformHelper::HasSdkEventSink()) {
+            PlatformHelper::SetSdkEventSink([](const std::string& text) { OVGame::Instance().OnEventFromSdk(text); });
+        }
         PlatformHelper::InitPlatformHelper();
         HostSDKHelper::InitHostSDKHelper();
         OVLogManager::Instance().Init();
@@ -148,7 +143,7 @@ void OVGame::OnStartUp() {
         engine::SceneManager::sceneLoaded() += m_SceneLoadedHandler;
     } catch (...) {
         OVLogManager::Instance().LogError(
-            engine::Format("Client Start Exception: {0}", DescribeException(std::current_exception())));
+            engine::Format("Client Start Exception: {0}", OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -158,26 +153,26 @@ void OVGame::OnSceneLoaded(engine::Scene&, engine::LoadSceneMode) {
 }
 
 void OVGame::OnFirstFrame() {
-    const int platformId = PlatformId();
-    if (platformId == 107) LogEvent("varnu|client_start");
+    const EPlatformType platform = Publisher();
+    if (platform == EPlatformType_Varnu) LogEvent("varnu|client_start");
     if (engine::PlayerPrefs::GetInt(kFirstRunKey, 0) == 0) {
         Talk("H3D_1MonoStartFirst");
-        if (platformId == 20) {
+        if (platform == kPublisherId20) {
             LogEvent("facebook|Firstopen");
             LogEvent("appsflyer|Firstopen");
             LogEvent("firebase|Firstopen");
             LogEvent("kv|258");
-        } else if (platformId == 22) {
+        } else if (platform == kPublisherId22) {
             LogEvent("appsflyer|GameStart");
-        } else if (platformId == 103) {
+        } else if (platform == EPlatformType_VietnamQE) {
             LogEvent("vietnam|complete_registration");
-        } else if (platformId == 107) {
+        } else if (platform == EPlatformType_Varnu) {
             LogEvent("varnu|playopeninganimation");
         }
         engine::PlayerPrefs::SetInt(kFirstRunKey, 1);
         engine::PlayerPrefs::Save();
     }
-    if (platformId == 22) LogEvent("bi|Launch");
+    if (platform == kPublisherId22) LogEvent("bi|Launch");
     Talk("H3D_1MonoStart");
 }
 
@@ -195,7 +190,7 @@ void OVGame::OnUpdate() {
         OVScriptElapsedTimer::Instance().Stop("Total", LuaElapsedSampleType::Update);
     } catch (...) {
         OVLogManager::Instance().LogError(
-            engine::Format("Client Update Exception: {0}", DescribeException(std::current_exception())));
+            engine::Format("Client Update Exception: {0}", OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -205,19 +200,19 @@ void OVGame::UIAndAssetStep() {
 }
 
 void OVGame::UpdateState() {
-    const int platformId = PlatformId();
+    const EPlatformType platform = Publisher();
     switch (m_State) {
         case GameState::State_Init:
             if (Bridge().CheckUpdate()) {
                 m_State = GameState::State_InitSDK;
                 Talk("H3D_2InitSDK");
             }
-            if (platformId == 107) Bridge().SdkCommand(kGetSDKSystemLanguageCommand, "");
+            if (platform == EPlatformType_Varnu) Bridge().SdkCommand(Code(ESdkCommand::GetSDKSystemLanguage), "");
             break;
 
         case GameState::State_InitSDK:
-            if (platformId == 105 && RuntimePlatform() == PlatformHelper::RuntimePlatform::IPhonePlayer &&
-                !mIsAgreePrivcy) {
+            if (platform == EPlatformType_Halvenrode &&
+                RuntimePlatform() == PlatformHelper::RuntimePlatform::IPhonePlayer && !mIsAgreePrivcy) {
                 break;
             }
             Bridge().InitSDK();
@@ -234,12 +229,12 @@ void OVGame::UpdateState() {
             if (OVAssetsManager::Instance().IsIdle()) {
                 m_State = GameState::State_Update;
                 Talk("H3D_3UpdateStart");
-                if (platformId == 16 && !OVAutoUpdate::Instance().IsPatchDownloaded()) {
+                if (platform == kPublisherId16 && !OVAutoUpdate::Instance().IsPatchDownloaded()) {
                     OVAutoUpdate::Instance().SdkLogEvent("resource_begin");
                 }
-                if (platformId == 22) LogEvent("bi|InstallStart");
-                if (platformId == 103) LogEvent("vietnam|cdn_start");
-                if (platformId == 107) LogEvent("varnu|startupdatingclient");
+                if (platform == kPublisherId22) LogEvent("bi|InstallStart");
+                if (platform == EPlatformType_VietnamQE) LogEvent("vietnam|cdn_start");
+                if (platform == EPlatformType_Varnu) LogEvent("varnu|startupdatingclient");
                 UseTestServer = OVUserConfig::Instance().IsTestServer();
                 OVUIAutoUpdate::Instance().SetShow(true);
             }
@@ -255,12 +250,12 @@ void OVGame::UpdateState() {
             m_State = GameState::State_Start;
             Talk("H3D_4UpdateFinish");
             Talk("qe_loading_start|first_open");
-            if (platformId == 22) {
+            if (platform == kPublisherId22) {
                 LogEvent("bi|InstallFinish");
                 LogEvent("bi|LoadStart");
             }
-            if (platformId == 103) LogEvent("vietnam|cdn_complete");
-            if (platformId == 107) LogEvent("varnu|endupdate");
+            if (platform == EPlatformType_VietnamQE) LogEvent("vietnam|cdn_complete");
+            if (platform == EPlatformType_Varnu) LogEvent("varnu|endupdate");
             StartClient();
             UIAndAssetStep();
             break;
@@ -308,7 +303,7 @@ void OVGame::DelayStartClient() {
     m_State = GameState::State_Game;
     Talk("H3D_6LoadFinish");
     Bridge().CompleteLoadRes();
-    if (PlatformId() == 101) LogEvent("appsflyer|Activegame");
+    if (Publisher() == EPlatformType_DumariQE) LogEvent("appsflyer|Activegame");
 }
 
 void OVGame::UpdateMainLoop() {
@@ -345,8 +340,8 @@ void OVGame::UpdateMsg() {
         RunStep("OVLuaNetwork", [] { OVLuaNetwork::Instance().Update(); });
         RunStep("OVNetwork", [] { OVNetwork::Instance().ProcessMsg(); });
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client UpdateMsg Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client UpdateMsg Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -375,8 +370,8 @@ void OVGame::OnLateUpdate() {
         RunStep("OVEffectManager.LateUpdate", [] { OVEffectManager::Instance().LateUpdate(); });
         OVScriptElapsedTimer::Instance().Stop("Total", LuaElapsedSampleType::LaterUpdate);
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client LateUpdate Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client LateUpdate Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -384,8 +379,8 @@ void OVGame::OnFixedUpdate() {
     try {
         RunStep("OVActorManager.FixedUpdate", [] { OVActorManager::Instance().FixedUpdate(); });
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client FixedUpdate Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client FixedUpdate Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -421,8 +416,8 @@ void OVGame::OnMessage(const std::string& str) {
         }
         // Login and payment notices are accepted and left to the SDK events.
     } catch (...) {
-        OVLogManager::Instance().LogError(
-            engine::Format("Client OnMessage Exception: {0}", DescribeException(std::current_exception())));
+        OVLogManager::Instance().LogError(engine::Format("Client OnMessage Exception: {0}",
+                                                         OVLogManager::DescribeException(std::current_exception())));
     }
 }
 
@@ -440,13 +435,13 @@ void OVGame::OnEventFromSdk(const std::string& command) {
 }
 
 void OVGame::ReadSdkEvent(const std::string& command) {
-    const int platformId = PlatformId();
-    if (platformId == 107) {
+    const EPlatformType platform = Publisher();
+    if (platform == EPlatformType_Varnu) {
         const auto fields = SplitFields(command);
         const int code = ParseCode(fields[0]);
-        if (code == kCheckGiftcardItemSuccess && fields.size() >= 2) {
+        if (code == Code(ESdkEventFromSdk::CheckGiftcardItemSuccess) && fields.size() >= 2) {
             mGiftcardID = fields[1];
-        } else if (code == kGetSDKSystemLanguageSuccess && fields.size() >= 2) {
+        } else if (code == Code(ESdkEventFromSdk::GetSDKSystemLanguageSuccess) && fields.size() >= 2) {
             static const char* const kAccepted[] = {"en", "de", "fr", "es", "pt", "zh-hans"};
             for (const char* lang : kAccepted) {
                 if (fields[1] == lang) {
@@ -455,8 +450,8 @@ void OVGame::ReadSdkEvent(const std::string& command) {
                 }
             }
         }
-    } else if (platformId == 105) {
+    } else if (platform == EPlatformType_Halvenrode) {
         const auto fields = SplitFields(command);
-        if (ParseCode(fields[0]) == kAgreePrivacy) mIsAgreePrivcy = true;
+        if (ParseCode(fields[0]) == Code(ESdkEventFromSdk::SDKEVENT_AgreePrivacy)) mIsAgreePrivcy = true;
     }
 }

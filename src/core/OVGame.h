@@ -53,7 +53,8 @@ public:
     GameState GetState() const { return m_State; }
     bool Gaming() const { return m_State > GameState::State_Update; }
 
-    // One error line: formatted when arguments are given, taken unchanged otherwise.
+    // One error line: formatted when arguments are given, taken unchanged
+    // otherwise. The log manager's LogError; kept for the callers that use it.
     static void ErrorInfo(std::string_view format, std::span<const engine::FormatArg> args);
     template <class... A>
     static void ErrorInfo(std::string_view format, A&&... args) {
@@ -90,8 +91,9 @@ public:
     using MillisecondClock = std::function<std::int64_t()>;
     void SetFrameRateClock(MillisecondClock clock) { m_FrameRateClock = std::move(clock); }
 
-    // The text a guard writes for a caught exception.
-    static std::string DescribeException(std::exception_ptr e);
+    // The text a guard writes for a caught exception (the log manager's
+    // helper; kept for the callers that use it).
+    static std::string DescribeException(std::exception_ptr e) { return OVLogManager::DescribeException(e); }
 
 private:
     OVGame() = default;

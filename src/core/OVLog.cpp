@@ -5,6 +5,7 @@
 #include <exception>
 
 void OVLog::Log(OVLogLevel level, std::string_view strFormat, std::span<const engine::FormatArg> args) {
+    if (static_cast<std::int32_t>(level) < static_cast<std::int32_t>(m_MinLevel)) return;
     Log(MakeLine(level, FormatMessage(strFormat, args)));
 }
 

@@ -29,8 +29,13 @@ public:
     // Hands the sink's log file(s) to the upload queue; most sinks have none.
     virtual void UploadLog(bool all) { (void)all; }
 
+    // Lines below this level are left out by this sink (Info: every line).
+    void SetMinLevel(OVLogLevel level) { m_MinLevel = level; }
+    OVLogLevel GetMinLevel() const { return m_MinLevel; }
+
     // Formats the message (only when there are arguments), stamps it with the
-    // local time and the level text and writes the line through Log(line).
+    // local time and the level text and writes the line through Log(line);
+    // nothing when the level is below the sink's minimum.
     void Log(OVLogLevel level, std::string_view strFormat, std::span<const engine::FormatArg> args = {});
     void LogInfo(std::string_view strFormat, std::span<const engine::FormatArg> args = {});
     void LogWarn(std::string_view strFormat, std::span<const engine::FormatArg> args = {});
@@ -46,4 +51,7 @@ public:
     static std::string MakeLine(OVLogLevel level, std::string_view message);
 
     static const char* LevelText(OVLogLevel level);
+
+private:
+    OVLogLevel m_MinLevel = OVLogLevel::Info;
 };

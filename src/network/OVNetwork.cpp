@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/OVGame.h"
 #include "core/OVLogManager.h"
 #include "engine/core/Tick.h"
 #include "network/OVBufferManager.h"
@@ -31,16 +30,6 @@ std::int32_t TickDiff(std::int32_t now, std::int32_t then) {
 
 std::string ErrorFull(const asio::error_code& ec) {
     return std::string(ec.category().name()) + " error " + std::to_string(ec.value()) + ": " + ec.message();
-}
-
-std::string ExceptionMessage(std::exception_ptr e) {
-    try {
-        if (e) std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-    }
-    return "unknown exception";
 }
 
 // The ring drops are logged at most once a second, with the running count.
@@ -167,8 +156,8 @@ struct OVNetwork::Impl {
                                 });
         } catch (...) {
             const auto e = std::current_exception();
-            OVLogManager::Instance().LogError("OVNetwork Connect Exception: {0} / {1}", OVGame::DescribeException(e),
-                                              ExceptionMessage(e));
+            OVLogManager::Instance().LogError("OVNetwork Connect Exception: {0} / {1}",
+                                              OVLogManager::DescribeException(e), OVLogManager::ExceptionMessage(e));
             socket.reset();
             net.ReportIfCurrent(gen, ENetworkHandleType::ConnectFail);
         }
@@ -239,7 +228,7 @@ struct OVNetwork::Impl {
             const auto e = std::current_exception();
             CloseSocket(false);
             OVLogManager::Instance().LogError("Network ReceiveCallback Exception: {0} / {1}",
-                                              OVGame::DescribeException(e), ExceptionMessage(e));
+                                              OVLogManager::DescribeException(e), OVLogManager::ExceptionMessage(e));
             net.ReportIfCurrent(gen, ENetworkHandleType::Disconnect);
         }
     }
@@ -457,8 +446,8 @@ void OVNetwork::Connect(const std::string& strHost, int nPort) {
         asio::post(m_Impl->io, [this, gen, endpoints = std::move(endpoints)] { m_Impl->Connect(gen, endpoints); });
     } catch (...) {
         const auto e = std::current_exception();
-        OVLogManager::Instance().LogError("OVNetwork Connect Exception: {0} / {1}", OVGame::DescribeException(e),
-                                          ExceptionMessage(e));
+        OVLogManager::Instance().LogError("OVNetwork Connect Exception: {0} / {1}", OVLogManager::DescribeException(e),
+                                          OVLogManager::ExceptionMessage(e));
         std::lock_guard<std::mutex> lock(locker);
         Report(ENetworkHandleType::ConnectFail);
     }
@@ -488,7 +477,7 @@ void OVNetwork::ProcessMsg() {
             OVLuaNetwork::Instance().ProcessMsg(msg.get());
         } catch (...) {
             OVLogManager::Instance().LogError("Client ProcessMsg Exception: {0}",
-                                              OVGame::DescribeException(std::current_exception()));
+                                              OVLogManager::DescribeException(std::current_exception()));
         }
         msg->Dispose();
     }
@@ -568,7 +557,7 @@ void OVNetwork::SendData(const std::uint8_t* data, int len) {
                    [this, gen, frame = std::move(frame)]() mutable { m_Impl->Send(gen, std::move(frame)); });
     } catch (...) {
         const auto e = std::current_exception();
-        OVLogManager::Instance().LogError("Network SendData Exception: {0} / {1}", OVGame::DescribeException(e),
-                                          ExceptionMessage(e));
+        OVLogManager::Instance().LogError("Network SendData Exception: {0} / {1}", OVLogManager::DescribeException(e),
+                                          OVLogManager::ExceptionMessage(e));
     }
 }

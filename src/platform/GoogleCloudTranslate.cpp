@@ -99,9 +99,9 @@ std::optional<std::string> GoogleCloudTranslate::ReadAnswer(std::string_view bod
 
 void GoogleCloudTranslate::Translate(const std::string& url, const std::string& targetLand, int uid,
                                      const std::string& text, Callback callback) {
-    GameInterface* host = GameInterface::Instance();
-    if (host == nullptr) return;
-    host->StartCoroutine(Request(RequestAddress(url, targetLand, text), uid, std::move(callback)));
+    // Without the entry component there is nobody to hear the answer: no request is made.
+    GameInterface::StartRoutine(Request(RequestAddress(url, targetLand, text), uid, std::move(callback)),
+                                GameInterface::RoutineFallback::None);
 }
 
 engine::Routine GoogleCloudTranslate::Request(std::string address, int uid, Callback callback) {

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/GameInterface.h"
-#include "core/OVGame.h"
 #include "engine/core/Application.h"
 #include "platform/PlatformAndroid.h"
 #include "platform/PlatformEditor.h"
@@ -19,6 +18,7 @@ PlatformHelper::SdkEventSink PlatformHelper::s_sdkEventSink;
 
 void PlatformHelper::SetFactory(Factory factory) { s_factory = std::move(factory); }
 void PlatformHelper::SetSdkEventSink(SdkEventSink sink) { s_sdkEventSink = std::move(sink); }
+bool PlatformHelper::HasSdkEventSink() { return static_cast<bool>(s_sdkEventSink); }
 
 namespace {
 
@@ -215,14 +215,14 @@ int PlatformHelper::GcloudVoiceInit(const std::string& appID, const std::string&
 
 int PlatformHelper::CS_GcloudVoiceQuitRoom(const std::string& roomName) {
     (void)roomName;
-    StartRoutine(simulateQuitRoom());
+    GameInterface::StartRoutine(simulateQuitRoom(), GameInterface::RoutineFallback::None);
     return GCLOUD_VOICE_SUCC;
 }
 
 int PlatformHelper::CS_GcloudVoiceJoinTeamRoom(const std::string& roomName, int timeOut) {
     (void)roomName;
     (void)timeOut;
-    StartRoutine(simulateJoinRoom());
+    GameInterface::StartRoutine(simulateJoinRoom(), GameInterface::RoutineFallback::None);
     return GCLOUD_VOICE_SUCC;
 }
 
@@ -230,21 +230,12 @@ int PlatformHelper::CS_GcloudVoiceJoinNationalRoom(const std::string& roomName, 
     (void)roomName;
     (void)role;
     (void)timeOut;
-    StartRoutine(simulateJoinRoom());
+    GameInterface::StartRoutine(simulateJoinRoom(), GameInterface::RoutineFallback::None);
     return GCLOUD_VOICE_SUCC;
 }
 
-void PlatformHelper::StartRoutine(engine::Routine routine) {
-    // The routines live on the entry component; without it there is nobody to answer.
-    if (GameInterface* host = GameInterface::Instance()) host->StartCoroutine(std::move(routine));
-}
-
 void PlatformHelper::DeliverSdkEvent(const std::string& text) {
-    if (s_sdkEventSink) {
-        s_sdkEventSink(text);
-    } else {
-        OVGame::Instance().OnEventFromSdk(text);
-    }
+    if (s_sdkEventSink) s_sdkEventSink(text);
 }
 
 engine::Routine PlatformHelper::simulateJoinRoom() {

@@ -45,10 +45,12 @@ public:
     using Factory = std::function<std::unique_ptr<PlatformHelper>()>;
     static void SetFactory(Factory factory);
 
-    // Where the simulated voice-room answers go; OVGame's SDK-event entry while
-    // none is set. A test seam like SetFactory.
+    // Where the simulated voice-room answers go: the client's SDK-event entry,
+    // which OVGame installs at start-up unless a sink is already set (a test
+    // listening in its place). Without a sink the answers are dropped.
     using SdkEventSink = std::function<void(const std::string&)>;
     static void SetSdkEventSink(SdkEventSink sink);
+    static bool HasSdkEventSink();
 
     // Replaces "\" by "/" and lower-cases the whole text.
     static std::string NomalizePath(const std::string& path);
@@ -188,10 +190,10 @@ protected:
     static bool IsFile(const std::string& path);
 
 private:
-    // Each hands the SDK-event entry its room answer after 0.1 s of game time.
+    // Each hands the SDK-event sink its room answer after 0.1 s of game time;
+    // they run on the entry component only (without it nobody hears them).
     static engine::Routine simulateJoinRoom();
     static engine::Routine simulateQuitRoom();
-    static void StartRoutine(engine::Routine routine);
     static void DeliverSdkEvent(const std::string& text);
 
     static std::unique_ptr<PlatformHelper> s_instance;

@@ -6,12 +6,12 @@
 #include "core/GameInterface.h"
 #include "core/OVLogManager.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/text/Format.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVAssetsRecord.h"
+#include "resources/OVBundleFileLoad.h"
 #include "resources/OVObjectNameManager.h"
 
 namespace {
@@ -79,11 +79,7 @@ void OVAnimationClipManager::LoadAnimation(const std::string& skeletonName, cons
         // The mark travels as a parameter, so it goes with the routine's frame even when the
         // routine never runs (a host that refuses it) or is stopped with its host.
         std::shared_ptr<void> mark = std::make_shared<LoadingMark>(m_Loading, pair, m_LoadCounter);
-        engine::Routine routine = LoadAnimationAsync(skeletonName, animName, std::move(mark));
-        if (GameInterface* host = GameInterface::Instance())
-            host->StartCoroutine(std::move(routine));
-        else
-            engine::Engine::Instance().StartRoutine(std::move(routine));
+        GameInterface::StartRoutine(LoadAnimationAsync(skeletonName, animName, std::move(mark)));
     }
 }
 
@@ -93,14 +89,9 @@ engine::Routine OVAnimationClipManager::LoadAnimationAsync(std::string skeletonN
     const std::string fileName = BundleName(skeletonName, animName);
     OVAssetsRecord::Instance().Log(fileName);
     const std::string path = OVArchiveManager::GetBundlePath(fileName);
-    std::shared_ptr<engine::AssetBundleCreateRequest> op;
-    try {
-        op = engine::AssetBundle::LoadFromFileAsync(path);
-    } catch (const std::exception&) {
-        op.reset();  // a load that cannot start gives no bundle
-    }
-    if (op) co_await op;
-    engine::AssetBundle* bundle = op ? op->assetBundle() : nullptr;
+    OVBundleFileLoad load;  // a load that cannot start gives no bundle
+    co_await load.Run(path);
+    engine::AssetBundle* bundle = load.GetBundle();
     if (bundle == nullptr) {
         OVLogManager::Instance().LogError("_LoadAnimationAsync Load File: {0}", path);
         m_dicNotExistAnim[skeletonName][animName] = true;

@@ -12,12 +12,12 @@
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
 #include "engine/assets/Sprite.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Profiler.h"
 #include "engine/core/Time.h"
 #include "engine/text/Format.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsRecord.h"
+#include "resources/OVBundleFileLoad.h"
 #include "resources/OVObjectNameManager.h"
 #include "resources/OVShaderManager.h"
 #include "resources/OVTextureManager.h"
@@ -57,13 +57,6 @@ private:
     }
     std::string* m_Text;
 };
-
-void StartRoutine(engine::Routine routine) {
-    if (GameInterface* host = GameInterface::Instance())
-        host->StartCoroutine(std::move(routine));
-    else
-        engine::Engine::Instance().StartRoutine(std::move(routine));
-}
 
 template <class F>
 void GuardCallback(const char* text, const std::string& name, F&& f) {
@@ -377,7 +370,7 @@ void OVAssetsManager::StartTask(const TaskPtr& task, bool immediate) {
     if (task->LoadType & LoadSync)
         LoadAssetsSync(task);
     else
-        StartRoutine(LoadAssetsAsync(task));
+        GameInterface::StartRoutine(LoadAssetsAsync(task));
 }
 
 void OVAssetsManager::TaskEnded(const AssetsLoadTask& task) {
@@ -434,20 +427,10 @@ engine::Routine OVAssetsManager::LoadAssetsAsync(TaskPtr task) {
 
     if (!shaders.IsShaderReady(name)) shaders.LoadShaderByRes(name);
     std::string path;
-    std::shared_ptr<engine::AssetBundleCreateRequest> op;
     for (;;) {
         if (shaders.IsShaderReady(name)) {
             path = OVArchiveManager::GetBundlePath(name);
             shaders.IncShaderRef(name);
-            try {
-                op = engine::AssetBundle::LoadFromFileAsync(path);
-            } catch (const std::exception& e) {
-                shaders.RemoveShaderByRes(name);
-                FinishFailed(task, LoadFailedReason::CantFindFile,
-                             engine::Format("LoadAssetsAsync LoadFromFileAsync File: {0} Exception: {1}", path,
-                                            std::string(e.what())));
-                co_return;
-            }
             break;
         }
         if (shaders.IsShaderLoadFailed(name)) {
@@ -458,10 +441,18 @@ engine::Routine OVAssetsManager::LoadAssetsAsync(TaskPtr task) {
         }
         co_await engine::NextFrame{};
     }
-    co_await op;
+    OVBundleFileLoad load;
+    co_await load.Run(path);
+    if (!load.Started()) {
+        shaders.RemoveShaderByRes(name);
+        FinishFailed(
+            task, LoadFailedReason::CantFindFile,
+            engine::Format("LoadAssetsAsync LoadFromFileAsync File: {0} Exception: {1}", path, load.GetError()));
+        co_return;
+    }
 
     TaskEnded(*task);
-    engine::AssetBundle* bundle = op->assetBundle();
+    engine::AssetBundle* bundle = load.GetBundle();
     if (!bundle) {
         RemoveTask(*task);
         shaders.RemoveShaderByRes(name);

@@ -1,13 +1,11 @@
 #include "resources/OVDependBundleManager.h"
 
-#include <exception>
-
 #include "core/GameInterface.h"
 #include "core/OVLogManager.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsRecord.h"
+#include "resources/OVBundleFileLoad.h"
 #include "resources/OVObjectNameManager.h"
 
 float OVDependBundleManager::Now() { return engine::Time::time(); }
@@ -106,23 +104,15 @@ void OVDependBundleManager::LoadBundle(const std::string& name) {
     rec.LastRefTime = Now();
     rec.LoadId = ++m_LoadCounter;
     m_Refs.emplace(name, rec);
-    if (GameInterface* host = GameInterface::Instance())
-        host->StartCoroutine(LoadBundleAsync(name, rec.LoadId));
-    else
-        engine::Engine::Instance().StartRoutine(LoadBundleAsync(name, rec.LoadId));
+    GameInterface::StartRoutine(LoadBundleAsync(name, rec.LoadId));
 }
 
 engine::Routine OVDependBundleManager::LoadBundleAsync(std::string name, std::uint64_t loadId) {
     OVAssetsRecord::Instance().Log(name);
     const std::string path = OVArchiveManager::GetBundlePath(name);
-    std::shared_ptr<engine::AssetBundleCreateRequest> op;
-    try {
-        op = engine::AssetBundle::LoadFromFileAsync(path);
-    } catch (const std::exception&) {
-        op.reset();  // counts as a load that gave no bundle
-    }
-    if (op) co_await op;
-    engine::AssetBundle* bundle = op ? op->assetBundle() : nullptr;
+    OVBundleFileLoad load;  // a load that cannot start counts as one that gave no bundle
+    co_await load.Run(path);
+    engine::AssetBundle* bundle = load.GetBundle();
     auto it = m_Refs.find(name);
     const bool mine = it != m_Refs.end() && it->second.LoadId == loadId;
     if (!bundle) {

@@ -46,16 +46,6 @@ std::int64_t FileLength(const std::string& path) {
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-std::string Describe(std::exception_ptr e) {
-    try {
-        if (e) std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-    }
-    return "unknown exception";
-}
-
 }  // namespace
 
 std::atomic<int> OVDownloadManager::s_Task_Uid{0};
@@ -479,7 +469,8 @@ void OVDownloadManager::StartQuerySize(const std::shared_ptr<RequestTask>& task)
             throw std::runtime_error("The HTTP client is shutting down.");
         }
     } catch (...) {
-        FailStart(task, "QueryTask", Describe(std::current_exception()), true, [&] { task->fileSize.store(0); });
+        FailStart(task, "QueryTask", OVLogManager::ExceptionMessage(std::current_exception()), true,
+                  [&] { task->fileSize.store(0); });
     }
 }
 
@@ -510,7 +501,7 @@ void OVDownloadManager::StartDownloadTask(const std::shared_ptr<RequestTask>& ta
             [task](const engine::HttpResult& r) { OVDownloadCompletions::DownloadComplete(task, r); });
         if (!sent) throw std::runtime_error("The HTTP client is shutting down.");
     } catch (...) {
-        FailStart(task, "DownloadTask", Describe(std::current_exception()), true, [] {});
+        FailStart(task, "DownloadTask", OVLogManager::ExceptionMessage(std::current_exception()), true, [] {});
     }
 }
 
@@ -532,7 +523,8 @@ void OVDownloadManager::StartSpeedTest(const std::shared_ptr<RequestTask>& task)
             throw std::runtime_error("The HTTP client is shutting down.");
         }
     } catch (...) {
-        FailStart(task, "SpeedTest", Describe(std::current_exception()), true, [&] { task->speedTestDelay.store(0); });
+        FailStart(task, "SpeedTest", OVLogManager::ExceptionMessage(std::current_exception()), true,
+                  [&] { task->speedTestDelay.store(0); });
     }
 }
 
@@ -567,7 +559,7 @@ void OVDownloadManager::HandOver(const std::shared_ptr<RequestTask>& task) {
         }
     } catch (...) {
         Log().LogError("OVDownloadManager.Update callback exception! Url: {0}, File: {1}, Exception: {2}", task->url,
-                       task->filePath, Describe(std::current_exception()));
+                       task->filePath, OVLogManager::ExceptionMessage(std::current_exception()));
     }
 }
 

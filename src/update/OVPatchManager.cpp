@@ -11,7 +11,6 @@
 #include "core/GameInterface.h"
 #include "core/OVLogManager.h"
 #include "engine/core/Application.h"
-#include "engine/core/Engine.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/TextUtil.h"
 #include "platform/PlatformHelper.h"
@@ -409,12 +408,7 @@ void OVPatchManager::RetryDownloadPatch(bool bContinue) {
 void OVPatchManager::StartRetry(bool bContinue) {
     m_RetryPatch = m_CurPatch;
     const std::uint64_t generation = ++m_RetryGeneration;
-    engine::Routine routine = RetryRoutine(m_CurPatch, bContinue, generation);
-    if (GameInterface* host = GameInterface::Instance()) {
-        host->StartCoroutine(std::move(routine));
-    } else {
-        engine::Engine::Instance().StartRoutine(std::move(routine));
-    }
+    GameInterface::StartRoutine(RetryRoutine(m_CurPatch, bContinue, generation));
 }
 
 engine::Routine OVPatchManager::RetryRoutine(PatchPtr patch, bool bContinue, std::uint64_t generation) {

@@ -123,3 +123,29 @@ function OVGameManager.onEventFromSdk(text) error("handler failed for " .. text)
 }
 
 }  // namespace
+
+namespace {
+
+// The bridge's simulated voice-room answers are SDK events: they come back
+// through the client's SDK entry, so the scripts hear them.
+TEST(SdkEventsWithScripts, TheBridgesSimulatedAnswersReachTheScripts) {
+    ClientHarness client;
+    std::ofstream(client.Root() + "/gameconfig/lua/ovgameclient.lua") << R"lua(
+OVGameClient = {}
+function OVGameClient.init(...) end
+function OVGameClient.update(t) end
+function OVGameClient.onAppQuit(t) end
+OVGameManager = {}
+function OVGameManager.onEventFromSdk(text) print("heard " .. text) end
+)lua";
+    client.Boot();
+    ASSERT_TRUE(client.RunUntilState(OVGame::GameState::State_Game, 80));
+    PlatformHelper::Instance()->CS_GcloudVoiceJoinTeamRoom("team", 1000);
+    PlatformHelper::Instance()->CS_GcloudVoiceQuitRoom("team");
+    client.Frames(4);  // the answers come 0.1 s of game time later
+    const std::string logs = client.ReadLogs();
+    EXPECT_NE(logs.find("LUA: heard 2001;1"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("LUA: heard 2003;6"), std::string::npos) << logs;
+}
+
+}  // namespace
