@@ -57,11 +57,9 @@ using enum HostSDKEnum::EPlatformType;
 using ESdkCommand = HostSDKEnum::ESdkCommand;
 using ESdkEventFromSdk = HostSDKEnum::ESdkEventFromSdk;
 
-// Publisher ids the native shells send that the enumeration has no name for;
-// the client only sends analytics events for them.
-constexpr EPlatformType kPublisherId16{16};
-constexpr EPlatformType kPublisherId20{20};
-constexpr EPlatformType kPublisherId22{22};
+constexpr EPlatformType kBeginEvents = HostSDKEnum::EPlatformType_BeginEvents;
+constexpr EPlatformType kFirstOpenEvents = HostSDKEnum::EPlatformType_FirstOpenEvents;
+constexpr EPlatformType kBiEvents = HostSDKEnum::EPlatformType_BiEvents;
 
 constexpr int Code(ESdkCommand command) { return static_cast<int>(command); }
 constexpr int Code(ESdkEventFromSdk event) { return static_cast<int>(event); }
@@ -157,12 +155,12 @@ void OVGame::OnFirstFrame() {
     if (platform == EPlatformType_Varnu) LogEvent("varnu|client_start");
     if (engine::PlayerPrefs::GetInt(kFirstRunKey, 0) == 0) {
         Talk("H3D_1MonoStartFirst");
-        if (platform == kPublisherId20) {
+        if (platform == kFirstOpenEvents) {
             LogEvent("facebook|Firstopen");
             LogEvent("appsflyer|Firstopen");
             LogEvent("firebase|Firstopen");
             LogEvent("kv|258");
-        } else if (platform == kPublisherId22) {
+        } else if (platform == kBiEvents) {
             LogEvent("appsflyer|GameStart");
         } else if (platform == EPlatformType_VietnamQE) {
             LogEvent("vietnam|complete_registration");
@@ -172,7 +170,7 @@ void OVGame::OnFirstFrame() {
         engine::PlayerPrefs::SetInt(kFirstRunKey, 1);
         engine::PlayerPrefs::Save();
     }
-    if (platform == kPublisherId22) LogEvent("bi|Launch");
+    if (platform == kBiEvents) LogEvent("bi|Launch");
     Talk("H3D_1MonoStart");
 }
 
@@ -229,10 +227,10 @@ void OVGame::UpdateState() {
             if (OVAssetsManager::Instance().IsIdle()) {
                 m_State = GameState::State_Update;
                 Talk("H3D_3UpdateStart");
-                if (platform == kPublisherId16 && !OVAutoUpdate::Instance().IsPatchDownloaded()) {
+                if (platform == kBeginEvents && !OVAutoUpdate::Instance().IsPatchDownloaded()) {
                     OVAutoUpdate::Instance().SdkLogEvent("resource_begin");
                 }
-                if (platform == kPublisherId22) LogEvent("bi|InstallStart");
+                if (platform == kBiEvents) LogEvent("bi|InstallStart");
                 if (platform == EPlatformType_VietnamQE) LogEvent("vietnam|cdn_start");
                 if (platform == EPlatformType_Varnu) LogEvent("varnu|startupdatingclient");
                 UseTestServer = OVUserConfig::Instance().IsTestServer();
@@ -250,7 +248,7 @@ void OVGame::UpdateState() {
             m_State = GameState::State_Start;
             Talk("H3D_4UpdateFinish");
             Talk("qe_loading_start|first_open");
-            if (platform == kPublisherId22) {
+            if (platform == kBiEvents) {
                 LogEvent("bi|InstallFinish");
                 LogEvent("bi|LoadStart");
             }

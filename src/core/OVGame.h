@@ -91,9 +91,6 @@ public:
     using MillisecondClock = std::function<std::int64_t()>;
     void SetFrameRateClock(MillisecondClock clock) { m_FrameRateClock = std::move(clock); }
 
-    // The text a guard writes for a caught exception (the log manager's
-    // helper; kept for the callers that use it).
-    static std::string DescribeException(std::exception_ptr e) { return OVLogManager::DescribeException(e); }
 
 private:
     OVGame() = default;

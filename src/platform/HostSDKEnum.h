@@ -10,7 +10,6 @@ public:
     HostSDKEnum() = default;
 
     // The publisher SDK the native shell carries (PlatformHelper::GetPlatformId).
-    // The client also tests the ids 16, 20 and 22, which have no name.
     enum class EPlatformType : std::int32_t {
         EPlatformType_None = 0,
         EPlatformType_QuickSDKQE = 100,
@@ -23,9 +22,13 @@ public:
         EPlatformType_Varnu = 107,
         EPlatformType_Corvesh = 108,
     };
-    // Publisher id 16 has no member (the native shells never named it); it switches on the
-    // phase-start analytics events "resource_begin" and "lua_begin".
+    // Publisher ids the native shells send without a member of their own, named by what the
+    // client does for them. 16 switches on the phase-start analytics events "resource_begin" and
+    // "lua_begin"; 20 sends the first-open events to several analytics services; 22 sends the
+    // "bi|" launch and install events.
     static constexpr EPlatformType EPlatformType_BeginEvents = static_cast<EPlatformType>(16);
+    static constexpr EPlatformType EPlatformType_FirstOpenEvents = static_cast<EPlatformType>(20);
+    static constexpr EPlatformType EPlatformType_BiEvents = static_cast<EPlatformType>(22);
 
     // The command id of PlatformHelper::SdkCommand.
     enum class ESdkCommand : std::int32_t {

@@ -330,7 +330,7 @@ void OVLuaScripteManager::Update() {
             m_LastUpdateTime = now;
         } catch (const std::exception&) {
             OVLogManager::Instance().LogError("OVLuaScripteManager.Update, {0}",
-                                              OVGame::DescribeException(std::current_exception()));
+                                              OVLogManager::DescribeException(std::current_exception()));
         }
     }
     if (!m_bInit) return;
@@ -341,7 +341,7 @@ void OVLuaScripteManager::Update() {
             m_LastUpdateUnscaleTime = unscaled;
         } catch (const std::exception&) {
             OVLogManager::Instance().LogError("OVLuaScripteManager.Update, {0}",
-                                              OVGame::DescribeException(std::current_exception()));
+                                              OVLogManager::DescribeException(std::current_exception()));
         }
     }
 }

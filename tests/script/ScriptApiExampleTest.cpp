@@ -8,7 +8,7 @@
 
 #include "script/OVLuaScripteManager.h"
 #include "scriptapi/OVLuaExample.h"
-#include "tests/script/ScriptTree.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 
