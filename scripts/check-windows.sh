@@ -9,7 +9,8 @@ if ! command -v "$CXX_WIN" >/dev/null 2>&1; then
   echo "check-windows: $CXX_WIN not found (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-files=(src/platform/LpcProxyWin32.cpp src/platform/LpcProxy.cpp src/platform/LpcClient.cpp src/platform/LaunchStub.cpp)
+files=(src/platform/LpcProxyWin32.cpp src/platform/LpcProxy.cpp src/platform/LpcClient.cpp src/platform/LaunchStub.cpp
+       tools/ovlpc.cpp)
 for f in "${files[@]}"; do
   "$CXX_WIN" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I src -I . "$f"
 done
