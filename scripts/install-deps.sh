@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
   nginx-light python3-pyftpdlib zip unzip curl openssl
+  # launcher client: the DCE/RPC decoder of its tests, the Windows cross compiler of its check
+  python3-impacket g++-mingw-w64-x86-64-posix
   # fuzzing (libFuzzer)
   clang-19 libclang-rt-19-dev
   # regenerating the Chinese conversion table (tools/gen)
