@@ -13,7 +13,8 @@
 //
 // Applying a frame also plays the left button and the touches on the current event system, as a
 // device's pointer would: a press, a move, a release (the mouse is pointer -1 and moves when its
-// position changes; a touch is its id). Touches must begin before they move or end.
+// position changes; a touch is its id and moves when Moved or Stationary). Touches must begin
+// before they move or end.
 
 #include <string>
 #include <utility>
