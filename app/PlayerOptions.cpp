@@ -31,6 +31,7 @@ const char* PlayerUsage() {
            "  --dt SECONDS             fixed frame time; without it real time at 30 frames a second\n"
            "  --native-trace FILE      write every call into the native side, one JSON object per line\n"
            "  --native-script FILE     answers the native side gives and messages it sends (JSON)\n"
+           "  --input-script FILE      keys, axes, mouse and touches played frame by frame (JSON)\n"
            "  --network KIND           none|carrier|lan: the network the device reports (default lan)\n"
            "  --update-prompt ANSWER   wait|accept|refuse: how the update dialog's prompts are answered\n"
            "                           (default wait: a prompt waits for the player, as on a device)\n"
@@ -55,6 +56,8 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
             if (!TakeValue(args, i, a, &out->nativeTrace, error)) return false;
         } else if (a == "--native-script") {
             if (!TakeValue(args, i, a, &out->nativeScript, error)) return false;
+        } else if (a == "--input-script") {
+            if (!TakeValue(args, i, a, &out->inputScript, error)) return false;
         } else if (a == "--platform") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             if (!engine::Application::ParsePlatform(v, out->platform)) {

@@ -17,6 +17,7 @@ struct PlayerOptions {
     std::optional<double> dt;
     std::string nativeTrace;
     std::string nativeScript;
+    std::string inputScript;
     engine::NetworkReachability network =
         engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string updatePrompt = "wait";

@@ -18,6 +18,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputScript.h"
 #include "engine/native/NativeDelivery.h"
 #include "engine/native/RecordingNativeSide.h"
 #include "engine/render/RenderComponentTypes.h"
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::SetNative(std::move(native));
+    engine::InputScript inputScript;
+    if (!options.inputScript.empty() && !inputScript.LoadFile(options.inputScript, &error)) {
+        std::cerr << "ovplayer: --input-script: " << error << "\n";
+        return 2;
+    }
+
     SetUpLog();
 
     auto& eng = engine::Engine::Instance();
@@ -112,6 +119,7 @@ int main(int argc, char** argv) {
         OVLogManager::Instance().FlushRepeats();
         engine::DeliverNativeMessages(GameInterface::ObjectName);
     };
+    eng.onFrameStart() += [&inputScript] { inputScript.ApplyUpTo(engine::Time::frameCount()); };
 
     // The first scene holds the cameras, canvases and event system the client expects.
     OVFirstScene::EnsureBuilt();
