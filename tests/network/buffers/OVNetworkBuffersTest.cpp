@@ -248,6 +248,35 @@ TEST(BufferManagerTest, TakesTheFirstFullSlotAndKeepsOnlyDefaultSizedBuffers) {
     EXPECT_EQ(pool.PooledCount(), 100u);  // the 101st was freed
 }
 
+TEST(BufferManagerTest, TryReleaseLeavesWhatThePoolDoesNotKeepWithTheCaller) {
+    struct Case {
+        const char* what;
+        std::size_t size;  // 0: no buffer
+        bool fillPoolFirst;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a 1024-byte buffer with room", 1024, false, true},
+        {"a 1024-byte buffer into a full pool", 1024, true, false},
+        {"a buffer of another size", 1025, false, false},
+        {"no buffer", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        OVBufferManager pool;
+        if (c.fillPoolFirst) {
+            std::vector<OVByteBuffer> fill;
+            for (std::size_t i = 0; i < OVBufferManager::SlotCount; ++i) fill.push_back(pool.CreateBuffer());
+            for (auto& b : fill) ASSERT_TRUE(pool.TryReleaseBuffer(b));
+        }
+        const std::size_t before = pool.PooledCount();
+        OVByteBuffer buf = c.size ? std::make_unique<std::vector<std::uint8_t>>(c.size) : nullptr;
+        std::vector<std::uint8_t>* raw = buf.get();
+        EXPECT_EQ(pool.TryReleaseBuffer(buf), c.taken) << c.what;
+        EXPECT_EQ(buf.get(), c.taken ? nullptr : raw) << c.what;
+        EXPECT_EQ(pool.PooledCount(), before + (c.taken ? 1 : 0)) << c.what;
+    }
+}
+
 TEST(BufferManagerTest, ConcurrentTakersAndGiversNeverShareABuffer) {
     OVBufferManager pool;
     constexpr int kThreads = 4;
