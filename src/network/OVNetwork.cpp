@@ -43,6 +43,17 @@ std::string ExceptionMessage(std::exception_ptr e) {
     return "unknown exception";
 }
 
+// How long WaitForMsg looks at the ring before it sleeps.
+constexpr std::chrono::microseconds kWaitSpin{50};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // The ring drops are logged at most once a second, with the running count.
 constexpr std::int32_t kDropLogIntervalMs = 1000;
 
@@ -88,20 +99,81 @@ void OVNetwork::OVRecvBuffer::LogNotEnough(int msgLength, int startPos) {
 
 // ---------------------------------------------------------------- ring
 
-bool OVNetwork::OVReciveMsg::Enqueue(std::unique_ptr<OVMessageBuffer>& msg) {
+bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size) {
     const int i = m_IdxIn.load(std::memory_order_relaxed);
     const int next = (i + 1) % MaxNum;
-    if (next == m_IdxOut.load(std::memory_order_acquire)) return false;
-    m_ReciveMsgs[static_cast<std::size_t>(i)] = std::move(msg);
+    if (next == m_SeenOut) {
+        m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
+        if (next == m_SeenOut) return false;
+    }
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(i)].slot;
+    slot.m_Header = header;
+    slot.m_Size = size;
+    slot.m_Pooled = false;
+    if (size == 0) {
+        slot.m_Data = nullptr;
+    } else if (size <= OVBufferManager::DefaultBufferSize) {
+        if (!slot.m_Block) slot.m_Block = OVBufferManager::Instance().CreateBuffer();
+        std::memcpy(slot.m_Block->data(), payload, size);
+        slot.m_Data = slot.m_Block->data();
+        slot.m_Pooled = true;
+    } else {
+        slot.m_Large = std::make_unique<std::vector<std::uint8_t>>(payload, payload + size);
+        slot.m_Data = slot.m_Large->data();
+    }
     m_IdxIn.store(next, std::memory_order_release);
     return true;
 }
 
-std::unique_ptr<OVMessageBuffer> OVNetwork::OVReciveMsg::Dequeue() {
+bool OVNetwork::OVReciveMsg::Enqueue(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
+    const std::size_t size = length > OVMessageHeader::HeaderLength ? length - OVMessageHeader::HeaderLength : 0;
+    return Put(OVMessageHeader{length, type}, payload, size);
+}
+
+bool OVNetwork::OVReciveMsg::Enqueue(std::unique_ptr<OVMessageBuffer>& msg) {
+    if (!msg) return false;
+    const auto payload = msg->Payload();
+    if (!Put(msg->header, payload.data(), payload.size())) return false;
+    msg.reset();
+    return true;
+}
+
+const OVNetwork::OVReciveMsg::Slot* OVNetwork::OVReciveMsg::Peek() {
     const int o = m_IdxOut.load(std::memory_order_relaxed);
-    if (o == m_IdxIn.load(std::memory_order_acquire)) return nullptr;
-    std::unique_ptr<OVMessageBuffer> msg = std::move(m_ReciveMsgs[static_cast<std::size_t>(o)]);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return nullptr;
+    }
+    return &m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+}
+
+void OVNetwork::OVReciveMsg::Pop() {
+    if (Peek() == nullptr) return;
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+    // The block stays with the slot when the pool is full.
+    if (slot.m_Pooled) OVBufferManager::Instance().TryReleaseBuffer(slot.m_Block);
+    slot.m_Large.reset();
+    slot.m_Data = nullptr;
+    slot.m_Size = 0;
+    slot.m_Pooled = false;
     m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
+}
+
+std::unique_ptr<OVMessageBuffer> OVNetwork::OVReciveMsg::Dequeue() {
+    if (Peek() == nullptr) return nullptr;
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+    auto msg = std::make_unique<OVMessageBuffer>();
+    msg->header = slot.m_Header;
+    // The message takes the payload's buffer with it.
+    if (slot.m_Pooled) {
+        msg->SetBuffer(std::move(slot.m_Block));
+    } else if (slot.m_Large) {
+        msg->SetBuffer(std::move(slot.m_Large));
+    }
+    slot.m_Pooled = false;
+    Pop();
     return msg;
 }
 
@@ -137,6 +209,11 @@ struct OVNetwork::Impl {
     bool writing = false;
     std::int32_t lastDropLog = 0;
     bool droppedBefore = false;
+    // Whether the read being cut has queued a message yet. A waiting main
+    // thread is woken by the first one, so that it delivers while the rest are
+    // cut, and once more when the read has been cut, in case it went back to
+    // sleep before the later ones were queued.
+    bool queuedThisRead = false;
     // A connect was begun by the main thread and superseded before it started
     // here: its close still owes the scripts a Disconnect.
     bool skippedConnect = false;
@@ -217,10 +294,12 @@ struct OVNetwork::Impl {
         try {
             if (n > 0) {
                 net.m_ReceivedBytes.fetch_add(n, std::memory_order_acq_rel);
+                queuedThisRead = false;
                 const auto result = recv.Cut(
                     static_cast<int>(n), [this](std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
                         OnFrame(length, type, payload);
                     });
+                if (queuedThisRead) WakeWaiter();
                 if (result == OVRecvBuffer::CutResult::InvalidLength) {
                     CloseSocket(false);
                     net.ReportIfCurrent(gen, ENetworkHandleType::Disconnect);
@@ -245,13 +324,13 @@ struct OVNetwork::Impl {
     }
 
     void OnFrame(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
-        auto msg = std::make_unique<OVMessageBuffer>();
-        msg->SetLength(length);
-        msg->SetType(type);
-        msg->SetPayload(payload, static_cast<std::size_t>(length - OVMessageHeader::HeaderLength));
-        if (!net.m_msgQueue.Enqueue(msg)) {
-            // The ring is full: the message is dropped and its buffer goes back to the pool.
-            msg->Dispose();
+        if (net.m_msgQueue.Enqueue(length, type, payload)) {
+            if (!queuedThisRead) {
+                queuedThisRead = true;
+                WakeWaiter();
+            }
+        } else {
+            // The ring is full: the message is dropped (it took no buffer).
             const std::uint64_t dropped = net.m_DroppedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
             const std::int32_t now = TickCount();
             if (!droppedBefore || TickDiff(now, lastDropLog) >= kDropLogIntervalMs) {
@@ -263,6 +342,12 @@ struct OVNetwork::Impl {
             }
         }
         if (type == PingAckType) s_lastPingAckTime.store(TickCount(), std::memory_order_release);
+    }
+
+    void WakeWaiter() {
+        // Taking the lock orders this wake after a waiter's look at the ring.
+        { std::lock_guard<std::mutex> lock(net.m_WaitLock); }
+        net.m_WaitCv.notify_one();
     }
 
     // A close asked for by the main thread. Closing an open or opening
@@ -483,15 +568,30 @@ void OVNetwork::CheckConnection() {
 }
 
 void OVNetwork::ProcessMsg() {
-    while (std::unique_ptr<OVMessageBuffer> msg = m_msgQueue.Dequeue()) {
+    OVLuaNetwork& lua = OVLuaNetwork::Instance();
+    // Each message is delivered from its slot and disposed after, failed or not.
+    while (const OVReciveMsg::Slot* msg = m_msgQueue.Peek()) {
         try {
-            OVLuaNetwork::Instance().ProcessMsg(msg.get());
+            lua.ProcessMsg(msg->Type(), msg->PayloadView());
         } catch (...) {
             OVLogManager::Instance().LogError("Client ProcessMsg Exception: {0}",
                                               OVGame::DescribeException(std::current_exception()));
         }
-        msg->Dispose();
+        m_msgQueue.Pop();
     }
+}
+
+bool OVNetwork::WaitForMsg(std::chrono::milliseconds timeout) {
+    // The next read is often a few microseconds away: look for a while before
+    // paying for a sleep and a wake-up.
+    const auto spinUntil =
+        std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(timeout, kWaitSpin);
+    do {
+        if (m_msgQueue.Count() > 0) return true;
+        for (int i = 0; i < 64; ++i) CpuRelax();
+    } while (std::chrono::steady_clock::now() < spinUntil);
+    std::unique_lock<std::mutex> lock(m_WaitLock);
+    return m_WaitCv.wait_for(lock, timeout, [this] { return m_msgQueue.Count() > 0; });
 }
 
 bool OVNetwork::CheckSendLimit() {

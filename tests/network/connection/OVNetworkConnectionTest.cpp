@@ -328,6 +328,22 @@ TEST_F(ConnectionTest, FullRingDropsWhileTheMainLoopIsPaused) {
     EXPECT_EQ(received.back(), (std::pair<int, std::string>{2000, "after"}));
 }
 
+TEST_F(ConnectionTest, WaitForMsgReturnsOnceAFrameIsQueued) {
+    TcpTestServer server;
+    ConnectTo(server);
+    EXPECT_FALSE(Net().WaitForMsg(std::chrono::milliseconds(20)));
+    ASSERT_TRUE(server.Write(Concat({TcpTestServer::Frame(31, "one"), TcpTestServer::Frame(32, "two")})));
+    // However the two frames are split over reads, the wait ends with the first.
+    ASSERT_TRUE(Net().WaitForMsg(TcpTestServer::DefaultTimeout));
+    EXPECT_GE(Net().GetMsgCount(), 1);
+    ASSERT_TRUE(WaitQueued(2));
+    // Queued messages end the wait at once.
+    EXPECT_TRUE(Net().WaitForMsg(std::chrono::milliseconds(0)));
+    Frame();
+    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{31, "one"}, {32, "two"}}));
+    EXPECT_FALSE(Net().WaitForMsg(std::chrono::milliseconds(0)));
+}
+
 TEST_F(ConnectionTest, ScriptErrorIsLoggedAndTheNextMessageIsDelivered) {
     TcpTestServer server;
     ConnectTo(server);
