@@ -50,6 +50,7 @@ constexpr int kChunk = 500;
 constexpr std::size_t kPayload = 32;
 constexpr std::uint16_t kDataType = 1;
 constexpr std::uint16_t kAckType = 2;
+constexpr std::chrono::milliseconds kWait{100};
 
 // The receive function of both sides. It counts the data frames, sums their
 // first payload byte and asks for the acknowledgement after every chunk.
@@ -199,11 +200,13 @@ void BM_OVNetworkToLua(benchmark::State& state) {
         while (!net.IsConnected()) std::this_thread::yield();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        // The main loop's network step, run back to back.
+        // The main loop's network step, run back to back; with nothing queued
+        // the loop sleeps until the socket thread queues a message, as the peer
+        // sleeps in its receive.
         while (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) {
             lua.Update();
             net.ProcessMsg();
-            if (net.GetMsgCount() == 0) std::this_thread::yield();
+            if (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) net.WaitForMsg(kWait);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
