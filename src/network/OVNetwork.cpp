@@ -144,19 +144,26 @@ const OVNetwork::OVReciveMsg::Slot* OVNetwork::OVReciveMsg::Peek() {
         m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
         if (o == m_SeenIn) return nullptr;
     }
+    // The slots were written on the socket thread's core: ask for the next
+    // ones while this message is delivered. The slot after next only as an
+    // address; the next one's payload when it is queued, so its fields may be read.
+    const int next = (o + 1) % MaxNum;
+    __builtin_prefetch(&m_ReciveMsgs[static_cast<std::size_t>((o + 2) % MaxNum)]);
+    if (next != m_SeenIn) __builtin_prefetch(m_ReciveMsgs[static_cast<std::size_t>(next)].slot.m_Data);
     return &m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
 }
 
 void OVNetwork::OVReciveMsg::Pop() {
-    if (Peek() == nullptr) return;
     const int o = m_IdxOut.load(std::memory_order_relaxed);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return;
+    }
     Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
-    // The block stays with the slot when the pool is full.
+    // The block stays with the slot when the pool is full. Nothing else is
+    // cleared: the next message in the slot sets every field.
     if (slot.m_Pooled) OVBufferManager::Instance().TryReleaseBuffer(slot.m_Block);
-    slot.m_Large.reset();
-    slot.m_Data = nullptr;
-    slot.m_Size = 0;
-    slot.m_Pooled = false;
+    if (slot.m_Large) slot.m_Large.reset();
     m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
 }
 
