@@ -212,6 +212,16 @@ struct OVNetwork::Impl {
         std::size_t size = 0;
     };
     std::deque<Frame> writeQueue;
+    // The main thread writes a frame to the socket itself when no frame handed
+    // to this thread is still to be written, so that a send costs no hand-over
+    // and frames still leave whole and in order. Guarded by directLock: the
+    // socket's descriptor while it is connected (-1 otherwise, cleared before
+    // the socket closes), its generation, and the number of frames handed to
+    // this thread that it has not yet written whole or dropped.
+    std::mutex directLock;
+    int directFd = -1;
+    std::uint32_t directGen = 0;
+    int handedFrames = 0;
     std::size_t writeOffset = 0;
     bool writing = false;
     std::int32_t lastDropLog = 0;
@@ -275,6 +285,11 @@ struct OVNetwork::Impl {
             return;
         }
         socketConnected = true;
+        {
+            std::lock_guard<std::mutex> lock(directLock);
+            directFd = socket->native_handle();
+            directGen = gen;
+        }
         {
             std::lock_guard<std::mutex> lock(net.locker);
             if (gen == net.m_Generation.load(std::memory_order_acquire)) {
@@ -383,9 +398,27 @@ struct OVNetwork::Impl {
         net.ReportIfCurrent(gen, ENetworkHandleType::Disconnect);
     }
 
+    // Counts frames handed over by the main thread that are done with here.
+    void FramesDone(int n) {
+        if (n == 0) return;
+        std::lock_guard<std::mutex> lock(directLock);
+        handedFrames -= n;
+    }
+    void PopWritten() {
+        writeQueue.pop_front();
+        FramesDone(1);
+    }
+    void DropQueue() {
+        FramesDone(static_cast<int>(writeQueue.size()));
+        writeQueue.clear();
+    }
+
     void Send(std::uint32_t gen, Frame frame) {
         // The socket has been replaced since the frame was handed over: it is dropped.
-        if (!IsSameSocket(gen) || !socketConnected) return;
+        if (!IsSameSocket(gen) || !socketConnected) {
+            FramesDone(1);
+            return;
+        }
         writeQueue.push_back(std::move(frame));
         if (!writing) WriteNext(gen);
     }
@@ -407,13 +440,13 @@ struct OVNetwork::Impl {
             }
             if (ec) {
                 // The stream is broken; the pending read reports the loss.
-                writeQueue.clear();
+                DropQueue();
                 writeOffset = 0;
                 return;
             }
             writeOffset += n;
             if (writeOffset == f.size) {
-                writeQueue.pop_front();
+                PopWritten();
                 writeOffset = 0;
             }
         }
@@ -427,11 +460,11 @@ struct OVNetwork::Impl {
             return;
         }
         if (ec) {
-            writeQueue.clear();
+            DropQueue();
             writeOffset = 0;
             return;
         }
-        if (!writeQueue.empty()) writeQueue.pop_front();
+        if (!writeQueue.empty()) PopWritten();
         writeOffset = 0;
         WriteNext(gen);
     }
@@ -441,6 +474,11 @@ struct OVNetwork::Impl {
     // by the scripts still leave.
     void CloseSocket(bool flush) {
         if (!socket) return;
+        {
+            // From here on the main thread hands every frame over.
+            std::lock_guard<std::mutex> lock(directLock);
+            directFd = -1;
+        }
         if (flush && socketConnected && !writing) {
             while (!writeQueue.empty()) {
                 Frame& f = writeQueue.front();
@@ -450,7 +488,7 @@ struct OVNetwork::Impl {
                 if (ec) break;
                 writeOffset += n;
                 if (writeOffset < f.size) break;
-                writeQueue.pop_front();
+                PopWritten();
                 writeOffset = 0;
             }
         }
@@ -464,7 +502,7 @@ struct OVNetwork::Impl {
         if (ec) OVLogManager::Instance().LogError("OVNetwork.CloseSocket exception: {0}", ErrorFull(ec));
         socket.reset();
         socketConnected = false;
-        writeQueue.clear();
+        DropQueue();
         writeOffset = 0;
         writing = false;
     }
@@ -666,13 +704,27 @@ void OVNetwork::SendData(const std::uint8_t* data, int len) {
         }
     }
     try {
-        Impl::Frame frame;
-        frame.size = static_cast<std::size_t>(len);
-        frame.bytes.reset(new std::uint8_t[frame.size]);
-        std::memcpy(frame.bytes.get(), data, frame.size);
         const std::uint32_t gen = m_Generation.load(std::memory_order_acquire);
+        std::lock_guard<std::mutex> lock(m_Impl->directLock);
+        std::size_t sent = 0;
+        if (m_Impl->directFd >= 0 && m_Impl->directGen == gen && m_Impl->handedFrames == 0) {
+            const ssize_t n =
+                ::send(m_Impl->directFd, data, static_cast<std::size_t>(len), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n == len) return;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                // The stream is broken; the pending read reports the loss.
+                return;
+            }
+            if (n > 0) sent = static_cast<std::size_t>(n);
+        }
+        // The socket thread writes the rest when the socket takes it.
+        Impl::Frame frame;
+        frame.size = static_cast<std::size_t>(len) - sent;
+        frame.bytes.reset(new std::uint8_t[frame.size]);
+        std::memcpy(frame.bytes.get(), data + sent, frame.size);
         asio::post(m_Impl->io,
                    [this, gen, frame = std::move(frame)]() mutable { m_Impl->Send(gen, std::move(frame)); });
+        ++m_Impl->handedFrames;
     } catch (...) {
         const auto e = std::current_exception();
         OVLogManager::Instance().LogError("Network SendData Exception: {0} / {1}", OVGame::DescribeException(e),

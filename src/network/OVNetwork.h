@@ -8,7 +8,11 @@
 // ring that the main loop empties once per frame (ProcessMsg). The main thread
 // connects, sends, checks and asks for the close; those requests are posted to
 // the worker in order, and every connection carries a generation number so
-// that a completion of an older connection touches nothing.
+// that a completion of an older connection touches nothing. A frame to send
+// is written by the main thread itself when the socket takes it whole at once
+// and no earlier frame is still with the worker; otherwise it is posted too.
+// The descriptor it writes to is guarded by a lock that the worker takes
+// before it closes the socket.
 //
 // Shared with the main thread, and atomic: the generation, the connected flag,
 // the ping-acknowledgement time and the diagnostic counters. Reports of the
