@@ -44,7 +44,7 @@ std::string ExceptionMessage(std::exception_ptr e) {
 }
 
 // How long WaitForMsg looks at the ring before it sleeps.
-constexpr std::chrono::microseconds kWaitSpin{50};
+constexpr std::chrono::microseconds kWaitSpin{200};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -627,8 +627,9 @@ void OVNetwork::ProcessMsg() {
 }
 
 bool OVNetwork::WaitForMsg(std::chrono::milliseconds timeout) {
-    // The next read is often a few microseconds away: look for a while before
-    // paying for a sleep and a wake-up.
+    // The answer to a frame just sent is often one round trip away, a few
+    // dozen microseconds on a near server: look for a while before paying for
+    // a sleep and a wake-up.
     const auto spinUntil =
         std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(timeout, kWaitSpin);
     do {

@@ -182,7 +182,8 @@ public:
     int GetMsgCount() const { return m_msgQueue.Count(); }
     // Main thread. Waits until a message is queued or `timeout` has passed, for
     // a loop that has nothing to do until the server speaks; answers whether a
-    // message is queued.
+    // message is queued. It looks at the ring for up to 200 us, then sleeps
+    // until the socket thread queues a message.
     bool WaitForMsg(std::chrono::milliseconds timeout);
 
     // Tick count (ms) when the last ping acknowledgement was framed, 0 before.
