@@ -275,6 +275,12 @@ TEST(ReciveMsgTest, FramesQueuedInPlaceKeepTheirBytesAndTakeTheRightBuffer) {
         ring->Pop();  // nothing to pop: nothing happens
         EXPECT_EQ(ring->Count(), 0);
     }
+    // No message is no entry: a queued null would read as an empty ring while
+    // Count() says otherwise, and delivery would stop short of what follows it.
+    std::unique_ptr<OVMessageBuffer> none;
+    EXPECT_FALSE(ring->Enqueue(none));
+    EXPECT_EQ(ring->Count(), 0);
+    EXPECT_EQ(ring->Peek(), nullptr);
 }
 
 // Steady traffic allocates nothing: once every slot has met a small payload,
