@@ -1,10 +1,20 @@
-// Messages per second from a loopback server to the scripts' receive function
-// (through OVNetwork's socket thread, ring and delivery), side by side with a
-// bare blocking socket loop that reads and cuts the same stream.
+// Messages per second from a loopback server into the scripts' receive
+// function, side by side with a single-threaded peer.
 //
-// The server writes the stream in chunks of kChunk frames and waits for a
-// 4-byte acknowledgement frame after each, so the receive ring (999 slots)
-// never overflows and both readers see the same pacing.
+// Both sides deliver every frame to the same Lua function, "OVLuaNetwork.receive",
+// defined by the same source in a real interpreter:
+//   - the client: OVNetwork's socket thread cuts the stream into the receive ring,
+//     the main loop (the state report, then ProcessMsg) hands each message to the
+//     function in the Lua host through the script gateway;
+//   - the peer: one thread reads the socket with blocking receives, cuts the frames
+//     in its buffer and calls the function with the raw Lua C API: a protected call
+//     under a traceback handler like the gateway's, the payload pushed from the
+//     receive buffer.
+//
+// The server writes the stream in chunks of kChunk frames and waits for a 4-byte
+// acknowledgement frame after each; the Lua function asks for that acknowledgement
+// when it has seen the chunk's last frame, so the receive ring (999 slots) never
+// overflows and both sides get the same pacing.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -14,16 +24,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
-#include <string_view>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/Application.h"
+#include "lualib/LuaApi.h"
 #include "network/OVLuaNetwork.h"
 #include "network/OVNetwork.h"
+#include "platform/PlatformHelper.h"
+#include "script/OVLuaScripteManager.h"
 
 namespace {
 
@@ -32,9 +50,27 @@ constexpr int kChunk = 500;
 constexpr std::size_t kPayload = 32;
 constexpr std::uint16_t kDataType = 1;
 constexpr std::uint16_t kAckType = 2;
+constexpr std::chrono::milliseconds kWait{100};
+
+// The receive function of both sides. It counts the data frames, sums their
+// first payload byte and asks for the acknowledgement after every chunk.
+const std::string kReceiveSource = R"(
+BenchRecv = { count = 0, sum = 0 }
+OVLuaNetwork = OVLuaNetwork or {}
+function OVLuaNetwork.processHandle(state) end
+function OVLuaNetwork.receive(msgType, payload)
+    if msgType ~= )" + std::to_string(kDataType) +
+                                   R"( then return end
+    local r = BenchRecv
+    r.count = r.count + 1
+    r.sum = r.sum + payload:byte(1)
+    if r.count % )" + std::to_string(kChunk) +
+                                   R"( == 0 then BenchAck() end
+end
+)";
 
 double g_OvRate = 0;
-double g_BareRate = 0;
+double g_PeerRate = 0;
 
 std::vector<std::uint8_t> MakeChunk() {
     std::vector<std::uint8_t> out;
@@ -47,6 +83,13 @@ std::vector<std::uint8_t> MakeChunk() {
         for (std::size_t k = 0; k < kPayload; ++k) out.push_back(std::uint8_t(i + k));
     }
     return out;
+}
+
+// What BenchRecv.sum must be after kFrames frames.
+double ExpectedSum() {
+    double perChunk = 0;
+    for (int i = 0; i < kChunk; ++i) perChunk += std::uint8_t(i);
+    return perChunk * (kFrames / kChunk);
 }
 
 bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
@@ -113,109 +156,202 @@ private:
 
 const std::uint8_t kAckFrame[4] = {0, 4, 0, kAckType};
 
-void BM_OVNetworkToReceive(benchmark::State& state) {
+bool RunChunk(lua_State* L, const std::string& source) {
+    if (luaL_loadstring(L, source.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        std::fprintf(stderr, "Lua: %s\n", lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+bool CheckDelivered(benchmark::State& state, lua_State* L) {
+    lua_getglobal(L, "BenchRecv");
+    lua_getfield(L, -1, "count");
+    lua_getfield(L, -2, "sum");
+    const bool ok = lua_tonumber(L, -2) == kFrames && lua_tonumber(L, -1) == ExpectedSum();
+    lua_pop(L, 3);
+    if (!ok) state.SkipWithError("the receive function did not see every frame");
+    return ok;
+}
+
+// ---------------------------------------------------------------- the client
+
+std::atomic<int> g_OvAcks{0};
+
+int OvAck(lua_State*) {
+    g_OvAcks.fetch_add(1, std::memory_order_relaxed);
+    OVNetwork::Instance().SendData(kAckFrame, 4);
+    return 0;
+}
+
+void BM_OVNetworkToLua(benchmark::State& state) {
     OVNetwork& net = OVNetwork::Instance();
     OVLuaNetwork& lua = OVLuaNetwork::Instance();
+    lua_State* L = OVLuaScripteManager::Instance().State();
     std::uint64_t total = 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        RunChunk(L, "BenchRecv.count = 0 BenchRecv.sum = 0");
+        g_OvAcks = 0;
         PacedServer server;
-        int delivered = 0;
-        std::uint64_t checksum = 0;
-        lua.SetReceiveFunc([&](int type, std::string_view payload) {
-            if (type != kDataType) return;
-            checksum += static_cast<unsigned char>(payload[0]);
-            if (++delivered % kChunk == 0) net.SendData(kAckFrame, 4);
-        });
-        lua.SetProcessHandleFunc([](int) {});
         net.Connect("127.0.0.1", server.Port());
         while (!net.IsConnected()) std::this_thread::yield();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        while (delivered < kFrames) {
+        // The main loop's network step, run back to back; with nothing queued
+        // the loop sleeps until the socket thread queues a message, as the peer
+        // sleeps in its receive.
+        while (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) {
             lua.Update();
             net.ProcessMsg();
-            if (net.GetMsgCount() == 0) std::this_thread::yield();
+            if (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) net.WaitForMsg(kWait);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(checksum);
         state.PauseTiming();
         net.CloseSocket();
+        const bool ok = CheckDelivered(state, L);
         state.ResumeTiming();
+        if (!ok) break;
         total += kFrames;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(total));
     g_OvRate = static_cast<double>(total) / seconds;
     state.counters["msgs_per_s"] = g_OvRate;
-    lua.SetReceiveFunc(nullptr);
-    lua.SetProcessHandleFunc(nullptr);
 }
 
-void BM_BareSocketLoop(benchmark::State& state) {
+// ---------------------------------------------------------------- the peer
+
+int g_PeerFd = -1;
+
+int PeerAck(lua_State*) {
+    WriteAll(g_PeerFd, kAckFrame, 4);
+    return 0;
+}
+
+// The message handler of the peer's protected calls: the error text and the traceback.
+int PeerTraceback(lua_State* L) {
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+void BM_PeerSocketLoopToLua(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "BenchAck", &PeerAck);
+    if (!RunChunk(L, kReceiveSource)) {
+        state.SkipWithError("cannot load the receive function");
+        lua_close(L);
+        return;
+    }
+    lua_getglobal(L, "OVLuaNetwork");
+    lua_getfield(L, -1, "receive");
+    const int receive = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+
     std::uint64_t total = 0;
     double seconds = 0;
     std::vector<std::uint8_t> buf(1 << 20);
     for (auto _ : state) {
         state.PauseTiming();
+        RunChunk(L, "BenchRecv.count = 0 BenchRecv.sum = 0");
         PacedServer server;
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        g_PeerFd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (::connect(g_PeerFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             state.SkipWithError("connect failed");
             break;
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        int delivered = 0;
         std::size_t have = 0;
-        std::uint64_t checksum = 0;
-        while (delivered < kFrames) {
-            const ssize_t r = ::recv(fd, buf.data() + have, buf.size() - have, 0);
+        for (;;) {
+            const ssize_t r = ::recv(g_PeerFd, buf.data() + have, buf.size() - have, 0);
             if (r <= 0) break;
             have += static_cast<std::size_t>(r);
             std::size_t pos = 0;
             while (have - pos >= 4) {
                 const std::size_t len = (std::size_t(buf[pos]) << 8) | buf[pos + 1];
-                if (have - pos < len) break;
-                // The same work per message as the client: copy the payload out.
-                std::uint8_t payload[kPayload];
-                std::memcpy(payload, buf.data() + pos + 4, len - 4);
-                checksum += payload[0];
+                if (len < 4 || have - pos < len) break;
+                const int type = (int(buf[pos + 2]) << 8) | buf[pos + 3];
+                const int base = lua_gettop(L) + 1;
+                lua_pushcfunction(L, &PeerTraceback);
+                lua_rawgeti(L, LUA_REGISTRYINDEX, receive);
+                lua_pushnumber(L, type);
+                lua_pushlstring(L, reinterpret_cast<const char*>(buf.data() + pos + 4), len - 4);
+                if (lua_pcall(L, 2, LUA_MULTRET, base) != 0) std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+                lua_settop(L, base - 1);
                 pos += len;
-                if (++delivered % kChunk == 0) WriteAll(fd, kAckFrame, 4);
             }
             std::memmove(buf.data(), buf.data() + pos, have - pos);
             have -= pos;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(checksum);
         state.PauseTiming();
-        ::close(fd);
+        ::close(g_PeerFd);
+        const bool ok = CheckDelivered(state, L);
         state.ResumeTiming();
-        total += static_cast<std::uint64_t>(delivered);
+        if (!ok) break;
+        total += kFrames;
     }
+    luaL_unref(L, LUA_REGISTRYINDEX, receive);
+    lua_close(L);
     state.SetItemsProcessed(static_cast<std::int64_t>(total));
-    g_BareRate = static_cast<double>(total) / seconds;
-    state.counters["msgs_per_s"] = g_BareRate;
+    g_PeerRate = static_cast<double>(total) / seconds;
+    state.counters["msgs_per_s"] = g_PeerRate;
+}
+
+// The Lua host with the receive function in its start script, as the client runs it.
+bool SetUpHost(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root / "bin/data");
+    std::filesystem::create_directories(root / "gameconfig/lua");
+    std::ofstream(root / "gameconfig/lua/ovgameclient.lua") << "OVGameClient = { init = function() end }\n"
+                                                            << kReceiveSource;
+    engine::Application::SetDataPath((root / "bin/data").string());
+    engine::Application::SetStreamingAssetsPath((root / "streamingassets").string());
+    engine::Application::SetPersistentDataPath((root / "persistent").string());
+    PlatformHelper::InitPlatformHelper();
+    auto& host = OVLuaScripteManager::Instance();
+    try {
+        host.Init();
+        host.Start();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot start the Lua host: %s\n", e.what());
+        return false;
+    }
+    lua_register(host.State(), "BenchAck", &OvAck);
+    return true;
 }
 
 }  // namespace
 
-BENCHMARK(BM_OVNetworkToReceive)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareSocketLoop)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OVNetworkToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerSocketLoopToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    char pattern[] = "/tmp/ovnetbench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const std::filesystem::path root(pattern);
+    if (!SetUpHost(root)) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_OvRate > 0 && g_BareRate > 0) {
-        std::printf("messages per second: OVNetwork to receive %.0f, bare socket loop %.0f, ratio %.2f\n", g_OvRate,
-                    g_BareRate, g_OvRate / g_BareRate);
+    if (g_OvRate > 0 && g_PeerRate > 0) {
+        std::printf(
+            "messages per second into the Lua receive function: client %.0f, single-threaded peer %.0f, ratio %.2f\n",
+            g_OvRate, g_PeerRate, g_OvRate / g_PeerRate);
     }
+    OVLuaScripteManager::Instance().OnApplicationQuit();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
     return 0;
 }

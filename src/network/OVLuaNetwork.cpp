@@ -87,12 +87,15 @@ void OVLuaNetwork::Update() {
 
 void OVLuaNetwork::ProcessMsg(const OVMessageBuffer* msg) {
     if (!msg) return;
+    ProcessMsg(msg->Type(), msg->PayloadView());
+}
+
+void OVLuaNetwork::ProcessMsg(int type, std::string_view payload) {
     SampleScope sample;
-    const int type = msg->Type();
     if (m_ReceiveFunc) {
-        m_ReceiveFunc(type, msg->PayloadView());
+        m_ReceiveFunc(type, payload);
     } else {
-        DeliverToScripts(type, msg->PayloadView());
+        DeliverToScripts(type, payload);
     }
 }
 
@@ -107,7 +110,8 @@ void OVLuaNetwork::DeliverToScripts(int type, std::string_view payload) {
         throw LuaScriptError(std::string("Lua function ") + kReceiveFunction + " not found");
     }
     lua_pushnumber(L, static_cast<lua_Number>(type));
-    // Counted, not terminated: payloads hold zero bytes.
+    // Counted, not terminated: payloads hold zero bytes. Straight from where
+    // the message lies, the ring slot's memory for received ones.
     lua_pushlstring(L, payload.data(), payload.size());
     try {
         OVLuaGateway::Call(L, kReceiveFunction, 2, LUA_MULTRET);

@@ -50,6 +50,9 @@ public:
     void Update();
     // Main thread: delivers one received message (nothing for null).
     void ProcessMsg(const OVMessageBuffer* msg);
+    // Main thread: delivers one received message given by its type and its
+    // payload bytes, which need to stay valid for the call only.
+    void ProcessMsg(int type, std::string_view payload);
 
     // Main thread. Replace the calls into the scripts; an empty function
     // restores the Lua host's gateway.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 void OVMessageBuffer::SetPayload(const std::uint8_t* data, std::size_t size) {
     Dispose();
@@ -12,6 +13,11 @@ void OVMessageBuffer::SetPayload(const std::uint8_t* data, std::size_t size) {
         m_DataBuffer = std::make_unique<std::vector<std::uint8_t>>(size);
     }
     std::memcpy(m_DataBuffer->data(), data, size);
+}
+
+void OVMessageBuffer::SetBuffer(OVByteBuffer buffer) {
+    Dispose();
+    m_DataBuffer = std::move(buffer);
 }
 
 std::span<const std::uint8_t> OVMessageBuffer::Payload() const {

@@ -4,6 +4,7 @@
 // payload is at most 1024 bytes, an array of exactly the payload's size when
 // it is longer, none when the payload is empty.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,6 +21,9 @@ public:
 
     // Takes a buffer for a payload of `size` bytes and copies the bytes in.
     void SetPayload(const std::uint8_t* data, std::size_t size);
+    // Takes `buffer` as the payload's buffer (its first DataLength bytes are the
+    // payload), disposing the one held before.
+    void SetBuffer(OVByteBuffer buffer);
 
     const OVByteBuffer& Buffer() const { return m_DataBuffer; }
     // Exactly the payload's bytes (DataLength of them); empty without a buffer.

@@ -32,6 +32,17 @@ std::string ErrorFull(const asio::error_code& ec) {
     return std::string(ec.category().name()) + " error " + std::to_string(ec.value()) + ": " + ec.message();
 }
 
+// How long WaitForMsg looks at the ring before it sleeps.
+constexpr std::chrono::microseconds kWaitSpin{200};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // The ring drops are logged at most once a second, with the running count.
 constexpr std::int32_t kDropLogIntervalMs = 1000;
 
@@ -77,20 +88,88 @@ void OVNetwork::OVRecvBuffer::LogNotEnough(int msgLength, int startPos) {
 
 // ---------------------------------------------------------------- ring
 
-bool OVNetwork::OVReciveMsg::Enqueue(std::unique_ptr<OVMessageBuffer>& msg) {
+bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size) {
     const int i = m_IdxIn.load(std::memory_order_relaxed);
     const int next = (i + 1) % MaxNum;
-    if (next == m_IdxOut.load(std::memory_order_acquire)) return false;
-    m_ReciveMsgs[static_cast<std::size_t>(i)] = std::move(msg);
+    if (next == m_SeenOut) {
+        m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
+        if (next == m_SeenOut) return false;
+    }
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(i)].slot;
+    slot.m_Header = header;
+    slot.m_Size = size;
+    slot.m_Pooled = false;
+    if (size == 0) {
+        slot.m_Data = nullptr;
+    } else if (size <= OVBufferManager::DefaultBufferSize) {
+        if (!slot.m_Block) slot.m_Block = OVBufferManager::Instance().CreateBuffer();
+        std::memcpy(slot.m_Block->data(), payload, size);
+        slot.m_Data = slot.m_Block->data();
+        slot.m_Pooled = true;
+    } else {
+        slot.m_Large = std::make_unique<std::vector<std::uint8_t>>(payload, payload + size);
+        slot.m_Data = slot.m_Large->data();
+    }
     m_IdxIn.store(next, std::memory_order_release);
     return true;
 }
 
-std::unique_ptr<OVMessageBuffer> OVNetwork::OVReciveMsg::Dequeue() {
+bool OVNetwork::OVReciveMsg::Enqueue(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
+    const std::size_t size = length > OVMessageHeader::HeaderLength ? length - OVMessageHeader::HeaderLength : 0;
+    return Put(OVMessageHeader{length, type}, payload, size);
+}
+
+bool OVNetwork::OVReciveMsg::Enqueue(std::unique_ptr<OVMessageBuffer>& msg) {
+    if (!msg) return false;
+    const auto payload = msg->Payload();
+    if (!Put(msg->header, payload.data(), payload.size())) return false;
+    msg.reset();
+    return true;
+}
+
+const OVNetwork::OVReciveMsg::Slot* OVNetwork::OVReciveMsg::Peek() {
     const int o = m_IdxOut.load(std::memory_order_relaxed);
-    if (o == m_IdxIn.load(std::memory_order_acquire)) return nullptr;
-    std::unique_ptr<OVMessageBuffer> msg = std::move(m_ReciveMsgs[static_cast<std::size_t>(o)]);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return nullptr;
+    }
+    // The slots were written on the socket thread's core: ask for the next
+    // ones while this message is delivered. The slot after next only as an
+    // address; the next one's payload when it is queued, so its fields may be read.
+    const int next = (o + 1) % MaxNum;
+    __builtin_prefetch(&m_ReciveMsgs[static_cast<std::size_t>((o + 2) % MaxNum)]);
+    if (next != m_SeenIn) __builtin_prefetch(m_ReciveMsgs[static_cast<std::size_t>(next)].slot.m_Data);
+    return &m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+}
+
+void OVNetwork::OVReciveMsg::Pop() {
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return;
+    }
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+    // The block stays with the slot when the pool is full. Nothing else is
+    // cleared: the next message in the slot sets every field.
+    if (slot.m_Pooled) OVBufferManager::Instance().TryReleaseBuffer(slot.m_Block);
+    if (slot.m_Large) slot.m_Large.reset();
     m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
+}
+
+std::unique_ptr<OVMessageBuffer> OVNetwork::OVReciveMsg::Dequeue() {
+    if (Peek() == nullptr) return nullptr;
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+    auto msg = std::make_unique<OVMessageBuffer>();
+    msg->header = slot.m_Header;
+    // The message takes the payload's buffer with it.
+    if (slot.m_Pooled) {
+        msg->SetBuffer(std::move(slot.m_Block));
+    } else if (slot.m_Large) {
+        msg->SetBuffer(std::move(slot.m_Large));
+    }
+    slot.m_Pooled = false;
+    Pop();
     return msg;
 }
 
@@ -122,10 +201,25 @@ struct OVNetwork::Impl {
         std::size_t size = 0;
     };
     std::deque<Frame> writeQueue;
+    // The main thread writes a frame to the socket itself when no frame handed
+    // to this thread is still to be written, so that a send costs no hand-over
+    // and frames still leave whole and in order. Guarded by directLock: the
+    // socket's descriptor while it is connected (-1 otherwise, cleared before
+    // the socket closes), its generation, and the number of frames handed to
+    // this thread that it has not yet written whole or dropped.
+    std::mutex directLock;
+    int directFd = -1;
+    std::uint32_t directGen = 0;
+    int handedFrames = 0;
     std::size_t writeOffset = 0;
     bool writing = false;
     std::int32_t lastDropLog = 0;
     bool droppedBefore = false;
+    // Whether the read being cut has queued a message yet. A waiting main
+    // thread is woken by the first one, so that it delivers while the rest are
+    // cut, and once more when the read has been cut, in case it went back to
+    // sleep before the later ones were queued.
+    bool queuedThisRead = false;
     // A connect was begun by the main thread and superseded before it started
     // here: its close still owes the scripts a Disconnect.
     bool skippedConnect = false;
@@ -181,6 +275,11 @@ struct OVNetwork::Impl {
         }
         socketConnected = true;
         {
+            std::lock_guard<std::mutex> lock(directLock);
+            directFd = socket->native_handle();
+            directGen = gen;
+        }
+        {
             std::lock_guard<std::mutex> lock(net.locker);
             if (gen == net.m_Generation.load(std::memory_order_acquire)) {
                 net.m_bConnected.store(true, std::memory_order_release);
@@ -206,10 +305,12 @@ struct OVNetwork::Impl {
         try {
             if (n > 0) {
                 net.m_ReceivedBytes.fetch_add(n, std::memory_order_acq_rel);
+                queuedThisRead = false;
                 const auto result = recv.Cut(
                     static_cast<int>(n), [this](std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
                         OnFrame(length, type, payload);
                     });
+                if (queuedThisRead) WakeWaiter();
                 if (result == OVRecvBuffer::CutResult::InvalidLength) {
                     CloseSocket(false);
                     net.ReportIfCurrent(gen, ENetworkHandleType::Disconnect);
@@ -234,13 +335,13 @@ struct OVNetwork::Impl {
     }
 
     void OnFrame(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
-        auto msg = std::make_unique<OVMessageBuffer>();
-        msg->SetLength(length);
-        msg->SetType(type);
-        msg->SetPayload(payload, static_cast<std::size_t>(length - OVMessageHeader::HeaderLength));
-        if (!net.m_msgQueue.Enqueue(msg)) {
-            // The ring is full: the message is dropped and its buffer goes back to the pool.
-            msg->Dispose();
+        if (net.m_msgQueue.Enqueue(length, type, payload)) {
+            if (!queuedThisRead) {
+                queuedThisRead = true;
+                WakeWaiter();
+            }
+        } else {
+            // The ring is full: the message is dropped (it took no buffer).
             const std::uint64_t dropped = net.m_DroppedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
             const std::int32_t now = TickCount();
             if (!droppedBefore || TickDiff(now, lastDropLog) >= kDropLogIntervalMs) {
@@ -252,6 +353,12 @@ struct OVNetwork::Impl {
             }
         }
         if (type == PingAckType) s_lastPingAckTime.store(TickCount(), std::memory_order_release);
+    }
+
+    void WakeWaiter() {
+        // Taking the lock orders this wake after a waiter's look at the ring.
+        { std::lock_guard<std::mutex> lock(net.m_WaitLock); }
+        net.m_WaitCv.notify_one();
     }
 
     // A close asked for by the main thread. Closing an open or opening
@@ -280,9 +387,27 @@ struct OVNetwork::Impl {
         net.ReportIfCurrent(gen, ENetworkHandleType::Disconnect);
     }
 
+    // Counts frames handed over by the main thread that are done with here.
+    void FramesDone(int n) {
+        if (n == 0) return;
+        std::lock_guard<std::mutex> lock(directLock);
+        handedFrames -= n;
+    }
+    void PopWritten() {
+        writeQueue.pop_front();
+        FramesDone(1);
+    }
+    void DropQueue() {
+        FramesDone(static_cast<int>(writeQueue.size()));
+        writeQueue.clear();
+    }
+
     void Send(std::uint32_t gen, Frame frame) {
         // The socket has been replaced since the frame was handed over: it is dropped.
-        if (!IsSameSocket(gen) || !socketConnected) return;
+        if (!IsSameSocket(gen) || !socketConnected) {
+            FramesDone(1);
+            return;
+        }
         writeQueue.push_back(std::move(frame));
         if (!writing) WriteNext(gen);
     }
@@ -304,13 +429,13 @@ struct OVNetwork::Impl {
             }
             if (ec) {
                 // The stream is broken; the pending read reports the loss.
-                writeQueue.clear();
+                DropQueue();
                 writeOffset = 0;
                 return;
             }
             writeOffset += n;
             if (writeOffset == f.size) {
-                writeQueue.pop_front();
+                PopWritten();
                 writeOffset = 0;
             }
         }
@@ -324,11 +449,11 @@ struct OVNetwork::Impl {
             return;
         }
         if (ec) {
-            writeQueue.clear();
+            DropQueue();
             writeOffset = 0;
             return;
         }
-        if (!writeQueue.empty()) writeQueue.pop_front();
+        if (!writeQueue.empty()) PopWritten();
         writeOffset = 0;
         WriteNext(gen);
     }
@@ -338,6 +463,11 @@ struct OVNetwork::Impl {
     // by the scripts still leave.
     void CloseSocket(bool flush) {
         if (!socket) return;
+        {
+            // From here on the main thread hands every frame over.
+            std::lock_guard<std::mutex> lock(directLock);
+            directFd = -1;
+        }
         if (flush && socketConnected && !writing) {
             while (!writeQueue.empty()) {
                 Frame& f = writeQueue.front();
@@ -347,7 +477,7 @@ struct OVNetwork::Impl {
                 if (ec) break;
                 writeOffset += n;
                 if (writeOffset < f.size) break;
-                writeQueue.pop_front();
+                PopWritten();
                 writeOffset = 0;
             }
         }
@@ -361,7 +491,7 @@ struct OVNetwork::Impl {
         if (ec) OVLogManager::Instance().LogError("OVNetwork.CloseSocket exception: {0}", ErrorFull(ec));
         socket.reset();
         socketConnected = false;
-        writeQueue.clear();
+        DropQueue();
         writeOffset = 0;
         writing = false;
     }
@@ -472,15 +602,31 @@ void OVNetwork::CheckConnection() {
 }
 
 void OVNetwork::ProcessMsg() {
-    while (std::unique_ptr<OVMessageBuffer> msg = m_msgQueue.Dequeue()) {
+    OVLuaNetwork& lua = OVLuaNetwork::Instance();
+    // Each message is delivered from its slot and disposed after, failed or not.
+    while (const OVReciveMsg::Slot* msg = m_msgQueue.Peek()) {
         try {
-            OVLuaNetwork::Instance().ProcessMsg(msg.get());
+            lua.ProcessMsg(msg->Type(), msg->PayloadView());
         } catch (...) {
             OVLogManager::Instance().LogError("Client ProcessMsg Exception: {0}",
                                               OVLogManager::DescribeException(std::current_exception()));
         }
-        msg->Dispose();
+        m_msgQueue.Pop();
     }
+}
+
+bool OVNetwork::WaitForMsg(std::chrono::milliseconds timeout) {
+    // The answer to a frame just sent is often one round trip away, a few
+    // dozen microseconds on a near server: look for a while before paying for
+    // a sleep and a wake-up.
+    const auto spinUntil =
+        std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(timeout, kWaitSpin);
+    do {
+        if (m_msgQueue.Count() > 0) return true;
+        for (int i = 0; i < 64; ++i) CpuRelax();
+    } while (std::chrono::steady_clock::now() < spinUntil);
+    std::unique_lock<std::mutex> lock(m_WaitLock);
+    return m_WaitCv.wait_for(lock, timeout, [this] { return m_msgQueue.Count() > 0; });
 }
 
 bool OVNetwork::CheckSendLimit() {
@@ -548,13 +694,27 @@ void OVNetwork::SendData(const std::uint8_t* data, int len) {
         }
     }
     try {
-        Impl::Frame frame;
-        frame.size = static_cast<std::size_t>(len);
-        frame.bytes.reset(new std::uint8_t[frame.size]);
-        std::memcpy(frame.bytes.get(), data, frame.size);
         const std::uint32_t gen = m_Generation.load(std::memory_order_acquire);
+        std::lock_guard<std::mutex> lock(m_Impl->directLock);
+        std::size_t sent = 0;
+        if (m_Impl->directFd >= 0 && m_Impl->directGen == gen && m_Impl->handedFrames == 0) {
+            const ssize_t n =
+                ::send(m_Impl->directFd, data, static_cast<std::size_t>(len), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n == len) return;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                // The stream is broken; the pending read reports the loss.
+                return;
+            }
+            if (n > 0) sent = static_cast<std::size_t>(n);
+        }
+        // The socket thread writes the rest when the socket takes it.
+        Impl::Frame frame;
+        frame.size = static_cast<std::size_t>(len) - sent;
+        frame.bytes.reset(new std::uint8_t[frame.size]);
+        std::memcpy(frame.bytes.get(), data + sent, frame.size);
         asio::post(m_Impl->io,
                    [this, gen, frame = std::move(frame)]() mutable { m_Impl->Send(gen, std::move(frame)); });
+        ++m_Impl->handedFrames;
     } catch (...) {
         const auto e = std::current_exception();
         OVLogManager::Instance().LogError("Network SendData Exception: {0} / {1}", OVLogManager::DescribeException(e),

@@ -8,7 +8,11 @@
 // ring that the main loop empties once per frame (ProcessMsg). The main thread
 // connects, sends, checks and asks for the close; those requests are posted to
 // the worker in order, and every connection carries a generation number so
-// that a completion of an older connection touches nothing.
+// that a completion of an older connection touches nothing. A frame to send
+// is written by the main thread itself when the socket takes it whole at once
+// and no earlier frame is still with the worker; otherwise it is posted too.
+// The descriptor it writes to is guarded by a lock that the worker takes
+// before it closes the socket.
 //
 // Shared with the main thread, and atomic: the generation, the connected flag,
 // the ping-acknowledgement time and the diagnostic counters. Reports of the
@@ -17,12 +21,16 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "network/OVBufferManager.h"
 #include "network/OVMessage.h"
 #include "network/OVMessageBuffer.h"
 
@@ -79,18 +87,68 @@ public:
 
     // The receive ring: 1000 slots, 999 usable. Producer: the socket thread;
     // consumer: the main thread. Index reads acquire, index writes release.
+    //
+    // The slots are made with the ring and hold the received message in place:
+    // its header and its payload, copied in once by the producer and read in
+    // place by the consumer, so that a frame makes no message object. A payload
+    // of up to 1024 bytes goes into a 1024-byte block from the buffer pool; on
+    // delivery the block goes back to the pool when the pool has room and
+    // otherwise stays with its slot for the next message there, so steady
+    // traffic allocates nothing. A longer payload gets an array of exactly its
+    // size, freed on delivery.
     class OVReciveMsg {
     public:
         static constexpr int MaxNum = 1000;
-        // Takes the message when there is room; a full ring leaves it with the caller.
+
+        class Slot {
+        public:
+            std::uint16_t Length() const { return m_Header.length; }
+            std::uint16_t Type() const { return m_Header.type; }
+            std::span<const std::uint8_t> Payload() const { return {m_Data, m_Size}; }
+            std::string_view PayloadView() const { return {reinterpret_cast<const char*>(m_Data), m_Size}; }
+
+        private:
+            friend class OVReciveMsg;
+            OVMessageHeader m_Header;
+            std::size_t m_Size = 0;
+            const std::uint8_t* m_Data = nullptr;
+            // The payload sits in m_Block (given back to the pool on delivery).
+            bool m_Pooled = false;
+            OVByteBuffer m_Block;
+            OVByteBuffer m_Large;
+        };
+
+        // Producer: queues a message of total length `length` (at least 4) whose
+        // length - 4 payload bytes are at `payload`; false when the ring is full.
+        bool Enqueue(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload);
+        // Queues a copy of the message and takes it (it is disposed) when there
+        // is room; a full ring leaves it with the caller.
         bool Enqueue(std::unique_ptr<OVMessageBuffer>& msg);
+        // Consumer: the oldest queued message, in place, or null. It stays
+        // valid and queued until Pop.
+        const Slot* Peek();
+        // Consumer: disposes the oldest queued message and frees its slot.
+        void Pop();
+        // Consumer: takes the oldest queued message out as a message object
+        // that owns its payload buffer; null when the ring is empty.
         std::unique_ptr<OVMessageBuffer> Dequeue();
         int Count() const;
 
     private:
-        std::atomic<int> m_IdxOut{0};
-        std::atomic<int> m_IdxIn{0};
-        std::array<std::unique_ptr<OVMessageBuffer>, MaxNum> m_ReciveMsgs;
+        bool Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size);
+
+        // Producer side.
+        alignas(64) std::atomic<int> m_IdxIn{0};
+        int m_SeenOut = 0;
+        // Consumer side.
+        alignas(64) std::atomic<int> m_IdxOut{0};
+        int m_SeenIn = 0;
+        // Neighbouring slots, one being filled and one being read, do not
+        // share a cache line.
+        struct alignas(64) PaddedSlot {
+            Slot slot;
+        };
+        std::array<PaddedSlot, MaxNum> m_ReciveMsgs;
     };
 
     using TickSource = std::int32_t (*)();
@@ -122,6 +180,11 @@ public:
     void SendData(const std::uint8_t* data, int len);
     std::unique_ptr<OVMessageBuffer> GetMsg() { return m_msgQueue.Dequeue(); }
     int GetMsgCount() const { return m_msgQueue.Count(); }
+    // Main thread. Waits until a message is queued or `timeout` has passed, for
+    // a loop that has nothing to do until the server speaks; answers whether a
+    // message is queued. It looks at the ring for up to 200 us, then sleeps
+    // until the socket thread queues a message.
+    bool WaitForMsg(std::chrono::milliseconds timeout);
 
     // Tick count (ms) when the last ping acknowledgement was framed, 0 before.
     static std::int32_t GetLastPingAckTime() { return s_lastPingAckTime.load(std::memory_order_acquire); }
@@ -159,6 +222,10 @@ private:
     std::atomic<std::uint64_t> m_ReceivedBytes{0};
 
     OVReciveMsg m_msgQueue;
+    // WaitForMsg sleeps on these; the socket thread wakes it after each read
+    // that queued messages.
+    std::mutex m_WaitLock;
+    std::condition_variable m_WaitCv;
     std::unique_ptr<Impl> m_Impl;
 
     // Main thread only.

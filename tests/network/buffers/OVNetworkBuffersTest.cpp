@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +16,17 @@
 #include "network/OVMessageBuffer.h"
 #include "network/OVNetwork.h"
 #include "ui/OVUILog.h"
+
+// Counts the allocations of this program, so a test can tell that a path makes none.
+std::atomic<long> g_News{0};
+
+void* operator new(std::size_t size) {
+    g_News.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -220,6 +233,115 @@ TEST(ReciveMsgTest, OneProducerOneConsumerStress) {
     EXPECT_EQ(ring->Count(), 0);
 }
 
+// Frames queued in place, as the socket thread queues them: the payload is
+// copied into the slot once and read there until the slot is popped.
+TEST(ReciveMsgTest, FramesQueuedInPlaceKeepTheirBytesAndTakeTheRightBuffer) {
+    struct Case {
+        std::size_t payload;
+        std::size_t bufferSize;  // of the message Dequeue hands out; 0: no buffer
+    };
+    const Case cases[] = {{0, 0}, {1, 1024}, {1024, 1024}, {1025, 1025}, {65531, 65531}};
+    auto ring = std::make_unique<Ring>();
+    for (const auto& c : cases) {
+        Bytes payload(c.payload);
+        for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 13 + 1);
+        if (!payload.empty()) payload[0] = 0;
+        const auto length = static_cast<std::uint16_t>(c.payload + 4);
+        // Peeked and popped...
+        ASSERT_TRUE(ring->Enqueue(length, 7, payload.data()));
+        ASSERT_TRUE(ring->Enqueue(length, 8, payload.data()));
+        const auto* slot = ring->Peek();
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->Length(), length);
+        EXPECT_EQ(slot->Type(), 7);
+        EXPECT_EQ(Bytes(slot->Payload().begin(), slot->Payload().end()), payload) << c.payload;
+        EXPECT_EQ(slot->PayloadView().size(), c.payload);
+        EXPECT_EQ(ring->Peek(), slot);  // still the oldest until popped
+        ring->Pop();
+        // ...or taken out as a message that owns the payload's buffer.
+        auto msg = ring->Dequeue();
+        ASSERT_NE(msg, nullptr);
+        EXPECT_EQ(msg->Type(), 8);
+        EXPECT_EQ(msg->Length(), length);
+        EXPECT_EQ(Bytes(msg->Payload().begin(), msg->Payload().end()), payload) << c.payload;
+        if (c.bufferSize == 0) {
+            EXPECT_EQ(msg->Buffer(), nullptr);
+        } else {
+            ASSERT_NE(msg->Buffer(), nullptr);
+            EXPECT_EQ(msg->Buffer()->size(), c.bufferSize) << c.payload;
+        }
+        EXPECT_EQ(ring->Peek(), nullptr);
+        EXPECT_EQ(ring->Count(), 0);
+        ring->Pop();  // nothing to pop: nothing happens
+        EXPECT_EQ(ring->Count(), 0);
+    }
+    // No message is no entry: a queued null would read as an empty ring while
+    // Count() says otherwise, and delivery would stop short of what follows it.
+    std::unique_ptr<OVMessageBuffer> none;
+    EXPECT_FALSE(ring->Enqueue(none));
+    EXPECT_EQ(ring->Count(), 0);
+    EXPECT_EQ(ring->Peek(), nullptr);
+}
+
+// Steady traffic allocates nothing: once every slot has met a small payload,
+// the blocks move between the slots and the pool and none is made or freed.
+TEST(ReciveMsgTest, AWarmRingAllocatesNothing) {
+    auto ring = std::make_unique<Ring>();
+    const Bytes payload(1024, 0x11);
+    // A burst that fills the ring and a trickle that keeps it nearly empty.
+    auto lap = [&] {
+        for (int i = 0; i < 999; ++i) {
+            if (!ring->Enqueue(static_cast<std::uint16_t>(4 + i % 1025), 1, payload.data())) return false;
+        }
+        while (ring->Peek()) ring->Pop();
+        for (int i = 0; i < 1000; ++i) {
+            if (!ring->Enqueue(static_cast<std::uint16_t>(4 + i % 1025), 1, payload.data())) return false;
+            ring->Pop();
+        }
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(lap());
+    const long before = g_News.load();
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) ok = lap() && ok;
+    const long made = g_News.load() - before;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(made, 0);
+}
+
+TEST(ReciveMsgTest, OneProducerOneConsumerInPlaceStress) {
+    auto ring = std::make_unique<Ring>();
+    constexpr int kCount = 100000;
+    // Sizes on both sides of the pooled block's 1024 bytes.
+    auto sizeOf = [](int i) { return static_cast<std::size_t>((i * 37) % 1100); };
+    std::thread producer([&] {
+        Bytes payload(1100);
+        for (int i = 0; i < kCount; ++i) {
+            const std::size_t n = sizeOf(i);
+            for (std::size_t k = 0; k < n; ++k) payload[k] = static_cast<std::uint8_t>(i + k);
+            while (!ring->Enqueue(static_cast<std::uint16_t>(n + 4), static_cast<std::uint16_t>(i & 0xFFFF),
+                                  payload.data()))
+                std::this_thread::yield();
+        }
+    });
+    int next = 0;
+    while (next < kCount) {
+        const auto* slot = ring->Peek();
+        if (!slot) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(slot->Type(), next & 0xFFFF);
+        const auto p = slot->Payload();
+        ASSERT_EQ(p.size(), sizeOf(next));
+        for (std::size_t k = 0; k < p.size(); ++k) ASSERT_EQ(p[k], static_cast<std::uint8_t>(next + k)) << next;
+        ring->Pop();
+        ++next;
+    }
+    producer.join();
+    EXPECT_EQ(ring->Count(), 0);
+}
+
 // ---------------------------------------------------------------- pool
 
 TEST(BufferManagerTest, TakesTheFirstFullSlotAndKeepsOnlyDefaultSizedBuffers) {
@@ -246,6 +368,35 @@ TEST(BufferManagerTest, TakesTheFirstFullSlotAndKeepsOnlyDefaultSizedBuffers) {
     for (int i = 0; i < 101; ++i) many.push_back(pool.CreateBuffer());
     for (auto& b : many) pool.ReleaseBuffer(b);
     EXPECT_EQ(pool.PooledCount(), 100u);  // the 101st was freed
+}
+
+TEST(BufferManagerTest, TryReleaseLeavesWhatThePoolDoesNotKeepWithTheCaller) {
+    struct Case {
+        const char* what;
+        std::size_t size;  // 0: no buffer
+        bool fillPoolFirst;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a 1024-byte buffer with room", 1024, false, true},
+        {"a 1024-byte buffer into a full pool", 1024, true, false},
+        {"a buffer of another size", 1025, false, false},
+        {"no buffer", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        OVBufferManager pool;
+        if (c.fillPoolFirst) {
+            std::vector<OVByteBuffer> fill;
+            for (std::size_t i = 0; i < OVBufferManager::SlotCount; ++i) fill.push_back(pool.CreateBuffer());
+            for (auto& b : fill) ASSERT_TRUE(pool.TryReleaseBuffer(b));
+        }
+        const std::size_t before = pool.PooledCount();
+        OVByteBuffer buf = c.size ? std::make_unique<std::vector<std::uint8_t>>(c.size) : nullptr;
+        std::vector<std::uint8_t>* raw = buf.get();
+        EXPECT_EQ(pool.TryReleaseBuffer(buf), c.taken) << c.what;
+        EXPECT_EQ(buf.get(), c.taken ? nullptr : raw) << c.what;
+        EXPECT_EQ(pool.PooledCount(), before + (c.taken ? 1 : 0)) << c.what;
+    }
 }
 
 TEST(BufferManagerTest, ConcurrentTakersAndGiversNeverShareABuffer) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +301,47 @@ TEST_F(ConnectionTest, LargeFramesLeaveWholeAndOverlongOnesAreRefused) {
     EXPECT_TRUE(wire.empty());
 }
 
+// Frames that the socket takes at once leave from the main thread; the rest of
+// a frame it cannot take, and every frame after it until the socket thread has
+// written that rest, are handed over. With the server reading while the frames
+// go out, the socket keeps filling and draining: whatever mix of the two a run
+// sees, the frames arrive whole and in the order sent.
+TEST_F(ConnectionTest, SmallFramesAfterOnesTheSocketCannotTakeKeepTheirOrder) {
+    TcpTestServer server;
+    ConnectTo(server);
+    const std::size_t sizes[] = {65531, 0, 17, 65531, 65531, 1, 300, 65531, 2, 65531, 65531, 65531, 5};
+    std::vector<Bytes> frames;
+    std::vector<std::pair<std::uint16_t, std::string>> expected;
+    std::size_t total = 0;
+    for (int round = 0; round < 30; ++round) {
+        for (std::size_t k = 0; k < std::size(sizes); ++k) {
+            std::string payload(sizes[k], '\0');
+            for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 + k + round);
+            const auto type = static_cast<std::uint16_t>(round * 100 + k);
+            frames.push_back(TcpTestServer::Frame(type, payload));
+            total += frames.back().size();
+            expected.emplace_back(type, payload);
+        }
+    }
+    Bytes wire;
+    bool read = false;
+    std::thread reader([&] { read = server.ReadExactly(total, wire); });
+    for (const auto& f : frames) Net().SendData(f.data(), static_cast<int>(f.size()));
+    reader.join();
+    ASSERT_TRUE(read);
+    const auto got = TcpTestServer::ParseFrames(wire);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].first, expected[i].first) << "frame " << i;
+        ASSERT_TRUE(got[i].second == expected[i].second) << "frame " << i;
+    }
+    // And a frame sent once all is written goes out too.
+    const Bytes last = TcpTestServer::Frame(7, "last");
+    Net().SendData(last.data(), static_cast<int>(last.size()));
+    ASSERT_TRUE(server.ReadExactly(last.size(), wire));
+    EXPECT_EQ(wire, last);
+}
+
 TEST_F(ConnectionTest, FullRingDropsWhileTheMainLoopIsPaused) {
     TcpTestServer server;
     ConnectTo(server);
@@ -326,6 +368,22 @@ TEST_F(ConnectionTest, FullRingDropsWhileTheMainLoopIsPaused) {
     ASSERT_TRUE(WaitQueued(1));
     Frame();
     EXPECT_EQ(received.back(), (std::pair<int, std::string>{2000, "after"}));
+}
+
+TEST_F(ConnectionTest, WaitForMsgReturnsOnceAFrameIsQueued) {
+    TcpTestServer server;
+    ConnectTo(server);
+    EXPECT_FALSE(Net().WaitForMsg(std::chrono::milliseconds(20)));
+    ASSERT_TRUE(server.Write(Concat({TcpTestServer::Frame(31, "one"), TcpTestServer::Frame(32, "two")})));
+    // However the two frames are split over reads, the wait ends with the first.
+    ASSERT_TRUE(Net().WaitForMsg(TcpTestServer::DefaultTimeout));
+    EXPECT_GE(Net().GetMsgCount(), 1);
+    ASSERT_TRUE(WaitQueued(2));
+    // Queued messages end the wait at once.
+    EXPECT_TRUE(Net().WaitForMsg(std::chrono::milliseconds(0)));
+    Frame();
+    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{31, "one"}, {32, "two"}}));
+    EXPECT_FALSE(Net().WaitForMsg(std::chrono::milliseconds(0)));
 }
 
 TEST_F(ConnectionTest, ScriptErrorIsLoggedAndTheNextMessageIsDelivered) {
