@@ -3,11 +3,13 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "engine/core/Application.h"
+#include "lualib/LuaApi.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVArchiveManager.h"
 
@@ -66,6 +68,21 @@ void WriteFile(const std::string& path, const std::string& text) {
 void Remove(const std::string& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
+}
+
+lua_State* NewLuaState() {
+    auto allocate = [](void*, void* block, std::size_t, std::size_t size) -> void* {
+        if (size == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        return std::realloc(block, size);
+    };
+    lua_State* L = lua_newstate(allocate, nullptr);
+    if (L == nullptr) L = luaL_newstate();  // an interpreter that insists on its own allocator
+    if (L == nullptr) std::abort();
+    luaL_openlibs(L);
+    return L;
 }
 
 void UseGameTree() {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "lualib/LuaApi.h"
+
 // An oracle of a fuzz target: a false condition is a finding, reported with its place.
 #define OVFUZZ_CHECK(condition)                                                                          \
     do {                                                                                                 \
@@ -30,6 +32,11 @@ void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
 void WriteFile(const std::string& path, const std::string& text);
 // Removes the file or folder tree at the path, if any.
 void Remove(const std::string& path);
+
+// A Lua interpreter with the standard libraries whose memory comes from malloc, so that the
+// sanitizers see into it (the leak checker cannot look inside the interpreter's own allocator,
+// and would take C++ objects held only by Lua values for leaks).
+lua_State* NewLuaState();
 
 // Sets the data path to a tree in the scratch folder and installs the Android bridge (its data,
 // update and writable folders all under the tree), once per process.

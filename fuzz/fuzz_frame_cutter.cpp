@@ -2,7 +2,7 @@
 //
 // The input is a list of deliveries, as the socket hands them over: a tag byte, then either a
 // chunk (a length byte and that many bytes) or a repeat of the previous chunk (a count byte,
-// times 64), so that a small input can push a long stream through the buffer and its
+// times 8), so that a small input can push a long stream through the buffer and its
 // compaction. Every cut frame must be the next frame of the stream, byte for byte, and the cutter
 // must stop exactly where the stream holds a length below the header's.
 
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             chunk = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegral<std::uint8_t>());
             stream.insert(stream.end(), chunk.begin(), chunk.end());
         } else {
-            const int times = in.ConsumeIntegral<std::uint8_t>() * 64;
+            const int times = in.ConsumeIntegral<std::uint8_t>() * 8;
             for (int i = 0; i < times && stream.size() < (std::size_t(3) << 20); ++i)
                 stream.insert(stream.end(), chunk.begin(), chunk.end());
         }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "lualib/LuaApi.h"
 #include "lualib/LuaPb.h"
 
@@ -82,8 +83,7 @@ std::string DescriptorSet() {
 }
 
 lua_State* NewState() {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
+    lua_State* L = ovfuzz::NewLuaState();
     lua_pushcfunction(L, luaopen_pb);
     lua_call(L, 0, 0);
     return L;
@@ -139,8 +139,7 @@ if not ok3 then error("ORACLE: an encoded message does not decode: " .. tostring
 
 }  // namespace
 
-// The interpreter with the test protocol loaded, for the whole run; closed at exit (its types
-// live in memory the leak checker cannot see into).
+// The interpreter with the test protocol loaded, for the whole run; closed at exit.
 static lua_State* fixed = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -160,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lua_close(L);
     } else {
         Run(fixed, kRoundTrip, rest, kTypes[(data[0] >> 1) % std::size(kTypes)]);
-        lua_gc(fixed, LUA_GCSTEP, 0);
+        lua_gc(fixed, LUA_GCCOLLECT, 0);
     }
     return 0;
 }

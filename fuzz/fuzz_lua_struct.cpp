@@ -67,8 +67,7 @@ void PushFunction(lua_State* L, const char* name) {
 static lua_State* L = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    L = luaL_newstate();
-    luaL_openlibs(L);
+    L = ovfuzz::NewLuaState();
     lua_pushcfunction(L, luaopen_struct);
     lua_call(L, 0, 0);
     std::atexit([] { lua_close(L); });

@@ -53,6 +53,13 @@ class Provider:
         return bytes(self.front + self.back)
 
 
+def entry(name, compress=zipfile.ZIP_DEFLATED):
+    """A zip entry with a fixed time, so that the seeds come out the same on every run."""
+    info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+    info.compress_type = compress
+    return info
+
+
 def write(target, name, data):
     folder = os.path.join(CORPUS, target)
     os.makedirs(folder, exist_ok=True)
@@ -80,7 +87,7 @@ def frame_cutter():
     bad = frames((9, b"x")) + b"\x00\x02\x00\x01"
     write("frame_cutter", "bad-length", Provider().bytes(bad).byte(1).byte(len(bad)).data())
     big = frames((2, b"y" * 251))
-    write("frame_cutter", "repeated", Provider().bytes(big).byte(1).byte(len(big)).byte(0).byte(80).data())
+    write("frame_cutter", "repeated", Provider().bytes(big).byte(1).byte(len(big)).byte(0).byte(255).byte(0).byte(255).byte(0).byte(255).data())
 
 
 def binary_formatter():
@@ -128,13 +135,13 @@ def bundle_reader():
     }
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("manifest.json", json.dumps(manifest, separators=(",", ":")))
-        z.writestr("skin.raw", bytes(range(16)))
-        z.writestr("notes.txt", "line one\nline two\n")
+        z.writestr(entry("manifest.json"), json.dumps(manifest, separators=(",", ":")))
+        z.writestr(entry("skin.raw"), bytes(range(16)))
+        z.writestr(entry("notes.txt"), "line one\nline two\n")
     write("bundle_reader", "every-kind", out.getvalue())
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
-        z.writestr("manifest.json", '{"format":"ovbundle","version":1,"objects":[{"type":"prefab","name":"p",'
+        z.writestr(entry("manifest.json", zipfile.ZIP_STORED), '{"format":"ovbundle","version":1,"objects":[{"type":"prefab","name":"p",'
                    '"root":{"name":"p","children":[{"name":"c","layer":40}]}}]}')
     write("bundle_reader", "bad-layer", out.getvalue())
 
@@ -222,7 +229,7 @@ def unzip():
         out = io.BytesIO()
         with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
             for name, data in entries:
-                z.writestr(name, data)
+                z.writestr(entry(name), data)
         return out.getvalue()
 
     write("unzip", "package", archive([("gameconfig/", b""), ("gameconfig/localinfo.xml", b"<root/>"),
@@ -231,7 +238,7 @@ def unzip():
     write("unzip", "near-the-link", archive([("link", b""), ("linked/f", b"y"), ("a/../b", b"z")]))
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w") as z:
-        info = zipfile.ZipInfo("sym")
+        info = entry("sym", zipfile.ZIP_STORED)
         info.create_system = 3
         info.external_attr = (0o120777 << 16)
         z.writestr(info, "../outside")
