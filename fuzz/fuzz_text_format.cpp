@@ -17,7 +17,7 @@ namespace {
 
 // The largest text one item may make: padding to the widest alignment plus the longest number
 // (a double written out in full with the largest precision).
-constexpr std::size_t kItemLimit = 20000;
+constexpr std::size_t kItemLimit = 4000;
 
 void TooLong(std::size_t got, std::size_t limit) {
     std::fprintf(stderr, "finding: formatted text of %zu bytes, more than the %zu the format allows\n", got, limit);
