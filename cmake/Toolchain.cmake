@@ -29,3 +29,17 @@ function(ov_glob_sources out dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
+
+# The fuzz build: every library carries libFuzzer's coverage hooks and the address and
+# undefined-behaviour sanitizers; only the programs in fuzz/ link libFuzzer's main.
+if(OV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "OV_FUZZ needs clang (configure with CMAKE_CXX_COMPILER=clang++-19)")
+  endif()
+  if(OV_SANITIZE)
+    message(FATAL_ERROR "OV_FUZZ brings its own sanitizers; leave OV_SANITIZE empty")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -16,3 +16,6 @@ bash "$OV_ROOT/scripts/tsan.sh"
 
 # The script host against plain Lua 5.1.
 bash "$OV_ROOT/scripts/lua51.sh"
+
+# Every fuzz target for a short while, side by side: a reader that regresses fails the build.
+bash "$OV_ROOT/scripts/fuzz.sh" 20

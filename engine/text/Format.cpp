@@ -10,9 +10,13 @@ constexpr const char* kBadFormat = "Input string was not in a correct format.";
 constexpr const char* kBadIndex =
     "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.";
 
-// Item indices and alignments stop growing here; a longer number is a malformed item.
+// Item indices stop growing here; a longer number is a malformed item.
 constexpr int kIndexLimit = 1000000;
-constexpr int kWidthLimit = 1000000;
+// The widest alignment an item may ask for, either way. The class library reads alignments up to
+// 999,999, but no text is laid out that wide, and texts from outside (update texts) pass through
+// here: a few bytes of "{0,999999}" would each pad a megabyte. A wider alignment is a malformed
+// item.
+constexpr int kMaxAlignment = 999;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -110,8 +114,9 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArg> 
                 if (!IsDigit(ch)) throw FormatError(kBadFormat);
                 width = ch - '0';
                 ch = next();
-                while (IsDigit(ch) && width < kWidthLimit) {
+                while (IsDigit(ch)) {
                     width = width * 10 + (ch - '0');
+                    if (width > kMaxAlignment) throw FormatError(kBadFormat);
                     ch = next();
                 }
                 while (ch == ' ') ch = next();

@@ -2,6 +2,10 @@
 // Composite formatting as the engine's class library does it: "{index[,alignment][:format]}"
 // items, "{{" and "}}" for literal braces, standard numeric formats (D, F, N, X, E, G, P)
 // and custom numeric formats ("0.00", "00", "#,##0").
+//
+// Limits, because formats also come from outside (update texts): an alignment is at most 999
+// either way ("{0,-999}" .. "{0,999}") and a standard format's precision at most 99 ("X99");
+// beyond either the format error is raised, so no format of a few bytes builds a huge text.
 
 #include <cstdint>
 #include <span>

@@ -40,8 +40,14 @@ struct Number {
     char At(std::size_t i) const { return i < digits.size() ? digits[i] : '\0'; }
 };
 
+// The largest precision of a standard format, as the classic class library allows it (0 to 99).
+// Later versions of that library take up to 999,999,999, which lets a format of a few bytes such
+// as "X999999994" build a gigabyte of digits; a larger precision is refused instead.
+constexpr int kMaxPrecision = 99;
+
 // Splits a format into a standard specifier letter and its precision (-1 when absent). Returns
-// '\0' for a custom picture format, 'G' for an empty one.
+// '\0' for a custom picture format, 'G' for an empty one. A standard format with a precision past
+// kMaxPrecision raises the format error.
 char ParseSpecifier(std::string_view format, int& precision) {
     if (!format.empty()) {
         const char c = format[0];
@@ -50,11 +56,13 @@ char ParseSpecifier(std::string_view format, int& precision) {
             std::size_t i = 1;
             bool any = false;
             while (i < format.size() && IsDigit(format[i])) {
-                if (n >= 100000000) throw FormatError(kBadSpecifier);
-                n = n * 10 + (format[i++] - '0');
+                // Saturates: the digits may still turn out to belong to a custom format.
+                if (n <= kMaxPrecision) n = n * 10 + (format[i] - '0');
+                ++i;
                 any = true;
             }
             if (i >= format.size() || format[i] == '\0') {
+                if (n > kMaxPrecision) throw FormatError(kBadSpecifier);
                 precision = any ? n : -1;
                 return c;
             }

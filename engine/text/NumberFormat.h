@@ -11,6 +11,10 @@
 //
 // Every integer is formatted at its 64-bit width: "X" of -1 gives sixteen F's, also for values that
 // came from a plain int.
+//
+// A standard format's precision is 0 to 99, as the classic class library allows; "D100" raises
+// FormatError("Format specifier was invalid."). Letters followed by digits and more text ("X100a")
+// are custom formats and unaffected.
 
 #include <cstdint>
 #include <string>

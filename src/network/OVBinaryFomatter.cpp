@@ -129,10 +129,14 @@ void OVBinaryFomatter::WriteRaw(const void* data, std::size_t size) {
     m_Length = std::max(m_Length, end);
 }
 
-void OVBinaryFomatter::ReadRaw(void* out, std::size_t size) {
+void OVBinaryFomatter::RequireAvailable(std::size_t size) const {
     if (m_Position > m_Length || m_Length - m_Position < size) {
         throw OVBinaryFomatterError("Unable to read beyond the end of the stream.");
     }
+}
+
+void OVBinaryFomatter::ReadRaw(void* out, std::size_t size) {
+    RequireAvailable(size);
     if (size) std::memcpy(out, m_Stream.data() + m_Position, size);
     m_Position += size;
 }
@@ -429,14 +433,20 @@ void OVBinaryFomatter::Pack(std::span<const std::int64_t> values, int count) { P
 void OVBinaryFomatter::Pack(std::span<const std::uint64_t> values, int count) { PackFixed(values, count); }
 
 std::vector<std::uint8_t> OVBinaryFomatter::UnpackBytes() { return UnpackBytes(UnpackUInt16()); }
+// The count may come from the stream itself: it is checked against the bytes left before the
+// array is made, so a bogus count allocates nothing.
 std::vector<std::uint8_t> OVBinaryFomatter::UnpackBytes(int count) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(count, 0)));
+    const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+    RequireAvailable(n);
+    std::vector<std::uint8_t> out(n);
     ReadRaw(out.data(), out.size());
     return out;
 }
 std::vector<std::int8_t> OVBinaryFomatter::UnpackSBytes() { return UnpackSBytes(UnpackUInt16()); }
 std::vector<std::int8_t> OVBinaryFomatter::UnpackSBytes(int count) {
-    std::vector<std::int8_t> out(static_cast<std::size_t>(std::max(count, 0)));
+    const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+    RequireAvailable(n);
+    std::vector<std::int8_t> out(n);
     ReadRaw(out.data(), out.size());
     return out;
 }

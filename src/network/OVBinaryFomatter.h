@@ -11,7 +11,8 @@
 // logged, nothing is written, the call answers false): writing the count
 // modulo 65,536 would make a stream that reads back as different data.
 // Readers throw OVBinaryFomatterError when the stream ends early or holds
-// malformed data; the reading position is then unspecified.
+// malformed data; the reading position is then unspecified. A count larger
+// than the bytes left fails before anything is allocated for it.
 
 #include <concepts>
 #include <cstddef>
@@ -269,6 +270,8 @@ protected:
     // Reads `size` bytes and leaves them in little-endian order in `out`.
     void UnpackBytesWithEndian(std::uint8_t* out, std::size_t size);
     void ReadRaw(void* out, std::size_t size);
+    // Throws the end-of-stream error unless `size` bytes are left to read.
+    void RequireAvailable(std::size_t size) const;
     // Writes a 16-bit count, or logs and answers false when it does not fit.
     bool PackCount(std::size_t count);
     static void LogRefused(const char* what, std::size_t size);

@@ -24,8 +24,9 @@ bool OVAssetFile::Open(const std::string& file, const std::string& mode) {
     std::optional<OVArchiveManager::Bytes> bytes = OVArchiveManager::LoadFile(file);
     if (!bytes || bytes->empty()) return false;
 
-    m_MS.emplace();
-    m_MS->data = std::move(*bytes);
+    // Built from a complete value: the default constructor of a nested class with member
+    // initialisers is not usable inside the enclosing class, where the optional is declared.
+    m_MS = MemoryStream{std::move(*bytes), 0};
     m_SR.reset();
     m_BR = false;
     if (mode.find('b') != std::string::npos) {

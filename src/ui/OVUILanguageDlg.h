@@ -68,6 +68,5 @@ private:
     };
     std::vector<Item> m_items;                               // shown, in list order
     std::vector<engine::Ref<engine::GameObject>> m_idle;     // the list's idle pool
-    bool m_bHandlersMade = false;
     engine::MulticastDelegate<>::Handler m_onOK, m_onDefault, m_onUseenOK, m_onUseenCancel;
 };

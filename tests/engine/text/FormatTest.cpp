@@ -234,4 +234,59 @@ TEST(FormatErrors, UnsupportedSpecifierRaisesFormatError) {
     EXPECT_THROW(engine::Format("{0:D}", 1.5), engine::FormatError);
 }
 
+// Formats from outside (update texts) must not build huge texts from a few bytes: a precision
+// past 99 and an alignment past 999 either way are format errors; the limits themselves work.
+TEST(FormatLimits, PrecisionAndAlignmentAreBounded) {
+    struct Limit {
+        const char* format;
+        std::vector<engine::FormatArg> args;
+        std::size_t length;  // of the text; 0: the format error
+    };
+    const Limit cases[] = {
+        {"{0:X99}", {255}, 99},
+        {"{0:D99}", {-7}, 100},
+        {"{0:F99}", {1.5}, 101},
+        {"{0:E99}", {1.5}, 106},
+        {"{0:N99}", {1234.5}, 105},
+        {"{0:P99}", {0.5}, 104},
+        {"{0:G99}", {0.1}, 57},
+        {"{0:F099}", {1.5}, 101},
+        {"{0:X999999994}", {255}, 0},
+        {"{0:X100}", {255}, 0},
+        {"{0:D100}", {1}, 0},
+        {"{0:F100}", {1.5}, 0},
+        {"{0:E999999999}", {1.5}, 0},
+        {"{0:N9999999999999999999}", {1.5}, 0},
+        {"{0,999}", {1}, 999},
+        {"{0,-999}", {1}, 999},
+        {"{0,0999}", {1}, 999},
+        {"{0,1000}", {1}, 0},
+        {"{0,-1000}", {1}, 0},
+        {"{0,999999:X99}", {1}, 0},
+    };
+    for (const Limit& c : cases) {
+        if (c.length == 0) {
+            EXPECT_THROW(engine::FormatComposite(c.format, c.args), engine::FormatError) << c.format;
+        } else {
+            EXPECT_EQ(engine::FormatComposite(c.format, c.args).size(), c.length) << c.format;
+        }
+    }
+    // A refused precision gives the specifier error; a refused alignment the malformed-item one.
+    try {
+        engine::FormatValue(255, "X999999994");
+        ADD_FAILURE() << "no error for a precision of 999999994";
+    } catch (const engine::FormatError& e) {
+        EXPECT_STREQ(e.what(), "Format specifier was invalid.");
+    }
+    try {
+        engine::Format("{0,1000}", 1);
+        ADD_FAILURE() << "no error for an alignment of 1000";
+    } catch (const engine::FormatError& e) {
+        EXPECT_STREQ(e.what(), "Input string was not in a correct format.");
+    }
+    // Digits after a letter that go on into more text are a custom format, however many.
+    EXPECT_EQ(engine::FormatValue(5, "X1000a"), "X1005a");
+    EXPECT_EQ(engine::FormatValue(5, "X1000000000000a").size(), 15u);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "network/OVMessageBuffer.h"
 #include "network/OVMessageRecivePack.h"
 #include "network/OVMessageSendPack.h"
+#include "tests/network/serializer/AllocationProbe.h"
 #include "ui/OVUILog.h"
 
 namespace {
@@ -208,6 +209,33 @@ TEST_F(FomatterTest, SequencesBeyondTheCountAreRefused) {
     EXPECT_EQ(f.Length(), 2 + 65535);
     f.Seek(0, OVBinaryFomatter::SeekOrigin::Begin);
     EXPECT_EQ(f.UnpackBytes(), most);
+}
+
+// A count that may come from the stream (a length field read just before) and is larger than
+// what is left fails the read at once: no array of that size is made first.
+TEST_F(FomatterTest, CountsBeyondTheStreamAllocateNothing) {
+    const Bytes stream(16, 1);
+    struct Case {
+        const char* what;
+        std::size_t (*read)(OVBinaryFomatter&, int);
+    };
+    const Case cases[] = {
+        {"bytes", [](OVBinaryFomatter& f, int n) { return f.UnpackBytes(n).size(); }},
+        {"signed bytes", [](OVBinaryFomatter& f, int n) { return f.UnpackSBytes(n).size(); }},
+        {"int32s", [](OVBinaryFomatter& f, int n) { return f.UnpackInt32s(n).size(); }},
+        {"uint64s", [](OVBinaryFomatter& f, int n) { return f.UnpackUInt64s(n).size(); }},
+        {"chars", [](OVBinaryFomatter& f, int n) { return f.UnpackChars(n).size(); }},
+    };
+    for (const Case& c : cases) {
+        for (const int count : {17, 65536, 0x7FFFFFFF}) {
+            OVBinaryFomatter f = Reader(stream, false);
+            ovtest::ResetLargestAllocation();
+            EXPECT_THROW(c.read(f, count), OVBinaryFomatterError) << c.what << " " << count;
+            EXPECT_LT(ovtest::LargestAllocation(), 4096u) << c.what << " " << count;
+        }
+        OVBinaryFomatter f = Reader(stream, false);
+        EXPECT_EQ(c.read(f, 2), 2u) << c.what;
+    }
 }
 
 TEST_F(FomatterTest, ListsAndDictionariesKeepTheirOrder) {

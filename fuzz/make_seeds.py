@@ -1,0 +1,397 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of every fuzz target into fuzz/corpus/<target>/.
+
+The seeds are the tests' own fixtures (the files, frames and texts the unit tests use), laid out
+the way each target reads its input. Targets that split their input with libFuzzer's
+FuzzedDataProvider take whole numbers from the end of the input and byte runs from the front;
+Provider below builds inputs in that layout. Needs protoc and openssl (both in
+scripts/install-deps.sh). Run it again after changing a target's input layout.
+"""
+
+import io
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(ROOT, "corpus")
+HEADER = b"<!--servercfg-->"
+SCRIPT_KEY = b"ov5cr1pt"
+
+
+class Provider:
+    """Builds an input for FuzzedDataProvider: front runs are read from the start, numbers from
+    the end (the last number added is the first read from the end, so they are stored reversed)."""
+
+    def __init__(self):
+        self.front = bytearray()
+        self.back = bytearray()
+
+    def bytes(self, data):
+        self.front += data
+        return self
+
+    def byte(self, value):  # ConsumeIntegral<uint8_t>, ConsumeBool, ranges up to 256 values
+        self.back.insert(0, value & 0xFF)
+        return self
+
+    def int32(self, value):  # ConsumeIntegral<int>: most significant byte read first
+        for b in struct.pack(">i", value):
+            self.byte(b)
+        return self
+
+    def string(self, text):  # ConsumeRandomLengthString: a backslash doubles, "\\" + other ends it
+        self.front += text.replace(b"\\", b"\\\\") + b"\\x"
+        return self
+
+    def data(self):
+        return bytes(self.front + self.back)
+
+
+def entry(name, compress=zipfile.ZIP_DEFLATED):
+    """A zip entry with a fixed time, so that the seeds come out the same on every run."""
+    info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+    info.compress_type = compress
+    return info
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def frames(*parts):
+    out = b""
+    for kind, payload in parts:
+        out += struct.pack(">HH", len(payload) + 4, kind) + payload
+    return out
+
+
+def frame_cutter():
+    # One delivery of two frames and the start of a third; a byte-by-byte delivery; a bad length;
+    # a frame repeated until the buffer must compact.
+    stream = frames((1136, b""), (7, b"hello")) + b"\x00"
+    p = Provider().bytes(stream).byte(1).byte(len(stream))
+    write("frame_cutter", "two-and-a-part", p.data())
+    p = Provider()
+    for b in frames((3, b"abc")):
+        p.bytes(bytes([b])).byte(1).byte(1)
+    write("frame_cutter", "byte-by-byte", p.data())
+    bad = frames((9, b"x")) + b"\x00\x02\x00\x01"
+    write("frame_cutter", "bad-length", Provider().bytes(bad).byte(1).byte(len(bad)).data())
+    big = frames((2, b"y" * 251))
+    write("frame_cutter", "repeated", Provider().bytes(big).byte(1).byte(len(big)).byte(0).byte(255).byte(0).byte(255).byte(0).byte(255).data())
+
+
+def binary_formatter():
+    def seed(name, big, ops, stream):
+        program = Provider()
+        for op, count in ops:
+            program.byte(op).byte(1).byte(count + 1)  # op, "small count", count in [-1, 40]
+        prog = program.data()
+        write("binary_formatter", name, Provider().bytes(prog + stream).byte(int(big)).byte(len(prog)).data())
+
+    # The numbers of the byte-order test, a string, characters, lists and dictionaries.
+    seed("numbers-big", True, [(6, 0), (14, 0), (4, 0), (11, 0)],
+         b"\x00\x00\x01\x02" + b"\x00\x03abc" + b"\xff\xfe" + struct.pack(">d", 2.5))
+    seed("numbers-little", False, [(6, 0), (14, 0), (9, 0), (10, 0)],
+         b"\x02\x01\x00\x00" + b"\x03\x00abc" + struct.pack("<Qf", 2**63, -1.5))
+    seed("chars", True, [(12, 0), (13, 2), (3, 0)], b"\x00\x02a\xc3\xa9" + "中x".encode() + b"\xe2\x82\xac")
+    seed("lists", False, [(16, 0), (22, 0), (27, 0), (26, 0)],
+         b"\x02\x00\x01\x02" + b"\x01\x00\x07\x00\x00\x00" + b"\x02\x00\x01\x00a\x00\x00"
+         + b"\x01\x00" + struct.pack("<f", 0.5))
+    seed("dictionaries", True, [(28, 0), (29, 0), (15, 0)],
+         b"\x00\x01\x00\x00\x00\x01\x00\x00\x00\x02" + b"\x00\x01\x00\x01k\x00\x01v" + b"\x00\x04aGk=")
+    seed("fixed-counts", False, [(17, 3), (21, 2), (31, 0), (0, 0)], b"abc\x01\x00\x02\x00z")
+
+
+def bundle_reader():
+    manifest = {
+        "format": "ovbundle", "version": 1, "name": "ui/test.bundle",
+        "objects": [
+            {"type": "texture", "name": "skin", "width": 2, "height": 2, "pixels": "skin.raw"},
+            {"type": "sprite", "name": "icon", "texture": "skin", "rect": [0, 0, 2, 2], "pivot": [0.5, 0.5]},
+            {"type": "material", "name": "mat", "shader": "Custom/Diffuse", "floats": {"_Cutoff": 0.5},
+             "colors": {"_Color": [1, 0, 0, 1]}, "textures": {"_MainTex": "skin"}},
+            {"type": "shader", "name": "Custom/Diffuse"},
+            {"type": "animation", "name": "run", "length": 1.5, "wrapMode": "Loop",
+             "events": [{"time": 0.5, "function": "OnStep", "int": 2}]},
+            {"type": "audio", "name": "hit", "length": 0.25, "channels": 1},
+            {"type": "text", "name": "notes", "file": "notes.txt"},
+            {"type": "font", "name": "main", "fontSize": 14, "fontNames": ["Arial"]},
+            {"type": "prefab", "name": "hero", "root": {
+                "name": "hero", "layer": 5, "position": [1, 2, 3], "rotation": [0, 0, 0, 1],
+                "components": [{"type": "Marker", "fields": {"value": 7, "texture": {"$ref": "skin"}}}],
+                "children": [{"name": "arm", "children": [{"name": "hand", "active": False}]}]}},
+        ],
+        "scenes": [{"name": "start", "roots": [{"name": "camera"}]}],
+    }
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(entry("manifest.json"), json.dumps(manifest, separators=(",", ":")))
+        z.writestr(entry("skin.raw"), bytes(range(16)))
+        z.writestr(entry("notes.txt"), "line one\nline two\n")
+    write("bundle_reader", "every-kind", out.getvalue())
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+        z.writestr(entry("manifest.json", zipfile.ZIP_STORED), '{"format":"ovbundle","version":1,"objects":[{"type":"prefab","name":"p",'
+                   '"root":{"name":"p","children":[{"name":"c","layer":40}]}}]}')
+    write("bundle_reader", "bad-layer", out.getvalue())
+
+
+def update_configs():
+    write("update_localinfo", "three-elements",
+          b"<root>\n  <local><version>1</version></local>\n  <local16><version>16</version></local16>\n"
+          b"  <local7><version>7</version></local7>\n</root>")
+    write("update_localinfo", "addresses",
+          b"\xef\xbb\xbf<root><local>\n<ServerlistURL>http://localhost:8080/cfg</ServerlistURL>\n"
+          b"<AnnouncementURL>http://cdn.example/ann</AnnouncementURL>\n"
+          b"<UpdateInfoURL1>http://localhost/upd</UpdateInfoURL1>\n<version>12</version>\n"
+          b"<IsBigVersion>1</IsBigVersion>\n</local></root>")
+    write("update_localinfo", "numbered",
+          b"<root><local><version>3</version>"
+          b"<UpdateInfoURL_1>http://localhost/a</UpdateInfoURL_1><ServerlistURL_1>http://a/s</ServerlistURL_1>"
+          b"<AnnouncementURL_1>http://a/n</AnnouncementURL_1>"
+          b"<UpdateInfoURL_2>http://b/u</UpdateInfoURL_2><ServerlistURL_2>http://b/s</ServerlistURL_2>"
+          b"<AnnouncementURL_2>http://b/n</AnnouncementURL_2></local></root>")
+    write("update_localinfo", "utf16", "<root><local><version>4</version></local></root>".encode("utf-16"))
+    write("update_serverlist", "review-and-splash",
+          HEADER + b'<table><splashskip androidwork="1" ioswork="0" winwork="1"/>\n'
+          b'<iosreview value="1"/><androidreview value="0"/><other value="1"/></table>')
+    write("update_serverlist", "upper-header", b"<!--SERVERCFG--><table/>")
+    write("update_updateinfo", "package",
+          HEADER + b"<update><version>5</version>\n<PatchName>plain.zip</PatchName>"
+          b"<PatchURL>http://localhost/plain.zip</PatchURL><MD5>AAAA</MD5>\n"
+          b"<PatchName_chs>chs.zip</PatchName_chs><PatchURL_chs>http://cdn/chs.zip</PatchURL_chs>"
+          b"<MD5_chs>BBBB</MD5_chs>\n</update>")
+    write("update_updateinfo", "climbing-name", HEADER + b"<update><PatchName>../x.zip</PatchName></update>")
+
+
+def internal_config():
+    write("internal_config", "every-element",
+          b'\xef\xbb\xbf<?xml version="1.0" encoding="utf-8"?>\n<internal>\n'
+          b'  <Preload><a name="ui/ui.bundle" loadtype="3"/></Preload>\n'
+          b'  <Persistent><b name="effect/hit.prefab" count="4"/></Persistent>\n'
+          b'  <Grass PushForce="1.5" BackFactor="0.25" TotalTime="2" RoleRadius="0.75" SpeedFactor="3">\n'
+          b'    <GrassMove0 DistanceRate="0"/><GrassMove1 DistanceRate="0.5"/><GrassMove2 DistanceRate="1"/>\n'
+          b'  </Grass>\n  <CameraNonlinear CallbackTime="0.3"/>\n  <FlySpeed Up="4" Down="6"/>\n'
+          b'  <LongPressCD Time="0.8"/>\n  <Volume Player="80" Boss="100" Other="25"/>\n'
+          b'  <PinScale Factor="0.02"/>\n  <ChooseRole SwipeFactor="0.05"/>\n'
+          b'  <DropItem MinStayTime="1.5" StepLength="0.25" StepCount="5"/>\n'
+          b'  <RimColor><RimColorParam0 Color="1" Power="2" Intensity="3" ShadowCoef="4"/></RimColor>\n'
+          b'  <Joystick DragBaseRadius="120"/>\n  <Shadow Bias="0.1"/>\n  <HitFly StandUpTime="0.7"/>\n'
+          b'  <SceneDark ChangeTime="1.25" AmbientColorR="0.1" AmbientColorG="0.2" AmbientColorB="0.3"/>\n'
+          b'  <Dof MinStartParam="0.6"/>\n  <HurtShake CoolDown="0.4"/>\n'
+          b'  <TestPlatform TestPlatformId="107"/>\n  <CameraLimit MaxPitch="60" MinPitch="-10"/>\n'
+          b'  <WindowReleaseDefaultScreenResolution>\n'
+          b'    <ScreenResolution1 Width="1280" Height="720" Priority="2" Name="HD"/>\n'
+          b'    <ScreenResolution2 Width="1920" Height="1080" Priority="1" Name="Full HD"/>\n'
+          b'  </WindowReleaseDefaultScreenResolution>\n  <Unknown Value="1"/><shadow Bias="9"/>\n</internal>\n')
+    write("internal_config", "bad-numbers",
+          b'<internal><LongPressCD/><DropItem MinStayTime="" StepCount="x"/><SceneDark ChangeTime="2"/>'
+          b'<Grass PushForce="1e40"/></internal>')
+
+
+def keycode_config():
+    write("keycode_config", "bindings", b"97 98\r\n30 31\r\n32 33\r\n30 34\r\n+9 -10\r\n")
+    write("keycode_config", "odd-lines",
+          b"\r\n1 2 3\r\n4  5\r\na b\r\n6 x\r\n7 8\r\n2147483648 1\r\n2147483647 -2147483648\r\n20 21\n22 23\r24 25")
+
+
+def language_config():
+    languages = [("chs", "1"), ("en", "3"), ("fr", "2")]
+    matches = [("chs", "zh-cn;zh"), ("en", "en;en-us"), ("fr", "fr;fr-fr")]
+    x = ('<?xml version="1.0" encoding="utf-8"?>\n<language enable="1" enablemultiplanguage="1" '
+         'majorlanguage="chs" enableLuaEncrypt="0">\n  <SysLanguage>\n')
+    for name, priority in languages:
+        x += f'    <LanguageName name="{name}" priority="{priority}"/>\n'
+    x += "  </SysLanguage>\n  <LanguageMatch>\n"
+    for name, codes in matches:
+        x += f'    <Match name="{name}" matchstr="{codes}" titletext="title-{name}" confirmtext="ok-{name}"/>\n'
+    x += "  </LanguageMatch>\n</language>\n"
+    write("language_config", "three-languages", b"\x00" + x.encode())
+    write("language_config", "single-language",
+          b'\x00<language enable="1" enablemultiplanguage="0" majorlanguage="en"/>')
+    write("language_config", "resources",
+          b'\x01<language><MultipleLanguageResources><Bundle path="ui/a.bundle"/><Bundle path="ui/b.bundle"/>'
+          b"</MultipleLanguageResources></language>")
+
+
+def unzip():
+    def archive(entries):
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+            for name, data in entries:
+                z.writestr(entry(name), data)
+        return out.getvalue()
+
+    write("unzip", "package", archive([("gameconfig/", b""), ("gameconfig/localinfo.xml", b"<root/>"),
+                                       ("ui/ui.bundle", b"bundle bytes"), ("top.txt", b"x")]))
+    # Names next to the ones that must be refused: into the link, and climbing.
+    write("unzip", "near-the-link", archive([("link", b""), ("linked/f", b"y"), ("a/../b", b"z")]))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        info = entry("sym", zipfile.ZIP_STORED)
+        info.create_system = 3
+        info.external_attr = (0o120777 << 16)
+        z.writestr(info, "../outside")
+    write("unzip", "symlink-entry", out.getvalue())
+
+
+def lua_struct():
+    # Formats of the struct tests: (format, data to unpack) and (format, values to pack).
+    # A small number is kind 1 of Number(), a value in [-300, 300] read as two bytes.
+    def number(p, v):
+        p.byte(1).byte((v + 300) >> 8).byte((v + 300) & 0xFF)
+
+    def unpack(name, fmt, data, position=None):
+        p = Provider().string(fmt).byte(1)  # unpack
+        if position is None:
+            p.byte(0)
+        else:
+            number(p.byte(1), position)
+        write("lua_struct", name, p.bytes(data).data())
+
+    def pack(name, fmt, values):
+        p = Provider().string(fmt).byte(0)  # pack
+        for v in values:
+            if isinstance(v, bytes):
+                p.byte(0).string(v)
+            else:
+                number(p.byte(1), v)
+        write("lua_struct", name, p.data())
+
+    unpack("unpack-ints", b">I2i2", b"\x01\x02\xff\xfe")
+    unpack("unpack-string", b"s", b"hi\x00rest")
+    unpack("unpack-counted", b"Bc0", b"\x03abcd")
+    unpack("unpack-at", b">I2", b"xx\x00\x07", position=3)
+    unpack("unpack-aligned", b"!4>bI4d", b"\x01\x00\x00\x00\x00\x00\x00\x02" + b"\x00" * 8)
+    pack("pack-mixed", b">bBhH", [-1, 255, -2, 200])
+    pack("pack-wide", b">i10I8", [-1, 100])
+    pack("pack-strings", b"c3sc0", [b"abcdef", b"ab", b"xyz"])
+    pack("pack-padded", b"!2>bxI4f", [1, 2, 1])
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, capture_output=True, **kw).stdout
+
+
+PROTO2 = """syntax = "proto2";
+package game;
+enum Color { RED = 0; GREEN = 1; BLUE = 2; }
+message Item {
+  optional int32 id = 1;
+  optional string name = 2;
+}
+message Player {
+  required int32 id = 1;
+  optional string name = 2 [default = "nobody"];
+  optional int64 gold = 3;
+  optional uint64 big = 4;
+  optional sint32 delta = 5;
+  optional bool online = 6;
+  optional double ratio = 7;
+  optional float speed = 8;
+  optional Color color = 9;
+  repeated int32 scores = 10;
+  repeated Item items = 11;
+  optional bytes blob = 12;
+  map<string, int32> stats = 13;
+  oneof contact { string email = 14; int32 phone = 15; }
+  optional fixed64 stamp = 16;
+  repeated int32 packed = 17 [packed = true];
+  optional Player friend = 18;
+}
+"""
+
+PROTO3 = """syntax = "proto3";
+package game3;
+enum Mode { MODE_NONE = 0; MODE_FAST = 1; }
+message Settings {
+  int32 level = 1;
+  string title = 2;
+  Mode mode = 3;
+  optional int32 explicit_value = 4;
+  repeated string tags = 5;
+  map<int64, Settings> children = 6;
+  sfixed32 s32 = 7;
+  sint64 s64 = 8;
+}
+"""
+
+
+def lua_pb():
+    with tempfile.TemporaryDirectory() as d:
+        for name, text in (("game.proto", PROTO2), ("game3.proto", PROTO3)):
+            with open(os.path.join(d, name), "w") as f:
+                f.write(text)
+        run(["protoc", "-I" + d, "--include_imports", "--descriptor_set_out=" + os.path.join(d, "set.pb"),
+             "game.proto", "game3.proto"])
+        with open(os.path.join(d, "set.pb"), "rb") as f:
+            write("lua_pb", "descriptor-set", b"\x00" + f.read())
+
+        def encode(kind, text):
+            return run(["protoc", "-I" + d, "--encode=" + kind, "game.proto", "game3.proto"], input=text.encode())
+
+        # Type index: (first byte >> 1) % 3 over game.Player, game.Item, game3.Settings.
+        write("lua_pb", "player", b"\x01" + encode(
+            "game.Player", 'id: 7 name: "hero" gold: -5 big: 18446744073709551615 delta: -3 online: true '
+            'ratio: 0.25 speed: 1.5 color: BLUE scores: [1, 2] items { id: 1 name: "a" } blob: "\\001\\002" '
+            'stats { key: "hp" value: 10 } email: "a@b" stamp: 99 packed: [4, 5, 6] friend { id: 8 }'))
+        write("lua_pb", "item", b"\x03" + encode("game.Item", 'id: 2 name: "sword"'))
+        write("lua_pb", "settings", b"\x05" + encode(
+            "game3.Settings", 'level: 3 title: "t" mode: MODE_FAST explicit_value: 0 tags: ["x", "y"] '
+            'children { key: -1 value { level: 1 } } s32: -2 s64: -9000000000'))
+
+
+def script_decrypt():
+    key = SCRIPT_KEY.hex()
+    for name, text in (("chunk", b"return 1\n"), ("empty", b""), ("block", b"local t = {}\n")):
+        data = run(["openssl", "enc", "-des-cbc", "-K", key, "-iv", key, "-provider", "legacy", "-provider",
+                    "default"], input=text)
+        write("script_decrypt", name, data)
+
+
+def text_format():
+    # The numbers from the end (int64 and uint64: 8 bytes each, a double: 9, a float: 5), the
+    # string argument, the composite flag, then the format text.
+    def seed(name, composite, fmt):
+        p = Provider().string(b"text")
+        for _ in range(8 + 8 + 9 + 5):
+            p.byte(0x5A)
+        p.byte(int(composite))
+        write("text_format", name, p.bytes(fmt).data())
+
+    seed("composite", True, b"[{0,6:F1}] [{1,-6:X4}] {2:N1} {{x}} {3:E2} {4} {5} {6}")
+    seed("alignment", True, b"[{0,8:N1}] [{2,-10}] {7:R}")
+    for i, fmt in enumerate((b"D4", b"X8", b"F2", b"N0", b"E", b"G17", b"P0", b"C", b"R", b"B8")):
+        seed("standard-" + fmt.decode(), False, fmt)
+    for i, fmt in enumerate((b"0.00", b"#,##0", b"0.###E+000", b"0.0;-0.0;zero", b"#,##0,K", b"0 'eggs'", b"00%")):
+        seed("custom-%d" % i, False, fmt)
+
+
+def number_parse():
+    for i, text in enumerate((b"1,000.5", b"  -12  ", b"+7\x00\x00", b"Infinity", b"-Infinity", b"NaN",
+                              b"1e308", b"4e-320", b"2147483648", b"-9223372036854775808", b".5", b"5.",
+                              b"1.7976931348623157E+308", b"0x10")):
+        write("number_parse", "text-%d" % i, text + b"\x00" * 14)  # a double and a float from the end
+
+
+def main():
+    if os.path.isdir(CORPUS):
+        shutil.rmtree(CORPUS)
+    for make in (frame_cutter, binary_formatter, bundle_reader, update_configs, internal_config, keycode_config,
+                 language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse):
+        make()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
