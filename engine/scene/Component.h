@@ -7,9 +7,11 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/scene/ComponentType.h"
 
 namespace engine {
 
@@ -27,6 +29,27 @@ public:
         return m_GameObject ? static_cast<G*>(m_GameObject)->template GetComponent<T>() : nullptr;
     }
 
+    // This component as a T, or null; derived types match, as with dynamic_cast, whose answer is
+    // kept per pair of types (see ComponentType.h).
+    template <class T>
+    T* As() {
+        if constexpr (std::is_base_of_v<Component, T> && std::is_final_v<T>) {
+            if (m_TypeId >= 0) return m_TypeId == componenttype::Id<T>() ? static_cast<T*>(this) : nullptr;
+            return dynamic_cast<T*>(this);
+        } else {
+            if (!IsA(componenttype::Id<T>(), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }))
+                return nullptr;
+            if constexpr (std::is_base_of_v<Component, T>)
+                return static_cast<T*>(this);
+            else
+                return dynamic_cast<T*>(this);
+        }
+    }
+    template <class T>
+    const T* As() const {
+        return const_cast<Component*>(this)->template As<T>();
+    }
+
 protected:
     Component() = default;
     void DestroyNow() override;
@@ -35,7 +58,17 @@ private:
     friend class GameObject;
     friend class Behaviour;
     friend class Engine;
+
+    bool IsA(int query, bool (*probe)(const Component*)) const {
+        if (m_TypeId < 0) return probe(this);
+        const componenttype::Row& row = componenttype::Table()[static_cast<std::size_t>(m_TypeId)];
+        const auto at = static_cast<std::size_t>(query);
+        if (at < row.size() && row[at] >= 0) return row[at] != 0;
+        return componenttype::Learn(this, m_TypeId, query, probe);
+    }
+
     GameObject* m_GameObject = nullptr;
+    int m_TypeId = -1;  // of its own type, once attached
     bool m_Destroying = false;
 };
 

@@ -65,19 +65,19 @@ bool Graphic::Raycast(const Vector2& sp, const Camera* cam) const {
     for (Transform* t = GetTransform(); t; t = t->parent()) {
         bool stop = false, ignoreParents = false;
         for (Component* c : t->GetGameObject()->GetAllComponents()) {
-            auto* b = dynamic_cast<Behaviour*>(c);
+            auto* b = c->As<Behaviour>();
             if (!b || !b->IsEnabled()) continue;
-            if (auto* canvasHere = dynamic_cast<Canvas*>(c)) {
+            if (auto* canvasHere = c->As<Canvas>()) {
                 if (canvasHere->overrideSorting) stop = true;
                 continue;
             }
-            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+            if (auto* group = c->As<CanvasGroup>()) {
                 if (!groupsCount) continue;
                 if (!group->blocksRaycasts) return false;
                 if (group->ignoreParentGroups) ignoreParents = true;
                 continue;
             }
-            if (auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c))
+            if (auto* filter = c->As<ICanvasRaycastFilter>())
                 if (!filter->IsRaycastLocationValid(sp, cam)) return false;
         }
         if (ignoreParents) groupsCount = false;
