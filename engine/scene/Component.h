@@ -3,6 +3,7 @@
 // the lifecycle callbacks, routines and message handlers.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,12 +38,12 @@ public:
             if (m_TypeId >= 0) return m_TypeId == componenttype::Id<T>() ? static_cast<T*>(this) : nullptr;
             return dynamic_cast<T*>(this);
         } else {
-            if (!IsA(componenttype::Id<T>(), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }))
-                return nullptr;
+            const std::int32_t at = Locate(componenttype::Id<T>(), &componenttype::ProbeFor<T>);
+            if (at == componenttype::kNotA) return nullptr;
             if constexpr (std::is_base_of_v<Component, T>)
                 return static_cast<T*>(this);
             else
-                return dynamic_cast<T*>(this);
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + at);
         }
     }
     template <class T>
@@ -59,11 +60,11 @@ private:
     friend class Behaviour;
     friend class Engine;
 
-    bool IsA(int query, bool (*probe)(const Component*)) const {
+    std::int32_t Locate(int query, componenttype::Probe probe) const {
         if (m_TypeId < 0) return probe(this);
-        const componenttype::Row& row = componenttype::Table()[static_cast<std::size_t>(m_TypeId)];
+        const componenttype::Row& row = componenttype::g_Table[static_cast<std::size_t>(m_TypeId)];
         const auto at = static_cast<std::size_t>(query);
-        if (at < row.size() && row[at] >= 0) return row[at] != 0;
+        if (at < row.size() && row[at] != componenttype::kUnknown) return row[at];
         return componenttype::Learn(this, m_TypeId, query, probe);
     }
 
