@@ -28,6 +28,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     if (parent && parent->IsAlive() && !parent->m_Destroying) {
         go->m_Transform->m_Parent = parent->m_Transform;
         parent->m_Transform->m_Children.push_back(go->m_Transform);
+        go->m_Transform->MarkLayoutDirty();
     } else {
         Scene& scene = e.ActiveScene();
         go->m_SceneHandle = scene.handle;
@@ -65,6 +66,7 @@ void GameObject::SetActive(bool active) {
     if (!IsAlive() || m_Destroying || m_ActiveSelf == active) return;
     const bool before = ActiveInHierarchy();
     m_ActiveSelf = active;
+    m_Transform->MarkLayoutDirty();
     if (before != ActiveInHierarchy()) PropagateActivation(!before);
 }
 
@@ -106,6 +108,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     raw->m_GameObject = this;
     raw->m_TypeId = componenttype::IdOf(typeid(*raw));
     m_Components.push_back(std::move(component));
+    m_Transform->MarkLayoutDirty();
     Ref<Component> ref(raw);
     if (auto* b = raw->As<Behaviour>()) {
         e.RegisterBehaviour(b);
@@ -164,6 +167,7 @@ void GameObject::DestroyNow() {
             if (child->GetGameObject()->IsAlive()) child->m_Parent = nullptr;
     }
     if (Transform* parent = m_Transform->m_Parent) {
+        parent->MarkLayoutDirty();
         auto& siblings = parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), m_Transform), siblings.end());
         m_Transform->m_Parent = nullptr;
@@ -192,6 +196,7 @@ void GameObject::DestroyComponent(Component* c) {
     Engine& e = Engine::Instance();
     Engine::DispatchScope scope;
     c->m_Destroying = true;
+    go->m_Transform->MarkLayoutDirty();
     if (auto* b = c->As<Behaviour>()) {
         b->Sync();  // OnDisable
         e.m_Routines.StopAll(b);

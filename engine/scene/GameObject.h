@@ -50,6 +50,19 @@ public:
             if (T* t = c->template As<T>()) return t;
         return nullptr;
     }
+    // Calls visit with every component of that type, in order.
+    template <class T, class F>
+    void ForEachComponent(F&& visit) const {
+        for (auto& c : m_Components)
+            if (T* t = c->template As<T>()) visit(t);
+    }
+    // The first component of that type the predicate accepts.
+    template <class T, class P>
+    T* FindComponent(P&& accept) const {
+        for (auto& c : m_Components)
+            if (T* t = c->template As<T>(); t && accept(t)) return t;
+        return nullptr;
+    }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
