@@ -114,11 +114,43 @@ private:
     void Sync();
     bool Receive(std::string_view name, const std::string& arg);
 
+    // The per-frame callbacks, as bits of m_Callbacks and indices of the engine's per-callback lists.
+    enum Callback : std::uint8_t { kFixedUpdate = 0, kUpdate = 1, kLateUpdate = 2, kCallbackCount = 3 };
+    // Whether T (or a class between it and Behaviour) declares the callback; a declaration out of
+    // reach counts as one.
+    template <class T>
+    static constexpr std::uint8_t CallbacksOf() {
+        using Own = void (Behaviour::*)();
+        std::uint8_t bits = 0;
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if (!std::is_same_v<decltype(&T::FixedUpdate), Own>) bits |= 1u << kFixedUpdate;
+        } else {
+            bits |= 1u << kFixedUpdate;
+        }
+        if constexpr (requires { &T::Update; }) {
+            if (!std::is_same_v<decltype(&T::Update), Own>) bits |= 1u << kUpdate;
+        } else {
+            bits |= 1u << kUpdate;
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if (!std::is_same_v<decltype(&T::LateUpdate), Own>) bits |= 1u << kLateUpdate;
+        } else {
+            bits |= 1u << kLateUpdate;
+        }
+        return bits;
+    }
+
     bool m_Enabled = true;
     bool m_Awoken = false;
     bool m_EnableCalled = false;  // OnEnable ran and OnDisable has not yet
     bool m_Started = false;
-    std::size_t m_RegistryIndex = static_cast<std::size_t>(-1);
+    // The engine calls only the callbacks a behaviour's type has of its own (an empty one has
+    // nothing to do); every one unless the type was known when it was added.
+    std::uint8_t m_Callbacks = (1u << kCallbackCount) - 1;
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    std::size_t m_RegistryIndex = kNoIndex;
+    std::size_t m_UnstartedIndex = kNoIndex;
+    std::size_t m_PassIndex[kCallbackCount] = {kNoIndex, kNoIndex, kNoIndex};
     std::map<std::string, std::function<void(const std::string&)>, std::less<>> m_Messages;
 };
 

@@ -40,6 +40,7 @@ public:
         if (!IsAlive() || m_Destroying) return nullptr;
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) raw->Behaviour::m_Callbacks = Behaviour::CallbacksOf<T>();
         return Attach(std::move(owned)) ? raw : nullptr;
     }
 
