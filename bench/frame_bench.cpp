@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
     auto report = [&](const char* what, const char* name) {
         if (t.count(name) == 0) return;
         const double frame = t[name];
-        std::printf("%-36s %10.0f frames/s against %10.0f empty (%.3fx), framework %.2f us per frame\n", what,
-                    1e9 / frame, 1e9 / empty, empty / frame, (frame - empty) / 1e3);
+        std::printf(
+            "%-36s %10.0f frames/s against %10.0f for the empty frame (ratio %.4f), framework %.2f us per frame\n",
+            what, 1e9 / frame, 1e9 / empty, empty / frame, (frame - empty) / 1e3);
     };
     report("idle demo frame (one dialog shown):", "BM_DemoIdleFrame");
     report("idle canvas of 2,000 nodes:", "BM_IdleCanvasFrame");
