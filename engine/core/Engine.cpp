@@ -1,10 +1,9 @@
 #include "engine/core/Engine.h"
 
-#include "engine/core/PlayerPrefs.h"
-
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -36,6 +35,8 @@ Engine::~Engine() {
     m_PendingDestroys.clear();
     m_PendingLoads.clear();
     m_Behaviours.clear();
+    m_Unstarted.clear();
+    for (auto& pass : m_Passes) pass.clear();
     for (Scene& s : m_Scenes) s.m_Roots.clear();
     // Moved out first, so a destructor that reaches back into the engine finds empty tables.
     auto objects = std::move(m_Objects);
@@ -84,26 +85,69 @@ std::string Engine::Describe(std::string_view what, const Object* about) {
 
 // ---- behaviours -----------------------------------------------------------------------------
 
+namespace {
+
+void Append(std::vector<Behaviour*>& list, Behaviour* b, std::size_t& index) {
+    index = list.size();
+    list.push_back(b);
+}
+
+void Remove(std::vector<Behaviour*>& list, Behaviour* b, std::size_t& index) {
+    if (index < list.size() && list[index] == b) list[index] = nullptr;
+    index = static_cast<std::size_t>(-1);
+}
+
+// Closes the holes (and drops what keep refuses), keeping the order, and tells each behaviour its
+// new place.
+template <class Index, class Keep>
+void Compact(std::vector<Behaviour*>& list, Index&& index, Keep&& keep) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!b) continue;
+        if (!keep(b)) {
+            index(b) = static_cast<std::size_t>(-1);
+            continue;
+        }
+        index(b) = out;
+        list[out++] = b;
+    }
+    list.resize(out);
+}
+
+}  // namespace
+
 void Engine::RegisterBehaviour(Behaviour* b) {
-    b->m_RegistryIndex = m_Behaviours.size();
-    m_Behaviours.push_back(b);
+    Append(m_Behaviours, b, b->m_RegistryIndex);
+    if (!b->m_Started) Append(m_Unstarted, b, b->m_UnstartedIndex);
+    for (int k = 0; k < Behaviour::kCallbackCount; ++k)
+        if (b->m_Callbacks & (1u << k)) Append(m_Passes[k], b, b->m_PassIndex[k]);
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
-    if (b->m_RegistryIndex < m_Behaviours.size() && m_Behaviours[b->m_RegistryIndex] == b)
-        m_Behaviours[b->m_RegistryIndex] = nullptr;
-    b->m_RegistryIndex = static_cast<std::size_t>(-1);
+    Remove(m_Behaviours, b, b->m_RegistryIndex);
+    Remove(m_Unstarted, b, b->m_UnstartedIndex);
+    for (int k = 0; k < Behaviour::kCallbackCount; ++k) Remove(m_Passes[k], b, b->m_PassIndex[k]);
+    m_BehaviourHoles = true;
 }
 
 void Engine::CompactBehaviours() {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
-        Behaviour* b = m_Behaviours[i];
-        if (!b) continue;
-        b->m_RegistryIndex = out;
-        m_Behaviours[out++] = b;
-    }
-    m_Behaviours.resize(out);
+    if (!m_BehaviourHoles) return;
+    m_BehaviourHoles = false;
+    auto all = [](Behaviour*) { return true; };
+    Compact(
+        m_Behaviours, [](Behaviour* b) -> std::size_t& { return b->m_RegistryIndex; }, all);
+    Compact(
+        m_Unstarted, [](Behaviour* b) -> std::size_t& { return b->m_UnstartedIndex; }, all);
+    for (int k = 0; k < Behaviour::kCallbackCount; ++k)
+        Compact(
+            m_Passes[k], [k](Behaviour* b) -> std::size_t& { return b->m_PassIndex[k]; }, all);
+}
+
+void Engine::CompactUnstarted() {
+    Compact(
+        m_Unstarted, [](Behaviour* b) -> std::size_t& { return b->m_UnstartedIndex; },
+        [](Behaviour* b) { return !b->m_Started; });
 }
 
 std::vector<Ref<Behaviour>> Engine::LiveBehaviours() const {
@@ -117,23 +161,27 @@ std::vector<Ref<Behaviour>> Engine::LiveBehaviours() const {
 // A pass over the behaviours registered when it begins: those added during it wait for the next
 // pass, and a slot emptied by a destroy is skipped.
 template <class F>
-void Engine::BehaviourPass(const char* what, F&& call) {
-    const std::size_t count = m_Behaviours.size();
+void Engine::BehaviourPass(int callback, const char* what, F&& call) {
+    const std::vector<Behaviour*>& list = m_Passes[callback];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = m_Behaviours[i];
+        Behaviour* b = list[i];
         if (!b || !b->m_Started || !b->m_EnableCalled) continue;
         Guard(what, b, [&] { call(b); });
     }
 }
 
 void Engine::StartPass() {
-    const std::size_t count = m_Behaviours.size();
+    const std::size_t count = m_Unstarted.size();
+    bool started = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = m_Behaviours[i];
+        Behaviour* b = m_Unstarted[i];
         if (!b || b->m_Started || !b->m_EnableCalled) continue;
         b->m_Started = true;
+        started = true;
         Guard("Start", b, [&] { b->Start(); });
     }
+    if (started) CompactUnstarted();
 }
 
 // ---- frame ----------------------------------------------------------------------------------
@@ -151,12 +199,13 @@ void Engine::Step(float dt) {
     ProcessSceneLoads();
     StartPass();
 
-    while (Time::BeginFixedStep()) BehaviourPass("FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+    while (Time::BeginFixedStep())
+        BehaviourPass(Behaviour::kFixedUpdate, "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
     Time::EndFixedSteps();
 
-    BehaviourPass("Update", [](Behaviour* b) { b->Update(); });
+    BehaviourPass(Behaviour::kUpdate, "Update", [](Behaviour* b) { b->Update(); });
     m_Routines.ResumeFramePass();
-    BehaviourPass("LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+    BehaviourPass(Behaviour::kLateUpdate, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
     m_Routines.ResumeEndOfFramePass();
     ProcessDestroys();
 

@@ -111,6 +111,8 @@ private:
     void UnregisterBehaviour(Behaviour* b);
     void CompactBehaviours();
     std::vector<Ref<Behaviour>> LiveBehaviours() const;
+    // Drops the started and the destroyed from the list of those waiting for Start.
+    void CompactUnstarted();
 
     void QueueDestroy(Object* obj, double delay);
     void ProcessDestroys();
@@ -125,7 +127,7 @@ private:
 
     void StartPass();
     template <class F>
-    void BehaviourPass(const char* what, F&& call);
+    void BehaviourPass(int callback, const char* what, F&& call);
 
     // Scene graph
     std::deque<Scene> m_Scenes;
@@ -133,7 +135,12 @@ private:
     int m_DontDestroyScene = 0;
     int m_NextSceneHandle = 1;
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> m_Objects;
-    std::vector<Behaviour*> m_Behaviours;  // registration order; null where destroyed
+    // Registration order, null where destroyed (until the next compaction): every behaviour, those
+    // not started yet, and per callback those whose type has it.
+    std::vector<Behaviour*> m_Behaviours;
+    std::vector<Behaviour*> m_Unstarted;
+    std::vector<Behaviour*> m_Passes[3];
+    bool m_BehaviourHoles = false;
 
     struct PendingDestroy {
         Ref<Object> obj;

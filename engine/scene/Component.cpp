@@ -14,6 +14,7 @@ void Component::DestroyNow() { GameObject::DestroyComponent(this); }
 void Behaviour::SetEnabled(bool enabled) {
     if (m_Enabled == enabled || !IsAlive()) return;
     m_Enabled = enabled;
+    if (m_GameObject) m_GameObject->GetTransform()->MarkLayoutDirty();
     Engine::DispatchScope scope;
     Sync();
 }

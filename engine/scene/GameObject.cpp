@@ -11,6 +11,7 @@ namespace engine {
 GameObject::GameObject(std::string name) : Object(std::move(name)) {
     std::unique_ptr<Transform> t(new Transform());
     t->m_GameObject = this;
+    t->m_TypeId = componenttype::Id<Transform>();
     m_Transform = t.get();
     m_Components.push_back(std::move(t));
 }
@@ -27,6 +28,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     if (parent && parent->IsAlive() && !parent->m_Destroying) {
         go->m_Transform->m_Parent = parent->m_Transform;
         parent->m_Transform->m_Children.push_back(go->m_Transform);
+        go->m_Transform->MarkLayoutDirty();
     } else {
         Scene& scene = e.ActiveScene();
         go->m_SceneHandle = scene.handle;
@@ -64,6 +66,7 @@ void GameObject::SetActive(bool active) {
     if (!IsAlive() || m_Destroying || m_ActiveSelf == active) return;
     const bool before = ActiveInHierarchy();
     m_ActiveSelf = active;
+    m_Transform->MarkLayoutDirty();
     if (before != ActiveInHierarchy()) PropagateActivation(!before);
 }
 
@@ -77,7 +80,7 @@ void GameObject::SetLayer(int layer) {
 
 void GameObject::CollectBehaviours(std::vector<Ref<Behaviour>>& out, bool throughInactive) const {
     for (auto& c : m_Components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+        if (auto* b = c->As<Behaviour>()) out.emplace_back(b);
     for (Transform* child : m_Transform->m_Children) {
         GameObject* go = child->GetGameObject();
         if (throughInactive || go->m_ActiveSelf) go->CollectBehaviours(out, throughInactive);
@@ -103,9 +106,11 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Engine::DispatchScope scope;
     Component* raw = component.get();
     raw->m_GameObject = this;
+    raw->m_TypeId = componenttype::IdOf(typeid(*raw));
     m_Components.push_back(std::move(component));
+    m_Transform->MarkLayoutDirty();
     Ref<Component> ref(raw);
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (auto* b = raw->As<Behaviour>()) {
         e.RegisterBehaviour(b);
         b->Sync();
     }
@@ -134,7 +139,7 @@ void GameObject::DestroyNow() {
         for (auto& c : go->m_Components) {
             if (c->m_Destroying) continue;
             c->m_Destroying = true;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+            if (auto* b = c->As<Behaviour>()) behaviours.emplace_back(b);
         }
     }
     for (auto& ref : behaviours) {
@@ -151,7 +156,7 @@ void GameObject::DestroyNow() {
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         GameObject* go = *it;
         for (auto& c : go->m_Components) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) e.UnregisterBehaviour(b);
+            if (auto* b = c->As<Behaviour>()) e.UnregisterBehaviour(b);
             c->MarkDead();
         }
         go->MarkDead();
@@ -162,6 +167,7 @@ void GameObject::DestroyNow() {
             if (child->GetGameObject()->IsAlive()) child->m_Parent = nullptr;
     }
     if (Transform* parent = m_Transform->m_Parent) {
+        parent->MarkLayoutDirty();
         auto& siblings = parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), m_Transform), siblings.end());
         m_Transform->m_Parent = nullptr;
@@ -183,14 +189,15 @@ void GameObject::DestroyComponent(Component* c) {
         c->MarkDead();
         return;
     }
-    if (dynamic_cast<Transform*>(c)) {
+    if (c->As<Transform>()) {
         Engine::LogError("Can't destroy the Transform of '" + go->GetName() + "'; destroy the GameObject instead");
         return;
     }
     Engine& e = Engine::Instance();
     Engine::DispatchScope scope;
     c->m_Destroying = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    go->m_Transform->MarkLayoutDirty();
+    if (auto* b = c->As<Behaviour>()) {
         b->Sync();  // OnDisable
         e.m_Routines.StopAll(b);
         if (b->m_Awoken) Engine::Guard("OnDestroy", b, [&] { b->OnDestroy(); });
@@ -293,7 +300,7 @@ bool GameObject::SendMessage(std::string_view method, const std::string& arg) {
     Engine::DispatchScope scope;
     std::vector<Ref<Behaviour>> targets;
     for (auto& c : m_Components) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+        auto* b = c->As<Behaviour>();
         if (b && b->HasMessage(method)) targets.emplace_back(b);
     }
     bool received = false;

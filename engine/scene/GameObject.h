@@ -40,6 +40,7 @@ public:
         if (!IsAlive() || m_Destroying) return nullptr;
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) raw->Behaviour::m_Callbacks = Behaviour::CallbacksOf<T>();
         return Attach(std::move(owned)) ? raw : nullptr;
     }
 
@@ -47,14 +48,27 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_Components)
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = c->template As<T>()) return t;
+        return nullptr;
+    }
+    // Calls visit with every component of that type, in order.
+    template <class T, class F>
+    void ForEachComponent(F&& visit) const {
+        for (auto& c : m_Components)
+            if (T* t = c->template As<T>()) visit(t);
+    }
+    // The first component of that type the predicate accepts.
+    template <class T, class P>
+    T* FindComponent(P&& accept) const {
+        for (auto& c : m_Components)
+            if (T* t = c->template As<T>(); t && accept(t)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : m_Components)
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = c->template As<T>()) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth-first; inactive objects only when asked.
@@ -130,7 +144,7 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         for (auto& c : m_Components)
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = c->template As<T>()) out.push_back(t);
         for (Transform* child : m_Transform->m_Children) {
             GameObject* go = child->GetGameObject();
             if (includeInactive || go->ActiveSelf()) go->CollectInChildren(out, includeInactive);

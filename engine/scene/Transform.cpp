@@ -97,6 +97,7 @@ void MoveTo(std::vector<T*>& list, T* item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+    MarkLayoutDirty();
     if (m_Parent) {
         MoveTo(m_Parent->m_Children, this, index);
     } else {
@@ -118,10 +119,28 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return SafeDiv(Quaternion::Inverse(m_LocalRotation) * (inParent - m_LocalPosition), m_LocalScale);
 }
 
+void Transform::SetLocalPosition(const Vector3& p) {
+    if (p == m_LocalPosition) return;
+    m_LocalPosition = p;
+    MarkLayoutDirty();
+}
+
+void Transform::MarkLayoutDirty() {
+    m_LayoutMarks |= kMarkedHere;
+    for (Transform* t = m_Parent; t && !(t->m_LayoutMarks & kMarkedBelow); t = t->m_Parent)
+        t->m_LayoutMarks |= kMarkedBelow;
+}
+
+void Transform::ClearLayoutMarks() {
+    if (!m_LayoutMarks) return;
+    m_LayoutMarks = 0;
+    for (Transform* child : m_Children) child->ClearLayoutMarks();
+}
+
 Vector3 Transform::position() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
 
 void Transform::SetPosition(const Vector3& world) {
-    m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+    SetLocalPosition(m_Parent ? m_Parent->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const { return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation; }
@@ -149,6 +168,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Scene& scene = go->GetScene();
 
     if (m_Parent) {
+        m_Parent->MarkLayoutDirty();
         auto& siblings = m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     } else {
@@ -161,6 +181,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         go->m_SceneHandle = scene.handle;
         scene.m_Roots.push_back(go);
     }
+    MarkLayoutDirty();
 
     if (worldPositionStays) {
         SetPosition(worldPos);

@@ -4,6 +4,7 @@
 // (translation, rotation, scale); lossyScale ignores the skew a rotated parent
 // with non-uniform scale would add, as the engine's does.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
     void SetAsLastSibling();
 
     Vector3 localPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+    void SetLocalPosition(const Vector3& p);
     Quaternion localRotation() const { return m_LocalRotation; }
     void SetLocalRotation(const Quaternion& q) { m_LocalRotation = q; }
     Vector3 localScale() const { return m_LocalScale; }
@@ -71,15 +72,32 @@ public:
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
 
+    // Marks for the canvas update, which brings only the trees that changed up to date: something
+    // here changed that can move or resize rectangles or change a layout (the position, the parent,
+    // the order of children, the activity, the components or their settings), and every ancestor
+    // learns that something below it did. Moves, re-parenting, sibling order, activity, added and
+    // destroyed components and enabled flags mark themselves; UI components mark the rest.
+    void MarkLayoutDirty();
+    // Marked here or below.
+    bool IsLayoutDirty() const { return m_LayoutMarks != 0; }
+    bool IsLayoutDirtyHere() const { return (m_LayoutMarks & kMarkedHere) != 0; }
+    // Clears the marks of this transform and of every marked one below it.
+    void ClearLayoutMarks();
+
 private:
     friend class GameObject;
     Transform() = default;
+
+    static constexpr std::uint8_t kMarkedHere = 1;
+    static constexpr std::uint8_t kMarkedBelow = 2;
 
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
     Vector3 m_LocalPosition;
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale{1, 1, 1};
+    // Every transform with a mark has kMarkedBelow on all its ancestors.
+    std::uint8_t m_LayoutMarks = 0;
 };
 
 }  // namespace engine

@@ -70,8 +70,7 @@ void Canvas::SetScaleFactor(float factor) {
 
 Canvas* Canvas::Find(GameObject* go) {
     for (Transform* t = go ? go->GetTransform() : nullptr; t; t = t->parent())
-        for (Canvas* c : t->GetGameObject()->GetComponents<Canvas>())
-            if (c->IsEnabled()) return c;
+        if (Canvas* c = t->GetGameObject()->FindComponent<Canvas>([](Canvas* c) { return c->IsEnabled(); })) return c;
     return nullptr;
 }
 
@@ -126,14 +125,29 @@ MulticastDelegate<>& Canvas::willRenderCanvases() {
 
 void Canvas::ForceUpdateCanvases() {
     Engine::RaiseGuarded("willRenderCanvases", willRenderCanvases());
+    // Settings that are plain fields have no setter to mark their tree: compare them with what the
+    // last update saw.
+    for (auto& c : Enabled()) {
+        if (!c) continue;
+        if (c->m_SeenReferencePixelsPerUnit != c->referencePixelsPerUnit) {
+            c->m_SeenReferencePixelsPerUnit = c->referencePixelsPerUnit;
+            if (Transform* t = c->GetTransform()) t->MarkLayoutDirty();
+        }
+    }
+    LayoutRebuilder::MarkChangedInputs();
+
     std::vector<Ref<Canvas>> roots;
-    for (Canvas* c : allCanvases())
-        if (c->isRootCanvas()) roots.emplace_back(c);
-    for (auto& c : roots)
-        if (c)
-            if (RectTransform* rt = c->GetComponent<RectTransform>()) rt->ForceUpdateRectTransforms();
-    for (auto& c : roots)
-        if (c && c->GetGameObject()->ActiveInHierarchy())
+    for (auto& c : Enabled())
+        if (c && c->isRootCanvas()) roots.push_back(c);
+    // Every root follows the screen; only trees with marks are brought in line and laid out again,
+    // which gives what doing every tree would: an unmarked tree is in line with its settings and
+    // its layout would set the values it already has.
+    std::vector<char> changed(roots.size(), 0);
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (Canvas* c = roots[i].Get())
+            if (RectTransform* rt = c->GetComponent<RectTransform>()) changed[i] = rt->UpdateChangedTree();
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (Canvas* c = roots[i].Get(); c && changed[i] && c->GetGameObject()->ActiveInHierarchy())
             if (RectTransform* rt = c->GetComponent<RectTransform>()) LayoutRebuilder::RebuildSubtree(rt);
     Graphic::RebuildDirtyGraphics();
 }
@@ -147,6 +161,9 @@ bool Canvas::DriveRect(RectTransform& rt) const {
     const float h = cam ? static_cast<float>(cam->pixelHeight()) : static_cast<float>(Screen::height());
     const Vector2 size{w / s, h / s};
     const bool resized = !(rt.m_SizeDelta == size);
+    if (resized || !(rt.m_AnchorMin == Vector2{0, 0}) || !(rt.m_AnchorMax == Vector2{0, 0}) ||
+        !(rt.m_Pivot == Vector2{0.5f, 0.5f}))
+        rt.GetTransform()->MarkLayoutDirty();
     rt.m_AnchorMin = {0, 0};
     rt.m_AnchorMax = {0, 0};
     rt.m_Pivot = {0.5f, 0.5f};

@@ -9,7 +9,8 @@
 // Once per frame, after the end-of-frame routines of the components, the canvases are brought
 // up to date (ForceUpdateCanvases): willRenderCanvases is raised, the driven rectangles follow
 // the screen, every layout under an enabled root canvas is rebuilt, and the graphics' rebuild
-// marks are cleared.
+// marks are cleared. Trees in which nothing changed since the last update (see
+// Transform::MarkLayoutDirty) are left as they are, which is what rebuilding them would give.
 
 #include <memory>
 #include <string>
@@ -82,6 +83,7 @@ private:
 
     ObjectPathRef<Camera> m_WorldCamera;
     float m_ScaleFactor = 1;
+    float m_SeenReferencePixelsPerUnit = 100;  // what the last canvas update saw
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/ContentSizeFitter.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
 
@@ -19,5 +20,8 @@ void ContentSizeFitter::SetLayoutHorizontal() { Fit(0, horizontalFit); }
 void ContentSizeFitter::SetLayoutVertical() { Fit(1, verticalFit); }
 
 void ContentSizeFitter::Awake() { RectTransform::Of(GetGameObject()); }
+void ContentSizeFitter::OnEnable() { LayoutRebuilder::Watch(this); }
+void ContentSizeFitter::OnDisable() { LayoutRebuilder::Unwatch(this); }
+void ContentSizeFitter::OnDestroy() { LayoutRebuilder::Unwatch(this); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // at each layout rebuild.
 
 #include "engine/scene/Component.h"
+#include "engine/ui/FieldWatch.h"
 
 namespace engine {
 
@@ -17,11 +18,17 @@ public:
 
     void SetLayoutHorizontal();
     void SetLayoutVertical();
+    // Whether the fit modes changed since the last call.
+    bool FitInputsChanged() { return m_Watch.Changed(horizontalFit, verticalFit); }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void Fit(int axis, FitMode mode);
+    FieldWatch<FitMode, FitMode> m_Watch;
 };
 
 }  // namespace engine

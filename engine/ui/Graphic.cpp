@@ -22,6 +22,12 @@ void Forget(Graphic* g) {
     list.erase(std::remove_if(list.begin(), list.end(), [g](const Ref<Graphic>& r) { return !r || r.Get() == g; }),
                list.end());
 }
+// Graphics marked for rebuild since the last canvas update.
+std::vector<Ref<Graphic>>& Queued() {
+    static std::vector<Ref<Graphic>> s_queued;
+    return s_queued;
+}
+std::uint64_t g_NextEnabledOrder = 0;
 }  // namespace
 
 void Graphic::SetColor(const Color& c) {
@@ -49,8 +55,20 @@ void Graphic::SetAllDirty() {
     SetMaterialDirty();
 }
 
-void Graphic::SetVerticesDirty() { m_VerticesDirty = true; }
-void Graphic::SetMaterialDirty() { m_MaterialDirty = true; }
+void Graphic::SetVerticesDirty() {
+    m_VerticesDirty = true;
+    Queue();
+}
+void Graphic::SetMaterialDirty() {
+    m_MaterialDirty = true;
+    Queue();
+}
+
+void Graphic::Queue() {
+    if (m_Queued) return;
+    m_Queued = true;
+    Queued().emplace_back(this);
+}
 
 void Graphic::Rebuild() {
     m_VerticesDirty = false;
@@ -65,19 +83,19 @@ bool Graphic::Raycast(const Vector2& sp, const Camera* cam) const {
     for (Transform* t = GetTransform(); t; t = t->parent()) {
         bool stop = false, ignoreParents = false;
         for (Component* c : t->GetGameObject()->GetAllComponents()) {
-            auto* b = dynamic_cast<Behaviour*>(c);
+            auto* b = c->As<Behaviour>();
             if (!b || !b->IsEnabled()) continue;
-            if (auto* canvasHere = dynamic_cast<Canvas*>(c)) {
+            if (auto* canvasHere = c->As<Canvas>()) {
                 if (canvasHere->overrideSorting) stop = true;
                 continue;
             }
-            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+            if (auto* group = c->As<CanvasGroup>()) {
                 if (!groupsCount) continue;
                 if (!group->blocksRaycasts) return false;
                 if (group->ignoreParentGroups) ignoreParents = true;
                 continue;
             }
-            if (auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c))
+            if (auto* filter = c->As<ICanvasRaycastFilter>())
                 if (!filter->IsRaycastLocationValid(sp, cam)) return false;
         }
         if (ignoreParents) groupsCount = false;
@@ -93,9 +111,24 @@ std::vector<Graphic*> Graphic::allGraphics() {
     return out;
 }
 
+// Only the marked graphics are looked at, in the order they were enabled (the order a walk over
+// the enabled graphics would meet them). A disabled one keeps its marks for when it comes back.
 void Graphic::RebuildDirtyGraphics() {
-    for (Graphic* g : allGraphics())
-        if (g->m_VerticesDirty || g->m_MaterialDirty) g->Rebuild();
+    std::vector<Ref<Graphic>> queued;
+    queued.swap(Queued());
+    if (queued.empty()) return;
+    std::vector<Graphic*> due;
+    due.reserve(queued.size());
+    for (auto& ref : queued) {
+        Graphic* g = ref.Get();
+        if (!g) continue;
+        g->m_Queued = false;
+        if (g->m_Listed) due.push_back(g);
+    }
+    std::sort(due.begin(), due.end(), [](Graphic* a, Graphic* b) { return a->m_EnabledOrder < b->m_EnabledOrder; });
+    std::vector<Ref<Graphic>> alive(due.begin(), due.end());
+    for (auto& ref : alive)
+        if (Graphic* g = ref.Get(); g && g->m_Listed && (g->m_VerticesDirty || g->m_MaterialDirty)) g->Rebuild();
 }
 
 void Graphic::Awake() { RectTransform::Of(GetGameObject()); }
@@ -103,10 +136,18 @@ void Graphic::Awake() { RectTransform::Of(GetGameObject()); }
 void Graphic::OnEnable() {
     Forget(this);
     Enabled().emplace_back(this);
+    m_Listed = true;
+    m_EnabledOrder = ++g_NextEnabledOrder;
     SetAllDirty();
 }
 
-void Graphic::OnDisable() { Forget(this); }
-void Graphic::OnDestroy() { Forget(this); }
+void Graphic::OnDisable() {
+    Forget(this);
+    m_Listed = false;
+}
+void Graphic::OnDestroy() {
+    Forget(this);
+    m_Listed = false;
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 // canvas groups that do not block raycasts) must let it through, up to a canvas that overrides
 // sorting; a canvas group that ignores its parents ends the canvas-group test there.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,10 +67,16 @@ protected:
     Graphic() = default;
 
 private:
+    // Puts it on the list the next canvas update looks at.
+    void Queue();
+
     Color m_Color = Color::White();
     std::shared_ptr<Material> m_Material;
     bool m_VerticesDirty = true;
     bool m_MaterialDirty = true;
+    bool m_Queued = false;
+    bool m_Listed = false;             // among the enabled graphics
+    std::uint64_t m_EnabledOrder = 0;  // when it joined them
     int m_RebuildCount = 0;
 };
 

@@ -3,6 +3,7 @@
 // as many columns as fit (or a fixed number of columns or rows). Every child gets the cell size.
 
 #include "engine/render/Vector2.h"
+#include "engine/ui/FieldWatch.h"
 #include "engine/ui/LayoutGroup.h"
 
 namespace engine {
@@ -25,11 +26,17 @@ public:
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
 
+    bool LayoutInputsChanged() override {
+        return m_Watch.Changed(padding, childAlignment, startCorner, startAxis, cellSize, spacing, constraint,
+                               constraintCount);
+    }
+
 protected:
     AxisTotals Totals(int axis) const override;
 
 private:
     int Count() const { return constraintCount < 1 ? 1 : constraintCount; }
+    FieldWatch<RectOffset, TextAnchor, Corner, Axis, Vector2, Vector2, Constraint, int> m_Watch;
 };
 
 }  // namespace engine

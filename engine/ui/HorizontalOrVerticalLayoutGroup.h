@@ -6,6 +6,7 @@
 // Without control of the children's sizes their current sizes are kept and only their positions
 // are set.
 
+#include "engine/ui/FieldWatch.h"
 #include "engine/ui/LayoutGroup.h"
 
 namespace engine {
@@ -19,6 +20,11 @@ public:
     bool childControlHeight = false;
     bool reverseArrangement = false;
 
+    bool LayoutInputsChanged() override {
+        return m_Watch.Changed(padding, childAlignment, spacing, childForceExpandWidth, childForceExpandHeight,
+                               childControlWidth, childControlHeight, reverseArrangement);
+    }
+
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : m_Vertical(vertical) {}
 
@@ -29,6 +35,7 @@ private:
     void GetChildSizes(const RectTransform* child, int axis, bool control, bool forceExpand, float& min,
                        float& preferred, float& flexible) const;
     bool m_Vertical;
+    FieldWatch<RectOffset, TextAnchor, float, bool, bool, bool, bool, bool> m_Watch;
 };
 
 }  // namespace engine

@@ -15,6 +15,11 @@ public:
     virtual float preferredHeight() const { return -1; }
     virtual float flexibleHeight() const { return -1; }
     virtual int layoutPriority() const { return 0; }
+
+    // Whether the settings behind the sizes above changed since the last call. The canvas update
+    // asks the elements its layouts read, so that fields written directly reach the next layout;
+    // an element that cannot tell says yes.
+    virtual bool LayoutInputsChanged() { return true; }
 };
 
 }  // namespace engine

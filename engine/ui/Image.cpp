@@ -37,6 +37,11 @@ void Image::SetNativeSize() {
     SetAllDirty();
 }
 
+bool Image::LayoutInputsChanged() {
+    const Sprite* s = m_Sprite.get();
+    return m_Watch.Changed(type, s, s ? s->rect : Sprite::Rect{}, s ? s->pixelsPerUnit : 0.0f);
+}
+
 float Image::preferredWidth() const {
     if (!m_Sprite || type == Type::Sliced || type == Type::Tiled) return 0;
     return m_Sprite->rect.width / pixelsPerUnit();

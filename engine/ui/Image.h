@@ -7,6 +7,7 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
+#include "engine/ui/FieldWatch.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutElement.h"
 
@@ -43,8 +44,10 @@ public:
     float preferredWidth() const override;
     float minHeight() const override { return 0; }
     float preferredHeight() const override;
+    bool LayoutInputsChanged() override;
 
 private:
+    FieldWatch<Type, const Sprite*, Sprite::Rect, float> m_Watch;
     std::shared_ptr<Sprite> m_Sprite;
     float m_FillAmount = 1;
 };

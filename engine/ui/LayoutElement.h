@@ -4,6 +4,7 @@
 // layout group.
 
 #include "engine/scene/Component.h"
+#include "engine/ui/FieldWatch.h"
 #include "engine/ui/ILayoutElement.h"
 
 namespace engine {
@@ -25,6 +26,14 @@ public:
     float preferredHeight() const override { return preferredHeightValue; }
     float flexibleHeight() const override { return flexibleHeightValue; }
     int layoutPriority() const override { return priority; }
+
+    bool LayoutInputsChanged() override {
+        return m_Watch.Changed(ignoreLayout, minWidthValue, minHeightValue, preferredWidthValue, preferredHeightValue,
+                               flexibleWidthValue, flexibleHeightValue, priority);
+    }
+
+private:
+    FieldWatch<bool, float, float, float, float, float, float, int> m_Watch;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace engine {
 
@@ -60,5 +61,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos, f
 }
 
 void LayoutGroup::Awake() { RectTransform::Of(GetGameObject()); }
+void LayoutGroup::OnEnable() { LayoutRebuilder::Watch(this); }
+void LayoutGroup::OnDisable() { LayoutRebuilder::Unwatch(this); }
+void LayoutGroup::OnDestroy() { LayoutRebuilder::Unwatch(this); }
 
 }  // namespace engine

@@ -40,6 +40,9 @@ public:
     float flexibleHeight() const override { return Totals(1).flexible; }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 protected:
     LayoutGroup() = default;

@@ -1,13 +1,30 @@
 #include "engine/ui/LayoutRebuilder.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/ILayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 
 namespace engine {
 
 namespace {
+
+std::vector<Ref<Behaviour>>& Controllers() {
+    static std::vector<Ref<Behaviour>> s_controllers;
+    return s_controllers;
+}
+
+// Asks every element (no short cut: each one's memory of its settings is brought up to date).
+void MarkChangedElements(GameObject* go) {
+    if (!go) return;
+    bool changed = false;
+    go->ForEachComponent<ILayoutElement>([&](ILayoutElement* e) { changed = e->LayoutInputsChanged() || changed; });
+    if (changed) go->GetTransform()->MarkLayoutDirty();
+}
 
 void Pass(GameObject* go, int axis) {
     if (!go || !go->ActiveInHierarchy()) return;
@@ -22,6 +39,34 @@ void Pass(GameObject* go, int axis) {
 }
 
 }  // namespace
+
+void LayoutRebuilder::Watch(Behaviour* controller) {
+    Unwatch(controller);
+    Controllers().emplace_back(controller);
+}
+
+void LayoutRebuilder::Unwatch(Behaviour* controller) {
+    auto& list = Controllers();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [controller](const Ref<Behaviour>& r) { return !r || r.Get() == controller; }),
+               list.end());
+}
+
+void LayoutRebuilder::MarkChangedInputs() {
+    for (auto& ref : Controllers()) {
+        Behaviour* b = ref.Get();
+        GameObject* go = b ? b->GetGameObject() : nullptr;
+        if (!go) continue;
+        Transform* t = go->GetTransform();
+        if (auto* group = b->As<LayoutGroup>()) {
+            if (group->LayoutInputsChanged()) t->MarkLayoutDirty();
+            for (int i = 0; i < t->childCount(); ++i) MarkChangedElements(t->GetChild(i)->GetGameObject());
+        } else if (auto* fitter = b->As<ContentSizeFitter>()) {
+            if (fitter->FitInputsChanged()) t->MarkLayoutDirty();
+            MarkChangedElements(go);
+        }
+    }
+}
 
 void LayoutRebuilder::RebuildSubtree(RectTransform* root) {
     if (!root || !root->IsAlive()) return;

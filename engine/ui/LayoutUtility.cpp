@@ -14,8 +14,8 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (ILayout
     int bestPriority = -1 << 30;
     bool any = false;
     for (Component* c : rect->GetGameObject()->GetAllComponents()) {
-        auto* element = dynamic_cast<ILayoutElement*>(c);
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* element = c->As<ILayoutElement>();
+        auto* b = element ? c->As<Behaviour>() : nullptr;
         if (!element || !b || !b->IsActiveAndEnabled()) continue;
         const float v = (element->*property)();
         if (v < 0) continue;

@@ -1,5 +1,8 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIComponentTypes.h"
@@ -30,20 +33,26 @@ Rect RectTransform::ParentRectValue() const {
     return p ? p->rect() : Rect{};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-    const Rect pr = ParentRectValue();
+Vector2 RectTransform::AnchorReference(const Rect& pr) const {
     return {pr.x + pr.width * (m_AnchorMin.x + (m_AnchorMax.x - m_AnchorMin.x) * m_Pivot.x),
             pr.y + pr.height * (m_AnchorMin.y + (m_AnchorMax.y - m_AnchorMin.y) * m_Pivot.y)};
 }
 
 void RectTransform::Sync() const {
     if (m_Syncing || !GetGameObject()) return;
+    SyncIn(nullptr);
+}
+
+Rect RectTransform::SyncIn(const Rect* parentRect) const {
+    if (m_Syncing || !GetGameObject()) return parentRect ? *parentRect : ParentRectValue();
     m_Syncing = true;
     bool resized = false;
     if (Canvas* c = GetComponent<Canvas>(); c && c->DrivesRect())
         resized = c->DriveRect(const_cast<RectTransform&>(*this));
     Transform* t = GetTransform();
-    const Vector2 ref = AnchorReference();
+    // The parent's rectangle is read after the drive, which never changes the parent.
+    const Rect pr = parentRect ? *parentRect : ParentRectValue();
+    const Vector2 ref = AnchorReference(pr);
     Vector3 local = t->localPosition();
     if (!m_Written || local.x != m_WrittenLocal.x || local.y != m_WrittenLocal.y) {
         m_AnchoredPosition = {local.x - ref.x, local.y - ref.y};
@@ -56,25 +65,71 @@ void RectTransform::Sync() const {
     m_Written = true;
     m_Syncing = false;
     if (resized) PropagateToChildren();
+    return pr;
 }
 
-void RectTransform::PropagateToChildren() const {
+Rect RectTransform::RectIn(const Rect& pr) const {
+    const float w = pr.width * (m_AnchorMax.x - m_AnchorMin.x) + m_SizeDelta.x;
+    const float h = pr.height * (m_AnchorMax.y - m_AnchorMin.y) + m_SizeDelta.y;
+    return {-m_Pivot.x * w, -m_Pivot.y * h, w, h};
+}
+
+void RectTransform::PropagateToChildren() const { PropagateDown(rect()); }
+
+// Top-down, each child synced inside the rectangle its parent just got, so nothing below reads
+// back up the chain.
+void RectTransform::PropagateDown(const Rect& mine) const {
     Transform* t = GetTransform();
     if (!t) return;
     for (int i = 0; i < t->childCount(); ++i) {
         GameObject* child = t->GetChild(i)->GetGameObject();
         if (RectTransform* rt = child ? child->GetComponent<RectTransform>() : nullptr) {
-            rt->Sync();
-            rt->PropagateToChildren();
+            rt->SyncIn(&mine);
+            rt->PropagateDown(rt->RectIn(mine));
         }
+    }
+}
+
+bool RectTransform::UpdateChangedTree() {
+    const Rect pr = SyncIn(nullptr);
+    Transform* t = GetTransform();
+    if (!t || !t->IsLayoutDirty()) return false;
+    // A rectangle that did not change, below a parent that did not, is in line already: only the
+    // marked paths are walked, and a marked object brings its whole subtree in line.
+    const Rect mine = RectIn(pr);
+    if (t->IsLayoutDirtyHere())
+        PropagateDown(mine);
+    else
+        UpdateMarkedBelow(mine);
+    t->ClearLayoutMarks();
+    return true;
+}
+
+void RectTransform::UpdateMarkedBelow(const Rect& mine) const {
+    Transform* t = GetTransform();
+    for (int i = 0; i < t->childCount(); ++i) {
+        Transform* ct = t->GetChild(i);
+        if (!ct->IsLayoutDirty()) continue;
+        RectTransform* rt = ct->GetGameObject()->GetComponent<RectTransform>();
+        if (!rt) continue;  // rectangles below a plain object have no parent rectangle to follow
+        rt->SyncIn(&mine);
+        const Rect r = rt->RectIn(mine);
+        if (ct->IsLayoutDirtyHere())
+            rt->PropagateDown(r);
+        else
+            rt->UpdateMarkedBelow(r);
     }
 }
 
 template <class F>
 void RectTransform::Change(F&& mutate, bool resizes) {
     Sync();
+    const Vector2 before[5] = {m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta, m_AnchoredPosition};
     mutate();
     Sync();
+    const Vector2 after[5] = {m_AnchorMin, m_AnchorMax, m_Pivot, m_SizeDelta, m_AnchoredPosition};
+    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
+        if (Transform* t = GetTransform()) t->MarkLayoutDirty();
     if (resizes) PropagateToChildren();
 }
 
@@ -152,13 +207,7 @@ void RectTransform::SetOffsetMax(const Vector2& v) {
         true);
 }
 
-Rect RectTransform::rect() const {
-    Sync();
-    const Rect pr = ParentRectValue();
-    const float w = pr.width * (m_AnchorMax.x - m_AnchorMin.x) + m_SizeDelta.x;
-    const float h = pr.height * (m_AnchorMax.y - m_AnchorMin.y) + m_SizeDelta.y;
-    return {-m_Pivot.x * w, -m_Pivot.y * h, w, h};
-}
+Rect RectTransform::rect() const { return RectIn(SyncIn(nullptr)); }
 
 std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
     const Rect r = rect();

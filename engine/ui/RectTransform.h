@@ -70,10 +70,22 @@ public:
 
 private:
     friend class Canvas;
+    // Brings this rectangle in line (see above). SyncIn also answers the parent's rectangle, which
+    // it reads unless given.
     void Sync() const;
-    Vector2 AnchorReference() const;
+    Rect SyncIn(const Rect* parentRect) const;
+    // This rectangle inside a parent of that rectangle.
+    Rect RectIn(const Rect& parentRect) const;
+    Vector2 AnchorReference(const Rect& parentRect) const;
     Rect ParentRectValue() const;
     void PropagateToChildren() const;
+    // Every rectangle below, which lies inside this one of that rectangle.
+    void PropagateDown(const Rect& mine) const;
+    // The canvas update's share for a root canvas's rectangle: brings it in line with the screen,
+    // then the rectangles below it that changed since the last update, and clears the tree's marks.
+    // Answers whether anything in the tree had changed.
+    bool UpdateChangedTree();
+    void UpdateMarkedBelow(const Rect& mine) const;
     template <class F>
     void Change(F&& mutate, bool resizes);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/assets/Font.h"
+#include "engine/ui/FieldWatch.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutElement.h"
 #include "engine/ui/TextGenerator.h"
@@ -45,8 +46,13 @@ public:
     float minHeight() const override { return 0; }
     // The height of the text wrapped at the rectangle's current width.
     float preferredHeight() const override;
+    bool LayoutInputsChanged() override {
+        return m_Watch.Changed(m_Text, m_FontSize, m_Alignment, fontStyle, lineSpacing, supportRichText,
+                               horizontalOverflow, verticalOverflow);
+    }
 
 private:
+    FieldWatch<std::string, int, TextAnchor, FontStyle, float, bool, HorizontalWrapMode, VerticalWrapMode> m_Watch;
     std::string m_Text;
     int m_FontSize = 14;
     TextAnchor m_Alignment = TextAnchor::UpperLeft;

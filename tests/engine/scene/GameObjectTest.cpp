@@ -26,6 +26,13 @@ struct Data : Component {
     explicit Data(int v) : value(v) {}
     int value;
 };
+// An interface that is no component, reached from a component by a cast that moves the pointer.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 5;
+};
+struct Mixed : Behaviour, Tagged {};
+struct Sealed final : Base {};
 
 TEST_F(GameObjects, InstanceIdsAreUniqueAndNamesKept) {
     GameObject* a = GameObject::Create("a");
@@ -53,6 +60,37 @@ TEST_F(GameObjects, GetComponentMatchesDerivedTypesInOrder) {
     EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
     EXPECT_EQ(data->GetComponent<Derived>(), derived);
     EXPECT_EQ(go->GetAllComponents().size(), 4u);
+}
+
+// Look-ups by type keep dynamic_cast's answers per pair of types: asked again (from the kept
+// table), for interfaces that need the pointer moved, and for final types.
+TEST_F(GameObjects, LookUpsByTypeAgreeWithDynamicCastForEveryPairOfTypes) {
+    GameObject* go = GameObject::Create("go");
+    std::vector<Component*> all{go->GetTransform(), go->AddComponent<Data>(1), go->AddComponent<Derived>(),
+                                go->AddComponent<Base>(),      go->AddComponent<Mixed>(),  go->AddComponent<Sealed>()};
+    auto agree = [&]<class T>(T*) {
+        for (Component* c : all) EXPECT_EQ(c->As<T>(), dynamic_cast<T*>(c)) << c->GetInstanceID();
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        agree(static_cast<Component*>(nullptr));
+        agree(static_cast<Behaviour*>(nullptr));
+        agree(static_cast<engine::Transform*>(nullptr));
+        agree(static_cast<Data*>(nullptr));
+        agree(static_cast<Base*>(nullptr));
+        agree(static_cast<Derived*>(nullptr));
+        agree(static_cast<Sealed*>(nullptr));
+        agree(static_cast<Mixed*>(nullptr));
+        agree(static_cast<Tagged*>(nullptr));
+    }
+    ASSERT_NE(go->GetComponent<Tagged>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Tagged>()->tag, 5);
+    EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{static_cast<Base*>(all[2]), static_cast<Base*>(all[3]),
+                                                             static_cast<Base*>(all[5])}));
+    EXPECT_EQ(go->GetComponent<Sealed>(), all[5]);
+    // A destroyed component is no longer found; the next one of its kind is.
+    Object::DestroyImmediate(all[2]);
+    EXPECT_EQ(go->GetComponent<Base>(), all[3]);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
 }
 
 TEST_F(GameObjects, ComponentInChildrenAndParentHonourActivity) {

@@ -133,6 +133,48 @@ TEST_F(Lifecycle, ComponentDestroyedDuringUpdateIsNotUpdatedLaterInThatPass) {
     EXPECT_EQ(go->GetComponents<Recorder>().size(), 1u);
 }
 
+// Behaviours that declare only some of the per-frame callbacks, at different places.
+struct OnlyUpdate : engine::Behaviour {
+    explicit OnlyUpdate(std::string tag) : tag(std::move(tag)) {}
+    void Update() override { enginetest::Log().push_back(tag + ".Update"); }
+    std::string tag;
+};
+struct InheritsUpdate : OnlyUpdate {
+    using OnlyUpdate::OnlyUpdate;
+};
+struct PrivateLateUpdate : engine::Behaviour {
+private:
+    void LateUpdate() override { enginetest::Log().push_back("P.LateUpdate"); }
+};
+struct OverloadedFixedUpdate : engine::Behaviour {
+    void FixedUpdate() override { enginetest::Log().push_back("O.FixedUpdate"); }
+    void FixedUpdate(int) {}
+};
+
+TEST_F(Lifecycle, PerFrameCallbacksRunWhereverTheyAreDeclaredInRegistrationOrder) {
+    GameObject* go = GameObject::Create("go");
+    go->AddComponent<Recorder>("A");
+    auto* b = go->AddComponent<OnlyUpdate>("B");
+    go->AddComponent<PrivateLateUpdate>();
+    go->AddComponent<InheritsUpdate>("D");
+    go->AddComponent<OverloadedFixedUpdate>();
+    Step(0.02f);
+    EXPECT_EQ(TakeLog(), (Strings{"A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "O.FixedUpdate", "A.Update",
+                                  "B.Update", "D.Update", "A.LateUpdate", "P.LateUpdate"}));
+    // A destroyed one leaves the others in their order; one added later comes last.
+    Object::DestroyImmediate(b);
+    go->AddComponent<OnlyUpdate>("F");
+    Step(0.0f);
+    EXPECT_EQ(TakeLog(), (Strings{"A.Update", "D.Update", "F.Update", "A.LateUpdate", "P.LateUpdate"}));
+    // Disabled ones wait; enabled again they run in their old place.
+    go->GetComponent<InheritsUpdate>()->SetEnabled(false);
+    Step(0.0f);
+    EXPECT_EQ(TakeLog(), (Strings{"A.Update", "F.Update", "A.LateUpdate", "P.LateUpdate"}));
+    go->GetComponent<InheritsUpdate>()->SetEnabled(true);
+    Step(0.0f);
+    EXPECT_EQ(TakeLog(), (Strings{"A.Update", "D.Update", "F.Update", "A.LateUpdate", "P.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
     GameObject* go = GameObject::Create("go");
     auto* a = go->AddComponent<Recorder>("A");
