@@ -11,9 +11,13 @@
 #include <sstream>
 
 #include "engine/core/Ref.h"
+#include "engine/core/ScriptFile.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
+
+using scriptfile::CheckKeys;
+using scriptfile::Quoted;
 
 namespace {
 
@@ -21,17 +25,7 @@ using nlohmann::json;
 
 constexpr int kMousePointerId = -1;
 
-std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
 
-bool CheckKeys(const json& object, const std::set<std::string>& allowed, const std::string& where, std::string& error) {
-    for (const auto& item : object.items()) {
-        if (!allowed.count(item.key())) {
-            error = where + ": unknown key " + Quoted(item.key());
-            return false;
-        }
-    }
-    return true;
-}
 
 // An integer in [lo, hi] (JSON numbers written without a fraction).
 bool ReadInt(const json& value, long long lo, long long hi, int& out) {
@@ -237,17 +231,9 @@ bool InputScript::Load(const std::string& jsonText, std::string* error) {
         return false;
     };
 
-    json doc;
-    try {
-        doc = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        // The library's message carries a "[json.exception...] " prefix; keep the readable part.
-        std::string what = e.what();
-        const auto close = what.find("] ");
-        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
-        return fail("invalid JSON: " + what);
-    }
-    if (!doc.is_object()) return fail("the script must be a JSON object");
+    const std::optional<json> parsed = scriptfile::ParseObject(jsonText, message);
+    if (!parsed) return fail(message);
+    const json& doc = *parsed;
     if (!CheckKeys(doc, {"frames"}, "script", message)) return fail(message);
     if (!doc.contains("frames")) return fail("missing \"frames\"");
     const json& list = doc.at("frames");
@@ -289,19 +275,8 @@ bool InputScript::Load(const std::string& jsonText, std::string* error) {
 }
 
 bool InputScript::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open input script \"" + path + "\"";
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string message;
-    if (!Load(buffer.str(), &message)) {
-        if (error) *error = path + ": " + message;
-        return false;
-    }
-    return true;
+    return scriptfile::LoadFile(
+        path, "input script", [this](const std::string& text, std::string* e) { return Load(text, e); }, error);
 }
 
 void InputScript::ApplyUpTo(int frame) {

@@ -1,5 +1,7 @@
 #include "engine/native/RecordingNativeSide.h"
 
+#include "engine/core/ScriptFile.h"
+
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -8,6 +10,9 @@
 #include <utility>
 
 namespace engine {
+
+using scriptfile::CheckKeys;
+using scriptfile::Quoted;
 
 namespace {
 
@@ -66,18 +71,8 @@ bool FromJson(const json& j, NativeValue& out) {
     return true;
 }
 
-std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
 
 // Checks that an entry object only holds the keys it may hold.
-bool CheckKeys(const json& entry, const std::set<std::string>& allowed, const std::string& where, std::string& error) {
-    for (const auto& item : entry.items()) {
-        if (!allowed.count(item.key())) {
-            error = where + ": unknown key " + Quoted(item.key());
-            return false;
-        }
-    }
-    return true;
-}
 
 bool ReadFrame(const json& entry, const char* key, const std::string& where, int& out, std::string& error) {
     const json& value = entry.at(key);
@@ -120,17 +115,9 @@ bool RecordingNativeSide::LoadScript(const std::string& jsonText, std::string* e
         return false;
     };
 
-    json doc;
-    try {
-        doc = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        // The library's message carries a "[json.exception...] " prefix; keep the readable part.
-        std::string what = e.what();
-        const auto close = what.find("] ");
-        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
-        return fail("invalid JSON: " + what);
-    }
-    if (!doc.is_object()) return fail("the script must be a JSON object");
+    const std::optional<json> parsed = scriptfile::ParseObject(jsonText, message);
+    if (!parsed) return fail(message);
+    const json& doc = *parsed;
     if (!CheckKeys(doc, {"answers", "messages"}, "script", message)) return fail(message);
 
     std::vector<Answer> answers;
@@ -200,19 +187,8 @@ bool RecordingNativeSide::LoadScript(const std::string& jsonText, std::string* e
 }
 
 bool RecordingNativeSide::LoadScriptFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open native script \"" + path + "\"";
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string message;
-    if (!LoadScript(buffer.str(), &message)) {
-        if (error) *error = path + ": " + message;
-        return false;
-    }
-    return true;
+    return scriptfile::LoadFile(
+        path, "native script", [this](const std::string& text, std::string* e) { return LoadScript(text, e); }, error);
 }
 
 void RecordingNativeSide::AddAnswer(std::optional<std::string> className, std::string method, NativeValue value,
