@@ -8,7 +8,7 @@ kind="${1:-release}"
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCH=OFF) ;;
   test)    args=(-DCMAKE_BUILD_TYPE=Debug "${OV_DEBUG_FLAGS[@]}" -DOV_LIBRARY_KIND=SHARED -DOV_SANITIZE=address,undefined -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=ON) ;;
-  tsan)    args=(-DCMAKE_BUILD_TYPE=Debug "${OV_DEBUG_FLAGS[@]}" -DOV_LIBRARY_KIND=SHARED -DOV_SANITIZE=thread -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=OFF) ;;
+  tsan)    args=(-DCMAKE_BUILD_TYPE=Debug "${OV_DEBUG_FLAGS[@]}" -DOV_SANITIZE=thread -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=OFF) ;;
   bench)   args=(-DCMAKE_BUILD_TYPE=Release -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCH=ON) ;;
   *) echo "build.sh: unknown build kind '$kind' (release, test, tsan, bench)" >&2; exit 2 ;;
 esac
