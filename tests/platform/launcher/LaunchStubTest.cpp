@@ -387,9 +387,10 @@ TEST_F(LaunchStubCall, ConcurrentCallsBothArriveWhole) {
     }
     go = true;
     for (auto& t : threads) t.join();
-    EXPECT_TRUE(results[0]);
-    EXPECT_TRUE(results[1]);
+    // The stand-in's record shows why a call was answered false (its "error" or "ended").
     const json connections = StopAndRecord();
+    EXPECT_TRUE(results[0]) << connections.dump(1);
+    EXPECT_TRUE(results[1]) << connections.dump(1);
     std::vector<json> requests;
     for (const json& c : connections) {
         if (c.contains("request")) requests.push_back(c["request"]["values"]);

@@ -225,12 +225,20 @@ class StandIn:
         self.stopping = False
 
     def save(self):
+        # One writer at a time: the connections' threads share the one temporary file, and a
+        # later snapshot must never be replaced by an earlier one.
         with self.lock:
             data = json.dumps({"connections": self.connections}, indent=1, sort_keys=True)
-        tmp = self.args.out + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write(data)
-        os.replace(tmp, self.args.out)
+            tmp = self.args.out + ".tmp"
+            with open(tmp, "w", encoding="utf-8") as f:
+                f.write(data)
+            os.replace(tmp, self.args.out)
+
+    def note(self, seen, key, value):
+        # A connection's record gains its entries under the lock, so that save() never walks a
+        # record another thread is adding to.
+        with self.lock:
+            seen[key] = value
 
     def serve(self, conn, index):
         seen = {"index": index, "bytes": 0}
@@ -239,7 +247,7 @@ class StandIn:
         try:
             self.exchange(conn, seen)
         except Exception as e:  # recorded for the test to show
-            seen["error"] = "%s: %s" % (type(e).__name__, e)
+            self.note(seen, "error", "%s: %s" % (type(e).__name__, e))
         finally:
             conn.close()
             self.save()
@@ -247,9 +255,10 @@ class StandIn:
     def exchange(self, conn, seen):
         data = read_pdu(conn, seen)
         if data is None:
-            seen["ended"] = "closed before a PDU"
+            self.note(seen, "ended", "closed before a PDU")
             return
-        header, seen["bind"], contexts = decode_bind(data)
+        header, bind, contexts = decode_bind(data)
+        self.note(seen, "bind", bind)
         call_id = header["call_id"]
         mode = self.args.answer
         if mode == "bind_nak":
@@ -257,26 +266,26 @@ class StandIn:
         elif mode == "silent":
             while conn.recv(4096):
                 pass
-            seen["ended"] = "closed by the client"
+            self.note(seen, "ended", "closed by the client")
             return
         else:
             ack, accepted = bind_ack(call_id, contexts, self.args.syntax)
-            seen["accepted"] = accepted
+            self.note(seen, "accepted", accepted)
             conn.sendall(ack)
             if mode == "close":
-                seen["ended"] = "closed after the bind_ack"
+                self.note(seen, "ended", "closed after the bind_ack")
                 return
             fragments = []
             while True:
                 pdu = read_pdu(conn, seen)
                 if pdu is None:
-                    seen["ended"] = "closed before the request"
+                    self.note(seen, "ended", "closed before the request")
                     return
                 fragments.append(pdu)
                 if pdu[3] & rpcrt.PFC_LAST_FRAG:
                     break
             request = decode_request(fragments, accepted)
-            seen["request"] = request
+            self.note(seen, "request", request)
             # The record is complete before the answer, so the test can read it as soon as the
             # call returns.
             self.save()
@@ -293,7 +302,7 @@ class StandIn:
             if not chunk:
                 break
             seen["bytes"] += len(chunk)
-        seen["ended"] = "closed by the client"
+        self.note(seen, "ended", "closed by the client")
 
     def run(self):
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
