@@ -35,6 +35,11 @@ const char* PlayerUsage() {
            "  --network KIND           none|carrier|lan: the network the device reports (default lan)\n"
            "  --update-prompt ANSWER   wait|accept|refuse: how the update dialog's prompts are answered\n"
            "                           (default wait: a prompt waits for the player, as on a device)\n"
+           "  --app-version TEXT       the application's version text (default: the build's)\n"
+           "  --url-log FILE           write every link the scripts open, one JSON object per line;\n"
+           "                           the player itself opens no link\n"
+           "  --clipboard FILE         the clipboard's text: read at start when FILE exists,\n"
+           "                           rewritten on every change\n"
            "  --help                   this text\n";
 }
 
@@ -58,6 +63,17 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
             if (!TakeValue(args, i, a, &out->nativeScript, error)) return false;
         } else if (a == "--input-script") {
             if (!TakeValue(args, i, a, &out->inputScript, error)) return false;
+        } else if (a == "--app-version") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            if (v.empty()) {
+                *error = "--app-version needs a version text";
+                return false;
+            }
+            out->appVersion = v;
+        } else if (a == "--url-log") {
+            if (!TakeValue(args, i, a, &out->urlLog, error)) return false;
+        } else if (a == "--clipboard") {
+            if (!TakeValue(args, i, a, &out->clipboard, error)) return false;
         } else if (a == "--platform") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             if (!engine::Application::ParsePlatform(v, out->platform)) {

@@ -21,6 +21,9 @@ struct PlayerOptions {
     engine::NetworkReachability network =
         engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string updatePrompt = "wait";
+    std::optional<std::string> appVersion;  // replaces the build's version text
+    std::string urlLog;                     // links the scripts open, one JSON line each
+    std::string clipboard;                  // the clipboard's file
     bool help = false;
 };
 

@@ -16,8 +16,10 @@
 #include "core/OVLogManager.h"
 #include "engine/animation/AnimationComponentTypes.h"
 #include "engine/core/Application.h"
+#include "engine/core/Clipboard.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/core/UrlLog.h"
 #include "engine/input/InputScript.h"
 #include "engine/native/NativeDelivery.h"
 #include "engine/native/RecordingNativeSide.h"
@@ -105,6 +107,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::SetNative(std::move(native));
+    if (options.appVersion) engine::Application::SetVersion(*options.appVersion);
+    // Links are written down, never opened: scripts cannot start programs on this machine.
+    engine::UrlLog urlLog;
+    if (!options.urlLog.empty()) {
+        if (!urlLog.Open(options.urlLog, &error)) {
+            std::cerr << "ovplayer: --url-log: " << error << "\n";
+            return 2;
+        }
+        engine::Application::SetOpenURLHandler(
+            [&urlLog](const std::string& url) { urlLog.Write(engine::Time::frameCount(), url); });
+    }
+    if (!options.clipboard.empty() && !engine::Clipboard::BindFile(options.clipboard, &error)) {
+        std::cerr << "ovplayer: --clipboard: " << error << "\n";
+        return 2;
+    }
     engine::InputScript inputScript;
     if (!options.inputScript.empty() && !inputScript.LoadFile(options.inputScript, &error)) {
         std::cerr << "ovplayer: --input-script: " << error << "\n";

@@ -3,6 +3,10 @@
 #include <array>
 #include <utility>
 
+#ifndef OV_APP_VERSION
+#define OV_APP_VERSION "1.0.0"
+#endif
+
 namespace engine {
 
 namespace {
@@ -16,6 +20,8 @@ struct ApplicationState {
     bool quitRequested = false;
     int targetFrameRate = -1;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::string version = OV_APP_VERSION;
+    std::function<void(const std::string&)> openURL;
 };
 
 ApplicationState& State() {
@@ -96,6 +102,19 @@ bool Application::ParseReachability(std::string_view text, NetworkReachability& 
         }
     }
     return false;
+}
+
+const std::string& Application::version() { return State().version; }
+void Application::SetVersion(std::string version) {
+    State().version = version.empty() ? std::string(OV_APP_VERSION) : std::move(version);
+}
+const char* Application::BuildVersion() { return OV_APP_VERSION; }
+
+void Application::OpenURL(const std::string& url) {
+    if (State().openURL) State().openURL(url);
+}
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
+    State().openURL = std::move(handler);
 }
 
 void Application::Quit() { State().quitRequested = true; }

@@ -3,6 +3,7 @@
 // platform it pretends to be, and whether a quit was asked for. The host program
 // sets these once at start-up; everything else only reads them.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,17 @@ public:
     static std::string ReachabilityName(NetworkReachability reachability);
     static bool ParseReachability(std::string_view text, NetworkReachability& out);
 
+    // The application's version text: the build setting OV_APP_VERSION ("1.0.0" unless the build
+    // says otherwise), or what the host set; an empty text goes back to the build's.
+    static const std::string& version();
+    static void SetVersion(std::string version);
+    static const char* BuildVersion();
+
+    // Hands a link to the host's handler, unchanged; without a handler nothing is opened. The
+    // player never starts a program for a link, so scripts cannot start one on its machine.
+    static void OpenURL(const std::string& url);
+    static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
+
     // Asks the host to stop after the current frame; the host polls IsQuitRequested.
     static void Quit();
     static bool IsQuitRequested();
@@ -58,7 +70,7 @@ public:
     static bool ParsePlatform(std::string_view text, RuntimePlatform& out);
 
     // Back to the start-up state (empty paths, LinuxPlayer, no quit request, frame rate -1, local
-    // network reachable).
+    // network reachable, the build's version, no link handler).
     static void ResetForTests();
 };
 

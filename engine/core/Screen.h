@@ -4,6 +4,7 @@
 // what it set. SystemInfo lives here too: both describe the device.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -61,6 +62,43 @@ public:
     static std::string deviceModel();  // the machine's product name, else its architecture
     static int systemMemorySize();  // physical memory in megabytes, 0 when unknown
     static std::string operatingSystem();  // e.g. "Linux 6.1.0-18-amd64 x86_64"
+
+    // ---- identity and graphics (SystemInfo.cpp)
+    // 32 lower-case hexadecimal digits that stay the same across runs on one machine and never
+    // show the machine id itself: a keyed hash of the machine id ("/etc/machine-id", else
+    // "/var/lib/dbus/machine-id"), cut to 16 bytes. Without a machine id a random one is made
+    // once and kept in the persistent-data folder (DeviceSeedFile). Worked out on first use.
+    static std::string deviceUniqueIdentifier();
+    // The host's (or a test's) own identifier, given unchanged; "" goes back to the derived one.
+    static void SetDeviceUniqueIdentifier(std::string id);
+    // Where the machine id is looked for, first readable non-empty file wins (tests point this
+    // at fixtures); forgets the identifier worked out so far.
+    static void SetMachineIdFiles(std::vector<std::string> paths);
+    static constexpr const char* DeviceSeedFile = "device-seed";
+
+    // The "model name" of "/proc/cpuinfo", else the machine's architecture.
+    static std::string processorType();
+
+    // The graphics device the player reports. It draws nothing: "headless", interface "Null",
+    // version "headless 1.0", no memory, not multi-threaded, unless the host says otherwise.
+    struct GraphicsDevice {
+        std::string name = "headless";
+        std::string type = "Null";  // the name of the graphics interface
+        std::string version = "headless 1.0";
+        int memorySize = 0;  // megabytes
+        bool multiThreaded = false;
+    };
+    static const GraphicsDevice& graphicsDevice();
+    static void SetGraphicsDevice(GraphicsDevice device);
+    static std::string graphicsDeviceName() { return graphicsDevice().name; }
+    static std::string graphicsDeviceType() { return graphicsDevice().type; }
+    static std::string graphicsDeviceVersion() { return graphicsDevice().version; }
+    static int graphicsMemorySize() { return graphicsDevice().memorySize; }
+    static bool graphicsMultiThreaded() { return graphicsDevice().multiThreaded; }
+
+    // Forgets the identifier, the machine-id files set and the graphics device set, and the
+    // battery status set.
+    static void ResetForTests();
 };
 
 }  // namespace engine

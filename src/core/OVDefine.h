@@ -59,9 +59,9 @@ public:
     static constexpr float JumpHeightThreshold = 0.5f;
     static constexpr float JumpHorizontalSpeedFactor = 1.0f;
 
-    // Render textures the UI manager lends out.
-    static constexpr std::int32_t UIRenderTextureWidth = 1024;
-    static constexpr std::int32_t UIRenderTextureHeight = 1024;
+    // Size of the render textures the UI manager lends out; the scripts may change it.
+    static inline std::int32_t UIRenderTextureWidth = 1024;
+    static inline std::int32_t UIRenderTextureHeight = 1024;
 
     static constexpr std::int32_t ParticleSystemDefaultRenderOrder = 2;
     static constexpr std::int32_t MeshDefaultRenderOrder = 0;

@@ -1,16 +1,26 @@
 #include "script/OVLuaSimpleLogic.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "core/OVDefine.h"
 #include "core/OVGame.h"
 #include "core/OVKeyCodeConfig.h"
 #include "core/OVLogManager.h"
 #include "core/OVUploadManager.h"
+#include "engine/animation/Animation.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
+#include "engine/core/Clipboard.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/native/AnalyticsWrapper.h"
+#include "engine/scene/GameObject.h"
+#include "engine/text/Format.h"
+#include "engine/ui/CanvasGroup.h"
 #include "platform/GoogleCloudTranslate.h"
 #include "platform/HostSDKEnum.h"
 #include "platform/PlatformHelper.h"
@@ -20,6 +30,7 @@
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 #include "script/OVSimpleLogic.h"
+#include "ui/OVUIManager.h"
 #include "update/OVAutoUpdate.h"
 #include "update/OVDownloadManager.h"
 #include "update/OVPatchManager.h"
@@ -105,9 +116,9 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ConsumePurchase),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RequestProducts),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RefreshPurchase),
-    // Analytics, sharing and social (the custom key-value event waits for the analytics
-    // wrapper).
+    // Analytics, sharing and social.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OnTalkingDataEvent),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_TrackEvent),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ShareMsg),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenFacebook),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SendFacebookGraphRequest),
@@ -128,22 +139,31 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetPlayVoiceVolume),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetVoiceGain),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetVoiceChs2Cht),
-    // Device (the listener's audio, the unique identifier, the graphics device and the device
-    // description wait for their engine facts).
+    // Device.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SystemMute),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetSystemVolume),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSystemVolume),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PhoneVibrate),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetBatteryPercent),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetDeviceInfo),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetDeviceUniqueIdentifier),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetOperatingSystem),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetGraphicsDeviceName),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSystemMemorySize),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DeviceModel),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetDeviceModel),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetDeviceDesc),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetScreenSize),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsCPUArch64),
-    // Application (the version name, links and the clipboard wait for their engine facts).
+    // Application.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetCurrentVersion),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetVersionCode),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetAppVersionName),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetAppBuildCode),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_OpenURL),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_QuitApp),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CopyToClipboard),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetClipboardText),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetGBKEncode),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetMD5),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PauseGame),
@@ -162,7 +182,12 @@ const OVLuaRegister::Entry kGlobals[] = {
     OVLuaGuard::Guarded<&CS_SetUploadFTPHost>("CS_SetUploadFTPHost"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPUserName>("CS_SetUploadFTPUserName"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPPassword>("CS_SetUploadFTPPassword"),
-    // Sound and music, loot drops, weather and whole canvases wait for their managers.
+    // Sound and music, loot drops and weather wait for their managers.
+    // UI (the joystick's stick waits for the joystick dialog).
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetCanvasEnable),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PreInitRenderTexture),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetRenderTextureSize),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_HideMainUI),
     // Assets.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddEverlastingObject),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RemoveEverlastingObject),
@@ -191,6 +216,12 @@ const OVLuaRegister::Entry kGlobals[] = {
 }  // namespace
 
 void OVLuaSimpleLogic::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
+
+std::vector<std::string> OVLuaSimpleLogic::RegisteredNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : kGlobals) names.emplace_back(entry.name);
+    return names;
+}
 
 // ---------------------------------------------------------------- login, account, publisher
 
@@ -327,6 +358,11 @@ int OVLuaSimpleLogic::CS_OnTalkingDataEvent(lua_State* L) {
     Bridge().OnTalkingDataEvent(S::ToString(L, 1));
     return 0;
 }
+// A failure of the native side is raised to the calling script.
+int OVLuaSimpleLogic::CS_TrackEvent(lua_State* L) {
+    engine::AnalyticsWrapper::TrackKeyValueEvent(S::ToText(L, 1), S::ToText(L, 2), S::ToText(L, 3));
+    return 0;
+}
 int OVLuaSimpleLogic::CS_ShareMsg(lua_State* L) {
     Bridge().ShareMsg(S::ToString(L, 1), S::ToString(L, 2), S::ToString(L, 3), S::ToString(L, 4), S::ToString(L, 5));
     return 0;
@@ -398,18 +434,41 @@ int OVLuaSimpleLogic::CS_SetVoiceChs2Cht(lua_State* L) {
 
 // ---------------------------------------------------------------- device
 
+int OVLuaSimpleLogic::CS_SystemMute(lua_State* L) {
+    engine::AudioListener::SetPause(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetSystemVolume(lua_State* L) {
+    engine::AudioListener::SetVolume(S::ToFloat(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetSystemVolume(lua_State* L) { return PushNumber(L, engine::AudioListener::volume()); }
 int OVLuaSimpleLogic::CS_PhoneVibrate(lua_State* L) {
     Bridge().PhoneVibrate(S::ToString(L, 1));
     return 0;
 }
 int OVLuaSimpleLogic::CS_GetBatteryPercent(lua_State* L) { return PushNumber(L, Bridge().GetBatteryPercent()); }
 int OVLuaSimpleLogic::CS_GetDeviceInfo(lua_State* L) { return PushText(L, Bridge().GetDeviceInfo(S::ToInt(L, 1))); }
+int OVLuaSimpleLogic::CS_GetDeviceUniqueIdentifier(lua_State* L) {
+    return PushText(L, engine::SystemInfo::deviceUniqueIdentifier());
+}
 int OVLuaSimpleLogic::CS_GetOperatingSystem(lua_State* L) { return PushText(L, engine::SystemInfo::operatingSystem()); }
+int OVLuaSimpleLogic::CS_GetGraphicsDeviceName(lua_State* L) {
+    return PushText(L, engine::SystemInfo::graphicsDeviceName());
+}
 int OVLuaSimpleLogic::CS_GetSystemMemorySize(lua_State* L) {
     return PushNumber(L, engine::SystemInfo::systemMemorySize());
 }
 int OVLuaSimpleLogic::CS_DeviceModel(lua_State* L) { return PushText(L, engine::SystemInfo::deviceModel()); }
 int OVLuaSimpleLogic::CS_GetDeviceModel(lua_State* L) { return PushText(L, engine::SystemInfo::deviceModel()); }
+int OVLuaSimpleLogic::CS_GetDeviceDesc(lua_State* L) { return PushText(L, GetDeviceDesc()); }
+std::string OVLuaSimpleLogic::GetDeviceDesc() {
+    using engine::SystemInfo;
+    return engine::Format(DescFormat, SystemInfo::deviceModel(), SystemInfo::systemMemorySize(),
+                          SystemInfo::operatingSystem(), SystemInfo::processorType(), SystemInfo::graphicsDeviceName(),
+                          SystemInfo::graphicsDeviceType(), SystemInfo::graphicsDeviceVersion(),
+                          SystemInfo::graphicsMemorySize(), SystemInfo::graphicsMultiThreaded());
+}
 int OVLuaSimpleLogic::CS_GetScreenSize(lua_State* L) {
     S::PushNumber(L, engine::Screen::width());
     S::PushNumber(L, engine::Screen::height());
@@ -421,11 +480,22 @@ int OVLuaSimpleLogic::CS_IsCPUArch64(lua_State* L) { return PushBool(L, Bridge()
 
 int OVLuaSimpleLogic::CS_GetCurrentVersion(lua_State* L) { return PushNumber(L, OVAutoUpdate::Instance().GetCurVersion()); }
 int OVLuaSimpleLogic::CS_GetVersionCode(lua_State* L) { return PushNumber(L, Bridge().GetVersionCode()); }
+int OVLuaSimpleLogic::CS_GetAppVersionName(lua_State* L) { return PushText(L, engine::Application::version()); }
 int OVLuaSimpleLogic::CS_GetAppBuildCode(lua_State* L) { return PushText(L, Bridge().GetAppBuildCode()); }
+int OVLuaSimpleLogic::CS_OpenURL(lua_State* L) {
+    const std::optional<std::string> url = S::ToText(L, 1);
+    if (url && !url->empty()) engine::Application::OpenURL(*url);
+    return 0;
+}
 int OVLuaSimpleLogic::CS_QuitApp(lua_State*) {
     engine::Application::Quit();
     return 0;
 }
+int OVLuaSimpleLogic::CS_CopyToClipboard(lua_State* L) {
+    engine::Clipboard::SetText(S::ToText(L, 1).value_or(std::string()));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetClipboardText(lua_State* L) { return PushText(L, engine::Clipboard::text()); }
 int OVLuaSimpleLogic::CS_GetGBKEncode(lua_State* L) {
     S::PushBytes(L, OVLuaScripteManager::GetGBKEncode(S::ToString(L, 1)));
     return 1;
@@ -522,6 +592,53 @@ int CS_GoogleCloudTranslate(lua_State* L) {
 
 void OVLuaSimpleLogic::LuaDownloadFinish(bool success, int taskid) {
     OVLuaScripteManager::Instance().CallLuaFunction("OVGameManager.onDownloadFile", success, taskid);
+}
+
+// ---------------------------------------------------------------- UI
+
+int OVLuaSimpleLogic::CS_SetCanvasEnable(lua_State* L) {
+    // The third argument counts only when the script passed it.
+    const bool immediate = lua_gettop(L) >= 3 && S::ToBool(L, 3);
+    SetCanvasEnable(S::ToInt(L, 1), S::ToBool(L, 2), immediate);
+    return 0;
+}
+void OVLuaSimpleLogic::SetCanvasEnable(int canvasType, bool enable, bool immediate) {
+    // Out of range (negative types included) there is no canvas group, so nothing changes.
+    engine::CanvasGroup* group = OVUIManager::Instance().GetCanvasComp(canvasType);
+    if (group == nullptr) return;
+    engine::Animation* animation = group->GetGameObject()->GetComponent<engine::Animation>();
+    if (immediate || animation == nullptr) {
+        group->SetAlpha(enable ? 1.0f : 0.0f);
+    } else {
+        animation->Stop();
+        animation->Play(enable ? CanvasShowClip : CanvasHideClip);
+    }
+    group->blocksRaycasts = enable;
+}
+int OVLuaSimpleLogic::CS_PreInitRenderTexture(lua_State*) {
+    OVUIManager::Instance().PreInitRenderTexture();
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetRenderTextureSize(lua_State* L) {
+    SetRenderTextureSize(S::ToInt(L, 1), S::ToInt(L, 2));
+    return 0;
+}
+void OVLuaSimpleLogic::SetRenderTextureSize(int width, int height) {
+    const auto clamp = [](int v) {
+        return v < MinRenderTextureSize ? MinRenderTextureSize : (v > MaxRenderTextureSize ? MaxRenderTextureSize : v);
+    };
+    const int w = clamp(width);
+    const int h = clamp(height);
+    if (w != width || h != height) {
+        OVLogManager::Instance().LogWarn("CS_SetRenderTextureSize: {0} x {1} clamped to {2} x {3} ({4} to {5})", width,
+                                         height, w, h, MinRenderTextureSize, MaxRenderTextureSize);
+    }
+    OVDefine::UIRenderTextureWidth = w;
+    OVDefine::UIRenderTextureHeight = h;
+}
+int OVLuaSimpleLogic::CS_HideMainUI(lua_State* L) {
+    OVUIManager::Instance().HideMainUI = S::ToBool(L, 1);
+    return 0;
 }
 
 // ---------------------------------------------------------------- assets

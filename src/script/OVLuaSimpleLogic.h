@@ -10,6 +10,9 @@
 // The functions whose managers and engine facilities exist are registered, each in its
 // place of the script API's order; the others join the table as those are built.
 
+#include <string>
+#include <vector>
+
 #include "lualib/LuaApi.h"
 
 class OVLuaSimpleLogic {
@@ -19,6 +22,8 @@ public:
         "DM:{0};Memory:{1};System:{2};PDN:{3};GDN:{4};GDT:{5};GDV:{6};GMS:{7};GMT:{8};";
 
     static void RegisterLua(lua_State* L);
+    // The registered names in registration order.
+    static std::vector<std::string> RegisteredNames();
 
     // ---- login, account and publisher features (bridge)
     static int CS_LoginSDK(lua_State* L);
@@ -71,6 +76,9 @@ public:
 
     // ---- analytics, sharing and social (bridge)
     static int CS_OnTalkingDataEvent(lua_State* L);
+    // (event id, key, value): one custom key-value event through the outside analytics wrapper
+    // (on Android only); a failure of the native side is a script error.
+    static int CS_TrackEvent(lua_State* L);
     static int CS_ShareMsg(lua_State* L);
     static int CS_OpenFacebook(lua_State* L);
     static int CS_SendFacebookGraphRequest(lua_State* L);
@@ -95,21 +103,41 @@ public:
     static int CS_SetVoiceChs2Cht(lua_State* L);
 
     // ---- device
+    // Pauses (true) or resumes all audio at the listener.
+    static int CS_SystemMute(lua_State* L);
+    // The listener's master volume, 0 to 1 (clamped; NaN keeps the volume as it was).
+    static int CS_SetSystemVolume(lua_State* L);
+    static int CS_GetSystemVolume(lua_State* L);
     static int CS_PhoneVibrate(lua_State* L);
     static int CS_GetBatteryPercent(lua_State* L);
     static int CS_GetDeviceInfo(lua_State* L);
+    // One argument, ignored: 32 lower-case hexadecimal digits, the same in every run.
+    static int CS_GetDeviceUniqueIdentifier(lua_State* L);
     static int CS_GetOperatingSystem(lua_State* L);
+    // One argument, ignored.
+    static int CS_GetGraphicsDeviceName(lua_State* L);
     static int CS_GetSystemMemorySize(lua_State* L);
     static int CS_DeviceModel(lua_State* L);
     static int CS_GetDeviceModel(lua_State* L);
+    // DescFormat filled with the device model, memory, system, processor and the graphics
+    // device's name, type, version, memory and multi-threading ("True" or "False").
+    static int CS_GetDeviceDesc(lua_State* L);
+    static std::string GetDeviceDesc();
     static int CS_GetScreenSize(lua_State* L);
     static int CS_IsCPUArch64(lua_State* L);
 
     // ---- application
     static int CS_GetCurrentVersion(lua_State* L);
     static int CS_GetVersionCode(lua_State* L);
+    // The application's version text (the build's, or the host's).
+    static int CS_GetAppVersionName(lua_State* L);
     static int CS_GetAppBuildCode(lua_State* L);
+    // Hands the link unchanged to the host's link handler; nil or "" does nothing.
+    static int CS_OpenURL(lua_State* L);
     static int CS_QuitApp(lua_State* L);
+    // nil clears the clipboard.
+    static int CS_CopyToClipboard(lua_State* L);
+    static int CS_GetClipboardText(lua_State* L);
     // text -> the GBK escape form (OVLuaScripteManager::GetGBKEncode)
     static int CS_GetGBKEncode(lua_State* L);
     // The file's MD5 in upper-case hexadecimal; nil when it is missing or cannot be read.
@@ -132,6 +160,25 @@ public:
     // The task id; the end arrives as "OVGameManager.onDownloadFile"(success, task id).
     static int CS_DownloadFile(lua_State* L);
     static int CS_UploadLog(lua_State* L);
+
+    // ---- UI
+    // (canvas type, enable, immediate): shows or hides a whole canvas. Without immediate (it
+    // counts only when passed) a canvas whose group carries an animation fades by its clip;
+    // otherwise its alpha is set at once. The canvas takes pointer input only while shown. A
+    // canvas type outside 0 to 5 does nothing.
+    static int CS_SetCanvasEnable(lua_State* L);
+    static void SetCanvasEnable(int canvasType, bool enable, bool immediate);
+    static constexpr const char* CanvasShowClip = "fx_ui_come_onlyalpha";
+    static constexpr const char* CanvasHideClip = "fx_ui_go_onlyalpha";
+    static int CS_PreInitRenderTexture(lua_State* L);
+    // (width, height): the size of the render textures lent to previews, each clamped to 2 to
+    // 8192 (a clamp is logged), so a lent texture, halved for low resolution too, is never
+    // empty or huge.
+    static int CS_SetRenderTextureSize(lua_State* L);
+    static void SetRenderTextureSize(int width, int height);
+    static constexpr int MinRenderTextureSize = 2;
+    static constexpr int MaxRenderTextureSize = 8192;
+    static int CS_HideMainUI(lua_State* L);
 
     // ---- assets
     static int CS_AddEverlastingObject(lua_State* L);

@@ -1,0 +1,34 @@
+#include "engine/audio/AudioListener.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+struct ListenerState {
+    float volume = 1.0f;
+    bool paused = false;
+};
+
+ListenerState& State() {
+    static ListenerState s_state;
+    return s_state;
+}
+
+}  // namespace
+
+float AudioListener::volume() { return State().volume; }
+
+void AudioListener::SetVolume(float value) {
+    // NaN would pass any clamp (it compares false both ways), so it is dropped first.
+    if (std::isnan(value)) return;
+    State().volume = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+bool AudioListener::pause() { return State().paused; }
+void AudioListener::SetPause(bool paused) { State().paused = paused; }
+
+void AudioListener::ResetForTests() { State() = ListenerState{}; }
+
+}  // namespace engine
