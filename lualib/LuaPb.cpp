@@ -180,11 +180,16 @@ std::string FieldLabel(const gpb::FieldDescriptor* f) { return f->containing_typ
 
 const char* TypeNameOf(lua_State* L, int idx) { return lua_typename(L, lua_type(L, idx)); }
 
-bool EncodeTable(lua_State* L, int idx, gpb::Message* msg, std::string& error);
+// Messages nest at most this deep when encoded: the decoder (libprotobuf) refuses deeper ones
+// anyway, and a table that contains itself must end in an error, not in a stack overflow.
+constexpr int kMaxEncodeDepth = 100;
+
+bool EncodeTable(lua_State* L, int idx, gpb::Message* msg, std::string& error, int depth);
 
 // Reads the Lua value at idx as one value of the field's type and stores it
 // (appended for repeated fields).
-bool EncodeValue(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescriptor* f, std::string& error) {
+bool EncodeValue(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescriptor* f, std::string& error,
+                 int depth) {
     const gpb::Reflection* r = msg->GetReflection();
     const bool rep = f->is_repeated();
     auto expect = [&](const char* what) {
@@ -286,13 +291,14 @@ bool EncodeValue(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescr
         case gpb::FieldDescriptor::CPPTYPE_MESSAGE: {
             if (lua_type(L, idx) != LUA_TTABLE) return expect("a table");
             gpb::Message* sub = rep ? r->AddMessage(msg, f) : r->MutableMessage(msg, f);
-            return EncodeTable(L, idx, sub, error);
+            return EncodeTable(L, idx, sub, error, depth + 1);
         }
     }
     return expect("a supported value");
 }
 
-bool EncodeMap(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescriptor* f, std::string& error) {
+bool EncodeMap(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescriptor* f, std::string& error,
+               int depth) {
     const gpb::Descriptor* entry = f->message_type();
     const gpb::FieldDescriptor* keyField = entry->map_key();
     const gpb::FieldDescriptor* valueField = entry->map_value();
@@ -302,7 +308,8 @@ bool EncodeMap(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescrip
         gpb::Message* item = msg->GetReflection()->AddMessage(msg, f);
         // A numeric key must not be converted in place: lua_next needs it unchanged.
         lua_pushvalue(L, top - 1);
-        const bool ok = EncodeValue(L, top + 1, item, keyField, error) && EncodeValue(L, top, item, valueField, error);
+        const bool ok = EncodeValue(L, top + 1, item, keyField, error, depth) &&
+                        EncodeValue(L, top, item, valueField, error, depth);
         lua_settop(L, top - 1);
         if (!ok) {
             lua_pop(L, 1);
@@ -312,9 +319,12 @@ bool EncodeMap(lua_State* L, int idx, gpb::Message* msg, const gpb::FieldDescrip
     return true;
 }
 
-bool EncodeTable(lua_State* L, int idx, gpb::Message* msg, std::string& error) {
+bool EncodeTable(lua_State* L, int idx, gpb::Message* msg, std::string& error, int depth) {
     if (idx < 0) idx = lua_gettop(L) + idx + 1;
-    luaL_checkstack(L, 8, "pb.encode: message nested too deeply");
+    if (depth > kMaxEncodeDepth || !lua_checkstack(L, 8)) {
+        error = "pb.encode: message nested too deeply";
+        return false;
+    }
     const gpb::Descriptor* d = msg->GetDescriptor();
     for (int i = 0; i < d->field_count(); ++i) {
         const gpb::FieldDescriptor* f = d->field(i);
@@ -324,7 +334,7 @@ bool EncodeTable(lua_State* L, int idx, gpb::Message* msg, std::string& error) {
         if (lua_isnil(L, v)) {
             // absent
         } else if (f->is_map()) {
-            ok = lua_type(L, v) == LUA_TTABLE ? EncodeMap(L, v, msg, f, error) : false;
+            ok = lua_type(L, v) == LUA_TTABLE ? EncodeMap(L, v, msg, f, error, depth) : false;
             if (!ok && error.empty()) error = "pb.encode: map field '" + FieldLabel(f) + "' expects a table";
         } else if (f->is_repeated()) {
             if (lua_type(L, v) != LUA_TTABLE) {
@@ -334,12 +344,12 @@ bool EncodeTable(lua_State* L, int idx, gpb::Message* msg, std::string& error) {
                 const int n = static_cast<int>(lua_objlen(L, v));
                 for (int k = 1; ok && k <= n; ++k) {
                     lua_rawgeti(L, v, k);
-                    ok = EncodeValue(L, lua_gettop(L), msg, f, error);
+                    ok = EncodeValue(L, lua_gettop(L), msg, f, error, depth);
                     lua_pop(L, 1);
                 }
             }
         } else {
-            ok = EncodeValue(L, v, msg, f, error);
+            ok = EncodeValue(L, v, msg, f, error, depth);
         }
         lua_pop(L, 1);
         if (!ok) return false;
@@ -601,7 +611,7 @@ int Encode(lua_State* L) {
     }
     std::unique_ptr<gpb::Message> msg(s.factory->GetPrototype(d)->New());
     std::string error;
-    if (!EncodeTable(L, 2, msg.get(), error)) Fail(error);
+    if (!EncodeTable(L, 2, msg.get(), error, 1)) Fail(error);
     std::string out;
     if (!msg->SerializePartialToString(&out)) {
         Fail(std::string("pb.encode: cannot serialise '") + type + "'");

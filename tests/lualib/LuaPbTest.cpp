@@ -213,4 +213,26 @@ TEST_F(LuaPb, ErrorsAndClearing) {
     EXPECT_EQ(lua.Eval("return pb.type('game.Item') ~= nil"), "true");
 }
 
+// A message type that contains itself: a table nested past the depth the decoder accepts, or a
+// table that contains itself, must give an error, never run the encoder off its stack.
+TEST_F(LuaPb, EncodingRefusesNestingBeyondTheDecodersDepth) {
+    dir.WriteFile("tree.proto", "syntax = \"proto2\"; package tree; "
+                                "message Node { optional Node child = 1; optional int32 value = 2; }");
+    ASSERT_EQ(Run("protoc -I" + dir.Path() + " --descriptor_set_out=" + dir.Join("tree.pb") + " tree.proto"), 0);
+    SetBytes("treeSet", dir.ReadFile("tree.pb"));
+    ASSERT_EQ(lua.Eval("return (pb.load(treeSet))"), "true");
+    lua.Eval("function nest(n) local t = { value = n } for i = n - 1, 1, -1 do t = { child = t, value = i } end "
+             "return t end");
+
+    // 100 levels encode and decode back; 101 are refused with the reason.
+    EXPECT_EQ(lua.Eval("local m = pb.decode('tree.Node', pb.encode('tree.Node', nest(100))) "
+                       "local d = 0 while m do d = d + 1 m = m.child end return d"),
+              "100");
+    EXPECT_NE(lua.Eval("return select(2, pcall(pb.encode, 'tree.Node', nest(101)))").find("nested too deeply"),
+              std::string::npos);
+    EXPECT_NE(lua.Eval("local t = {} t.child = t return select(2, pcall(pb.encode, 'tree.Node', t))")
+                  .find("nested too deeply"),
+              std::string::npos);
+}
+
 }  // namespace
