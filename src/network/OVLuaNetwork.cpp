@@ -91,35 +91,67 @@ void OVLuaNetwork::ProcessMsg(const OVMessageBuffer* msg) {
 }
 
 void OVLuaNetwork::ProcessMsg(int type, std::string_view payload) {
+    Delivery run(*this);
+    run.Deliver(type, payload);
+}
+
+void OVLuaNetwork::Delivery::Deliver(int type, std::string_view payload) {
     SampleScope sample;
-    if (m_ReceiveFunc) {
-        m_ReceiveFunc(type, payload);
+    if (m_Owner.m_ReceiveFunc) {
+        // Whatever the replacement does, no batch is kept across it.
+        End();
+        m_Owner.m_ReceiveFunc(type, payload);
     } else {
         DeliverToScripts(type, payload);
     }
 }
 
-void OVLuaNetwork::DeliverToScripts(int type, std::string_view payload) {
+// "OVLuaNetwork.receive"(type, payload) in a protected call under the run's handler; the
+// stack is back at the batch's own values however it ends.
+void OVLuaNetwork::Delivery::DeliverToScripts(int type, std::string_view payload) {
     OVLuaScripteManager& host = OVLuaScripteManager::Instance();
     lua_State* L = host.State();
-    if (!host.IsInit() || L == nullptr) return;
-    const int top = lua_gettop(L);
-    if (!lua_checkstack(L, 4)) throw LuaScriptError(std::string(kReceiveFunction) + ": Lua stack overflow");
-    if (!PushReceiveFunction(L)) {
-        lua_settop(L, top);
-        throw LuaScriptError(std::string("Lua function ") + kReceiveFunction + " not found");
+    if (!host.IsInit() || L == nullptr) {
+        End();
+        return;
     }
-    lua_pushnumber(L, static_cast<lua_Number>(type));
-    // Counted, not terminated: payloads hold zero bytes. Straight from where
-    // the message lies, the ring slot's memory for received ones.
-    lua_pushlstring(L, payload.data(), payload.size());
+    if (L != m_L) {
+        // An interpreter closes only between main-loop steps, never inside a
+        // script call; a run therefore never meets a new one with a batch open.
+        End();
+        // The handler, the receive function, and the copy of it with two arguments.
+        if (!lua_checkstack(L, 5)) throw LuaScriptError(std::string(kReceiveFunction) + ": Lua stack overflow");
+        m_Base = lua_gettop(L);
+        m_Batch.emplace(L);
+        m_L = L;
+        m_Receive = 0;
+    }
+    if (m_Receive == 0) {
+        if (!PushReceiveFunction(L))
+            throw LuaScriptError(std::string("Lua function ") + kReceiveFunction + " not found");
+        m_Receive = lua_gettop(L);
+    }
     try {
-        OVLuaGateway::Call(L, kReceiveFunction, 2, LUA_MULTRET);
+        lua_pushvalue(L, m_Receive);
+        lua_pushnumber(L, static_cast<lua_Number>(type));
+        // Counted, not terminated: payloads hold zero bytes. Straight from where
+        // the message lies, the ring slot's memory for received ones.
+        lua_pushlstring(L, payload.data(), payload.size());
+        // Its results are dropped.
+        m_Batch->Call(kReceiveFunction, 2, 0);
     } catch (...) {
-        lua_settop(L, top);
+        lua_settop(L, m_Receive);
         throw;
     }
-    lua_settop(L, top);
+}
+
+void OVLuaNetwork::Delivery::End() {
+    if (!m_Batch) return;
+    // Down to the handler, which the batch removes.
+    lua_settop(m_L, m_Base + 1);
+    m_Batch.reset();
+    m_L = nullptr;
+    m_Receive = 0;
 }
 
 std::vector<std::uint8_t>& OVLuaNetwork::BytesBuf(std::size_t atLeast) {

@@ -21,13 +21,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "network/OVNetwork.h"
+#include "script/OVLuaGateway.h"
 
 class OVMessageBuffer;
-struct lua_State;
 
 class OVLuaNetwork {
 public:
@@ -53,6 +54,38 @@ public:
     // Main thread: delivers one received message given by its type and its
     // payload bytes, which need to stay valid for the call only.
     void ProcessMsg(int type, std::string_view payload);
+
+    // Main thread: a run of deliveries, such as the messages of one main-loop
+    // frame. Each Deliver behaves as ProcessMsg(type, payload): the same
+    // function, arguments and order, one sample and one error per message. What
+    // the scripts' side needs is set up once for the run instead of per message:
+    // the protected calls share one message handler, and the receive function is
+    // looked up once (while it is missing, each message tries again). Both are
+    // pushed when the first message goes to the scripts and removed when the run
+    // ends or a message goes to a replacement function instead; in between they
+    // lie above the stack top the run began with.
+    class Delivery {
+    public:
+        explicit Delivery(OVLuaNetwork& owner) : m_Owner(owner) {}
+        ~Delivery() { End(); }
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+
+        // Throws as ProcessMsg does; the run goes on with the next message.
+        void Deliver(int type, std::string_view payload);
+
+    private:
+        void DeliverToScripts(int type, std::string_view payload);
+        void End();
+
+        OVLuaNetwork& m_Owner;
+        lua_State* m_L = nullptr;
+        std::optional<OVLuaGateway::Batch> m_Batch;
+        // The stack top when the batch began; the handler lies just above it.
+        int m_Base = 0;
+        // Where the receive function lies, 0 while the scripts lack it.
+        int m_Receive = 0;
+    };
 
     // Main thread. Replace the calls into the scripts; an empty function
     // restores the Lua host's gateway.
@@ -88,9 +121,6 @@ public:
 
 private:
     OVLuaNetwork() = default;
-    // The default delivery: "OVLuaNetwork.receive"(type, payload) in a protected call; the
-    // stack top is restored however it ends.
-    static void DeliverToScripts(int type, std::string_view payload);
 
     std::atomic<OVNetwork::ENetworkHandleType> m_eHandleType{OVNetwork::ENetworkHandleType::Disconnect};
     std::atomic<bool> m_bNewHandleType{false};

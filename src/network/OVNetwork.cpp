@@ -602,11 +602,12 @@ void OVNetwork::CheckConnection() {
 }
 
 void OVNetwork::ProcessMsg() {
-    OVLuaNetwork& lua = OVLuaNetwork::Instance();
-    // Each message is delivered from its slot and disposed after, failed or not.
+    // One delivery run for the frame's messages: each is delivered from its
+    // slot and disposed after, failed or not.
+    OVLuaNetwork::Delivery run(OVLuaNetwork::Instance());
     while (const OVReciveMsg::Slot* msg = m_msgQueue.Peek()) {
         try {
-            lua.ProcessMsg(msg->Type(), msg->PayloadView());
+            run.Deliver(msg->Type(), msg->PayloadView());
         } catch (...) {
             OVLogManager::Instance().LogError("Client ProcessMsg Exception: {0}",
                                               OVLogManager::DescribeException(std::current_exception()));

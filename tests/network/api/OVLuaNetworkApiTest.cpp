@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "core/OVLogManager.h"
+#include "lualib/LuaApi.h"
 #include "network/OVLuaNetwork.h"
 #include "network/OVLuaNetworkApi.h"
 #include "network/OVMessageBuffer.h"
 #include "network/OVMessageSendPack.h"
 #include "network/OVNetwork.h"
+#include "script/LuaScriptError.h"
+#include "script/OVLuaScripteManager.h"
+#include "script/OVScriptElapsedTimer.h"
+#include "tests/support/ScriptTree.h"
 #include "ui/OVUILog.h"
 
 namespace {
@@ -189,6 +194,70 @@ TEST_F(NetworkApiTest, DeliveryHandsTypeAndExactPayloadToTheScripts) {
     OVLuaNetwork::Instance().ProcessMsg(&zeros);
     OVLuaNetwork::Instance().ProcessMsg(nullptr);
     EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{65535, ""}, {3, bytes}}));
+}
+
+// One run of deliveries into a real interpreter, as a frame's messages go: every message
+// meets the receive function as a lone delivery would (its two arguments, its own error,
+// its own sample), a replacement function in the middle takes its message alone, a receive
+// function the scripts define during the run is found by the next message, and the stack
+// is as the run found it once the run ends.
+TEST_F(NetworkApiTest, ARunOfDeliveriesBehavesAsThatManySingleOnes) {
+    ovtest::ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", R"(
+        OVGameClient = { init = function() end }
+        OVLuaNetwork = {}
+        got = {}
+    )");
+    ovtest::ScriptTree::StartHost();
+    lua_State* L = OVLuaScripteManager::Instance().State();
+    OVScriptElapsedTimer& sampler = OVScriptElapsedTimer::Instance();
+    sampler.SampleStart(1000, nullptr, nullptr);
+    lua_pushstring(L, "below");
+    const int top = lua_gettop(L);
+    std::vector<std::pair<int, std::string>> replaced;
+    {
+        OVLuaNetwork::Delivery run(OVLuaNetwork::Instance());
+        try {
+            run.Deliver(1, "lost");
+            ADD_FAILURE() << "a missing receive function delivers nothing";
+        } catch (const LuaScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), "Lua function OVLuaNetwork.receive not found");
+        }
+        ovtest::ScriptTree::Run(R"(
+            function OVLuaNetwork.receive(...)
+                local t, p = ...
+                -- Zero bytes shown as '0', the count of bytes beside them.
+                got[#got + 1] = select('#', ...) .. ':' .. t .. ':' .. #p .. ':' .. (p:gsub('%z', '0'))
+                if p == 'boom' then error('receive failed on ' .. t) end
+                return 'dropped', 'results'
+            end
+        )");
+        run.Deliver(2, std::string_view("a\0b", 3));
+        try {
+            run.Deliver(3, "boom");
+            ADD_FAILURE() << "the script error reaches the caller";
+        } catch (const LuaScriptError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("OVLuaNetwork.receive: ", 0), 0u) << text;
+            EXPECT_NE(text.find("receive failed on 3"), std::string::npos) << text;
+            EXPECT_NE(text.find("stack traceback"), std::string::npos) << text;
+        }
+        OVLuaNetwork::Instance().SetReceiveFunc(
+            [&](int type, std::string_view payload) { replaced.emplace_back(type, std::string(payload)); });
+        run.Deliver(4, "aside");
+        OVLuaNetwork::Instance().SetReceiveFunc(nullptr);
+        run.Deliver(5, "");
+    }
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_STREQ(lua_tostring(L, -1), "below");
+    lua_pop(L, 1);
+    EXPECT_EQ(ovtest::ScriptTree::Global("table.concat(got, ' ')"), "2:2:3:a0b 2:3:4:boom 2:5:0:");
+    EXPECT_EQ(replaced, (std::vector<std::pair<int, std::string>>{{4, "aside"}}));
+    const ScriptTimeInfo& msgTotal = sampler.Result().Total(LuaElapsedSampleType::LuaMsg);
+    EXPECT_EQ(msgTotal.count, 5);
+    EXPECT_FALSE(msgTotal.timer.running);
+    sampler.ResetForTests();
+    OVLuaScripteManager::Instance().ResetForTests();
 }
 
 }  // namespace
