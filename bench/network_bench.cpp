@@ -278,19 +278,22 @@ void BM_PeerSocketLoopToLua(benchmark::State& state) {
             if (r <= 0) break;
             have += static_cast<std::size_t>(r);
             std::size_t pos = 0;
+            // One handler for the messages of one read, as the client's delivery run holds one
+            // for the messages of one frame.
+            const int handler = lua_gettop(L) + 1;
+            lua_pushcfunction(L, &PeerTraceback);
             while (have - pos >= 4) {
                 const std::size_t len = (std::size_t(buf[pos]) << 8) | buf[pos + 1];
                 if (len < 4 || have - pos < len) break;
                 const int type = (int(buf[pos + 2]) << 8) | buf[pos + 3];
-                const int base = lua_gettop(L) + 1;
-                lua_pushcfunction(L, &PeerTraceback);
                 lua_rawgeti(L, LUA_REGISTRYINDEX, receive);
                 lua_pushnumber(L, type);
                 lua_pushlstring(L, reinterpret_cast<const char*>(buf.data() + pos + 4), len - 4);
-                if (lua_pcall(L, 2, LUA_MULTRET, base) != 0) std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
-                lua_settop(L, base - 1);
+                if (lua_pcall(L, 2, 0, handler) != 0) std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+                lua_settop(L, handler);
                 pos += len;
             }
+            lua_settop(L, handler - 1);
             std::memmove(buf.data(), buf.data() + pos, have - pos);
             have -= pos;
         }
