@@ -39,7 +39,8 @@ public:
     std::vector<std::shared_ptr<AnimationClip>> animationClips() const;
 
     // {"layers": [{"name": ..., "defaultState": ..., "states": [{"name": ..., "clip": {"$ref": ...},
-    //  "speed": 1, "next": ""}]}]}; clips resolve through the context.
+    //  "speed": 1, "next": ""}]}]}; clips resolve through the context. A field of the wrong form
+    // (a name that is not a text) is logged and left out; the rest of the controller is read.
     static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& value, const ComponentContext& ctx);
     nlohmann::json ToJson() const;
 

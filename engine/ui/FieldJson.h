@@ -1,10 +1,11 @@
 #pragma once
 // Reading and writing the serialised fields of the UI, render and animation components: vectors
 // as [x, y], colours as [r, g, b, a], rectangles as [x, y, width, height], enumerations as their
-// numbers. A field that is absent or of the wrong form leaves the value as it was; for an integer
-// field (an int, a count, an enumeration) a number that is not whole, lies outside int, or is
-// negative where the field is a count or a size, is of the wrong form. FieldTable (below) turns
-// these into registrations: a component's fields described once drive its reader and its writer.
+// numbers, lists of texts or of ints as arrays. A field that is absent or of the wrong form leaves
+// the value as it was; for an integer field (an int, a count, an enumeration) a number that is not
+// whole, lies outside int, or is negative where the field is a count or a size, is of the wrong
+// form. FieldTable (below) turns these into registrations: a component's fields described once
+// drive its reader and its writer.
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,30 @@ inline void Read(const nlohmann::json& j, std::string_view name, float& out) {
 }
 inline void Read(const nlohmann::json& j, std::string_view name, std::string& out) {
     if (auto* v = Get(j, name); v && v->is_string()) out = v->get<std::string>();
+}
+// A list is taken whole or not at all: one element of the wrong form makes the list so.
+inline void Read(const nlohmann::json& j, std::string_view name, std::vector<std::string>& out) {
+    auto* v = Get(j, name);
+    if (!v || !v->is_array()) return;
+    std::vector<std::string> list;
+    list.reserve(v->size());
+    for (const nlohmann::json& e : *v) {
+        if (!e.is_string()) return;
+        list.push_back(e.get<std::string>());
+    }
+    out = std::move(list);
+}
+inline void Read(const nlohmann::json& j, std::string_view name, std::vector<int>& out) {
+    auto* v = Get(j, name);
+    if (!v || !v->is_array()) return;
+    std::vector<int> list;
+    list.reserve(v->size());
+    for (const nlohmann::json& e : *v) {
+        auto n = jsonchecks::Integer<int>(e);
+        if (!n) return;
+        list.push_back(*n);
+    }
+    out = std::move(list);
 }
 inline bool Floats(const nlohmann::json* v, float* out, std::size_t n) {
     if (!v || !v->is_array() || v->size() != n) return false;
@@ -123,7 +148,7 @@ public:
     }
 
     // A data member read and written as it is (bool, int, float, text, vector, colour, rectangle,
-    // enumeration).
+    // enumeration, list of texts or of ints).
     template <class B, class T>
     FieldTable& Member(std::string name, T B::*member) {
         return Custom(

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/FieldJson.h"
 #include "ui/IOVDlgBase.h"
 #include "ui/OVUIManager.h"
 
@@ -66,12 +66,5 @@ std::size_t UIFXActive::LiveCount() {
 }
 
 void UIFXActive::RegisterType() {
-    engine::ComponentRegistry::Register<UIFXActive>(
-        TypeName,
-        [](UIFXActive& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.m_hideByUI = f.value("m_hideByUI", std::vector<std::string>{});
-        },
-        [](const UIFXActive& c) {
-            return nlohmann::json{{"m_hideByUI", c.m_hideByUI}};
-        });
+    engine::fieldjson::FieldTable<UIFXActive>().Member("m_hideByUI", &UIFXActive::m_hideByUI).Register(TypeName);
 }

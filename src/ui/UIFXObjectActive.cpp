@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/FieldJson.h"
 #include "ui/UIFXObjectKey.h"
 
 std::vector<engine::Ref<UIFXObjectActive>>& UIFXObjectActive::Instances() {
@@ -42,12 +42,7 @@ std::size_t UIFXObjectActive::LiveCount() {
 }
 
 void UIFXObjectActive::RegisterType() {
-    engine::ComponentRegistry::Register<UIFXObjectActive>(
-        TypeName,
-        [](UIFXObjectActive& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.m_hideByObjectKey = f.value("m_hideByObjectKey", std::vector<std::string>{});
-        },
-        [](const UIFXObjectActive& c) {
-            return nlohmann::json{{"m_hideByObjectKey", c.m_hideByObjectKey}};
-        });
+    engine::fieldjson::FieldTable<UIFXObjectActive>()
+        .Member("m_hideByObjectKey", &UIFXObjectActive::m_hideByObjectKey)
+        .Register(TypeName);
 }

@@ -1,8 +1,8 @@
 #include "ui/UIFXObjectKey.h"
 
 #include "core/OVLogManager.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/FieldJson.h"
 #include "ui/UIFXObjectActive.h"
 
 std::map<std::string, engine::Ref<UIFXObjectKey>>& UIFXObjectKey::Keys() {
@@ -35,12 +35,7 @@ UIFXObjectKey* UIFXObjectKey::Holder(const std::string& key) {
 }
 
 void UIFXObjectKey::RegisterType() {
-    engine::ComponentRegistry::Register<UIFXObjectKey>(
-        TypeName,
-        [](UIFXObjectKey& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.ObjectKeyName = f.value("ObjectKeyName", std::string());
-        },
-        [](const UIFXObjectKey& c) {
-            return nlohmann::json{{"ObjectKeyName", c.ObjectKeyName}};
-        });
+    engine::fieldjson::FieldTable<UIFXObjectKey>()
+        .Member("ObjectKeyName", &UIFXObjectKey::ObjectKeyName)
+        .Register(TypeName);
 }

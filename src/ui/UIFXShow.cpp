@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/FieldJson.h"
 #include "ui/IOVDlgBase.h"
 #include "ui/OVUIManager.h"
 
@@ -64,12 +64,5 @@ std::size_t UIFXShow::LiveCount() {
 }
 
 void UIFXShow::RegisterType() {
-    engine::ComponentRegistry::Register<UIFXShow>(
-        TypeName,
-        [](UIFXShow& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.m_ShowByUI = f.value("m_ShowByUI", std::vector<std::string>{});
-        },
-        [](const UIFXShow& c) {
-            return nlohmann::json{{"m_ShowByUI", c.m_ShowByUI}};
-        });
+    engine::fieldjson::FieldTable<UIFXShow>().Member("m_ShowByUI", &UIFXShow::m_ShowByUI).Register(TypeName);
 }

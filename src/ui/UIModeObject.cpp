@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/FieldJson.h"
 
 std::vector<engine::Ref<UIModeObject>>& UIModeObject::Instances() {
     static std::vector<engine::Ref<UIModeObject>> s_list;
@@ -34,13 +34,9 @@ void UIModeObject::SetUIMode(int nNewUIMode) {
 }
 
 void UIModeObject::RegisterType() {
-    engine::ComponentRegistry::Register<UIModeObject>(
-        TypeName,
-        [](UIModeObject& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.UIMode = f.value("UIMode", std::vector<int>{});
-            c.DeactivedByUIMode = f.value("DeactivedByUIMode", true);
-        },
-        [](const UIModeObject& c) {
-            return nlohmann::json{{"UIMode", c.UIMode}, {"DeactivedByUIMode", c.DeactivedByUIMode}};
-        });
+    // A mode is whatever int the scripts set, so every int is a mode.
+    engine::fieldjson::FieldTable<UIModeObject>()
+        .Member("UIMode", &UIModeObject::UIMode)
+        .Member("DeactivedByUIMode", &UIModeObject::DeactivedByUIMode)
+        .Register(TypeName);
 }

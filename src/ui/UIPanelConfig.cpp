@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/FieldJson.h"
 #include "ui/OVUIManager.h"
 
 std::map<int, UIPanelConfig::List>& UIPanelConfig::Panels() {
@@ -79,15 +79,18 @@ std::vector<UIPanelConfig*> UIPanelConfig::PanelsOn(int canvasType) {
 }
 
 void UIPanelConfig::RegisterType() {
-    engine::ComponentRegistry::Register<UIPanelConfig>(
-        TypeName,
-        [](UIPanelConfig& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.Layer = f.value("Layer", c.Layer);
-            c.m_canvasType = f.value("m_canvasType", c.m_canvasType);
-            c.IsFullScreen = f.value("IsFullScreen", c.IsFullScreen);
-        },
-        [](const UIPanelConfig& c) {
-            return nlohmann::json{
-                {"Layer", c.Layer}, {"m_canvasType", c.m_canvasType}, {"IsFullScreen", c.IsFullScreen}};
-        });
+    using namespace engine::fieldjson;
+    // Layer orders the dialogs of a canvas, so any int is one (a lower one draws below); the
+    // canvas type must name one of the canvases.
+    FieldTable<UIPanelConfig>()
+        .Member("Layer", &UIPanelConfig::Layer)
+        .Custom(
+            [](UIPanelConfig& c, const nlohmann::json& f, const engine::ComponentContext&) {
+                if (auto* v = Get(f, "m_canvasType"))
+                    if (auto n = engine::jsonchecks::Integer<int>(*v, 0, OVUIManager::CanvasCount - 1))
+                        c.m_canvasType = *n;
+            },
+            [](const UIPanelConfig& c, nlohmann::json& j) { j["m_canvasType"] = c.m_canvasType; })
+        .Member("IsFullScreen", &UIPanelConfig::IsFullScreen)
+        .Register(TypeName);
 }

@@ -1,8 +1,8 @@
 #include "ui/UIRenderOrder.h"
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FieldJson.h"
 
 void UIRenderOrder::OnValidate() {
     // Renderers outside the canvas UI do not exist in this engine; only the canvas case applies.
@@ -15,13 +15,9 @@ void UIRenderOrder::OnValidate() {
 }
 
 void UIRenderOrder::RegisterType() {
-    engine::ComponentRegistry::Register<UIRenderOrder>(
-        TypeName,
-        [](UIRenderOrder& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.order = f.value("order", 0);
-            c.IsUI = f.value("IsUI", false);
-        },
-        [](const UIRenderOrder& c) {
-            return nlohmann::json{{"order", c.order}, {"IsUI", c.IsUI}};
-        });
+    // order becomes a canvas's sortingOrder, which takes any int.
+    engine::fieldjson::FieldTable<UIRenderOrder>()
+        .Member("order", &UIRenderOrder::order)
+        .Member("IsUI", &UIRenderOrder::IsUI)
+        .Register(TypeName);
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/FieldJson.h"
 #include "ui/OVUIManager.h"
 
 std::map<std::string, UIReverseActiveEx::Owners_t>& UIReverseActiveEx::Dic() {
@@ -72,12 +72,7 @@ std::vector<UIReverseActiveEx*> UIReverseActiveEx::Owners(const std::string& pat
 }
 
 void UIReverseActiveEx::RegisterType() {
-    engine::ComponentRegistry::Register<UIReverseActiveEx>(
-        TypeName,
-        [](UIReverseActiveEx& c, const nlohmann::json& f, const engine::ComponentContext&) {
-            c.targetUIComPaths = f.value("targetUIComPaths", std::vector<std::string>{});
-        },
-        [](const UIReverseActiveEx& c) {
-            return nlohmann::json{{"targetUIComPaths", c.targetUIComPaths}};
-        });
+    engine::fieldjson::FieldTable<UIReverseActiveEx>()
+        .Member("targetUIComPaths", &UIReverseActiveEx::targetUIComPaths)
+        .Register(TypeName);
 }
