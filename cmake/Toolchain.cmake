@@ -20,7 +20,10 @@ if(OV_SANITIZE)
   add_compile_options(-fsanitize=${OV_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${OV_SANITIZE})
   if(OV_SANITIZE MATCHES "undefined")
-    add_compile_options(-fno-sanitize-recover=undefined)
+    # GCC leaves float-to-integer overflow out of "undefined"; readers of outside numbers
+    # (1e30 as a size) must be caught by it too.
+    add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
   endif()
 endif()
 
