@@ -36,7 +36,12 @@ void RegisterAnimation() {
                 for (auto& e : *list) {
                     if (e.is_object() && e.contains("clip")) {
                         auto clip = ctx.Resolve<AnimationClip>(e["clip"]);
-                        if (clip) a.AddClip(clip, e.value("name", clip->GetName()));
+                        // A name of the wrong form falls back to the clip's own, as a missing one does.
+                        const auto name = e.find("name");
+                        if (clip) {
+                            a.AddClip(clip, name != e.end() && name->is_string() ? name->get<std::string>()
+                                                                                  : clip->GetName());
+                        }
                     } else if (auto clip = ctx.Resolve<AnimationClip>(e)) {
                         a.AddClip(clip, clip->GetName());
                     }

@@ -3,7 +3,11 @@
 // made before anything walks the values recursively: how deeply a text or a value nests.
 // Both work without recursion, so they are safe on any input.
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <string_view>
 

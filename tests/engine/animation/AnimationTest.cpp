@@ -179,4 +179,23 @@ TEST_F(Animations, BundleFieldsBuildAnimationAndAnimator) {
     EXPECT_FLOAT_EQ(info.length, 1);
 }
 
+TEST_F(Animations, AClipNameOfTheWrongFormFallsBackToTheClipsOwn) {
+    auto idle = Clip("c-idle", 1.0f, WrapMode::Loop);
+    auto walk = Clip("c-walk", 1.0f, WrapMode::Loop);
+    PrefabNode node;
+    std::string error;
+    ASSERT_TRUE(PrefabNode::FromJson(nlohmann::json::parse(R"({"name": "actor", "components": [
+        {"type": "Animation", "fields": {"clips": [{"name": 7, "clip": {"$ref": "c-idle"}},
+                                                   {"name": "walking", "clip": {"$ref": "c-walk"}}]}}
+    ]})"),
+                                     node, error))
+        << error;
+    GameObject* go = node.Build(nullptr, ComponentContext());
+    ASSERT_NE(go, nullptr);
+    auto* anim = go->GetComponent<Animation>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->GetClip("c-idle"), idle);  // the clip after the bad name is still read
+    EXPECT_EQ(anim->GetClip("walking"), walk);
+}
+
 }  // namespace
