@@ -5,10 +5,16 @@
 
 #include "lualib/OVLuaGuard.h"
 #include "script/OVLuaStack.h"
+#include "ui/OVLuaUIObject.h"
 
 namespace {
 
 OVLuaClassGlue::NullTest s_NullTest = nullptr;
+
+// The class bindings, each filling its class tables in the interpreter it is given.
+constexpr void (*kClassBindings[])(lua_State* L) = {
+    &OVLuaUIObject::RegisterLua,
+};
 
 int FindChildPlaceholder(lua_State* L) {
     lua_pushnil(L);
@@ -55,6 +61,7 @@ void OVLuaClassGlue::PushClass(lua_State* L, const char* fullName) {
 
 void OVLuaClassGlue::Register(lua_State* L) {
     OVLuaStackCheck check(L, 0, "OVLuaClassGlue::Register");
+    for (auto bind : kClassBindings) bind(L);
     PushClass(L, UIObjectClass);
     const OVLuaGuard::Entry methods[] = {
         OVLuaGuard::Guarded<&FindChildPlaceholder>("FindChildEX"),
@@ -62,7 +69,8 @@ void OVLuaClassGlue::Register(lua_State* L) {
         OVLuaGuard::Guarded<&FindChildPlaceholder>("FindChild"),
         OVLuaGuard::Guarded<&SetPureTextPlaceholder>("SetPureText"),
     };
-    // A binding that filled the class first keeps its methods.
+    // The binding filled the class first and keeps its methods; the text family's uncached
+    // setter stays a placeholder until that family is bound.
     OVLuaGuard::SetFunctions(L, -1, methods, OVLuaGuard::Existing::Keep);
     lua_pop(L, 1);
 }

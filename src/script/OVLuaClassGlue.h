@@ -2,12 +2,13 @@
 // Class tables the binding layer exposes by dotted name, such as the UI node class
 // "Orvane.UI.OVUIObject": one table that is at once the global reached through the
 // dotted name, the registry entry under the full name, and the metatable of every
-// object of the class (its "__index" is itself).
+// object of the class (its "__index" is itself, or a function of the class that reads
+// the table first).
 //
-// The UI node class starts with the uncached look-up "FindChildEX" and the uncached
-// text setter "SetPureTextNoCache" (both doing nothing until the UI node binding
-// fills the class), and "FindChild"/"SetPureText" as the same functions, which the
-// host's built-in chunk replaces by its caching versions.
+// Register runs the class bindings (the UI node class, ui/OVLuaUIObject.h) and then gives the
+// node class placeholders for the methods no binding has filled yet: the uncached text setter
+// "SetPureTextNoCache" (and "SetPureText" as the same function), which the host's built-in
+// chunk wraps in its caching version, as it replaces "FindChild" by its cached look-up.
 
 #include "lualib/LuaApi.h"
 
@@ -22,8 +23,8 @@ public:
     static void PushClass(lua_State* L, const char* fullName);
 
     // The binding layer's null test: true for nil and for an object of a class table whose
-    // engine object is gone. Until the UI node binding says how its objects die, only nil is
-    // null. Installed as the function the built-in chunk's ClearUIDic uses.
+    // engine object is gone (the UI node binding installs it). The function the built-in
+    // chunk's ClearUIDic uses.
     using NullTest = bool (*)(lua_State* L, int idx);
     static void SetNullTest(NullTest test);
     static int IsNull(lua_State* L);

@@ -49,6 +49,7 @@
 #include "ui/UIFXShow.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UIReverseActiveEx.h"
+#include "ui/widgets/UICompTable.h"
 
 template <class T>
 class OVDlgBase : public IOVDlgBase {
@@ -256,13 +257,23 @@ public:
         if (m_canvasGroup) m_canvasGroup->SetAlpha(alpha);
     }
 
+    // The root's component table first; a name it lacks is searched for below the root.
     OVUIObject* GetUIObject(const std::string& name) override {
         engine::GameObject* root = RootObject();
         if (!root) return nullptr;
+        if (UICompTable* table = root->GetComponent<UICompTable>()) {
+            if (engine::RectTransform* rect = table->GetCompByName(name))
+                return OVUIManager::ToUIObject(rect->GetTransform());
+        }
         return OVUIManager::FindOVUIObject(root->GetTransform(), name);
     }
-    // Entries of the root's component table; the widget library brings the table.
-    OVUIObject* GetUIObject(int) override { return nullptr; }
+    // The root's component table's entry; null without a table or outside it.
+    OVUIObject* GetUIObject(int index) override {
+        engine::GameObject* root = RootObject();
+        UICompTable* table = root ? root->GetComponent<UICompTable>() : nullptr;
+        engine::RectTransform* rect = table ? table->GetCompByIndex(index) : nullptr;
+        return rect ? OVUIManager::ToUIObject(rect->GetTransform()) : nullptr;
+    }
 
     int GetCanvasType() override {
         UIPanelConfig* cfg = PanelConfig();

@@ -10,6 +10,7 @@
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 #include "ui/IOVDlgBase.h"
+#include "ui/OVLuaUIObject.h"
 #include "ui/OVMonoDlg.h"
 #include "ui/OVUIManager.h"
 
@@ -92,7 +93,7 @@ IOVDlgBase* OVLuaUIDlg::ToDlg(lua_State* L, int idx) {
     return OVLuaHandleTable::Instance().Resolve<IOVDlgBase>(OVLuaHandleTable::ToHandle(L, idx, Metatable));
 }
 
-void OVLuaUIDlg::PushUIObject(lua_State* L, OVUIObject*) { lua_pushnil(L); }
+void OVLuaUIDlg::PushUIObject(lua_State* L, OVUIObject* node) { OVLuaUIObject::Push(L, node); }
 
 // ---------------------------------------------------------------- globals
 

@@ -57,7 +57,7 @@ public:
     static void PushDlg(lua_State* L, IOVDlgBase* dlg);
     // The dialog of the handle at idx, or null when it is not a dialog handle or is gone.
     static IOVDlgBase* ToDlg(lua_State* L, int idx);
-    // A UI node as the binding layer's object; nil until the UI node handle exists.
+    // A UI node as the binding layer's object (its one Lua value); nil for null.
     static void PushUIObject(lua_State* L, OVUIObject* node);
 
     // ---- calls from dialogs into their script tables

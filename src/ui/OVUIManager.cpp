@@ -9,11 +9,13 @@
 #include "engine/assets/Shader.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/text/Format.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVDlgBase.h"
 #include "ui/OVUIFakescreen.h"
+#include "ui/OVUIObject.h"
 #include "ui/UIFXActive.h"
 #include "ui/UIFXObjectActive.h"
 #include "ui/UIFXObjectKey.h"
@@ -23,6 +25,7 @@
 #include "ui/UIRenderOrder.h"
 #include "ui/UIReverseActive.h"
 #include "ui/UIReverseActiveEx.h"
+#include "ui/widgets/UIWidgetTypes.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ void RegisterComponentTypes() {
     UIReverseActive::RegisterType();
     UIReverseActiveEx::RegisterType();
     UIRenderOrder::RegisterType();
+    OVUIObject::RegisterType();
+    UIWidgetTypes::Register();
 }
 
 // Bundles loaded once for all by the asset and shader managers: no dialog loads them itself.
@@ -425,7 +430,17 @@ engine::Transform* OVUIManager::FindObjectPath(engine::Transform* root, std::str
     return current;
 }
 
-OVUIObject* OVUIManager::ToUIObject(engine::Transform*) { return nullptr; }
+OVUIObject* OVUIManager::ToUIObject(engine::Transform* node) { return OVUIObject::GetOVUIObject(node); }
+
+engine::Vector2 OVUIManager::GetUIPosByScreenPos(float x, float y) const {
+    engine::Vector2 pos{0, 0};
+    engine::RectTransform* rect = m_canvasRect.Get();
+    if (!rect) return pos;
+    const engine::Canvas* canvas = m_canvasScene.Get();
+    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {x, y},
+                                                                     canvas ? canvas->worldCamera() : nullptr, pos);
+    return pos;
+}
 
 OVUIObject* OVUIManager::FindOVUIObject(engine::Transform* root, std::string_view name) {
     engine::Transform* node = FindObject(root, name, true);

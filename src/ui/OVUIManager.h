@@ -27,6 +27,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Vector2.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -143,8 +144,11 @@ public:
     static std::string GetObjectFullPath(const engine::Transform* trans);
     // h = -1; h = h * 31 + (c | c << 16) over the UTF-16 units, wrapping.
     static std::int32_t GetStringHashCode(std::string_view str);
-    // The UI node handle of a node; null until the UI node handle is built.
+    // The UI node handle of a node (added when missing); null for null.
     static OVUIObject* ToUIObject(engine::Transform* node);
+    // A screen point (pixels from the bottom left) in the local space of the Windows canvas,
+    // seen through that canvas's camera; (0, 0) without the canvas.
+    engine::Vector2 GetUIPosByScreenPos(float x, float y) const;
 
     // ---- input and links
     // True when a registered input field is taking typed input.

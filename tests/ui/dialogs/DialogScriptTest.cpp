@@ -49,7 +49,7 @@ TEST_F(DialogScriptTest, ShowAndHideThroughTheHandle) {
     EXPECT_EQ(Eval("bag:GetPanelLayer()"), "1200");
     EXPECT_EQ(Eval("bag:GetCanvasType()"), "3");
     EXPECT_EQ(Eval("bag:IsFullScreen()"), "false");
-    // Node look-ups answer nil until the UI node handle exists.
+    // Node look-ups answer nil here: this dialog sits on the HUD canvas.
     EXPECT_EQ(Eval("CS_GetUIObjectByPath('uibag')"), "nil");
 
     ClearCalls();

@@ -33,9 +33,20 @@ function OVGameManager.onEventFromSdk(text) print("demo: SDK event " .. text) en
 uidemo = {}
 function uidemo.onDlgState(self, state) print("demo: uidemo state " .. state) end
 function uidemo.onDlgShow(self, shown) end
-function uidemo.onInit() print("demo: uidemo.onInit") end
+function uidemo.onInit()
+    print("demo: uidemo.onInit")
+    -- The button in the middle of the screen answers clicks (the dialog sits on the top
+    -- canvas, above the start-up screens).
+    local button = CS_GetUIDlg("uidemo"):GetUIObject("button")
+    button:RegListener(Orvane.UI.EventTriggerType.ButtonClick, function(node)
+        uidemo.clicks = (uidemo.clicks or 0) + 1
+        print("demo: " .. node:GetName() .. " clicked, " .. uidemo.clicks .. " so far")
+    end)
+end
 function uidemo.onShow() print("demo: uidemo shown") end
 
 UIManager = UIManager or {}
 function UIManager.onDlgShow(dlg) end
 function UIManager.onDlgHide(dlg) end
+-- Every UI event of a node the scripts listen to passes here first.
+function UIManager.onUIObjectEvent(path, id) print("demo: UI event " .. path .. " " .. id) end

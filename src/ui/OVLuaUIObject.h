@@ -1,0 +1,93 @@
+#pragma once
+// The UI node class of the scripts, "Orvane.UI.OVUIObject" (the class table OVUIObject of the
+// module "Orvane.UI", made by OVLuaClassGlue), and the object values of engine transforms
+// ("Orvane.Engine.RectTransform", what `rectTrans` gives and GetOVUIObject takes).
+//
+// Script API (node methods in registration order; GetOVUIObject is called on the class table):
+//   OVUIObject.GetOVUIObject(transform) -> the node of the transform's object (added when
+//                                          missing); nil for nil or a value that is no transform
+//   node:GetName()                  -> the object's name
+//   node:GetFullPath()              -> names from the node up to its top-level root, "/"-joined
+//   node:GetParent()                -> the parent's node; nil at the top
+//   node:FindChild(name)            -> (replaced by the host's built-in chunk with FindCacheChild)
+//   node:FindChildEX(name)          -> cached look-up of a child by name (misses cached too)
+//   node:FindChildPath(path)        -> uncached look-up by "a/b/c"
+//   node:SetEventRepeatAvoid(bool)
+//   node:SetUserData(v), node:GetUserData()              any value; nil before a set
+//   node:SetUserDataNumber(n), node:GetUserDataNumber()  a number; 0 before a set
+//   node:SetUserDataUInt64(high, low), node:GetUserDataUInt64() -> high, low; 0, 0 before
+//   node:RegListener(id, f)         -> registers f (nil allowed) for the event id
+// Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
+// {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
+// (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
+// "<name> (OVUIObject)". Orvane.UI.EventTriggerType holds the event ids by name.
+//
+// Every node has one Lua value while the value is reachable, so tables keyed by nodes work. A
+// value whose object is gone answers nil from every method and raises "attempt to index <field>
+// on a nil value" for a field; ClearUIDic's null test counts it as null.
+
+#include <cstdint>
+
+#include "engine/scene/Transform.h"
+#include "lualib/LuaApi.h"
+
+class OVUIObject;
+
+class OVLuaUIObject {
+public:
+    static constexpr const char* TransformClass = "Orvane.Engine.RectTransform";
+
+    // Fills the node class and the transform class of this interpreter (made by the class glue).
+    static void RegisterLua(lua_State* L);
+
+    // ---- values
+    // The node's one Lua value; nil for null.
+    static void Push(lua_State* L, OVUIObject* node);
+    // The node of a node value; null for anything else and for a node whose object is gone.
+    static OVUIObject* To(lua_State* L, int idx);
+    static void PushTransform(lua_State* L, engine::Transform* transform);
+    // The transform of a transform value; null otherwise.
+    static engine::Transform* ToTransform(lua_State* L, int idx);
+    // The binding's null test: nil, or a node or transform value whose object is gone.
+    static bool IsNull(lua_State* L, int idx);
+
+    // ---- the interpreter the values belong to
+    // Counts the interpreters the class was filled in; 0 before the first.
+    static std::uint32_t Generation();
+    // Whether that generation's interpreter is still open.
+    static bool IsLive(std::uint32_t generation);
+    // Whether L is a thread of the live interpreter.
+    static bool IsLiveState(lua_State* L);
+    // A thread of the live interpreter for work outside any script call (freeing references),
+    // or null.
+    static lua_State* WorkState();
+    // Drops the cached value of a node whose object is going.
+    static void Forget(int instanceId);
+
+    // ---- metamethods
+    static int Index(lua_State* L);
+    static int NewIndex(lua_State* L);
+    static int Eq(lua_State* L);
+    static int ToString(lua_State* L);
+    static int Gc(lua_State* L);
+    static int TransformEq(lua_State* L);
+    static int TransformToString(lua_State* L);
+    static int TransformGc(lua_State* L);
+
+    // ---- methods, in registration order
+    static int GetOVUIObject(lua_State* L);
+    static int GetName(lua_State* L);
+    static int GetFullPath(lua_State* L);
+    static int GetParent(lua_State* L);
+    static int FindChild(lua_State* L);
+    static int FindChildEX(lua_State* L);
+    static int FindChildPath(lua_State* L);
+    static int SetEventRepeatAvoid(lua_State* L);
+    static int SetUserData(lua_State* L);
+    static int GetUserData(lua_State* L);
+    static int SetUserDataNumber(lua_State* L);
+    static int GetUserDataNumber(lua_State* L);
+    static int SetUserDataUInt64(lua_State* L);
+    static int GetUserDataUInt64(lua_State* L);
+    static int RegListener(lua_State* L);
+};

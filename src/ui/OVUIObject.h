@@ -1,0 +1,271 @@
+#pragma once
+// The handle through which the scripts (and dialogs) work with one node of the canvas UI: an
+// engine component on the node's object, at most one per object, found or added on demand by
+// GetOVUIObject, so that any UI node can be handed out without preparing it.
+//
+// It names the node (name, full path, parent, children by name or path), caches the node's
+// widget components (one engine look-up per kind and node, behind the kind bits: a kind missing
+// at its first look-up stays missing for the node's life), keeps the node's script data in an
+// OVUIObjectData made on first use, and delivers the node's UI events to the scripts: the
+// scripts register a function per event id (RegListener), and each event calls the global hook
+// "UIManager.onUIObjectEvent" (full path, id) and then the function (node, extras...).
+//
+// Widget slots and cached children are weak handles: null once their object is gone. When the
+// node's object is destroyed its input field leaves the UI manager's list, the bundle reference
+// of its sprite is given back and its script data (registered functions, user values, child
+// cache) is dropped.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/animation/Animation.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Vector2.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "ui/OVUIObjectData.h"
+#include "ui/widgets/UICompTable.h"
+#include "ui/widgets/UIList.h"
+#include "ui/widgets/UILoopScrollRect.h"
+#include "ui/widgets/UIRichText.h"
+#include "ui/widgets/UIWidgetKinds.h"
+
+class OVUILongPressHandler;
+
+// The script-visible event ids: 0 to 16 the engine's UI event kinds, 20 to 28 the client's own.
+enum class OVUIEventTriggerType : int {
+    PointerEnter = 0,
+    PointerExit = 1,
+    PointerDown = 2,
+    PointerUp = 3,
+    PointerClick = 4,
+    Drag = 5,
+    Drop = 6,
+    Scroll = 7,
+    UpdateSelected = 8,
+    Select = 9,
+    Deselect = 10,
+    Move = 11,
+    InitializePotentialDrag = 12,
+    BeginDrag = 13,
+    EndDrag = 14,
+    Submit = 15,
+    Cancel = 16,
+    EditEnd = 20,
+    ToggleValueChanged = 21,
+    ScrollbarValueChanged = 22,
+    SliderValueChanged = 23,
+    ButtonClick = 24,
+    ScrollRectValueChanged = 25,
+    RichTextClick = 26,
+    LoopSetData = 27,
+    LongPress = 28,
+};
+
+// What an event carries besides the node. Empty for events without extras.
+struct OVUIEventArgs {
+    const engine::PointerEventData* pointer = nullptr;  // 4, 5 and 26
+    std::string link;                                   // 26
+    engine::GameObject* item = nullptr;                 // 27
+    int index = 0;                                      // 27
+    bool given = false;
+};
+
+class OVUIObject final : public engine::Behaviour {
+public:
+    static constexpr const char* TypeName = "OVUIObject";
+    static void RegisterType();
+
+    static constexpr std::int32_t BITMASK_TEXT = 0x1;
+    static constexpr std::int32_t BITMASK_IMAGE = 0x2;
+    static constexpr std::int32_t BITMASK_SCROLLBAR = 0x4;
+    static constexpr std::int32_t BITMASK_LIST = 0x8;
+    static constexpr std::int32_t BITMASK_SLIDER = 0x10;
+    static constexpr std::int32_t BITMASK_INPUTFIELD = 0x20;
+    static constexpr std::int32_t BITMASK_TOGGLE = 0x40;
+    static constexpr std::int32_t BITMASK_ANIME = 0x80;
+    static constexpr std::int32_t BITMASK_BUTTON = 0x100;
+    static constexpr std::int32_t BITMASK_ACTORMODEL = 0x200;
+    static constexpr std::int32_t BITMASK_SKILLSTICK = 0x400;
+    static constexpr std::int32_t BITMASK_SCROLLRECT = 0x800;
+    static constexpr std::int32_t BITMASK_ANIMATOR = 0x1000;
+    static constexpr std::int32_t BITMASK_CANVASGROUP = 0x2000;
+    static constexpr std::int32_t BITMASK_SCREENSHOT = 0x4000;
+    static constexpr std::int32_t BITMASK_COMPTABLE = 0x8000;
+    static constexpr std::int32_t BITMASK_UIFRAME = 0x10000;
+    static constexpr std::int32_t BITMASK_RICHTEXT = 0x20000;
+    static constexpr std::int32_t BITMASK_LOOPSCROLLRECT = 0x40000;
+    static constexpr std::int32_t BITMASK_POPTEXT = 0x80000;
+    static constexpr std::int32_t BITMASK_PHOTO = 0x100000;
+    static constexpr std::int32_t BITMASK_RAWIMAGE = 0x200000;
+    static constexpr std::int32_t BITMASK_LIVE2D = 0x400000;
+    static constexpr std::int32_t BITMASK_DYNAMICTEXT = 0x800000;
+    static constexpr std::int32_t BITMASK_PAGESCROLLRECT = 0x1000000;
+    static constexpr std::int32_t BITMASK_SCROLLTEXT = 0x2000000;
+
+    // Seconds after a click during which a further button click is ignored.
+    static constexpr float ButtonRepeatTime = 0.3f;
+    // Seconds after the release of a long press during which a button click is ignored.
+    static constexpr float LongPressClickGuard = 0.1f;
+    static constexpr const char* EventHook = "UIManager.onUIObjectEvent";
+
+    OVUIObject() = default;
+    ~OVUIObject() override;
+
+    // The node of the transform's object, added (and initialised) when missing; null for null.
+    static OVUIObject* GetOVUIObject(engine::Transform* transform);
+
+    // Notes the rect transform (added when missing) and, on the Windows player and in the
+    // editor, registers the node's input field with the UI manager. Once per node.
+    void InitControl();
+    engine::RectTransform* rectTrans();
+
+    // ---- identity and look-ups
+    std::string GetName() const;
+    std::string GetFullPath() const;
+    OVUIObject* GetParent() const;
+    OVUIObject* FindChild(std::string_view name) { return FindChildEX(name); }
+    // Cached per name (misses too): the component table's entry when the node has a table,
+    // else the first node of that name depth-first below this one.
+    OVUIObject* FindChildEX(std::string_view name);
+    // Each "/"-separated part a direct child of the previous one; not cached.
+    OVUIObject* FindChildPath(std::string_view path) const;
+    void SetEventRepeatAvoid(bool value) { EventRepeatAvoid = value; }
+
+    // ---- script data (the user value itself crosses in the binding)
+    OVUIObjectData& Data();
+    void SetUserDataNumber(double value) { Data().dUserDataNumber = value; }
+    double GetUserDataNumber() { return Data().dUserDataNumber; }
+    void SetUserDataUInt64(std::uint64_t value) { Data().ulUserData = value; }
+    std::uint64_t GetUserDataUInt64() { return Data().ulUserData; }
+
+    // ---- events
+    // Registers (or replaces) the function of an event id. The first registration of an id
+    // attaches the event's source: the handler component for 0 to 16, a listener on the node's
+    // widget for 20 to 27 (the scroll view and the loop scroll view both for 25), the
+    // long-press detector for 28; a missing widget or an unknown id attaches nothing.
+    void RegListener(int id, OVUIObjectData::ScriptRef function);
+    // Calls the hook and then the registered function of the id; nothing without a
+    // registration. The hook's script error and "Lua stack overflow" throw; the function's
+    // script error is logged. A function that destroys the node ends the event.
+    void Execute(int id, const OVUIEventArgs& args = {});
+
+    // The widget callbacks.
+    void OnEditEnd(const std::string& text);
+    void OnToggleValueChanged(bool value);
+    void OnScrollbarValueChanged(float value);
+    void OnSliderValueChanged(float value);
+    void OnButtonClick();
+    void OnScrollRectValueChanged(const engine::Vector2& value);
+    void OnRickTextClick(const std::string& link, engine::PointerEventData& eventData);
+    void OnLoopSetData(engine::GameObject* item, int index);
+
+    // ---- widget slots (the kind bits say which were looked up)
+    engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
+    // The image, else a UICircleImage.
+    engine::Graphic* image();
+    engine::Scrollbar* scrollbar() { return Slot(m_scrollbar, BITMASK_SCROLLBAR); }
+    UIList* list() { return Slot(m_list, BITMASK_LIST); }
+    engine::Slider* slider() { return Slot(m_slider, BITMASK_SLIDER); }
+    engine::InputField* inputfield() { return Slot(m_inputfield, BITMASK_INPUTFIELD); }
+    engine::Toggle* toggle() { return Slot(m_toggle, BITMASK_TOGGLE); }
+    engine::Animation* anim() { return Slot(m_animation, BITMASK_ANIME); }
+    engine::Button* button() { return Slot(m_button, BITMASK_BUTTON); }
+    UIActorModel* actormodel() { return Slot(m_actormodel, BITMASK_ACTORMODEL); }
+    UISkillstick* skillstick() { return Slot(m_skillstick, BITMASK_SKILLSTICK); }
+    engine::ScrollRect* scrollrect() { return Slot(m_scrollrect, BITMASK_SCROLLRECT); }
+    engine::Animator* animator() { return Slot(m_animator, BITMASK_ANIMATOR); }
+    engine::CanvasGroup* canvasgroup() { return Slot(m_canvasgroup, BITMASK_CANVASGROUP); }
+    UIScreenShot* screenshot() { return Slot(m_screenShot, BITMASK_SCREENSHOT); }
+    UICompTable* comptable() { return Slot(m_compTable, BITMASK_COMPTABLE); }
+    UIFrameAnimation* frameAnimation() { return Slot(m_frameAniamtion, BITMASK_UIFRAME); }
+    UIRichText* richtext() { return Slot(m_richtext, BITMASK_RICHTEXT); }
+    UILoopScrollRect* loopscrollrect() { return Slot(m_loopscrollrect, BITMASK_LOOPSCROLLRECT); }
+    UIPopText* poptext() { return Slot(m_poptext, BITMASK_POPTEXT); }
+    UIImagePhoto* photo() { return Slot(m_photo, BITMASK_PHOTO); }
+    engine::RawImage* rawImage() { return Slot(m_rawImage, BITMASK_RAWIMAGE); }
+    UILive2D* live2d() { return Slot(m_live2d, BITMASK_LIVE2D); }
+    UIDynamicText* dynamicText() { return Slot(m_dynamicText, BITMASK_DYNAMICTEXT); }
+    UIPageScrollView* pagescrollview() { return Slot(m_pagescrollview, BITMASK_PAGESCROLLRECT); }
+    UIScrollText* scrollText() { return Slot(m_scrollText, BITMASK_SCROLLTEXT); }
+    std::int32_t bitInitMask() const { return m_bitInitMask; }
+
+    OVUILongPressHandler* longPressHandler() const { return m_LongPressHandler.Get(); }
+
+    void Awake() override { InitControl(); }
+    void Start() override { InitControl(); }
+    void OnDestroy() override;
+
+    // ---- fields the scripts see
+    bool EventRepeatAvoid = true;
+    float m_fButtonClickTime = 0;
+    bool IsTracing = false;
+    std::uint32_t TracingActorID = 0;
+    engine::Vector2 TraceOffset{0, 0};
+    std::optional<std::string> _CacheText;
+    bool m_UseNativeSize = false;
+    std::string m_strAssetBundleRef;
+    engine::Vector2 m_designResolution{1920, 1080};
+
+private:
+    template <class T>
+    T* Slot(engine::Ref<T>& slot, std::int32_t bit) {
+        if ((m_bitInitMask & bit) == 0) {
+            slot = engine::Ref<T>(GetComponent<T>());
+            m_bitInitMask |= bit;
+        }
+        return slot.Get();
+    }
+    // The destroy steps; once, from OnDestroy or (for a node that never woke) the destructor.
+    void Release(bool fromDestroy);
+    void AttachSource(int id);
+
+    engine::Ref<engine::RectTransform> m_rectFrans;
+    engine::Ref<OVUILongPressHandler> m_LongPressHandler;
+    std::int32_t m_bitInitMask = 0;
+    bool m_Released = false;
+    engine::Ref<engine::Text> m_text;
+    engine::Ref<UIDynamicText> m_dynamicText;
+    engine::Ref<UIScrollText> m_scrollText;
+    engine::Ref<engine::Graphic> m_image;
+    engine::Ref<engine::RawImage> m_rawImage;
+    engine::Ref<engine::Scrollbar> m_scrollbar;
+    engine::Ref<UIList> m_list;
+    engine::Ref<engine::Slider> m_slider;
+    engine::Ref<engine::InputField> m_inputfield;
+    engine::Ref<engine::Toggle> m_toggle;
+    engine::Ref<engine::Animation> m_animation;
+    engine::Ref<engine::Button> m_button;
+    engine::Ref<UIActorModel> m_actormodel;
+    engine::Ref<UISkillstick> m_skillstick;
+    engine::Ref<engine::ScrollRect> m_scrollrect;
+    engine::Ref<UILoopScrollRect> m_loopscrollrect;
+    engine::Ref<engine::Animator> m_animator;
+    engine::Ref<engine::CanvasGroup> m_canvasgroup;
+    engine::Ref<UIScreenShot> m_screenShot;
+    engine::Ref<UICompTable> m_compTable;
+    engine::Ref<UIFrameAnimation> m_frameAniamtion;
+    engine::Ref<UIRichText> m_richtext;
+    engine::Ref<UIPopText> m_poptext;
+    engine::Ref<UIImagePhoto> m_photo;
+    engine::Ref<UILive2D> m_live2d;
+    engine::Ref<UIPageScrollView> m_pagescrollview;
+    std::unique_ptr<OVUIObjectData> m_selfLuaData;
+};

@@ -1,0 +1,61 @@
+#include "ui/widgets/UIWidgetTypes.h"
+
+#include "engine/ui/FieldJson.h"
+#include "ui/widgets/UICircleImage.h"
+#include "ui/widgets/UICompTable.h"
+#include "ui/widgets/UIList.h"
+#include "ui/widgets/UILoopScrollRect.h"
+#include "ui/widgets/UIRichText.h"
+#include "ui/widgets/UIWidgetKinds.h"
+
+namespace {
+
+using engine::fieldjson::FieldTable;
+
+template <class C>
+FieldTable<C> GraphicFields() {
+    return FieldTable<C>()
+        .Enabled()
+        .Property("color", &engine::Graphic::color, &engine::Graphic::SetColor)
+        .Member("raycastTarget", &engine::Graphic::raycastTarget);
+}
+
+template <class C>
+FieldTable<C> TextFields() {
+    return GraphicFields<C>().Property("text", &engine::Text::text, &engine::Text::SetText);
+}
+
+template <class C>
+void RegisterPlain() {
+    FieldTable<C>().Enabled().Register(C::TypeName);
+}
+
+}  // namespace
+
+void UIWidgetTypes::Register() {
+    UICompTable::RegisterType();
+    TextFields<UIRichText>().Register(UIRichText::TypeName);
+    FieldTable<UIList>()
+        .Enabled()
+        .Member("IsLoopMode", &UIList::IsLoopMode)
+        .Member("LoopModeCount", &UIList::LoopModeCount)
+        .Member("cellWidth", &UIList::cellWidth)
+        .Member("cellHeight", &UIList::cellHeight)
+        .Register(UIList::TypeName);
+    FieldTable<UILoopScrollRect>()
+        .Enabled()
+        .Member("itemTypeStart", &UILoopScrollRect::itemTypeStart)
+        .Member("itemTypeEnd", &UILoopScrollRect::itemTypeEnd)
+        .Register(UILoopScrollRect::TypeName);
+    GraphicFields<UICircleImage>().Register(UICircleImage::TypeName);
+    RegisterPlain<UIActorModel>();
+    RegisterPlain<UISkillstick>();
+    RegisterPlain<UIScreenShot>();
+    RegisterPlain<UIFrameAnimation>();
+    RegisterPlain<UIPopText>();
+    RegisterPlain<UIImagePhoto>();
+    RegisterPlain<UILive2D>();
+    RegisterPlain<UIPageScrollView>();
+    TextFields<UIDynamicText>().Register(UIDynamicText::TypeName);
+    TextFields<UIScrollText>().Register(UIScrollText::TypeName);
+}

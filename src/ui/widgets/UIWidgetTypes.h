@@ -1,0 +1,9 @@
+#pragma once
+// Registers the widget components with the component type registry, so that bundles carry
+// them: "UICompTable", "UIRichText", "UIList", "UILoopScrollRect", "UICircleImage" and the
+// widget kinds of UIWidgetKinds.h, each under its class name. Calling it again does no harm.
+
+class UIWidgetTypes {
+public:
+    static void Register();
+};
