@@ -228,4 +228,64 @@ void TextUtil::AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::u16string TextUtil::Utf16Units(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t b0 = p[i];
+        char32_t cp = 0;
+        std::size_t len = 0;
+        // The allowed range of the second byte rules out overlong forms, surrogates and values
+        // past U+10FFFF.
+        std::uint8_t lo = 0x80, hi = 0xBF;
+        if (b0 < 0x80) {
+            cp = b0;
+            len = 1;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            cp = b0 & 0x1F;
+            len = 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            cp = b0 & 0x0F;
+            len = 3;
+            if (b0 == 0xE0) lo = 0xA0;
+            if (b0 == 0xED) hi = 0x9F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            cp = b0 & 0x07;
+            len = 4;
+            if (b0 == 0xF0) lo = 0x90;
+            if (b0 == 0xF4) hi = 0x8F;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const std::uint8_t b = p[i + k];
+            const std::uint8_t min = k == 1 ? lo : 0x80;
+            const std::uint8_t max = k == 1 ? hi : 0xBF;
+            if (b < min || b > max) {
+                ok = false;
+            } else {
+                cp = (cp << 6) | (b & 0x3F);
+            }
+        }
+        if (!ok) {
+            // One replacement per byte that starts no well-formed sequence; the bytes after it
+            // are looked at afresh.
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace engine

@@ -23,6 +23,11 @@ public:
     static std::string DecodeText(std::span<const std::uint8_t> bytes);
     static std::string DecodeText(std::string_view bytes);
 
+    // The UTF-16 code units of UTF-8 text. Each byte that starts no well-formed sequence
+    // (overlong forms, surrogates, values past U+10FFFF, truncated sequences) becomes one U+FFFD
+    // and the bytes after it are read afresh; NUL is a character like any other.
+    static std::u16string Utf16Units(std::string_view utf8);
+
     // The text without a leading UTF-8 byte-order mark (unchanged when it has none).
     static std::string_view StripUtf8Bom(std::string_view text);
 

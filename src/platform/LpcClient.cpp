@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/text/TextUtil.h"
 #include "platform/LpcProxy.h"
 
 namespace JLPC {
@@ -105,64 +106,8 @@ void WriteHeader(Writer& w, PduType type, std::uint8_t flags, std::uint32_t call
 }  // namespace
 
 std::u16string LpcClient::ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const std::size_t n = utf8.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t b0 = p[i];
-        char32_t cp = 0;
-        std::size_t len = 0;
-        // The allowed range of the second byte rules out overlong forms, surrogates and values
-        // past U+10FFFF.
-        std::uint8_t lo = 0x80, hi = 0xBF;
-        if (b0 < 0x80) {
-            cp = b0;
-            len = 1;
-        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-            cp = b0 & 0x1F;
-            len = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            cp = b0 & 0x0F;
-            len = 3;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            cp = b0 & 0x07;
-            len = 4;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
-        }
-        bool ok = len != 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const std::uint8_t b = p[i + k];
-            const std::uint8_t min = k == 1 ? lo : 0x80;
-            const std::uint8_t max = k == 1 ? hi : 0xBF;
-            if (b < min || b > max) {
-                ok = false;
-            } else {
-                cp = (cp << 6) | (b & 0x3F);
-            }
-        }
-        if (!ok) {
-            // One replacement per byte that starts no well-formed sequence; the bytes after it
-            // are looked at afresh.
-            out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        if (cp == 0) break;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += len;
-    }
-    return out;
+    // The wire form is a zero-terminated string: the text ends at its first NUL.
+    return engine::TextUtil::Utf16Units(utf8.substr(0, utf8.find('\0')));
 }
 
 std::vector<std::uint8_t> LpcClient::BuildBind(std::uint32_t callId, bool offerNdr64) {

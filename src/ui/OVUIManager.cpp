@@ -8,6 +8,7 @@
 #include "core/OVLogManager.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/text/TextUtil.h"
 #include "engine/text/Format.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "platform/PlatformHelper.h"
@@ -61,50 +62,6 @@ engine::Camera* CameraOf(engine::Ref<engine::Camera>& cache, const char* objectN
     return cache.Get();
 }
 
-// The UTF-16 units of UTF-8 text; a byte that does not start a valid sequence counts as U+FFFD.
-std::vector<char16_t> Utf16Units(std::string_view s) {
-    std::vector<char16_t> out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-        }
-        if (len > 1) {
-            bool ok = i + len <= s.size();
-            char32_t v = b & (0x7F >> len);
-            for (std::size_t k = 1; ok && k < len; ++k) {
-                const auto c = static_cast<unsigned char>(s[i + k]);
-                if ((c & 0xC0) != 0x80) ok = false;
-                v = (v << 6) | (c & 0x3F);
-            }
-            static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-            if (ok && v >= kMin[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                cp = v;
-            } else {
-                len = 1;
-            }
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += len;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -484,7 +441,7 @@ std::string OVUIManager::GetObjectFullPath(const engine::Transform* trans) {
 
 std::int32_t OVUIManager::GetStringHashCode(std::string_view str) {
     std::uint32_t h = 0xFFFFFFFFu;
-    for (char16_t c : Utf16Units(str)) {
+    for (char16_t c : engine::TextUtil::Utf16Units(str)) {
         const std::uint32_t unit = c;
         h = h * 31u + (unit | (unit << 16));
     }

@@ -106,4 +106,23 @@ TEST(TextUtilBom, StripOnlyALeadingUtf8Mark) {
     EXPECT_EQ(TextUtil::StripUtf8Bom("\xEF\xBB"), "\xEF\xBB");
 }
 
+TEST(TextUtilUtf16, UnitsOfUtf8WithOneReplacementPerBadByte) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::u16string out;
+    } cases[] = {
+        {"ascii", "ab", u"ab"},
+        {"two and three bytes", "\xC5\x81\xE5\x90\x8D", u"\u0141\u540D"},
+        {"beyond U+FFFF as a pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"NUL is a character", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"overlong form", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"truncated before a letter", "\xE2\x82" "A", u"\uFFFD\uFFFDA"},
+        {"stray continuation", "\x80z", u"\uFFFDz"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextUtil::Utf16Units(c.in), c.out) << c.name;
+}
+
 }  // namespace
