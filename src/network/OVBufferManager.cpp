@@ -1,10 +1,20 @@
 #include "network/OVBufferManager.h"
 
+#include <thread>
+
 namespace {
 
-constexpr std::uint64_t kIndexMask = 0xFFFFFFFFu;
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
-std::uint64_t NextHead(std::uint64_t head, std::uint32_t index) { return ((head >> 32) + 1) << 32 | index; }
+// Spins before the waiter gives its time slice away: the lock is held for a
+// few instructions, unless its holder was preempted.
+constexpr int kSpinsBeforeYield = 64;
 
 }  // namespace
 
@@ -13,58 +23,57 @@ OVBufferManager& OVBufferManager::Instance() {
     return s_instance;
 }
 
-OVBufferManager::OVBufferManager() {
-    // Every slot starts on the empty stack, slot 0 on top.
-    for (std::size_t i = SlotCount; i-- > 0;) Push(m_EmptyHead, static_cast<std::uint32_t>(i));
-}
-
 OVBufferManager::~OVBufferManager() {
-    for (auto& slot : m_BufferList) delete slot.buffer.exchange(nullptr, std::memory_order_acquire);
+    const std::uint32_t n = m_Count.load(std::memory_order_acquire);
+    for (std::uint32_t i = 0; i < n; ++i) delete m_Buffers[i];
 }
 
-std::uint32_t OVBufferManager::Pop(std::atomic<std::uint64_t>& head) {
-    std::uint64_t h = head.load(std::memory_order_acquire);
-    for (;;) {
-        const auto index = static_cast<std::uint32_t>(h & kIndexMask);
-        if (index == NoSlot) return NoSlot;
-        // A stale `next` (the slot was taken and pushed back since `h` was
-        // read) comes with a changed count, so the exchange below fails.
-        const std::uint32_t next = m_BufferList[index].next.load(std::memory_order_relaxed);
-        if (head.compare_exchange_weak(h, NextHead(h, next), std::memory_order_acq_rel, std::memory_order_acquire))
-            return index;
+void OVBufferManager::Lock() {
+    for (int spins = 0;;) {
+        if (!m_Locked.exchange(true, std::memory_order_acquire)) return;
+        while (m_Locked.load(std::memory_order_relaxed)) {
+            if (++spins < kSpinsBeforeYield) {
+                CpuRelax();
+            } else {
+                std::this_thread::yield();
+            }
+        }
     }
 }
 
-void OVBufferManager::Push(std::atomic<std::uint64_t>& head, std::uint32_t index) {
-    std::uint64_t h = head.load(std::memory_order_relaxed);
-    do {
-        m_BufferList[index].next.store(static_cast<std::uint32_t>(h & kIndexMask), std::memory_order_relaxed);
-    } while (!head.compare_exchange_weak(h, NextHead(h, index), std::memory_order_release, std::memory_order_relaxed));
-}
-
 OVByteBuffer OVBufferManager::CreateBuffer() {
-    const std::uint32_t index = Pop(m_FullHead);
-    if (index == NoSlot) return std::make_unique<std::vector<std::uint8_t>>(DefaultBufferSize);
-    OVByteBuffer buf(m_BufferList[index].buffer.exchange(nullptr, std::memory_order_relaxed));
-    Push(m_EmptyHead, index);
-    return buf;
+    std::vector<std::uint8_t>* buf = nullptr;
+    Lock();
+    const std::uint32_t n = m_Count.load(std::memory_order_relaxed);
+    if (n > 0) {
+        buf = m_Buffers[n - 1];
+        m_Count.store(n - 1, std::memory_order_relaxed);
+    }
+    Unlock();
+    if (buf == nullptr) return std::make_unique<std::vector<std::uint8_t>>(DefaultBufferSize);
+    return OVByteBuffer(buf);
 }
 
 bool OVBufferManager::TryReleaseBuffer(OVByteBuffer& oldBuf) {
-    if (!oldBuf || oldBuf->size() != DefaultBufferSize) return false;
-    const std::uint32_t index = Pop(m_EmptyHead);
-    if (index == NoSlot) return false;
-    m_BufferList[index].buffer.store(oldBuf.release(), std::memory_order_relaxed);
-    Push(m_FullHead, index);
-    return true;
+    if (!Keeps(oldBuf)) return false;
+    return TryReleaseBuffers(std::span<OVByteBuffer>(&oldBuf, 1)) == 1;
+}
+
+std::size_t OVBufferManager::TryReleaseBuffers(std::span<OVByteBuffer> bufs) {
+    std::size_t taken = 0;
+    Lock();
+    std::uint32_t n = m_Count.load(std::memory_order_relaxed);
+    for (OVByteBuffer& buf : bufs) {
+        if (n == SlotCount) break;
+        if (!Keeps(buf)) continue;
+        m_Buffers[n++] = buf.release();
+        ++taken;
+    }
+    m_Count.store(n, std::memory_order_relaxed);
+    Unlock();
+    return taken;
 }
 
 void OVBufferManager::ReleaseBuffer(OVByteBuffer& oldBuf) {
     if (!TryReleaseBuffer(oldBuf)) oldBuf.reset();
-}
-
-std::size_t OVBufferManager::PooledCount() const {
-    std::size_t n = 0;
-    for (const auto& slot : m_BufferList) n += slot.buffer.load(std::memory_order_relaxed) != nullptr ? 1 : 0;
-    return n;
 }

@@ -1,22 +1,23 @@
 #pragma once
-// A lock-free pool of 1024-byte payload buffers. Buffers are taken on the
-// socket thread and given back on the main thread (tests take and give on
-// several threads at once). Slots start empty: buffers are made on demand and
-// kept when they come back, up to 100 of them; a buffer given back while all
-// 100 slots are full is freed.
+// A pool of 1024-byte payload buffers. Buffers are taken on the socket thread
+// and given back on the main thread (tests take and give on several threads at
+// once). Slots start empty: buffers are made on demand and kept when they come
+// back, up to 100 of them; a buffer given back while all 100 slots are full is
+// freed.
 //
-// Taking and giving back are O(1): the slots are linked into two lock-free
-// stacks, one of the slots that hold a buffer and one of the empty slots.
-// Taking pops a full slot and pushes it onto the empty stack; giving back pops
-// an empty slot and pushes it onto the full stack. Each stack head carries a
-// change count beside the slot index, so a head that was popped and pushed back
-// meanwhile fails the compare-and-exchange instead of linking a stale slot.
+// The buffers waiting in the pool form a stack in one array, the one given
+// back last on top, guarded by a spin lock: taking or giving back costs one
+// atomic exchange and one store, and a whole run of buffers goes back under
+// one acquisition (TryReleaseBuffers). The lock, the count and the top of the
+// array share a few cache lines that stay with the thread that takes, as long
+// as the other one gives back in runs.
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 using OVByteBuffer = std::unique_ptr<std::vector<std::uint8_t>>;
@@ -28,7 +29,7 @@ public:
 
     static OVBufferManager& Instance();
 
-    OVBufferManager();
+    OVBufferManager() = default;
     ~OVBufferManager();
     OVBufferManager(const OVBufferManager&) = delete;
     OVBufferManager& operator=(const OVBufferManager&) = delete;
@@ -42,25 +43,23 @@ public:
     // caller: answers true when the pool took it (`oldBuf` cleared), false
     // when it is not a 1024-byte buffer or all slots are full (`oldBuf` kept).
     bool TryReleaseBuffer(OVByteBuffer& oldBuf);
+    // TryReleaseBuffer for each buffer in order, at once: answers how many the
+    // pool took. Those are cleared; the rest stay as they are.
+    std::size_t TryReleaseBuffers(std::span<OVByteBuffer> bufs);
 
-    // Buffers now waiting in the pool (a snapshot; walks the slots).
-    std::size_t PooledCount() const;
+    // Buffers now waiting in the pool (a snapshot).
+    std::size_t PooledCount() const { return m_Count.load(std::memory_order_acquire); }
+    // Slots now empty (a snapshot).
+    std::size_t FreeSlots() const { return SlotCount - PooledCount(); }
 
 private:
-    static constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
+    void Lock();
+    void Unlock() { m_Locked.store(false, std::memory_order_release); }
+    bool Keeps(const OVByteBuffer& buf) const { return buf && buf->size() == DefaultBufferSize; }
 
-    struct Slot {
-        std::atomic<std::vector<std::uint8_t>*> buffer{nullptr};
-        // The slot below this one on its stack.
-        std::atomic<std::uint32_t> next{NoSlot};
-    };
-
-    // A stack head: the change count in the high half, the top slot's index
-    // (NoSlot when the stack is empty) in the low half.
-    std::uint32_t Pop(std::atomic<std::uint64_t>& head);
-    void Push(std::atomic<std::uint64_t>& head, std::uint32_t index);
-
-    std::array<Slot, SlotCount> m_BufferList{};
-    alignas(64) std::atomic<std::uint64_t> m_FullHead{NoSlot};
-    alignas(64) std::atomic<std::uint64_t> m_EmptyHead{NoSlot};
+    alignas(64) std::atomic<bool> m_Locked{false};
+    // Written under the lock only, so that PooledCount can read it without.
+    std::atomic<std::uint32_t> m_Count{0};
+    // m_Buffers[0, m_Count) hold buffers; guarded by the lock.
+    std::array<std::vector<std::uint8_t>*, SlotCount> m_Buffers{};
 };

@@ -102,9 +102,12 @@ bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* pay
     if (size == 0) {
         slot.m_Data = nullptr;
     } else if (size <= OVBufferManager::DefaultBufferSize) {
-        if (!slot.m_Block) slot.m_Block = OVBufferManager::Instance().CreateBuffer();
-        std::memcpy(slot.m_Block->data(), payload, size);
-        slot.m_Data = slot.m_Block->data();
+        if (!slot.m_Block) {
+            slot.m_Block = OVBufferManager::Instance().CreateBuffer();
+            slot.m_BlockData = slot.m_Block->data();
+        }
+        std::memcpy(slot.m_BlockData, payload, size);
+        slot.m_Data = slot.m_BlockData;
         slot.m_Pooled = true;
     } else {
         slot.m_Large = std::make_unique<std::vector<std::uint8_t>>(payload, payload + size);
@@ -154,6 +157,35 @@ void OVNetwork::OVReciveMsg::Pop() {
     if (slot.m_Pooled) OVBufferManager::Instance().TryReleaseBuffer(slot.m_Block);
     if (slot.m_Large) slot.m_Large.reset();
     m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
+}
+
+void OVNetwork::OVReciveMsg::PopInRun() {
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return;
+    }
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+    if (slot.m_Pooled) {
+        // The room only grows while the run lasts (the producer takes), so the
+        // blocks set aside always fit unless another thread gives back too.
+        if (m_RunRoom < 0) m_RunRoom = static_cast<int>(OVBufferManager::Instance().FreeSlots());
+        if (m_RunRoom > 0) {
+            --m_RunRoom;
+            m_RunBlocks[m_RunCount++] = std::move(slot.m_Block);
+        }
+    }
+    if (slot.m_Large) slot.m_Large.reset();
+    m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
+}
+
+void OVNetwork::OVReciveMsg::EndRun() {
+    m_RunRoom = -1;
+    if (m_RunCount == 0) return;
+    const std::span<OVByteBuffer> blocks(m_RunBlocks.data(), m_RunCount);
+    m_RunCount = 0;
+    if (OVBufferManager::Instance().TryReleaseBuffers(blocks) == blocks.size()) return;
+    for (OVByteBuffer& block : blocks) block.reset();
 }
 
 std::unique_ptr<OVMessageBuffer> OVNetwork::OVReciveMsg::Dequeue() {
@@ -603,7 +635,12 @@ void OVNetwork::CheckConnection() {
 
 void OVNetwork::ProcessMsg() {
     // One delivery run for the frame's messages: each is delivered from its
-    // slot and disposed after, failed or not.
+    // slot and disposed after, failed or not; their blocks are back in the
+    // pool when the run ends.
+    struct RunEnd {
+        OVReciveMsg& queue;
+        ~RunEnd() { queue.EndRun(); }
+    } runEnd{m_msgQueue};
     OVLuaNetwork::Delivery run(OVLuaNetwork::Instance());
     while (const OVReciveMsg::Slot* msg = m_msgQueue.Peek()) {
         try {
@@ -612,7 +649,7 @@ void OVNetwork::ProcessMsg() {
             OVLogManager::Instance().LogError("Client ProcessMsg Exception: {0}",
                                               OVLogManager::DescribeException(std::current_exception()));
         }
-        m_msgQueue.Pop();
+        m_msgQueue.PopInRun();
     }
 }
 

@@ -96,6 +96,12 @@ public:
     // otherwise stays with its slot for the next message there, so steady
     // traffic allocates nothing. A longer payload gets an array of exactly its
     // size, freed on delivery.
+    //
+    // A delivery run (PopInRun for each message, then EndRun) gives the blocks
+    // back all at once when it ends, so that the consumer takes the pool's
+    // lock once per run rather than once per message. The pool's room is
+    // looked at once, when the run's first block comes free; the blocks beyond
+    // it stay with their slots, as they would one by one.
     class OVReciveMsg {
     public:
         static constexpr int MaxNum = 1000;
@@ -115,6 +121,9 @@ public:
             // The payload sits in m_Block (given back to the pool on delivery).
             bool m_Pooled = false;
             OVByteBuffer m_Block;
+            // m_Block's bytes while the slot holds it, so that filling the slot
+            // does not read the block's vector, which the consumer's core may hold.
+            std::uint8_t* m_BlockData = nullptr;
             OVByteBuffer m_Large;
         };
 
@@ -129,6 +138,12 @@ public:
         const Slot* Peek();
         // Consumer: disposes the oldest queued message and frees its slot.
         void Pop();
+        // Consumer: Pop within a delivery run; a block the pool has room for
+        // is set aside and goes back to the pool at EndRun.
+        void PopInRun();
+        // Consumer: gives the run's blocks back to the pool (one that no longer
+        // fits, because others were given back meanwhile, is freed).
+        void EndRun();
         // Consumer: takes the oldest queued message out as a message object
         // that owns its payload buffer; null when the ring is empty.
         std::unique_ptr<OVMessageBuffer> Dequeue();
@@ -143,6 +158,11 @@ public:
         // Consumer side.
         alignas(64) std::atomic<int> m_IdxOut{0};
         int m_SeenIn = 0;
+        // The run's blocks on their way back to the pool, and the room the pool
+        // has left for more (-1 before the run's first block).
+        int m_RunRoom = -1;
+        std::size_t m_RunCount = 0;
+        std::array<OVByteBuffer, OVBufferManager::SlotCount> m_RunBlocks;
         // Neighbouring slots, one being filled and one being read, do not
         // share a cache line.
         struct alignas(64) PaddedSlot {

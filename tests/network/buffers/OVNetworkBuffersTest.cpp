@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -342,6 +343,141 @@ TEST(ReciveMsgTest, OneProducerOneConsumerInPlaceStress) {
     EXPECT_EQ(ring->Count(), 0);
 }
 
+// A delivery run gives its blocks back when it ends: then the pool holds what
+// it held once the messages were queued (a new ring's slots take their blocks
+// from it) plus one block per pooled payload delivered, up to its 100 slots,
+// whatever the sizes in between.
+TEST(ReciveMsgTest, ADeliveryRunGivesItsBlocksBackWhenItEnds) {
+    struct Case {
+        std::size_t pooledBefore;
+        std::vector<std::size_t> payloads;
+        std::size_t pooledAfter;
+    };
+    const Case cases[] = {
+        {0, {1, 1024, 0, 1025, 32}, 3}, {98, {10, 20, 30, 40}, 98},
+        {100, {10, 20}, 100},           {0, std::vector<std::size_t>(999, 32), 100},
+        {50, {1025, 0, 65531}, 50},
+    };
+    OVBufferManager& pool = OVBufferManager::Instance();
+    const Bytes bytes(65531, 0x5A);
+    for (const auto& c : cases) {
+        auto ring = std::make_unique<Ring>();
+        std::vector<OVByteBuffer> held;
+        while (pool.PooledCount() > 0) held.push_back(pool.CreateBuffer());
+        while (held.size() < c.pooledBefore) held.push_back(pool.CreateBuffer());
+        for (std::size_t i = 0; i < c.pooledBefore; ++i) ASSERT_TRUE(pool.TryReleaseBuffer(held[i]));
+        ASSERT_EQ(pool.PooledCount(), c.pooledBefore);
+        for (std::size_t n : c.payloads) ASSERT_TRUE(ring->Enqueue(static_cast<std::uint16_t>(n + 4), 1, bytes.data()));
+        const std::size_t pooledQueued = pool.PooledCount();
+        std::size_t delivered = 0;
+        while (const auto* slot = ring->Peek()) {
+            EXPECT_EQ(slot->Payload().size(), c.payloads[delivered]);
+            EXPECT_TRUE(std::all_of(slot->Payload().begin(), slot->Payload().end(), [](auto b) { return b == 0x5A; }));
+            ring->PopInRun();
+            ++delivered;
+        }
+        ring->EndRun();
+        EXPECT_EQ(delivered, c.payloads.size());
+        EXPECT_EQ(ring->Count(), 0);
+        const auto pooledPayloads = static_cast<std::size_t>(
+            std::count_if(c.payloads.begin(), c.payloads.end(), [](std::size_t n) { return n >= 1 && n <= 1024; }));
+        EXPECT_EQ(pool.PooledCount(), std::min<std::size_t>(pooledQueued + pooledPayloads, 100)) << c.pooledBefore;
+        EXPECT_EQ(pool.PooledCount(), c.pooledAfter) << c.pooledBefore;
+    }
+}
+
+// Runs over a warm ring allocate nothing either: a block the pool has no room
+// for stays with its slot.
+TEST(ReciveMsgTest, AWarmRingDeliveredInRunsAllocatesNothing) {
+    auto ring = std::make_unique<Ring>();
+    const Bytes payload(1024, 0x22);
+    auto lap = [&] {
+        for (int i = 0; i < 999; ++i) {
+            if (!ring->Enqueue(static_cast<std::uint16_t>(4 + i % 1025), 1, payload.data())) return false;
+        }
+        while (ring->Peek()) ring->PopInRun();
+        ring->EndRun();
+        // Short runs, each with room in the pool again.
+        for (int i = 0; i < 1000; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                if (!ring->Enqueue(static_cast<std::uint16_t>(4 + (i + k) % 1025), 1, payload.data())) return false;
+            }
+            while (ring->Peek()) ring->PopInRun();
+            ring->EndRun();
+        }
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(lap());
+    const long before = g_News.load();
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) ok = lap() && ok;
+    const long made = g_News.load() - before;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(OVBufferManager::Instance().PooledCount(), 100u);
+}
+
+// The socket thread's side and the main loop's delivery runs at once, with a
+// third thread taking and giving back blocks of the same pool meanwhile, so
+// that a run's blocks sometimes find the pool full when the run ends.
+TEST(ReciveMsgTest, DeliveryRunsBesideAProducerAndAnotherPoolUser) {
+    auto ring = std::make_unique<Ring>();
+    OVBufferManager& pool = OVBufferManager::Instance();
+    constexpr int kCount = 100000;
+    auto sizeOf = [](int i) { return static_cast<std::size_t>((i * 37) % 1100); };
+    std::atomic<bool> done{false};
+    std::atomic<bool> shared{false};
+    std::thread producer([&] {
+        Bytes payload(1100);
+        for (int i = 0; i < kCount; ++i) {
+            const std::size_t n = sizeOf(i);
+            for (std::size_t k = 0; k < n; ++k) payload[k] = static_cast<std::uint8_t>(i + k);
+            while (!ring->Enqueue(static_cast<std::uint16_t>(n + 4), static_cast<std::uint16_t>(i & 0xFFFF),
+                                  payload.data()))
+                std::this_thread::yield();
+        }
+    });
+    std::thread other([&] {
+        for (int i = 0; !done.load(std::memory_order_relaxed); ++i) {
+            std::vector<OVByteBuffer> bufs;
+            for (int k = 0; k < 1 + i % 40; ++k) bufs.push_back(pool.CreateBuffer());
+            const std::uint8_t mark = static_cast<std::uint8_t>(i);
+            for (auto& b : bufs) std::memset(b->data(), mark, b->size());
+            for (auto& b : bufs) {
+                if ((*b)[0] != mark || (*b)[1023] != mark) shared = true;
+            }
+            for (auto& b : bufs) pool.ReleaseBuffer(b);
+        }
+    });
+    int next = 0;
+    int run = 0;
+    while (next < kCount) {
+        // Runs of 1 to 64 messages, or fewer when fewer are queued.
+        const int runLength = 1 + (run++ * 7) % 64;
+        for (int k = 0; k < runLength && next < kCount;) {
+            const auto* slot = ring->Peek();
+            if (!slot) {
+                std::this_thread::yield();
+                break;
+            }
+            ASSERT_EQ(slot->Type(), next & 0xFFFF);
+            const auto p = slot->Payload();
+            ASSERT_EQ(p.size(), sizeOf(next));
+            for (std::size_t b = 0; b < p.size(); ++b) ASSERT_EQ(p[b], static_cast<std::uint8_t>(next + b)) << next;
+            ring->PopInRun();
+            ++next;
+            ++k;
+        }
+        ring->EndRun();
+    }
+    done = true;
+    producer.join();
+    other.join();
+    EXPECT_FALSE(shared.load());
+    EXPECT_EQ(ring->Count(), 0);
+    EXPECT_LE(pool.PooledCount(), 100u);
+}
+
 // ---------------------------------------------------------------- pool
 
 TEST(BufferManagerTest, TakesTheFirstFullSlotAndKeepsOnlyDefaultSizedBuffers) {
@@ -396,6 +532,54 @@ TEST(BufferManagerTest, TryReleaseLeavesWhatThePoolDoesNotKeepWithTheCaller) {
         EXPECT_EQ(pool.TryReleaseBuffer(buf), c.taken) << c.what;
         EXPECT_EQ(buf.get(), c.taken ? nullptr : raw) << c.what;
         EXPECT_EQ(pool.PooledCount(), before + (c.taken ? 1 : 0)) << c.what;
+    }
+}
+
+TEST(BufferManagerTest, ARunGivenBackAtOnceIsTakenAsOneByOne) {
+    struct Case {
+        const char* what;
+        std::size_t pooledBefore;
+        std::vector<std::size_t> sizes;  // 0: no buffer
+        std::size_t taken;
+    };
+    const Case cases[] = {
+        {"all fit", 0, {1024, 1024, 1024}, 3},
+        {"other sizes and no buffer are left", 10, {1024, 1025, 0, 1024, 16}, 2},
+        {"the slots run out", 98, {1024, 1024, 1024, 1024}, 2},
+        {"a full pool takes none", 100, {1024}, 0},
+        {"nothing to give", 5, {}, 0},
+    };
+    for (const auto& c : cases) {
+        OVBufferManager pool;
+        std::vector<OVByteBuffer> fill;
+        for (std::size_t i = 0; i < c.pooledBefore; ++i) fill.push_back(pool.CreateBuffer());
+        for (auto& b : fill) ASSERT_TRUE(pool.TryReleaseBuffer(b));
+        std::vector<OVByteBuffer> bufs;
+        std::vector<std::vector<std::uint8_t>*> raw;
+        for (std::size_t n : c.sizes) {
+            bufs.push_back(n ? std::make_unique<std::vector<std::uint8_t>>(n) : nullptr);
+            raw.push_back(bufs.back().get());
+        }
+        EXPECT_EQ(pool.TryReleaseBuffers(bufs), c.taken) << c.what;
+        EXPECT_EQ(pool.PooledCount(), c.pooledBefore + c.taken) << c.what;
+        // The ones taken are cleared, in order; the rest stay with the caller.
+        std::size_t seen = 0;
+        std::vector<std::vector<std::uint8_t>*> takenRaw;
+        for (std::size_t i = 0; i < bufs.size(); ++i) {
+            const bool keepable = c.sizes[i] == 1024;
+            if (keepable && seen < c.taken) {
+                EXPECT_EQ(bufs[i], nullptr) << c.what << " #" << i;
+                takenRaw.push_back(raw[i]);
+                ++seen;
+            } else {
+                EXPECT_EQ(bufs[i].get(), raw[i]) << c.what << " #" << i;
+            }
+        }
+        // The one given back last comes out first.
+        for (auto it = takenRaw.rbegin(); it != takenRaw.rend(); ++it) {
+            OVByteBuffer again = pool.CreateBuffer();
+            EXPECT_EQ(again.get(), *it) << c.what;
+        }
     }
 }
 
