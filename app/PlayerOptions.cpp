@@ -35,6 +35,7 @@ const char* PlayerUsage() {
            "  --network KIND           none|carrier|lan: the network the device reports (default lan)\n"
            "  --update-prompt ANSWER   wait|accept|refuse: how the update dialog's prompts are answered\n"
            "                           (default wait: a prompt waits for the player, as on a device)\n"
+           "  --seed N                 seed of the random numbers (default: from the clock, logged)\n"
            "  --help                   this text\n";
 }
 
@@ -86,6 +87,15 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 return false;
             }
             out->frames = n;
+        } else if (a == "--seed") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            int n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || p != v.data() + v.size()) {
+                *error = "--seed needs a whole number within the range of int, not '" + v + "'";
+                return false;
+            }
+            out->seed = n;
         } else if (a == "--dt") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             double d = 0;

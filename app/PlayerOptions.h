@@ -21,6 +21,8 @@ struct PlayerOptions {
     engine::NetworkReachability network =
         engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string updatePrompt = "wait";
+    // The seed of the engine's random numbers; without it a clock seed (logged).
+    std::optional<int> seed;
     bool help = false;
 };
 
