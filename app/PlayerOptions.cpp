@@ -40,6 +40,7 @@ const char* PlayerUsage() {
            "                           the player itself opens no link\n"
            "  --clipboard FILE         the clipboard's text: read at start when FILE exists,\n"
            "                           rewritten on every change\n"
+           "  --seed N                 seed of the random numbers (default: from the clock, logged)\n"
            "  --help                   this text\n";
 }
 
@@ -102,6 +103,15 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 return false;
             }
             out->frames = n;
+        } else if (a == "--seed") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            int n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || p != v.data() + v.size()) {
+                *error = "--seed needs a whole number within the range of int, not '" + v + "'";
+                return false;
+            }
+            out->seed = n;
         } else if (a == "--dt") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             double d = 0;

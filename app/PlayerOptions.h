@@ -24,6 +24,8 @@ struct PlayerOptions {
     std::optional<std::string> appVersion;  // replaces the build's version text
     std::string urlLog;                     // links the scripts open, one JSON line each
     std::string clipboard;                  // the clipboard's file
+    // The seed of the engine's random numbers; without it a clock seed (logged).
+    std::optional<int> seed;
     bool help = false;
 };
 

@@ -15,14 +15,20 @@
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
 #include "engine/animation/AnimationComponentTypes.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/UrlLog.h"
 #include "engine/input/InputScript.h"
 #include "engine/native/NativeDelivery.h"
 #include "engine/native/RecordingNativeSide.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/BuiltinObjects.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UIComponentTypes.h"
@@ -45,6 +51,27 @@ void SetUpLog() {
     log.SetRepeatInterval(kRepeatIntervalMs);
     engine::Engine::Instance().SetLogHandler(
         [](std::string_view message) { OVLogManager::Instance().LogError(message); });
+}
+
+// The application's own built-in objects: the blob shadow, a flat quad with its material.
+void RegisterBuiltinObjects() {
+    auto shader = std::make_shared<engine::Shader>("Custom/BlobShadow");
+    shader->properties.push_back({"_Color", engine::ShaderPropertyType::Color, {0, 0, 0, 0.5f}, ""});
+    shader->passes = {"FORWARD"};
+    auto material = std::make_shared<engine::Material>("shadow_plane");
+    material->shaderName = shader->GetName();
+    material->shader = shader;
+    engine::PrefabNode plane;
+    plane.name = "shadow_plane";
+    plane.scale = {1, 1, 1};
+    plane.components.push_back({"MeshRenderer", {{"materials", {{{"$ref", "shadow_plane"}}}}, {"receiveShadows", false}}});
+    auto prefab = std::make_shared<engine::Prefab>("shadow_plane", plane);
+    // The material and shader live as long as the process, held here.
+    static std::shared_ptr<engine::Material> s_material = material;
+    static std::shared_ptr<engine::Shader> s_shader = shader;
+    engine::AssetStore::Add(material);
+    engine::AssetStore::Add(shader);
+    engine::BuiltinObjects::Register("shadow_plane", prefab);
 }
 
 }  // namespace
@@ -91,6 +118,9 @@ int main(int argc, char** argv) {
     engine::RegisterUIComponentTypes();
     engine::RegisterRenderComponentTypes();
     engine::RegisterAnimationComponentTypes();
+    engine::RegisterRendererComponentTypes();
+    engine::RegisterPhysicsComponentTypes();
+    RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
     OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept
                                                : options.updatePrompt == "refuse" ? Answer::Refuse
@@ -129,6 +159,9 @@ int main(int argc, char** argv) {
     }
 
     SetUpLog();
+    const std::int32_t seed = options.seed ? *options.seed : engine::Random::ClockSeed();
+    engine::Random::InitState(seed);
+    if (!options.seed) OVLogManager::Instance().LogInfo("Random seed {0} (from the clock)", seed);
 
     auto& eng = engine::Engine::Instance();
     eng.UseSteadyClock(!options.dt.has_value());

@@ -233,9 +233,32 @@ void AssetBundle::MakeObjects() {
                 for (auto& [k, v] : d["colors"].items()) m->colors[k] = Vec4(v);
             if (d.contains("vectors"))
                 for (auto& [k, v] : d["vectors"].items()) m->vectors[k] = Vec4(v);
+            if (d.contains("textureScales"))
+                for (auto& [k, v] : d["textureScales"].items()) m->textureScales[k] = {v[0].get<float>(), v[1].get<float>()};
+            if (d.contains("textureOffsets"))
+                for (auto& [k, v] : d["textureOffsets"].items())
+                    m->textureOffsets[k] = {v[0].get<float>(), v[1].get<float>()};
+            if (d.contains("disabledPasses"))
+                for (auto& v : d["disabledPasses"]) m->disabledPasses.insert(v.get<std::string>());
             a = m;
         } else if (o.type == "shader") {
-            a = std::make_shared<Shader>(o.name);
+            auto sh = std::make_shared<Shader>(o.name);
+            if (d.contains("properties")) {
+                for (auto& p : d["properties"]) {
+                    ShaderProperty prop;
+                    prop.name = p["name"].get<std::string>();
+                    Shader::ParsePropertyType(Text(p, "type", "Float"), prop.type);
+                    if (auto it = p.find("default"); it != p.end()) {
+                        if (it->is_number()) prop.defaultValue[0] = it->get<float>();
+                        else if (it->is_string()) prop.defaultTexture = it->get<std::string>();
+                        else prop.defaultValue = Vec4(*it);
+                    }
+                    sh->properties.push_back(std::move(prop));
+                }
+            }
+            if (d.contains("passes"))
+                for (auto& v : d["passes"]) sh->passes.push_back(v.get<std::string>());
+            a = sh;
         } else if (o.type == "animation") {
             auto c = std::make_shared<AnimationClip>(o.name);
             c->length = Number(d, "length", 0);

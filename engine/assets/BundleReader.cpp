@@ -1,5 +1,7 @@
 #include "engine/assets/BundleReader.h"
 
+#include "engine/assets/Shader.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/JsonChecks.h"
+#include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
 
 namespace engine {
@@ -183,6 +186,40 @@ std::string CheckObject(const std::string& type, const json& o) {
                                                                  : IsNumberList(v, 4);
                 if (!ok) return std::string(key) + "." + k + " has the wrong form";
             }
+        }
+        for (const char* key : {"textureScales", "textureOffsets"}) {
+            auto it = o.find(key);
+            if (it == o.end()) continue;
+            if (!it->is_object()) return std::string(key) + " must be an object";
+            for (auto& [k, v] : it->items())
+                if (!IsNumberList(v, 2)) return std::string(key) + "." + k + " must be [x, y]";
+        }
+        if (auto it = o.find("disabledPasses"); it != o.end()) {
+            if (!it->is_array() || !std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_string(); }))
+                return "disabledPasses must be a list of pass names";
+        }
+    } else if (type == "shader") {
+        if (auto it = o.find("properties"); it != o.end()) {
+            if (!it->is_array()) return "properties must be a list";
+            for (auto& p : *it) {
+                if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
+                    return "every shader property needs a name";
+                const std::string name = p["name"].get<std::string>();
+                ShaderPropertyType t = ShaderPropertyType::Float;
+                if (p.contains("type") && (!p["type"].is_string() || !Shader::ParsePropertyType(p["type"].get<std::string>(), t)))
+                    return "property " + name + ": type must be Color, Vector, Float, Range or Texture";
+                if (auto d = p.find("default"); d != p.end()) {
+                    const bool ok = t == ShaderPropertyType::Texture ? d->is_string()
+                                    : (t == ShaderPropertyType::Color || t == ShaderPropertyType::Vector)
+                                        ? IsNumberList(*d, 4)
+                                        : d->is_number();
+                    if (!ok) return "property " + name + ": the default does not fit its type";
+                }
+            }
+        }
+        if (auto it = o.find("passes"); it != o.end()) {
+            if (!it->is_array() || !std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_string(); }))
+                return "passes must be a list of pass names";
         }
     } else if (type == "animation") {
         if (!(e = number("length", true)).empty() || !(e = number("frameRate", false)).empty()) return e;

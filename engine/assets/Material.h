@@ -1,15 +1,20 @@
 #pragma once
 // A material: a shader (by name, and the shader object when one is loaded), and named float,
-// colour, vector and texture properties.
+// colour, vector and texture properties. A getter answers the value set on the material, else
+// the shader's declared default, else zero (no texture). Textures carry a scale and an offset
+// per property ("_MainTex" is the main texture); passes can be switched off by name.
 
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
+#include "engine/render/Vector2.h"
 
 namespace engine {
 
@@ -25,13 +30,48 @@ public:
     std::map<std::string, Vector4, std::less<>> colors;
     std::map<std::string, Vector4, std::less<>> vectors;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
+    std::map<std::string, Vector2, std::less<>> textureScales;
+    std::map<std::string, Vector2, std::less<>> textureOffsets;
+    std::set<std::string, std::less<>> disabledPasses;
 
     // The "_MainTex" texture, or null.
     std::shared_ptr<Texture> mainTexture() const;
+    // With a shader object: whether the shader declares the property. Without one (only its
+    // name is known), whether the material sets it.
     bool HasProperty(std::string_view name) const;
+
+    float GetFloat(std::string_view name) const;
+    Vector4 GetColor(std::string_view name) const;
+    Vector4 GetVector(std::string_view name) const;
+    std::shared_ptr<Texture> GetTexture(std::string_view name) const;
+    void SetFloat(std::string_view name, float v) { floats.insert_or_assign(std::string(name), v); }
+    void SetColor(std::string_view name, const Vector4& v) { colors.insert_or_assign(std::string(name), v); }
+    void SetVector(std::string_view name, const Vector4& v) { vectors.insert_or_assign(std::string(name), v); }
+    void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
+        textures.insert_or_assign(std::string(name), std::move(t));
+    }
+
+    // (1, 1) and (0, 0) until set.
+    Vector2 GetTextureScale(std::string_view name) const;
+    Vector2 GetTextureOffset(std::string_view name) const;
+    void SetTextureScale(std::string_view name, const Vector2& v) { textureScales.insert_or_assign(std::string(name), v); }
+    void SetTextureOffset(std::string_view name, const Vector2& v) {
+        textureOffsets.insert_or_assign(std::string(name), v);
+    }
+    Vector2 mainTextureScale() const { return GetTextureScale("_MainTex"); }
+    Vector2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
+    void SetMainTextureScale(const Vector2& v) { SetTextureScale("_MainTex", v); }
+    void SetMainTextureOffset(const Vector2& v) { SetTextureOffset("_MainTex", v); }
+
+    // Passes are on unless switched off by name.
+    void SetShaderPassEnabled(std::string_view pass, bool enabled);
+    bool GetShaderPassEnabled(std::string_view pass) const { return !disabledPasses.contains(pass); }
 
 protected:
     std::shared_ptr<Asset> CloneAsset() const override;
+
+private:
+    const ShaderProperty* Declared(std::string_view name) const { return shader ? shader->FindProperty(name) : nullptr; }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/assets/Shader.h"
 
+#include <algorithm>
+
 #include "engine/assets/AssetStore.h"
 
 namespace engine {
@@ -9,6 +11,40 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
         if (a->GetName() == name)
             if (auto s = std::dynamic_pointer_cast<Shader>(a)) return s;
     return nullptr;
+}
+
+const ShaderProperty* Shader::FindProperty(std::string_view name) const {
+    for (const ShaderProperty& p : properties)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+bool Shader::HasPass(std::string_view name) const { return std::find(passes.begin(), passes.end(), name) != passes.end(); }
+
+namespace {
+constexpr const char* kTypeNames[] = {"Color", "Vector", "Float", "Range", "Texture"};
+}
+
+bool Shader::ParsePropertyType(std::string_view text, ShaderPropertyType& out) {
+    for (int i = 0; i < 5; ++i) {
+        if (text == kTypeNames[i]) {
+            out = static_cast<ShaderPropertyType>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* Shader::PropertyTypeName(ShaderPropertyType type) {
+    const int i = static_cast<int>(type);
+    return i >= 0 && i < 5 ? kTypeNames[i] : "Float";
+}
+
+std::shared_ptr<Asset> Shader::CloneAsset() const {
+    auto copy = std::make_shared<Shader>(GetName());
+    copy->properties = properties;
+    copy->passes = passes;
+    return copy;
 }
 
 }  // namespace engine

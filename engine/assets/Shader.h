@@ -1,9 +1,27 @@
 #pragma once
-// A shader, known by its name ("Custom/Diffuse"); nothing is compiled in a headless engine.
+// A shader, known by its name ("Custom/Diffuse"); nothing is compiled in a headless engine. It
+// declares its properties (name, type, default value) and its passes by name, which is what
+// materials answer HasProperty and their defaults from.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/assets/Asset.h"
 
 namespace engine {
+
+enum class ShaderPropertyType { Color = 0, Vector = 1, Float = 2, Range = 3, Texture = 4 };
+
+struct ShaderProperty {
+    std::string name;
+    ShaderPropertyType type = ShaderPropertyType::Float;
+    // Colour and vector defaults use all four; float and range the first; zero when not given.
+    std::array<float, 4> defaultValue{0, 0, 0, 0};
+    // The default texture's name for a texture property ("white", "black", ...; "" for none).
+    std::string defaultTexture;
+};
 
 class Shader final : public Asset {
 public:
@@ -12,8 +30,21 @@ public:
     // The loaded shader of that name (the first found among live assets), or null.
     static std::shared_ptr<Shader> Find(std::string_view name);
 
+    std::vector<ShaderProperty> properties;
+    std::vector<std::string> passes;
+
+    bool HasProperty(std::string_view name) const { return FindProperty(name) != nullptr; }
+    // The declared property, or null.
+    const ShaderProperty* FindProperty(std::string_view name) const;
+    int passCount() const { return static_cast<int>(passes.size()); }
+    bool HasPass(std::string_view name) const;
+
+    // Parses "Color", "Vector", "Float", "Range", "Texture"; false for anything else.
+    static bool ParsePropertyType(std::string_view text, ShaderPropertyType& out);
+    static const char* PropertyTypeName(ShaderPropertyType type);
+
 protected:
-    std::shared_ptr<Asset> CloneAsset() const override { return std::make_shared<Shader>(GetName()); }
+    std::shared_ptr<Asset> CloneAsset() const override;
 };
 
 }  // namespace engine

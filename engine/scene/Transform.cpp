@@ -8,28 +8,6 @@
 
 namespace engine {
 
-Quaternion Quaternion::operator*(const Quaternion& b) const {
-    const Quaternion& a = *this;
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vector3 Quaternion::operator*(const Vector3& v) const {
-    // v + 2w(u x v) + 2 u x (u x v), u the vector part.
-    const Vector3 u{x, y, z};
-    auto cross = [](const Vector3& a, const Vector3& b) {
-        return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    const Vector3 t = cross(u, v) * 2.0f;
-    return v + t * w + cross(u, t);
-}
-
-Quaternion Quaternion::Inverse(const Quaternion& q) {
-    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (n <= 0.0f) return Identity();
-    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
-}
-
 namespace {
 float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 Vector3 SafeDiv(const Vector3& a, const Vector3& b) {

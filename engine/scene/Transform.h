@@ -8,31 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
-
-// Minimal value types until the math layer arrives.
-struct Vector3 {
-    float x = 0, y = 0, z = 0;
-
-    bool operator==(const Vector3&) const = default;
-    Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
-    Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
-    Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    static Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-};
-
-struct Quaternion {
-    float x = 0, y = 0, z = 0, w = 1;
-
-    static Quaternion Identity() { return {}; }
-    bool operator==(const Quaternion&) const = default;
-    // a * b applies b first.
-    Quaternion operator*(const Quaternion& b) const;
-    Vector3 operator*(const Vector3& v) const;
-    static Quaternion Inverse(const Quaternion& q);
-};
 
 class Transform final : public Component {
 public:
@@ -67,6 +47,14 @@ public:
     Quaternion rotation() const;
     void SetRotation(const Quaternion& world);
     Vector3 lossyScale() const;
+    // Euler angles of the rotation (Z, then X, then Y), each read in [0, 360).
+    Vector3 localEulerAngles() const { return m_LocalRotation.eulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& e) { m_LocalRotation = Quaternion::Euler(e); }
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    // The world directions of the local axes.
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
 
     // Local point to world point, and back.
     Vector3 TransformPoint(const Vector3& local) const;

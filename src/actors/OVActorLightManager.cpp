@@ -6,3 +6,5 @@ OVActorLightManager& OVActorLightManager::Instance() {
 }
 
 void OVActorLightManager::Update() { }
+
+bool OVActorLightManager::GetActorPos(std::uint32_t, engine::Vector3&) const { return false; }

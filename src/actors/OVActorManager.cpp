@@ -1,12 +1,290 @@
 #include "actors/OVActorManager.h"
 
+#include <cmath>
+
+#include "actors/OVActorLightManager.h"
+#include "actors/OVActorMain.h"
+#include "core/OVEventManager.h"
+#include "effects/OVEffectManager.h"
+#include "script/OVScriptElapsedTimer.h"
+
 OVActorManager& OVActorManager::Instance() {
     static OVActorManager s_instance;
     return s_instance;
 }
 
-void OVActorManager::Init() { }
-void OVActorManager::Update() { }
-void OVActorManager::LateUpdate() { }
-void OVActorManager::FixedUpdate() { }
-void OVActorManager::SetRenderOutline() { }
+void OVActorManager::Init() {
+    if (!m_Listening) {
+        m_OnEvent = engine::MulticastDelegate<const EventData&>::Handler([this](const EventData& d) { OnEvent(d); });
+        OVEventManager::Instance().onEvent += m_OnEvent;
+        m_Listening = true;
+    }
+    ShadowPool = std::make_unique<OVShadowManager>(ShadowCount);
+}
+
+void OVActorManager::OnEvent(const EventData& data) {
+    if (data.gameEventType != GameEventType::Floor_LoadFinish) return;
+    Pass([](OVActor* a) {
+        a->StopJump();
+        a->UpdateY(true);
+    });
+}
+
+template <class F>
+void OVActorManager::Pass(F&& step) {
+    std::vector<std::pair<std::uint32_t, OVActor*>> snapshot(m_Actors.begin(), m_Actors.end());
+    for (auto& [id, actor] : snapshot) {
+        auto it = m_Actors.find(id);
+        if (it == m_Actors.end() || it->second != actor) continue;
+        step(actor);
+    }
+}
+
+OVActor* OVActorManager::TakeFromPool(EActorType type) {
+    std::unique_ptr<OVActor> a;
+    switch (type) {
+        case EActorType::Player: a = m_ActorsManager.GetObject(); break;
+        case EActorType::Monster: a = m_MonstersManager.GetObject(); break;
+        case EActorType::NPC: a = m_NpcsManager.GetObject(); break;
+        case EActorType::Pet: a = m_PetsManager.GetObject(); break;
+        case EActorType::Partner: a = m_RobotsManager.GetObject(); break;
+        case EActorType::FarmAnimal: a = m_FarmAnimalManager.GetObject(); break;
+        case EActorType::RaceAthlete: a = m_RaceAthleteManager.GetObject(); break;
+        default: return nullptr;
+    }
+    OVActor* raw = a.get();
+    m_Owned[raw] = std::move(a);
+    return raw;
+}
+
+OVActor* OVActorManager::AddActor(std::uint32_t id, EActorType type, OVActor::EActorState state) {
+    if (auto it = m_Actors.find(id); it != m_Actors.end()) return it->second;
+    OVActor* actor = nullptr;
+    switch (type) {
+        case EActorType::Main: {
+            OVActorMain& main = OVActorMain::Instance();
+            // The singleton under an old id would otherwise be stepped twice a pass.
+            for (auto it = m_Actors.begin(); it != m_Actors.end();) {
+                if (it->second == &main) {
+                    if (it->first == SelectActorId) SelectActor(0, false);
+                    it = m_Actors.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            main.Init();
+            main.Id = id;
+            m_PlayerRoleId = id;
+            actor = &main;
+            break;
+        }
+        case EActorType::CRPlayer: {
+            auto cr = std::make_unique<OVActorCRPlayer>();
+            cr->Init();
+            actor = cr.get();
+            m_Owned[actor] = std::move(cr);
+            break;
+        }
+        case EActorType::Player:
+        case EActorType::Monster:
+        case EActorType::NPC:
+        case EActorType::Pet:
+        case EActorType::Partner:
+        case EActorType::FarmAnimal:
+        case EActorType::RaceAthlete: actor = TakeFromPool(type); break;
+        default: return nullptr;
+    }
+    m_Actors[id] = actor;
+    actor->Id = id;
+    actor->Dead = state == OVActor::EActorState::Dead;
+    actor->InitModel();
+    return actor;
+}
+
+namespace {
+template <class T>
+bool PutBack(OVObjectManager<T>& pool, std::unique_ptr<OVActor>& owned) {
+    std::unique_ptr<T> typed(static_cast<T*>(owned.release()));
+    T* raw = typed.get();
+    if (pool.PutObject(std::move(typed))) {
+        raw->Reset();
+        return true;
+    }
+    // Refused: the pool dropped it already; release it first.
+    return false;
+}
+}  // namespace
+
+void OVActorManager::Dispose(OVActor* actor) {
+    auto owned = m_Owned.find(actor);
+    if (owned == m_Owned.end()) {
+        actor->Release();  // the local player's singleton stays the singleton
+        return;
+    }
+    std::unique_ptr<OVActor> keep = std::move(owned->second);
+    m_Owned.erase(owned);
+    auto pool = [&](auto& p) {
+        using T = typename std::remove_reference_t<decltype(p)>;
+        (void)sizeof(T);
+        if (p.Count() >= p.MaxNum()) {
+            actor->Release();
+            return;  // keep goes out of scope
+        }
+        PutBack(p, keep);
+    };
+    switch (actor->Type) {
+        case EActorType::Player: pool(m_ActorsManager); break;
+        case EActorType::Monster: pool(m_MonstersManager); break;
+        case EActorType::NPC: pool(m_NpcsManager); break;
+        case EActorType::Pet: pool(m_PetsManager); break;
+        case EActorType::Partner: pool(m_RobotsManager); break;
+        case EActorType::FarmAnimal: pool(m_FarmAnimalManager); break;
+        case EActorType::RaceAthlete: pool(m_RaceAthleteManager); break;
+        default: actor->Release(); break;
+    }
+}
+
+void OVActorManager::RemoveActor(std::uint32_t id) {
+    auto it = m_Actors.find(id);
+    if (it == m_Actors.end()) return;
+    OVActor* actor = it->second;
+    m_Actors.erase(it);
+    Dispose(actor);
+    if (id == SelectActorId) SelectActor(0, false);
+}
+
+void OVActorManager::RemoveAll() {
+    auto all = std::move(m_Actors);
+    m_Actors.clear();
+    for (auto& [id, actor] : all) Dispose(actor);
+}
+
+void OVActorManager::Release() {
+    m_PlayerRoleId = 0;
+    RemoveAll();
+}
+
+OVActor* OVActorManager::FindActor(std::uint32_t id) const {
+    auto it = m_Actors.find(id);
+    return it == m_Actors.end() ? nullptr : it->second;
+}
+
+bool OVActorManager::GetActorPos(std::uint32_t id, engine::Vector3& pos) const {
+    pos = {};
+    if (OVActor* a = FindActor(id)) {
+        pos = a->Pos();
+        return true;
+    }
+    return OVActorLightManager::Instance().GetActorPos(id, pos);
+}
+
+OVActor* OVActorManager::GetActorByObject(const engine::GameObject* obj) const {
+    if (!obj) return nullptr;
+    for (auto& [id, a] : m_Actors)
+        if (a->ActorObject.Get() == obj) return a;
+    return nullptr;
+}
+
+OVActor* OVActorManager::GetActorByChildObject(const engine::GameObject* obj) const {
+    if (!obj) return nullptr;
+    for (auto& [id, a] : m_Actors)
+        if (auto* go = a->ActorObject.Get(); go && obj->GetTransform()->IsChildOf(go->GetTransform())) return a;
+    return nullptr;
+}
+
+OVActorMain* OVActorManager::GetMainActor() const {
+    OVActor* a = FindActor(m_PlayerRoleId);
+    return a == &OVActorMain::Instance() ? &OVActorMain::Instance() : nullptr;
+}
+
+void OVActorManager::GetActorByRange(const engine::Vector3& center, float hx, float hz,
+                                     std::vector<OVActor*>& chrlist) const {
+    for (auto& [id, a] : m_Actors) {
+        auto* go = a->ActorObject.Get();
+        if (!go) continue;
+        const engine::Vector3 p = go->GetTransform()->position();
+        if (std::fabs(p.x - center.x) <= hx && std::fabs(p.z - center.z) <= hz) chrlist.push_back(a);
+    }
+}
+
+bool OVActorManager::PosInBlockMonsterArea(const engine::Vector3& pos, float actorRadius) const {
+    for (auto& [id, a] : m_Actors) {
+        if (!a->IsMonster()) continue;
+        auto* m = dynamic_cast<OVActorMonster*>(a);
+        if (!m || m->BlockSize <= 0) continue;
+        const engine::Vector3 mp = m->Pos();
+        const float dx = pos.x - mp.x, dz = pos.z - mp.z;
+        if (std::sqrt(dx * dx + dz * dz) < m->BlockSize + actorRadius) return true;
+    }
+    return false;
+}
+
+void OVActorManager::SelectActor(std::uint32_t id, bool isFriend) {
+    if (id == SelectActorId) return;
+    OVEffectManager& effects = OVEffectManager::Instance();
+    if (id == 0) {
+        SelectActorId = 0;
+        if (SelectEffectId != -1) {
+            effects.StopEffect(SelectEffectId);
+            SelectEffectId = -1;
+        }
+        return;
+    }
+    OVActor* actor = FindActor(id);
+    if (!actor) return;
+    SelectActorId = id;
+    if (SelectEffectId != -1) {
+        effects.StopEffect(SelectEffectId);
+        SelectEffectId = -1;
+    }
+    if (!actor->CanShowSelect) return;
+    int mark = isFriend ? SelectFriendEffect : SelectEnemyEffect;
+    if (actor->IsMonster())
+        if (auto* m = dynamic_cast<OVActorMonster*>(actor); m && m->MonsterType > 0) mark = SelectBossEffect;
+    SelectEffectId = effects.PlayEffect(mark, actor->Id, 0, 1.0f, 0.0f, engine::Vector3{}, true, 0, 0.0f);
+}
+
+void OVActorManager::Update() {
+    OVScriptElapsedTimer& timer = OVScriptElapsedTimer::Instance();
+    timer.Start(OVScriptElapsedTimer::TotalKey, LuaElapsedSampleType::CSActor);
+    static const std::string kKeys[] = {
+        "ActorMainUpdate",    "ActorPlayerUpdate",  "ActorMonsterUpdate",  "ActorNPCUpdate",
+        "ActorPetUpdate",     "ActorPartnerUpdate", "ActorFarmAnimalUpdate", "ActorActorUIUpdate",
+        "ActorPubUpdate",     "ActorCRPlayerUpdate", "ActorRaceAthleteUpdate"};
+    const bool timing = timer.IsRuning();
+    Pass([&](OVActor* a) {
+        const int t = static_cast<int>(a->Type);
+        const std::string_view key = t >= 0 && t <= 10 ? std::string_view(kKeys[t]) : std::string_view("ActorUpdate");
+        if (timing) timer.Start(key, LuaElapsedSampleType::CSActor);
+        a->Update();
+        if (timing) timer.Stop(key, LuaElapsedSampleType::CSActor);
+    });
+    timer.Stop(OVScriptElapsedTimer::TotalKey, LuaElapsedSampleType::CSActor);
+}
+
+void OVActorManager::LateUpdate() {
+    Pass([](OVActor* a) { a->LateUpdate(); });
+}
+void OVActorManager::FixedUpdate() {
+    Pass([](OVActor* a) { a->FixedUpdate(); });
+}
+void OVActorManager::CheckChannel() {}
+void OVActorManager::SetRenderOutline() {
+    Pass([](OVActor* a) { a->SetRenderActorOutline(); });
+}
+void OVActorManager::HideActorForCs(bool hide) {
+    Pass([hide](OVActor* a) { a->HideActorByLayer(hide); });
+}
+
+int OVActorManager::IdleCount(EActorType type) const {
+    switch (type) {
+        case EActorType::Player: return m_ActorsManager.Count();
+        case EActorType::Monster: return m_MonstersManager.Count();
+        case EActorType::NPC: return m_NpcsManager.Count();
+        case EActorType::Pet: return m_PetsManager.Count();
+        case EActorType::Partner: return m_RobotsManager.Count();
+        case EActorType::FarmAnimal: return m_FarmAnimalManager.Count();
+        case EActorType::RaceAthlete: return m_RaceAthleteManager.Count();
+        default: return 0;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Collider shapes and their world bounds: the axis-aligned box around the shape as the object's
+// transform places, turns and scales it. Box and mesh bounds turn their local box's corners;
+// a sphere grows by the largest scale of the three axes; a capsule's radius by the larger of
+// the two scales across its axis and its height by the scale along it. No simulation runs.
+
+#include <string>
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Collider : public Component {
+public:
+    bool enabled = true;
+    bool isTrigger = false;
+    Vector3 center;
+
+    // The world-space axis-aligned bounds; (centre, zero) of the object for a destroyed one.
+    virtual Bounds bounds() const = 0;
+
+protected:
+    Collider() = default;
+    // The world box around the local box (centre c, size s) as the transform places it.
+    Bounds WorldBoxBounds(const Vector3& c, const Vector3& s) const;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vector3 size{1, 1, 1};
+    Bounds bounds() const override { return WorldBoxBounds(center, size); }
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    Bounds bounds() const override;
+};
+
+class CapsuleCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;  // the axis along its height: X 0, Y 1, Z 2
+    Bounds bounds() const override;
+};
+
+// A mesh is known by its name and its local bounds.
+class MeshCollider final : public Collider {
+public:
+    std::string sharedMesh;
+    Vector3 meshCenter;
+    Vector3 meshSize;
+    bool convex = false;
+    Bounds bounds() const override { return WorldBoxBounds(meshCenter, meshSize); }
+};
+
+// Registers the four colliders and Rigidbody with the component type registry (fields in
+// docs/bundle-format.md); calling it again does no harm.
+void RegisterPhysicsComponentTypes();
+
+}  // namespace engine

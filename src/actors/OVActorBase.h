@@ -1,0 +1,175 @@
+#pragma once
+// The base of every character that shows a model: identity, logical position and facing, the
+// model file with its backup, the asynchronous model load with one fallback to the backup, the
+// model object, its materials and skinned mesh renderer, the avatar and the animation driver.
+//
+// Model flags:    m_NeedLoadModel  m_ModelInited  m_ModelReleased  Loading
+//   new                false           false          true          false
+//   armed              true            true           false         unchanged
+//   requested          false           true           false         true
+//   answered           false           true           false         false
+//   released           false           false          true          unchanged
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/OVActorAnimation.h"
+#include "actors/OVAvatar.h"
+#include "engine/assets/Material.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "resources/AssetTypes.h"
+
+enum class EActorType : std::int32_t {
+    Main = 0,
+    Player = 1,
+    Monster = 2,
+    NPC = 3,
+    Pet = 4,
+    Partner = 5,
+    FarmAnimal = 6,
+    ActorUI = 7,
+    Pub = 8,
+    CRPlayer = 9,
+    RaceAthlete = 10,
+};
+
+// The member's name ("Monster"), or "" for a value outside the kinds.
+const char* EActorTypeName(EActorType type);
+
+class OVActorBase {
+public:
+    static constexpr const char* HeadBone = "Bip01/Bip01 Pelvis/Bip01 Spine/Bip01 Spine1/Bip01 Neck/Bip01 Head";
+    static constexpr std::uint32_t ModelLoadType = 134;  // CacheObject | InstantiateQueue | LoadAsync
+
+    OVActorBase();
+    virtual ~OVActorBase();
+    OVActorBase(const OVActorBase&) = delete;
+    OVActorBase& operator=(const OVActorBase&) = delete;
+
+    std::uint32_t Id = 0;
+    EActorType Type = EActorType::Main;
+    float Height = 1;
+    std::unique_ptr<OVAvatar> Avatar;
+    engine::Ref<engine::GameObject> ActorObject;
+    std::string ModelFile;
+    std::string BackupModelFile;
+    bool Loading = false;
+    bool IsShield = false;
+    float Scale = 1;
+    float RenderScale = 1;
+    std::uint32_t OwnerId = 0;
+    bool IsBattleDrive = false;
+    std::unique_ptr<OVActorAnimation> ActorAnimation;
+    engine::Ref<engine::GameObject> ActorMountObject;
+    std::string MountAction;
+    std::string MountRunAction;
+    bool QuickRun = false;
+    std::string IdleAnim;
+    bool NeedDynamicAnim = false;
+    engine::Ref<engine::SkinnedMeshRenderer> SkinnedMeshRenderer;
+    std::vector<std::shared_ptr<engine::Material>> MeshMaterials;
+    std::vector<std::shared_ptr<engine::Material>> MountMeshMaterials;
+
+    bool IsRole() const { return Type == EActorType::Main; }
+    bool IsPlayer() const { return Type == EActorType::Player; }
+    bool IsMonster() const { return Type == EActorType::Monster; }
+    bool IsNpc() const { return Type == EActorType::NPC; }
+    bool IsPet() const { return Type == EActorType::Pet; }
+    bool IsRobot() const { return Type == EActorType::Partner; }
+    bool IsFarmAnimal() const { return Type == EActorType::FarmAnimal; }
+    bool IsUIActor() const { return Type == EActorType::ActorUI; }
+    bool IsPub() const { return Type == EActorType::Pub; }
+    bool IsCRPlayer() const { return Type == EActorType::CRPlayer; }
+    bool IsRaceAthlete() const { return Type == EActorType::RaceAthlete; }
+
+    // The base name of the model file in use ("actor/x.bundle" gives "x").
+    const std::string& ModelFileWithoutExtension() const {
+        return m_UseBackupModel ? m_BackupModelFileWithoutExtension : m_ModelFileWithoutExtension;
+    }
+    // The second piece of the name split at every '.' and '/'; "" when there is none.
+    static std::string BaseName(const std::string& file);
+
+    void ChangeAvatar(OVAvatar::OVAvatarPartType type, const std::string& file, float scale) {
+        if (Avatar) Avatar->ChangeAvatar(type, file, scale);
+    }
+    void SetAvatarBackupModel(OVAvatar::OVAvatarPartType type, const std::string& file) {
+        if (Avatar) Avatar->SetAvatarBackupModel(type, file);
+    }
+    void InitAvatar() {
+        if (Avatar) Avatar->Init();
+    }
+    void Load();
+
+    virtual engine::Vector3 Pos() const { return m_Pos; }
+    virtual void SetPos(const engine::Vector3& p) { m_Pos = p; }
+    virtual engine::Vector3 Dir() const { return m_Dir; }
+    virtual void SetDir(const engine::Vector3& d) { m_Dir = d; }
+    virtual void LookAt(const engine::Vector3& point);
+    virtual void SetScaleImmediate(float scale);
+    virtual bool IsFighting() const { return m_IsFighting; }
+    virtual void SetIsFighting(bool f) { m_IsFighting = f; }
+    virtual bool IsHugging() const { return false; }
+    virtual void FixMountPos() {}
+    virtual engine::Transform* GetNearestHitPoint(const engine::Vector3&) { return nullptr; }
+    virtual bool IsDead() const { return false; }
+    virtual void Init();
+    virtual void InitModel();
+    virtual void Release();
+    virtual void Reset();
+    virtual void ResetManager();
+    virtual void ResetModel();
+    virtual void Update();
+    virtual void UpdatePosAndFace(bool force);
+    virtual void LateUpdate();
+    virtual void LoadedAction(const AssetObject& obj, const std::string& name, AssetType assetType);
+    virtual void LoadFailedAction(LoadFailedReason reason, const std::string& name, AssetType assetType);
+    virtual void LoadBackupFailedAction(LoadFailedReason reason, const std::string& name, AssetType assetType);
+    virtual void RefreshAvatarObject() {}
+    virtual void RefreshBaseObject();
+    virtual void SetIdleAnim(const std::string& idleAnim);
+    virtual void SetActorShader() {}
+    virtual void SetRenderActorOutline() {}
+    virtual engine::Vector3 GetNamePos() const { return Pos() + engine::Vector3{0, Height, 0}; }
+    virtual engine::Vector3 GetHeadPos() const;
+    virtual void SetWeaponVisible(bool visible);
+    virtual std::int32_t GetLayer() const { return 10; }
+    virtual void HideActorByLayer(bool hide);
+
+    // Model-load state, for the owners and tests.
+    bool NeedLoadModel() const { return m_NeedLoadModel; }
+    bool ModelInited() const { return m_ModelInited; }
+    bool ModelReleased() const { return m_ModelReleased; }
+    bool UseBackupModel() const { return m_UseBackupModel; }
+    std::uint32_t LoadTaskId() const { return m_LoadTaskId; }
+    bool DirInited() const { return m_DirInited; }
+
+protected:
+    engine::Vector3 m_Pos;
+    engine::Vector3 m_Dir;
+    bool m_DirInited = false;
+    std::string m_ModelFileWithoutExtension;
+    std::string m_BackupModelFileWithoutExtension;
+    bool m_UseBackupModel = false;
+    std::uint32_t m_LoadTaskId = 0;
+    bool m_NeedLoadModel = false;
+    bool m_ModelInited = false;
+    bool m_ModelReleased = true;
+    bool m_IsFighting = false;
+
+private:
+    // Detaches this actor's callbacks from the outstanding load (the failure callback chosen by
+    // whether the backup was being loaded).
+    void DetachLoad(bool useBackup);
+
+    // One identity per actor for each callback, so a load can be detached from exactly them.
+    LoadAction m_LoadedAction;
+    ::LoadFailedAction m_LoadFailedAction;
+    ::LoadFailedAction m_LoadBackupFailedAction;
+    // Counts answers, so a request answered inside the call keeps the id its answer stored.
+    std::uint32_t m_AnswerCount = 0;
+};

@@ -1,0 +1,126 @@
+#include "behaviour/OVActorStates.h"
+
+#include "actors/OVActor.h"
+#include "behaviour/OVStateBorn.h"
+#include "behaviour/OVStateClimb.h"
+#include "behaviour/OVStateDead.h"
+#include "behaviour/OVStateHug.h"
+#include "behaviour/OVStateHurt.h"
+#include "behaviour/OVStateIdle.h"
+#include "behaviour/OVStateJump.h"
+#include "behaviour/OVStateMove.h"
+#include "behaviour/OVStateSinging.h"
+#include "behaviour/OVStateSkill.h"
+#include "behaviour/OVStateSpecialMove.h"
+
+using S = OVStateBase;
+
+namespace {
+
+// The scheduling rules 1-4: the dominant state, the states updated and the one left untouched.
+struct Rule {
+    S::EStateType when;
+    std::array<bool, S::EStateType_Max> update;
+    int untouched;  // -1 for none
+};
+
+constexpr std::array<bool, S::EStateType_Max> Mask(std::initializer_list<int> on) {
+    std::array<bool, S::EStateType_Max> m{};
+    for (int i : on) m[static_cast<std::size_t>(i)] = true;
+    return m;
+}
+
+const Rule kRules[] = {
+    {S::EStateType_Dead, Mask({S::EStateType_Hurt, S::EStateType_Dead, S::EStateType_Jump}), -1},
+    {S::EStateType_SpecialMove, Mask({S::EStateType_Hurt, S::EStateType_SpecialMove, S::EStateType_Hug}), -1},
+    {S::EStateType_Jump,
+     Mask({S::EStateType_IntonateSkill, S::EStateType_Hurt, S::EStateType_Jump, S::EStateType_Hug}), S::EStateType_Move},
+    {S::EStateType_Climb, Mask({S::EStateType_Hurt, S::EStateType_Climb, S::EStateType_Hug}), S::EStateType_Move},
+};
+
+}  // namespace
+
+OVActorStates::OVActorStates(OVActor* actor) : m_Actor(actor) {
+    m_States.push_back(std::make_unique<OVStateBorn>(actor));
+    m_States.push_back(std::make_unique<OVStateIdle>(actor));
+    m_States.push_back(std::make_unique<OVStateMove>(actor));
+    m_States.push_back(std::make_unique<OVStateSkill>(actor));
+    m_States.push_back(std::make_unique<OVStateSinging>(actor));
+    m_States.push_back(std::make_unique<OVStateHurt>(actor));
+    m_States.push_back(std::make_unique<OVStateDead>(actor));
+    m_States.push_back(std::make_unique<OVStateJump>(actor));
+    m_States.push_back(std::make_unique<OVStateClimb>(actor));
+    m_States.push_back(std::make_unique<OVStateSpecialMove>(actor));
+    m_States.push_back(std::make_unique<OVStateHug>(actor));
+    for (auto& s : m_States) s->SetFinished(true);
+}
+
+OVActorStates::~OVActorStates() = default;
+
+OVStateBase* OVActorStates::GetState(S::EStateType type) const {
+    const auto i = static_cast<std::size_t>(type);
+    return i < m_States.size() ? m_States[i].get() : nullptr;
+}
+
+bool OVActorStates::IsWorking(S::EStateType type) const {
+    const OVStateBase* s = GetState(type);
+    return s && !s->Finished();
+}
+
+void OVActorStates::StopWork(S::EStateType type) {
+    OVStateBase* s = GetState(type);
+    if (!s || s->Finished()) return;
+    if (type == S::EStateType_Move)
+        static_cast<OVStateMove*>(s)->Stop();
+    else
+        s->End();
+}
+
+void OVActorStates::Reset() {
+    for (auto& s : m_States) s->End();
+}
+
+void OVActorStates::Release() {
+    for (auto& s : m_States) s->Release();
+    m_States.clear();
+}
+
+bool OVActorStates::ActorHasModel() const { return m_Actor && m_Actor->ActorObject; }
+
+void OVActorStates::StartBorn() {
+    if (!NeedBorn || !ActorHasModel()) return;
+    if (OVStateBase* born = GetState(S::EStateType_Born)) born->Start();
+    NeedBorn = false;
+}
+
+void OVActorStates::Update() {
+    if (m_States.size() != S::EStateType_Max) return;
+    for (const Rule& rule : kRules) {
+        if (!IsWorking(rule.when)) continue;
+        for (int t = 0; t < S::EStateType_Max; ++t) {
+            OVStateBase* s = m_States[static_cast<std::size_t>(t)].get();
+            if (rule.update[static_cast<std::size_t>(t)])
+                s->Update();
+            else if (t != rule.untouched)
+                s->End();
+        }
+        return;
+    }
+    OVStateBase* idle = m_States[S::EStateType_Idle].get();
+    if (NeedBorn && ActorHasModel()) {
+        m_States[S::EStateType_Born]->Start();
+        NeedBorn = false;
+        idle->End();
+    } else {
+        bool othersIdle = true;
+        for (int t = 0; t < S::EStateType_Max; ++t)
+            if (t != S::EStateType_Idle && t != S::EStateType_Hurt && IsWorking(static_cast<S::EStateType>(t)))
+                othersIdle = false;
+        if (othersIdle) {
+            if (idle->Finished()) idle->Start();
+        } else {
+            idle->End();
+        }
+    }
+    for (auto& s : m_States) s->Update();
+}

@@ -1,0 +1,24 @@
+#include "behaviour/OVEventClimb.h"
+
+#include "actors/OVActor.h"
+#include "behaviour/OVActorStates.h"
+#include "behaviour/OVStateClimb.h"
+
+void OVEventClimb::Init() {
+    OVEventBase::Init();
+    Dir = {};
+    offMeshLink.Reset();
+}
+
+void OVEventClimb::OnEvent() {
+    if (!m_Actor) return;
+    OVActorStates* states = m_Actor->GetStates();
+    if (!states) return;
+    auto* climb = states->Get<OVStateClimb>(OVStateBase::EStateType_Climb);
+    if (!climb) return;
+    climb->Dir = Dir;
+    if (climb->Finished()) {
+        climb->offMeshLink = offMeshLink;
+        climb->Start();
+    }
+}

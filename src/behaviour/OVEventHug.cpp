@@ -1,0 +1,12 @@
+#include "behaviour/OVEventHug.h"
+
+#include "actors/OVActor.h"
+#include "behaviour/OVActorStates.h"
+
+void OVEventHug::OnEvent() {
+    if (!m_Actor) return;
+    OVActorStates* states = m_Actor->GetStates();
+    if (!states) return;
+    OVStateBase* hug = states->GetState(OVStateBase::EStateType_Hug);
+    if (hug && hug->Finished()) hug->Start();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A hug: starts the hug state when it is not working.
+
+#include <cstdint>
+
+#include "behaviour/OVEventBase.h"
+
+class OVEventHug final : public OVEventBase {
+public:
+    OVEventHug() : OVEventBase(Hug) {}
+
+    void OnEvent() override;
+};

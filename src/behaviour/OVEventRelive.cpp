@@ -1,0 +1,12 @@
+#include "behaviour/OVEventRelive.h"
+
+#include "actors/OVActor.h"
+#include "behaviour/OVActorStates.h"
+
+void OVEventRelive::OnEvent() {
+    if (!m_Actor) return;
+    OVActorStates* states = m_Actor->GetStates();
+    if (!states) return;
+    OVStateBase* dead = states->GetState(OVStateBase::EStateType_Dead);
+    if (dead && !dead->Finished()) dead->End();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A flight or balloon ride to a point.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "behaviour/OVEventBase.h"
+#include "behaviour/OVStateSpecialMove.h"
+
+class OVEventSpecialMove final : public OVEventBase {
+public:
+    OVEventSpecialMove() : OVEventBase(SpeicalMove) {}
+
+    ESpecialMoveType MoveType = ESpecialMoveType::Fly;
+    engine::Vector3 TargetPos;
+    float Speed = 0;
+    float Height = 0;
+    float FlyTime = 0;
+    std::optional<std::string> ActorAction;
+    std::optional<std::string> MountModel;
+    std::optional<std::string> MountPoint;
+    std::optional<std::string> MountAction;
+    std::int32_t MountEffect = 0;
+    std::int32_t MountLandEffect = 0;
+
+    void OnEvent() override;
+    void Init() override;
+};

@@ -1,0 +1,191 @@
+// The actor registry: kinds and pools, removal into pools, the local player's singleton,
+// selection marks, the passes, the floor-loaded event and the pre-floor terrain answers.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "actors/OVActorMain.h"
+#include "actors/OVActorManager.h"
+#include "behaviour/OVActorEventManager.h"
+#include "core/OVEventManager.h"
+#include "effects/OVEffectManager.h"
+#include "engine/core/Engine.h"
+#include "scene/OVSceneManager.h"
+#include "tests/support/FakeFloor.h"
+
+namespace {
+
+OVActorManager& M() { return OVActorManager::Instance(); }
+
+TEST(ActorRegistry, KindsComeFromTheirSourceAndKnownIdsComeBackUnchanged) {
+    struct Case {
+        int type;
+        bool made;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true},  {5, true},  {6, true},
+                 {7, false}, {8, false}, {9, true}, {10, true}, {11, false}, {-1, false}, {100, false}};
+    std::uint32_t id = 100;
+    for (const Case& c : cases) {
+        OVActor* a = M().AddActor(++id, static_cast<EActorType>(c.type), OVActor::EActorState::Normal);
+        EXPECT_EQ(a != nullptr, c.made) << c.type;
+        EXPECT_EQ(M().FindActor(id) != nullptr, c.made) << c.type;
+        if (!a) continue;
+        EXPECT_EQ(static_cast<int>(a->Type), c.type);
+        EXPECT_EQ(a->Id, id);
+        EXPECT_TRUE(a->NeedLoadModel());  // armed for its next update
+    }
+    OVActor* monster = M().FindActor(103);
+    ASSERT_NE(monster, nullptr);
+    monster->ModelFile = "actor/x.bundle";
+    EXPECT_EQ(M().AddActor(103, EActorType::NPC, OVActor::EActorState::Dead), monster);
+    EXPECT_TRUE(monster->IsMonster());
+    EXPECT_FALSE(monster->Dead);
+    EXPECT_EQ(monster->ModelFile, "actor/x.bundle");
+    EXPECT_EQ(M().FindActor(101), &OVActorMain::Instance());
+    EXPECT_EQ(M().GetMainActor(), &OVActorMain::Instance());
+    EXPECT_TRUE(M().AddActor(500, EActorType::Pet, OVActor::EActorState::Dead)->Dead);
+}
+
+TEST(ActorRegistry, ThirtyOneMonstersGoBackThirtyPooledAndComeBackThirtyReused) {
+    std::set<OVActor*> first;
+    for (std::uint32_t id = 1; id <= 31; ++id)
+        first.insert(M().AddActor(id, EActorType::Monster, OVActor::EActorState::Normal));
+    ASSERT_EQ(first.size(), 31u);
+    for (std::uint32_t id = 1; id <= 31; ++id) M().RemoveActor(id);
+    EXPECT_EQ(M().Count(), 0);
+    EXPECT_EQ(M().IdleCount(EActorType::Monster), 30);
+    int reused = 0, fresh = 0;
+    for (std::uint32_t id = 100; id < 131; ++id) {
+        OVActor* a = M().AddActor(id, EActorType::Monster, OVActor::EActorState::Normal);
+        // A pooled actor was reset: id 0 until registered again, model released.
+        (first.count(a) ? reused : fresh)++;
+    }
+    EXPECT_EQ(reused, 30);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(M().IdleCount(EActorType::Monster), 0);
+    M().RemoveActor(999);  // unknown: nothing
+    EXPECT_EQ(M().Count(), 31);
+}
+
+TEST(ActorRegistry, PooledActorIsResetAndReleasedOneIsDone) {
+    OVActor* a = M().AddActor(7, EActorType::Partner, OVActor::EActorState::Normal);
+    a->ModelFile = "actor/p.bundle";
+    a->OwnerId = 3;
+    M().RemoveActor(7);
+    EXPECT_EQ(a->Id, 0u);  // waits in its pool
+    EXPECT_EQ(a->OwnerId, 0u);
+    EXPECT_TRUE(a->ModelFile.empty());
+    EXPECT_TRUE(a->ModelReleased());
+}
+
+TEST(ActorRegistry, TheLocalPlayerUnderANewIdIsSteppedOnce) {
+    OVActorMain& main = OVActorMain::Instance();
+    EXPECT_EQ(M().AddActor(5, EActorType::Main, OVActor::EActorState::Normal), &main);
+    M().SelectActor(5, true);
+    EXPECT_EQ(M().AddActor(6, EActorType::Main, OVActor::EActorState::Normal), &main);
+    EXPECT_EQ(M().FindActor(5), nullptr);  // the old id went first
+    EXPECT_EQ(M().SelectActorId, 0u);
+    EXPECT_EQ(main.Id, 6u);
+    EXPECT_EQ(M().Count(), 1);
+    // One update per pass: one event pushed is dispatched once.
+    auto* hug = OVActorEventManager::poolHug.NewEvent();
+    main.PushEvent(hug);
+    M().Update();
+    EXPECT_EQ(main.GetStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 1);
+    M().RemoveActor(6);
+    EXPECT_EQ(M().GetMainActor(), nullptr);
+    EXPECT_EQ(M().AddActor(8, EActorType::Main, OVActor::EActorState::Normal), &main);
+    EXPECT_EQ(M().GetMainActor(), &main);
+}
+
+TEST(ActorRegistry, SelectionMarks) {
+    std::vector<std::pair<int, std::uint32_t>> plays;
+    int next = 1;
+    OVEffectManager::Instance().SetPlayHookForTests([&](std::int32_t cfg, std::uint32_t caster) {
+        plays.emplace_back(cfg, caster);
+        return next++;
+    });
+    auto* player = M().AddActor(1, EActorType::Player, OVActor::EActorState::Normal);
+    auto* monster = static_cast<OVActorMonster*>(M().AddActor(2, EActorType::Monster, OVActor::EActorState::Normal));
+    auto* npc = M().AddActor(3, EActorType::NPC, OVActor::EActorState::Normal);
+    (void)player;
+    M().SelectActor(1, true);
+    M().SelectActor(1, false);  // the selected id: nothing
+    M().SelectActor(42, false);  // unknown: the old selection stays
+    EXPECT_EQ(M().SelectActorId, 1u);
+    M().SelectActor(3, false);
+    monster->MonsterType = OVActorMonster::EMonsterType_NormalMonster;
+    M().SelectActor(2, true);  // MonsterType > 0: the boss mark even for a friend
+    npc->CanShowSelect = false;
+    M().SelectActor(3, true);
+    EXPECT_EQ(M().SelectEffectId, -1);
+    EXPECT_EQ(M().SelectActorId, 3u);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0], (std::pair<int, std::uint32_t>{10013, 1}));
+    EXPECT_EQ(plays[1], (std::pair<int, std::uint32_t>{10002, 3}));
+    EXPECT_EQ(plays[2], (std::pair<int, std::uint32_t>{10216, 2}));
+    M().RemoveActor(3);
+    EXPECT_EQ(M().SelectActorId, 0u);
+    OVEffectManager::Instance().SetPlayHookForTests({});
+    // Refused plays leave the mark id at -1.
+    M().SelectActor(1, true);
+    EXPECT_EQ(M().SelectEffectId, -1);
+}
+
+TEST(ActorRegistry, ActorsRemovedDuringAPassAreNotStepped) {
+    // A removed actor is not stepped by the pass: its queued event stays undispatched.
+    OVActor* first = M().AddActor(1, EActorType::NPC, OVActor::EActorState::Normal);
+    OVActor* second = M().AddActor(2, EActorType::NPC, OVActor::EActorState::Normal);
+    (void)first;
+    auto* hug = OVActorEventManager::poolHug.NewEvent();
+    second->PushEvent(hug);
+    M().RemoveActor(2);  // removed before the pass: its queue was released with it
+    EXPECT_FALSE(hug->Work);
+    M().Update();
+    EXPECT_EQ(second->GetStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 0);
+}
+
+TEST(TerrainAnswers, BeforeAFloorNothingIsKnown) {
+    OVSceneManager& s = OVSceneManager::Instance();
+    EXPECT_FALSE(s.IsFloorLoaded());
+    EXPECT_EQ(s.GetTerrainY(1, 1), -99999.0f);
+    EXPECT_EQ(s.GetMapMaskByMapPos(1, 1), 0);
+    EXPECT_FALSE(s.IsWalkablePosition(1, 1));
+    EXPECT_FALSE(s.IsInsideMap(1, 1));
+    engine::Vector3 pos{9, 9, 9};
+    EXPECT_FALSE(M().GetActorPos(1234, pos));
+    EXPECT_EQ(pos, engine::Vector3{});
+}
+
+TEST(TerrainAnswers, TheFakeFloorsEventStopsJumpsAndReplacesActors) {
+    M().Init();
+    OVActor* a = M().AddActor(1, EActorType::Player, OVActor::EActorState::Normal);
+    OVActor* b = M().AddActor(2, EActorType::Monster, OVActor::EActorState::Normal);
+    a->SetPos({1.2f, 5, 1.2f});
+    b->SetPos({0.2f, -3, 0.7f});
+    a->GetStates()->GetState(OVStateBase::EStateType_Jump)->Start();
+    auto floor = std::make_shared<ovtest::FakeFloor>(4, 4, 2.0f, 1);
+    floor->SetCell(0, 1, 0.5f, 65);
+    ovtest::FakeFloor::Install(floor);
+    OVSceneManager& s = OVSceneManager::Instance();
+    EXPECT_TRUE(s.IsFloorLoaded());
+    EXPECT_FLOAT_EQ(s.GetTerrainY(0.2f, 0.7f), 0.5f);
+    EXPECT_EQ(s.GetMapMaskByMapPos(0.2f, 0.7f), 65);
+    EXPECT_TRUE(s.IsWalkablePosition(0.2f, 0.7f));
+    EXPECT_EQ(s.GetTerrainY(10, 10), -99999.0f);  // outside the floor
+    EXPECT_FALSE(s.IsInsideMap(-0.1f, 0));
+    // Nothing moves until the event is delivered.
+    EXPECT_FLOAT_EQ(a->Pos().y, 5);
+    OVEventManager::Instance().DoEventUpdate();
+    EXPECT_FLOAT_EQ(a->Pos().y, 2);
+    EXPECT_FLOAT_EQ(b->Pos().y, 0.5f);
+    EXPECT_FALSE(a->GetStates()->IsWorking(OVStateBase::EStateType_Jump));
+    // Other events change nothing.
+    a->SetPos({1.2f, 7, 1.2f});
+    OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadFinish);
+    OVEventManager::Instance().DoEventUpdate();
+    EXPECT_FLOAT_EQ(a->Pos().y, 7);
+    ovtest::FakeFloor::Remove();
+}
+
+}  // namespace
