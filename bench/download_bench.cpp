@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchSupport.h"
 #include "tests/support/ChildProcess.cpp"
 #include "tests/support/NginxServer.cpp"
 #include "tests/support/TempDir.cpp"
@@ -25,7 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ovbench::Clock;
+using ovbench::SecondsSince;
 
 constexpr std::size_t kDownloadBytes = 128u << 20;
 
@@ -64,7 +66,7 @@ double TimeOurs(const Fixture& f, const std::string& out, benchmark::State& stat
         OVDownloadManager::Instance().Update();
         std::this_thread::yield();
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = SecondsSince(start);
     if (!success || fs::file_size(out) != kDownloadBytes) state.SkipWithError("download failed");
     return seconds;
 }
@@ -73,7 +75,7 @@ double TimeCurl(const Fixture& f, const std::string& out, benchmark::State& stat
     const std::string command = "curl -s -o '" + out + "' '" + f.url + "'";
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = SecondsSince(start);
     if (fs::file_size(out) != kDownloadBytes) state.SkipWithError("curl download incomplete");
     return seconds;
 }
@@ -83,30 +85,16 @@ void BM_DownloadVersusCurl(benchmark::State& state) {
     Fixture& f = F();
     const std::string ours = f.dir.Join("out/ours.bin");
     const std::string curl = f.dir.Join("out/curl.bin");
-    double oursSeconds = 0, curlSeconds = 0;
-    int round = 0;
-    for (auto _ : state) {
-        fs::remove(ours);
-        fs::remove(curl);
-        double a = 0, b = 0;
-        if (round++ % 2 == 0) {
-            a = TimeOurs(f, ours, state);
-            b = TimeCurl(f, curl, state);
-        } else {
-            b = TimeCurl(f, curl, state);
-            a = TimeOurs(f, ours, state);
-        }
-        oursSeconds += a;
-        curlSeconds += b;
-        state.SetIterationTime(a);
-    }
-    const double n = static_cast<double>(state.iterations());
-    g_Ours = oursSeconds / n;
-    g_Curl = curlSeconds / n;
-    const double mib = static_cast<double>(kDownloadBytes) / (1 << 20);
-    state.counters["ours_MiBps"] = mib / g_Ours;
-    state.counters["curl_MiBps"] = mib / g_Curl;
-    state.counters["ratio"] = g_Curl / g_Ours;
+    const ovbench::RoundTimes t = ovbench::InterleavedRounds(
+        state,
+        [&] {
+            fs::remove(ours);
+            fs::remove(curl);
+        },
+        [&] { return TimeOurs(f, ours, state); }, [&] { return TimeCurl(f, curl, state); });
+    g_Ours = t.ours;
+    g_Curl = t.peer;
+    ovbench::ThroughputCounters(state, static_cast<double>(kDownloadBytes) / (1 << 20), t, "curl_MiBps");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDownloadBytes));
 }
 
@@ -115,10 +103,7 @@ void BM_DownloadVersusCurl(benchmark::State& state) {
 BENCHMARK(BM_DownloadVersusCurl)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!ovbench::RunBenchmarks(argc, argv)) return 1;
     if (g_Ours > 0 && g_Curl > 0) {
         const double mib = static_cast<double>(kDownloadBytes) / (1 << 20);
         std::printf("download of %.0f MiB: OVDownloadManager %.1f MiB/s, curl -o %.1f MiB/s, ratio %.2fx curl -o\n",

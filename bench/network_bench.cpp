@@ -27,20 +27,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "bench/BenchSupport.h"
 #include "lualib/LuaApi.h"
 #include "network/OVLuaNetwork.h"
 #include "network/OVNetwork.h"
-#include "platform/PlatformHelper.h"
 #include "script/OVLuaScripteManager.h"
 
 namespace {
@@ -199,7 +195,7 @@ void BM_OVNetworkToLua(benchmark::State& state) {
         net.Connect("127.0.0.1", server.Port());
         while (!net.IsConnected()) std::this_thread::yield();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ovbench::Clock::now();
         // The main loop's network step, run back to back; with nothing queued
         // the loop sleeps until the socket thread queues a message, as the peer
         // sleeps in its receive.
@@ -208,7 +204,7 @@ void BM_OVNetworkToLua(benchmark::State& state) {
             net.ProcessMsg();
             if (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) net.WaitForMsg(kWait);
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ovbench::SecondsSince(start);
         state.PauseTiming();
         net.CloseSocket();
         const bool ok = CheckDelivered(state, L);
@@ -271,7 +267,7 @@ void BM_PeerSocketLoopToLua(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ovbench::Clock::now();
         std::size_t have = 0;
         for (;;) {
             const ssize_t r = ::recv(g_PeerFd, buf.data() + have, buf.size() - have, 0);
@@ -297,7 +293,7 @@ void BM_PeerSocketLoopToLua(benchmark::State& state) {
             std::memmove(buf.data(), buf.data() + pos, have - pos);
             have -= pos;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ovbench::SecondsSince(start);
         state.PauseTiming();
         ::close(g_PeerFd);
         const bool ok = CheckDelivered(state, L);
@@ -312,49 +308,21 @@ void BM_PeerSocketLoopToLua(benchmark::State& state) {
     state.counters["msgs_per_s"] = g_PeerRate;
 }
 
-// The Lua host with the receive function in its start script, as the client runs it.
-bool SetUpHost(const std::filesystem::path& root) {
-    std::filesystem::create_directories(root / "bin/data");
-    std::filesystem::create_directories(root / "gameconfig/lua");
-    std::ofstream(root / "gameconfig/lua/ovgameclient.lua") << "OVGameClient = { init = function() end }\n"
-                                                            << kReceiveSource;
-    engine::Application::SetDataPath((root / "bin/data").string());
-    engine::Application::SetStreamingAssetsPath((root / "streamingassets").string());
-    engine::Application::SetPersistentDataPath((root / "persistent").string());
-    PlatformHelper::InitPlatformHelper();
-    auto& host = OVLuaScripteManager::Instance();
-    try {
-        host.Init();
-        host.Start();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot start the Lua host: %s\n", e.what());
-        return false;
-    }
-    lua_register(host.State(), "BenchAck", &OvAck);
-    return true;
-}
-
 }  // namespace
 
 BENCHMARK(BM_OVNetworkToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeerSocketLoopToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    char pattern[] = "/tmp/ovnetbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const std::filesystem::path root(pattern);
-    if (!SetUpHost(root)) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The Lua host with the receive function in its start script, as the client runs it.
+    const ovbench::ScriptHost host("/tmp/ovnetbench-XXXXXX", kReceiveSource);
+    if (!host.Started()) return 1;
+    lua_register(ovbench::Host(), "BenchAck", &OvAck);
+    if (!ovbench::RunBenchmarks(argc, argv)) return 1;
     if (g_OvRate > 0 && g_PeerRate > 0) {
         std::printf(
             "messages per second into the Lua receive function: client %.0f, single-threaded peer %.0f, ratio %.2f\n",
             g_OvRate, g_PeerRate, g_OvRate / g_PeerRate);
     }
-    OVLuaScripteManager::Instance().OnApplicationQuit();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }

@@ -12,20 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "bench/BenchSupport.h"
 #include "lualib/OVLuaGuard.h"
-#include "platform/PlatformHelper.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 
@@ -40,30 +33,17 @@ int Add(lua_State* L) {
     return 1;
 }
 
-lua_State* Host() { return OVLuaScripteManager::Instance().State(); }
+using ovbench::Host;
+using ovbench::Pair;
+using ovbench::Pairs;
 
 // ---- the work of each side, `n` times
 
 // A Lua loop calling a registered function kLoop times, as a kept chunk.
-struct LuaLoop {
-    explicit LuaLoop(const char* function) {
-        lua_State* L = Host();
-        const std::string chunk = std::string("local f = ") + function + " local s = 0 for i = 1, " +
-                                  std::to_string(kLoop) + " do s = f(s, 1) end return s";
-        luaL_loadstring(L, chunk.c_str());
-        ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-    void operator()(int n) const {
-        lua_State* L = Host();
-        for (int i = 0; i < n; ++i) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            lua_call(L, 0, 1);
-            benchmark::DoNotOptimize(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-        }
-    }
-    int ref;
-};
+ovbench::KeptChunk<&lua_tonumber> LuaLoop(const char* function) {
+    return ovbench::KeptChunk<&lua_tonumber>(std::string("local f = ") + function + " local s = 0 for i = 1, " +
+                                             std::to_string(kLoop) + " do s = f(s, 1) end return s");
+}
 
 // The raw peer of a call by name: the gateway's own message handler, pushed once per batch as
 // the best raw code would.
@@ -96,68 +76,20 @@ struct HostCalls {
     }
 };
 
-struct Pair {
-    const char* what;
-    std::function<void(int)> raw;
-    std::function<void(int)> ours;
-    int batch;
-};
-
-std::vector<Pair>& Pairs() {
-    static std::vector<Pair> pairs;
-    return pairs;
-}
-
-template <class F>
-void Run(benchmark::State& state, const F& work, int batch) {
-    while (state.KeepRunningBatch(batch)) work(batch);
-}
-
 void RegisterPairs() {
-    static const LuaLoop rawLoop("BenchRawAdd");
-    static const LuaLoop guardedLoop("BenchGuardedAdd");
+    static const auto rawLoop = LuaLoop("BenchRawAdd");
+    static const auto guardedLoop = LuaLoop("BenchGuardedAdd");
     static const char kShort[] = "Bench.fn";
     static const char kLong[] = "BenchNetworkClient.onReceiveMessage";
     Pairs() = {
-        {"registered function called from Lua:", rawLoop, guardedLoop, 1},
-        {"CallLuaFunction by dotted name:", RawCalls{"Bench", "fn"}, HostCalls<sizeof kShort>{kShort}, kBatch},
-        {"CallLuaFunction by long dotted name:", RawCalls{"BenchNetworkClient", "onReceiveMessage"},
-         HostCalls<sizeof kLong>{kLong}, kBatch},
+        {"registered function called from Lua:", "BM_RegisteredFunction_Raw", "BM_RegisteredFunction_Guarded", rawLoop,
+         guardedLoop, 1},
+        {"CallLuaFunction by dotted name:", "BM_CallByName_Raw", "BM_CallByName_CallLuaFunction",
+         RawCalls{"Bench", "fn"}, HostCalls<sizeof kShort>{kShort}, kBatch},
+        {"CallLuaFunction by long dotted name:", "BM_CallByLongName_Raw", "BM_CallByLongName_CallLuaFunction",
+         RawCalls{"BenchNetworkClient", "onReceiveMessage"}, HostCalls<sizeof kLong>{kLong}, kBatch},
     };
-    const char* names[][2] = {{"BM_RegisteredFunction_Raw", "BM_RegisteredFunction_Guarded"},
-                              {"BM_CallByName_Raw", "BM_CallByName_CallLuaFunction"},
-                              {"BM_CallByLongName_Raw", "BM_CallByLongName_CallLuaFunction"}};
-    for (std::size_t i = 0; i < Pairs().size(); ++i) {
-        const Pair& p = Pairs()[i];
-        benchmark::RegisterBenchmark(names[i][0], [&p](benchmark::State& s) { Run(s, p.raw, p.batch); });
-        benchmark::RegisterBenchmark(names[i][1], [&p](benchmark::State& s) { Run(s, p.ours, p.batch); });
-    }
-}
-
-// Both sides in alternating batches, so that a busy machine slows them alike: the median of the
-// rounds' ratios.
-double PairedRatio(const Pair& p, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios;
-    p.raw(p.batch);
-    p.ours(p.batch);
-    for (int r = 0; r < rounds; ++r) {
-        double raw = 0;
-        double ours = 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool rawFirst = (r + k) % 2 == 0;
-            for (int side = 0; side < 2; ++side) {
-                const bool isRaw = (side == 0) == rawFirst;
-                const auto t0 = Clock::now();
-                (isRaw ? p.raw : p.ours)(p.batch);
-                const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-                (isRaw ? raw : ours) += t;
-            }
-        }
-        ratios.push_back(ours / raw);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    ovbench::RegisterPairs();
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -183,42 +115,26 @@ public:
     std::map<std::string, double> single;
 };
 
-bool SetUpHost(const std::filesystem::path& root) {
-    std::filesystem::create_directories(root / "bin/data");
-    std::filesystem::create_directories(root / "gameconfig/lua");
-    std::ofstream(root / "gameconfig/lua/ovgameclient.lua")
-        << "OVGameClient = { init = function() end }\n"
-           "Bench = { n = 0 }\n"
-           "function Bench.fn(x) Bench.n = Bench.n + x end\n"
-           "BenchNetworkClient = { n = 0 }\n"
-           "function BenchNetworkClient.onReceiveMessage(x) BenchNetworkClient.n = BenchNetworkClient.n + x end\n";
-    engine::Application::SetDataPath((root / "bin/data").string());
-    engine::Application::SetStreamingAssetsPath((root / "streamingassets").string());
-    engine::Application::SetPersistentDataPath((root / "persistent").string());
-    PlatformHelper::InitPlatformHelper();
-    auto& host = OVLuaScripteManager::Instance();
-    try {
-        host.Init();
-        host.Start();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot start the Lua host: %s\n", e.what());
-        return false;
-    }
-    lua_State* L = host.State();
+const char kStartScript[] =
+    "Bench = { n = 0 }\n"
+    "function Bench.fn(x) Bench.n = Bench.n + x end\n"
+    "BenchNetworkClient = { n = 0 }\n"
+    "function BenchNetworkClient.onReceiveMessage(x) BenchNetworkClient.n = BenchNetworkClient.n + x end\n";
+
+void RegisterFunctions() {
+    lua_State* L = Host();
     lua_pushcfunction(L, &Add);
     lua_setglobal(L, "BenchRawAdd");
     lua_pushcfunction(L, &OVLuaGuard::Call<&Add>);
     lua_setglobal(L, "BenchGuardedAdd");
-    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    char pattern[] = "/tmp/ovscriptbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const std::filesystem::path root(pattern);
-    if (!SetUpHost(root)) return 1;
+    const ovbench::ScriptHost host("/tmp/ovscriptbench-XXXXXX", kStartScript);
+    if (!host.Started()) return 1;
+    RegisterFunctions();
     RegisterPairs();
     // Repeated, interleaved runs unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
@@ -236,20 +152,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The ratio from alternating batches of the two sides; the medians of the runs above beside it.
-    const char* names[][2] = {{"BM_RegisteredFunction_Raw", "BM_RegisteredFunction_Guarded"},
-                              {"BM_CallByName_Raw", "BM_CallByName_CallLuaFunction"},
-                              {"BM_CallByLongName_Raw", "BM_CallByLongName_CallLuaFunction"}};
-    for (std::size_t i = 0; i < Pairs().size(); ++i) {
-        const Pair& p = Pairs()[i];
-        const double paired = PairedRatio(p, p.batch == 1 ? 400 : 200);
-        const double raw = reporter.Time(names[i][0]);
-        const double ours = reporter.Time(names[i][1]);
+    // The ratio from alternating batches of the two sides (two batches of each a round); the
+    // medians of the runs above beside it.
+    for (const Pair& p : Pairs()) {
+        const double paired = ovbench::PairedRatio(p, p.batch == 1 ? 400 : 200, 2);
+        const double raw = reporter.Time(p.rawName);
+        const double ours = reporter.Time(p.oursName);
         std::printf("%-40s %.2fx the raw C API (alternating batches; runs above: %.1f ns vs %.1f ns)\n", p.what, paired,
                     ours, raw);
     }
-    OVLuaScripteManager::Instance().OnApplicationQuit();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return 0;
 }

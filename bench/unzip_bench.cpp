@@ -23,13 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "resources/ZipFile.h"
 #include "tests/support/TempDir.cpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ovbench::Clock;
+using ovbench::SecondsSince;
 
 constexpr std::size_t kTotalBytes = 256u << 20;
 constexpr int kFiles = 640;
@@ -92,7 +94,7 @@ double TimeOurs(const std::string& archive, const std::string& dst, benchmark::S
     const auto start = Clock::now();
     if (!OVZip::ZipFile::UnZip(archive, dst)) state.SkipWithError("unzip did not start");
     while (OVZip::ZipFile::Unzipping()) std::this_thread::yield();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = SecondsSince(start);
     if (!OVZip::ZipFile::UnzipSuccess()) state.SkipWithError("ZipFile.UnZip failed");
     return seconds;
 }
@@ -101,7 +103,7 @@ double TimePeer(const std::string& archive, const std::string& dst, benchmark::S
     const std::string command = "unzip -qo '" + archive + "' -d '" + dst + "'";
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return SecondsSince(start);
 }
 
 // One round = one unzip by each side; the manual time is ours, the peer's is a counter.
@@ -109,32 +111,18 @@ void BM_UnZipVersusUnzipCommand(benchmark::State& state) {
     Fixture& f = F();
     const std::string ours = f.dir.Join("out/ours");
     const std::string peer = f.dir.Join("out/peer");
-    double oursSeconds = 0, peerSeconds = 0;
-    int round = 0;
-    for (auto _ : state) {
-        fs::remove_all(ours);
-        fs::remove_all(peer);
-        double a = 0, b = 0;
-        if (round++ % 2 == 0) {
-            a = TimeOurs(f.archive, ours, state);
-            b = TimePeer(f.archive, peer, state);
-        } else {
-            b = TimePeer(f.archive, peer, state);
-            a = TimeOurs(f.archive, ours, state);
-        }
-        oursSeconds += a;
-        peerSeconds += b;
-        state.SetIterationTime(a);
-    }
+    const ovbench::RoundTimes t = ovbench::InterleavedRounds(
+        state,
+        [&] {
+            fs::remove_all(ours);
+            fs::remove_all(peer);
+        },
+        [&] { return TimeOurs(f.archive, ours, state); }, [&] { return TimePeer(f.archive, peer, state); });
     fs::remove_all(ours);
     fs::remove_all(peer);
-    const double n = static_cast<double>(state.iterations());
-    g_Ours = oursSeconds / n;
-    g_Peer = peerSeconds / n;
-    const double mib = static_cast<double>(f.bytes) / (1 << 20);
-    state.counters["ours_MiBps"] = mib / g_Ours;
-    state.counters["unzip_MiBps"] = mib / g_Peer;
-    state.counters["ratio"] = g_Peer / g_Ours;
+    g_Ours = t.ours;
+    g_Peer = t.peer;
+    ovbench::ThroughputCounters(state, static_cast<double>(f.bytes) / (1 << 20), t, "unzip_MiBps");
 }
 
 }  // namespace
@@ -142,10 +130,7 @@ void BM_UnZipVersusUnzipCommand(benchmark::State& state) {
 BENCHMARK(BM_UnZipVersusUnzipCommand)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!ovbench::RunBenchmarks(argc, argv)) return 1;
     if (g_Ours > 0 && g_Peer > 0) {
         const Fixture& f = F();
         const double mib = static_cast<double>(f.bytes) / (1 << 20);
