@@ -41,6 +41,8 @@ const char* PlayerUsage() {
            "  --clipboard FILE         the clipboard's text: read at start when FILE exists,\n"
            "                           rewritten on every change\n"
            "  --seed N                 seed of the random numbers (default: from the clock, logged)\n"
+           "  --scene-dump FRAME:FILE  after frame FRAME write the scene graph as JSON to FILE\n"
+           "                           (repeatable)\n"
            "  --help                   this text\n";
 }
 
@@ -112,6 +114,14 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 return false;
             }
             out->seed = n;
+        } else if (a == "--scene-dump") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            engine::SceneDumpRequest request;
+            if (!engine::ParseSceneDumpRequest(v, &request, error)) {
+                *error = "--scene-dump " + *error;
+                return false;
+            }
+            out->sceneDumps.push_back(std::move(request));
         } else if (a == "--dt") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             double d = 0;

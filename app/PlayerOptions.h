@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/scene/SceneDump.h"
 
 struct PlayerOptions {
     std::string root;
@@ -26,6 +27,8 @@ struct PlayerOptions {
     std::string clipboard;                  // the clipboard's file
     // The seed of the engine's random numbers; without it a clock seed (logged).
     std::optional<int> seed;
+    // Scene dumps to write after given frames (--scene-dump FRAME:FILE, repeatable).
+    std::vector<engine::SceneDumpRequest> sceneDumps;
     bool help = false;
 };
 

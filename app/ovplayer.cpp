@@ -31,6 +31,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneDump.h"
 #include "engine/ui/UIComponentTypes.h"
 #include "platform/Splash.h"
 #include "ui/OVFirstScene.h"
@@ -193,6 +194,9 @@ int main(int argc, char** argv) {
             last = now;
         }
         eng.Step(static_cast<float>(dt));
+        engine::RunSceneDumps(options.sceneDumps, frame + 1, [](const std::string& why) {
+            OVLogManager::Instance().LogError("ovplayer: --scene-dump: {0}", why);
+        });
     }
     eng.SendApplicationQuit();
     OVLogManager::Instance().Release();  // the counts of lines still repeating go out first

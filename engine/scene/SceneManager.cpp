@@ -43,6 +43,11 @@ Scene& SceneManager::GetSceneAt(int index) {
     return e.ActiveScene();
 }
 
+Scene* SceneManager::GetDontDestroyOnLoadScene() {
+    Engine& e = Engine::Instance();
+    return e.m_DontDestroyScene ? e.SceneByHandle(e.m_DontDestroyScene) : nullptr;
+}
+
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     Engine& e = Engine::Instance();
     Engine::DispatchScope scope;

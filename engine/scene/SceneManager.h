@@ -49,6 +49,8 @@ public:
     // Loaded scenes, the DontDestroyOnLoad one excepted.
     static int sceneCount();
     static Scene& GetSceneAt(int index);
+    // The scene holding the roots kept across loads, or null while none was ever kept.
+    static Scene* GetDontDestroyOnLoadScene();
 
     // Single: destroys every root not marked DontDestroyOnLoad, unloads those scenes, makes a new
     // active scene, then raises sceneLoaded. Additive: adds a loaded scene beside the others and
