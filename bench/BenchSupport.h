@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -196,5 +197,30 @@ inline void ThroughputCounters(benchmark::State& state, double mib, const RoundT
     state.counters[peerCounter] = mib / t.peer;
     state.counters["ratio"] = t.peer / t.ours;
 }
+
+// The console output, and each benchmark's real time per iteration kept by name: the median of
+// the repetitions when there are some, else the one run; 0 for a benchmark that did not run.
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            // The median of the repetitions when there are some, else the one run.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                single[r.run_name.function_name] = r.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const {
+        if (auto it = medians.find(name); it != medians.end()) return it->second;
+        if (auto it = single.find(name); it != single.end()) return it->second;
+        return 0;
+    }
+    std::map<std::string, double> medians;
+    std::map<std::string, double> single;
+};
 
 }  // namespace ovbench

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "actors/OVActorManager.h"
+#include "bench/BenchSupport.h"
 #include "behaviour/OVActorEventManager.h"
 #include "engine/core/Engine.h"
 
@@ -118,27 +119,18 @@ void BM_VectorEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorEvents);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // ns per frame
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ovbench::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
+    const auto t = [&reporter](const char* name) { return reporter.Time(name); };
     auto report = [&](const char* what, const char* ours, const char* peer) {
-        if (t.count(ours) == 0 || t.count(peer) == 0) return;
-        std::printf("%-44s %10.2f us against %8.2f us (ratio %.1fx)\n", what, t[ours] / 1e3, t[peer] / 1e3,
-                    t[ours] / t[peer]);
+        if (t(ours) == 0 || t(peer) == 0) return;
+        std::printf("%-44s %10.2f us against %8.2f us (ratio %.1fx)\n", what, t(ours) / 1e3, t(peer) / 1e3,
+                    t(ours) / t(peer));
     };
     report("registry pass over 300 actors vs bare loop:", "BM_RegistryPass", "BM_BareLoop");
     report("4 events on each of 300 actors vs vector:", "BM_ActorEvents", "BM_VectorEvents");

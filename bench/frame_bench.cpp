@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -134,28 +135,19 @@ void BM_DemoIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoIdleFrame);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // ns per frame
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ovbench::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_EmptyEngineFrame") == 0) return 0;
-    const double empty = t["BM_EmptyEngineFrame"];
+    const auto t = [&reporter](const char* name) { return reporter.Time(name); };
+    if (t("BM_EmptyEngineFrame") == 0) return 0;
+    const double empty = t("BM_EmptyEngineFrame");
     auto report = [&](const char* what, const char* name) {
-        if (t.count(name) == 0) return;
-        const double frame = t[name];
+        if (t(name) == 0) return;
+        const double frame = t(name);
         std::printf(
             "%-36s %10.0f frames/s against %10.0f for the empty frame (ratio %.4f), framework %.2f us per frame\n",
             what, 1e9 / frame, 1e9 / empty, empty / frame, (frame - empty) / 1e3);

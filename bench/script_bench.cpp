@@ -92,28 +92,6 @@ void RegisterPairs() {
     ovbench::RegisterPairs();
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            // The median of the repetitions when there are some, else the one run.
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                single[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        if (auto it = medians.find(name); it != medians.end()) return it->second;
-        if (auto it = single.find(name); it != single.end()) return it->second;
-        return 0;
-    }
-    std::map<std::string, double> medians;
-    std::map<std::string, double> single;
-};
 
 const char kStartScript[] =
     "Bench = { n = 0 }\n"
@@ -150,7 +128,7 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    ovbench::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The ratio from alternating batches of the two sides (two batches of each a round); the
     // medians of the runs above beside it.
