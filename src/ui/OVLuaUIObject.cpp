@@ -30,6 +30,19 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::SetUserDataUInt64>("SetUserDataUInt64"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetUserDataUInt64>("GetUserDataUInt64"),
     OVLuaGuard::Guarded<&OVLuaUIObject::RegListener>("RegListener"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetText>("SetText"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetPureTextNoCache>("SetPureTextNoCache"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetPureTextNoCache>("SetPureText"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextWithEllipsis>("SetTextWithEllipsis"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextLimitLine>("SetTextLimitLine"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetText>("GetText"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextWidth>("GetTextWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextHeight>("GetTextHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextPreferredHeight>("GetTextPreferredHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextAlign>("SetTextAlign"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsTextEmpty>("IsTextEmpty"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetCharacterLimit>("GetCharacterLimit"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ValueTo>("ValueTo"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -459,5 +472,77 @@ int OVLuaUIObject::RegListener(lua_State* L) {
     OVUIObjectData::ScriptRef function;
     if (lua_isfunction(L, 3)) function.Set(L, 3);
     node->RegListener(OVLuaStack::ToInt(L, 2), std::move(function));
+    return 0;
+}
+
+// ---------------------------------------------------------------- texts
+
+int OVLuaUIObject::SetText(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetText(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetPureTextNoCache(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetPureTextNoCache(std::string(OVLuaStack::ToBytes(L, 2)));
+    return 0;
+}
+
+int OVLuaUIObject::SetTextWithEllipsis(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTextWithEllipsis(std::string(OVLuaStack::ToBytes(L, 2)));
+    return 0;
+}
+
+int OVLuaUIObject::SetTextLimitLine(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->SetTextLimitLine(OVLuaStack::ToInt(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToBytes(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::GetText(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBytes(L, node->GetText());
+    return 1;
+}
+
+int OVLuaUIObject::GetTextWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetTextWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetTextHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetTextHeight());
+    return 1;
+}
+
+int OVLuaUIObject::GetTextPreferredHeight(lua_State* L) { return GetTextHeight(L); }
+
+int OVLuaUIObject::SetTextAlign(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTextAlign(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IsTextEmpty(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsTextEmpty());
+    return 1;
+}
+
+int OVLuaUIObject::GetCharacterLimit(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetCharacterLimit());
+    return 1;
+}
+
+int OVLuaUIObject::ValueTo(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->ValueTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
+                      std::string(OVLuaStack::ToBytes(L, 5)));
     return 0;
 }

@@ -17,6 +17,13 @@
 //   node:SetUserDataNumber(n), node:GetUserDataNumber()  a number; 0 before a set
 //   node:SetUserDataUInt64(high, low), node:GetUserDataUInt64() -> high, low; 0, 0 before
 //   node:RegListener(id, f)         -> registers f (nil allowed) for the event id
+//   node:SetText(s)                 "\\n" (backslash, n) becomes a line break; clears _CacheText
+//   node:SetPureTextNoCache(s)      s unchanged into every text widget (SetPureText is the same
+//                                   function until the host's chunk puts its cached form there)
+//   node:SetTextWithEllipsis(s), node:SetTextLimitLine(maxLine, initWidth, s)
+//   node:GetText() -> string; node:GetTextWidth(), GetTextHeight(), GetTextPreferredHeight()
+//   node:SetTextAlign(anchor 0..8); node:IsTextEmpty() -> bool; node:GetCharacterLimit() -> int
+//   node:ValueTo(from, to, seconds, format)  counts the text through format's "{0}"
 // Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
 // {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
 // (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
@@ -90,4 +97,17 @@ public:
     static int SetUserDataUInt64(lua_State* L);
     static int GetUserDataUInt64(lua_State* L);
     static int RegListener(lua_State* L);
+    // texts
+    static int SetText(lua_State* L);
+    static int SetPureTextNoCache(lua_State* L);
+    static int SetTextWithEllipsis(lua_State* L);
+    static int SetTextLimitLine(lua_State* L);
+    static int GetText(lua_State* L);
+    static int GetTextWidth(lua_State* L);
+    static int GetTextHeight(lua_State* L);
+    static int GetTextPreferredHeight(lua_State* L);
+    static int SetTextAlign(lua_State* L);
+    static int IsTextEmpty(lua_State* L);
+    static int GetCharacterLimit(lua_State* L);
+    static int ValueTo(lua_State* L);
 };

@@ -177,6 +177,32 @@ public:
     void OnRickTextClick(const std::string& link, engine::PointerEventData& eventData);
     void OnLoopSetData(engine::GameObject* item, int index);
 
+    // ---- texts (every operation on a missing widget does nothing or answers its neutral value)
+    // Needs a text or an input field. The two characters backslash, "n" become a line break;
+    // then as SetPureTextNoCache, and _CacheText is cleared so the scripts' cached setter
+    // applies its next text.
+    void SetText(std::string_view text);
+    // Sets, in this order, the input field, the text (then its line balancing, then the node's
+    // content fit), the pop text, the typewriter text and the marquee text.
+    void SetPureTextNoCache(const std::string& text);
+    // The text only: cut to what fits the node's rectangle, with U+2026 appended when cut.
+    void SetTextWithEllipsis(const std::string& text);
+    // The text only: width initWidth, widened to ceil(lines * initWidth / maxLine) when the
+    // text needs more than maxLine (above 0) lines there.
+    void SetTextLimitLine(int maxLine, float initWidth, std::string_view text);
+    // The input field's text, else the text's, else the pop text's, else "".
+    std::string GetText();
+    float GetTextWidth();
+    float GetTextHeight();
+    // One of the nine anchors, 0 (upper left) to 8 (lower right); others are ignored.
+    void SetTextAlign(int anchor);
+    bool IsTextEmpty();
+    int GetCharacterLimit();
+    // Counts the text from `from` to `to` over `seconds`, showing each value through the
+    // composite format (its "{0}" a 32-bit float). The text only, a format not empty; the tween
+    // is not kept. A format that does not parse is logged once and ends the count.
+    void ValueTo(float from, float to, float seconds, const std::string& format);
+
     // ---- widget slots (the kind bits say which were looked up)
     engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
     // The image, else a UICircleImage.
@@ -238,6 +264,8 @@ private:
     void AttachSource(int id);
 
     engine::Ref<engine::RectTransform> m_rectFrans;
+    engine::Ref<UIContentFitText> m_contentFitText;
+    bool m_fitTextInited = false;
     engine::Ref<OVUILongPressHandler> m_LongPressHandler;
     std::int32_t m_bitInitMask = 0;
     bool m_Released = false;

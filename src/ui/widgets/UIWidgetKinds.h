@@ -3,7 +3,11 @@
 // type that bundles can carry and a node can find, and nothing more. Each moves to its own
 // files when its operations arrive.
 
+#include <string>
+
+#include "engine/render/Color.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 class UIActorModel : public engine::Behaviour {
@@ -22,9 +26,18 @@ class UIFrameAnimation : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UIFrameAnimation";
 };
+// A light pop-up label: a text and a colour, drawn by its own effect.
 class UIPopText : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UIPopText";
+    const std::string& text() const { return m_Text; }
+    void SetText(std::string text) { m_Text = std::move(text); }
+    const engine::Color& color() const { return m_Color; }
+    void SetColor(const engine::Color& color) { m_Color = color; }
+
+private:
+    std::string m_Text;
+    engine::Color m_Color{1, 1, 1, 1};
 };
 class UIImagePhoto : public engine::Behaviour {
 public:
@@ -38,12 +51,44 @@ class UIPageScrollView : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UIPageScrollView";
 };
-// Texts that reveal or scroll their text.
+// Texts that reveal (typewriter) or scroll (marquee) their text. Setting a changed text
+// through them starts the reveal or the scroll again; the same text again leaves it running.
 class UIDynamicText : public engine::Text {
 public:
     static constexpr const char* TypeName = "UIDynamicText";
+    void SetText(std::string text);
+    // How many times the reveal began.
+    int revealStarts() const { return m_Starts; }
+
+private:
+    std::string m_Shown;
+    int m_Starts = 0;
 };
 class UIScrollText : public engine::Text {
 public:
     static constexpr const char* TypeName = "UIScrollText";
+    void SetText(std::string text);
+    int scrollStarts() const { return m_Starts; }
+
+private:
+    std::string m_Shown;
+    int m_Starts = 0;
+};
+
+// Re-splits the text of its object into lines of about equal width: as many lines as the text
+// needs at the rectangle's width, each break at the character where the running width passes
+// its share. Line breaks already in the text are replaced.
+class UITextAutoChangeLine : public engine::Behaviour {
+public:
+    static constexpr const char* TypeName = "UITextAutoChangeLine";
+    void ChangeLine();
+};
+
+// Sizes a rectangle to the preferred size of a text: the width, then the height at that width.
+class UIContentFitText : public engine::Behaviour {
+public:
+    static constexpr const char* TypeName = "UIContentFitText";
+    bool horizontalFit = true;
+    bool verticalFit = true;
+    void FitContent(engine::Text* text, engine::RectTransform* rect);
 };

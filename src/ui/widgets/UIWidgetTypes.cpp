@@ -52,7 +52,17 @@ void UIWidgetTypes::Register() {
     RegisterPlain<UISkillstick>();
     RegisterPlain<UIScreenShot>();
     RegisterPlain<UIFrameAnimation>();
-    RegisterPlain<UIPopText>();
+    FieldTable<UIPopText>()
+        .Enabled()
+        .Property("text", &UIPopText::text, &UIPopText::SetText)
+        .Property("color", &UIPopText::color, &UIPopText::SetColor)
+        .Register(UIPopText::TypeName);
+    RegisterPlain<UITextAutoChangeLine>();
+    FieldTable<UIContentFitText>()
+        .Enabled()
+        .Member("horizontalFit", &UIContentFitText::horizontalFit)
+        .Member("verticalFit", &UIContentFitText::verticalFit)
+        .Register(UIContentFitText::TypeName);
     RegisterPlain<UIImagePhoto>();
     RegisterPlain<UILive2D>();
     RegisterPlain<UIPageScrollView>();
