@@ -43,6 +43,43 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::IsTextEmpty>("IsTextEmpty"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetCharacterLimit>("GetCharacterLimit"),
     OVLuaGuard::Guarded<&OVLuaUIObject::ValueTo>("ValueTo"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetPosX>("GetPosX"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetPosY>("GetPosY"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetPos>("SetPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetScale>("GetScale"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetRectTransformScale>("SetRectTransformScale"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetRotationZ>("SetRotationZ"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetRotationZ>("GetRotationZ"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetWidth>("GetWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetHeight>("GetHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetWidth>("SetWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetHeight>("SetHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetRectWidth>("GetRectWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetRectHeight>("GetRectHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetScreenPosX>("GetScreenPosX"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetScreenPosY>("GetScreenPosY"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetUICameraPosX>("GetUICameraPosX"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetUICameraPosY>("GetUICameraPosY"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetCanvasPos>("GetCanvasPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetCanvasPos>("SetCanvasPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ResetPosForPad>("ResetPosForPad"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::MoveTo>("MoveTo"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetParent>("SetParent"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::BringToFront>("BringToFront"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::BringToBack>("BringToBack"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetAllChildActive>("SetAllChildActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetRebuildLayoutImmediate>("SetRebuildLayoutImmediate"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetActive>("SetActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsActive>("IsActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsActiveInHierarchy>("IsActiveInHierarchy"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetVisible>("SetVisible"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsVisible>("IsVisible"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsCanvasGroup>("IsCanvasGroup"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetCanvasAlpha>("SetCanvasAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetCanvasAlpha>("GetCanvasAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetInteractable>("SetInteractable"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetEnabled>("SetEnabled"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetEnabled>("GetEnabled"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -160,6 +197,22 @@ void PushVector2(lua_State* L, const engine::Vector2& v) {
     lua_pushnumber(L, v.y);
     lua_setfield(L, -2, "y");
     lua_getglobal(L, "Vector2");
+    if (lua_istable(L, -1))
+        lua_setmetatable(L, -2);
+    else
+        lua_pop(L, 1);
+}
+
+// A table {x =, y =, z =} with the global Vector3 as its metatable when the scripts define one.
+void PushVector3(lua_State* L, const engine::Vector3& v) {
+    lua_createtable(L, 0, 3);
+    lua_pushnumber(L, v.x);
+    lua_setfield(L, -2, "x");
+    lua_pushnumber(L, v.y);
+    lua_setfield(L, -2, "y");
+    lua_pushnumber(L, v.z);
+    lua_setfield(L, -2, "z");
+    lua_getglobal(L, "Vector3");
     if (lua_istable(L, -1))
         lua_setmetatable(L, -2);
     else
@@ -545,4 +598,229 @@ int OVLuaUIObject::ValueTo(lua_State* L) {
         node->ValueTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
                       std::string(OVLuaStack::ToBytes(L, 5)));
     return 0;
+}
+
+// ---------------------------------------------------------------- place and visibility
+
+int OVLuaUIObject::GetPosX(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetPosX());
+    return 1;
+}
+
+int OVLuaUIObject::GetPosY(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetPosY());
+    return 1;
+}
+
+int OVLuaUIObject::SetPos(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetPos(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::GetScale(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    PushVector3(L, node->GetScale());
+    return 1;
+}
+
+int OVLuaUIObject::SetRectTransformScale(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetRectTransformScale(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::SetRotationZ(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetRotationZ(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetRotationZ(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetRotationZ());
+    return 1;
+}
+
+int OVLuaUIObject::GetWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetHeight());
+    return 1;
+}
+
+int OVLuaUIObject::SetWidth(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetWidth(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetHeight(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetHeight(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetRectWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetRectWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetRectHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetRectHeight());
+    return 1;
+}
+
+int OVLuaUIObject::GetScreenPosX(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetScreenPos().x);
+    return 1;
+}
+
+int OVLuaUIObject::GetScreenPosY(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetScreenPos().y);
+    return 1;
+}
+
+int OVLuaUIObject::GetUICameraPosX(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetUICameraPos().x);
+    return 1;
+}
+
+int OVLuaUIObject::GetUICameraPosY(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetUICameraPos().y);
+    return 1;
+}
+
+int OVLuaUIObject::GetCanvasPos(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    PushVector2(L, node->GetCanvasPos());
+    return 1;
+}
+
+int OVLuaUIObject::SetCanvasPos(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetCanvasPos(OVLuaStack::ToInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToInt(L, 4), OVLuaStack::ToInt(L, 5), OVLuaStack::ToInt(L, 6), OVLuaStack::ToInt(L, 7));
+    return 0;
+}
+
+int OVLuaUIObject::ResetPosForPad(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ResetPosForPad();
+    return 0;
+}
+
+int OVLuaUIObject::MoveTo(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->MoveTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::SetParent(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetParent(To(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::BringToFront(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->BringToFront();
+    return 0;
+}
+
+int OVLuaUIObject::BringToBack(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->BringToBack();
+    return 0;
+}
+
+int OVLuaUIObject::SetAllChildActive(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetAllChildActive(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetRebuildLayoutImmediate(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetRebuildLayoutImmediate();
+    return 0;
+}
+
+int OVLuaUIObject::SetActive(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetActive(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IsActive(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsActive());
+    return 1;
+}
+
+int OVLuaUIObject::IsActiveInHierarchy(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsActiveInHierarchy());
+    return 1;
+}
+
+int OVLuaUIObject::SetVisible(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetVisible(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IsVisible(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsVisible());
+    return 1;
+}
+
+int OVLuaUIObject::IsCanvasGroup(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsCanvasGroup());
+    return 1;
+}
+
+int OVLuaUIObject::SetCanvasAlpha(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetCanvasAlpha(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetCanvasAlpha(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetCanvasAlpha());
+    return 1;
+}
+
+int OVLuaUIObject::SetInteractable(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetInteractable(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetEnabled(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetEnabled(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetEnabled(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->GetEnabled());
+    return 1;
 }

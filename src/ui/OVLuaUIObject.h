@@ -24,6 +24,15 @@
 //   node:GetText() -> string; node:GetTextWidth(), GetTextHeight(), GetTextPreferredHeight()
 //   node:SetTextAlign(anchor 0..8); node:IsTextEmpty() -> bool; node:GetCharacterLimit() -> int
 //   node:ValueTo(from, to, seconds, format)  counts the text through format's "{0}"
+//   node:GetPosX(), GetPosY(), SetPos(x, y)  anchored position; GetScale() -> {x, y, z} (global
+//   Vector3 as metatable when defined); SetRectTransformScale(x, y); SetRotationZ(deg),
+//   GetRotationZ() -> 0..360; GetWidth/GetHeight (size delta), SetWidth/SetHeight,
+//   GetRectWidth/GetRectHeight; GetScreenPosX/Y, GetUICameraPosX/Y, GetCanvasPos() -> {x, y};
+//   SetCanvasPos(x, y, left, right, top, bottom); ResetPosForPad(); MoveTo(x, y, seconds);
+//   SetParent(node); BringToFront(), BringToBack(); SetAllChildActive(b);
+//   SetRebuildLayoutImmediate(); SetActive(b), IsActive(), IsActiveInHierarchy();
+//   SetVisible(b), IsVisible(); IsCanvasGroup(), SetCanvasAlpha(a), GetCanvasAlpha();
+//   SetInteractable(b), SetEnabled(b), GetEnabled()
 // Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
 // {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
 // (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
@@ -110,4 +119,42 @@ public:
     static int IsTextEmpty(lua_State* L);
     static int GetCharacterLimit(lua_State* L);
     static int ValueTo(lua_State* L);
+    // place and visibility
+    static int GetPosX(lua_State* L);
+    static int GetPosY(lua_State* L);
+    static int SetPos(lua_State* L);
+    static int GetScale(lua_State* L);
+    static int SetRectTransformScale(lua_State* L);
+    static int SetRotationZ(lua_State* L);
+    static int GetRotationZ(lua_State* L);
+    static int GetWidth(lua_State* L);
+    static int GetHeight(lua_State* L);
+    static int SetWidth(lua_State* L);
+    static int SetHeight(lua_State* L);
+    static int GetRectWidth(lua_State* L);
+    static int GetRectHeight(lua_State* L);
+    static int GetScreenPosX(lua_State* L);
+    static int GetScreenPosY(lua_State* L);
+    static int GetUICameraPosX(lua_State* L);
+    static int GetUICameraPosY(lua_State* L);
+    static int GetCanvasPos(lua_State* L);
+    static int SetCanvasPos(lua_State* L);
+    static int ResetPosForPad(lua_State* L);
+    static int MoveTo(lua_State* L);
+    static int SetParent(lua_State* L);
+    static int BringToFront(lua_State* L);
+    static int BringToBack(lua_State* L);
+    static int SetAllChildActive(lua_State* L);
+    static int SetRebuildLayoutImmediate(lua_State* L);
+    static int SetActive(lua_State* L);
+    static int IsActive(lua_State* L);
+    static int IsActiveInHierarchy(lua_State* L);
+    static int SetVisible(lua_State* L);
+    static int IsVisible(lua_State* L);
+    static int IsCanvasGroup(lua_State* L);
+    static int SetCanvasAlpha(lua_State* L);
+    static int GetCanvasAlpha(lua_State* L);
+    static int SetInteractable(lua_State* L);
+    static int SetEnabled(lua_State* L);
+    static int GetEnabled(lua_State* L);
 };

@@ -203,6 +203,63 @@ public:
     // is not kept. A format that does not parse is logged once and ends the count.
     void ValueTo(float from, float to, float seconds, const std::string& format);
 
+    // ---- place, size, order and visibility (positions are anchored positions)
+    // The UI's design size, the bounds of SetCanvasPos.
+    static constexpr float DesignWidth = 1920;
+    static constexpr float DesignHeight = 1080;
+    // A node hidden through its canvas group is on this layer; a shown one on the UI layer.
+    static constexpr int HiddenLayer = 18;
+    static constexpr int UILayer = 5;
+
+    float GetPosX();
+    float GetPosY();
+    void SetPos(float x, float y);
+    engine::Vector3 GetScale() const;
+    void SetRectTransformScale(float x, float y);
+    void SetRotationZ(float degrees);
+    // 0 to 360.
+    float GetRotationZ() const;
+    float GetWidth();
+    float GetHeight();
+    void SetWidth(float value);
+    void SetHeight(float value);
+    float GetRectWidth();
+    float GetRectHeight();
+    // Through the camera of the UI manager's scene canvas.
+    engine::Vector2 GetScreenPos();
+    // That screen point in the UI manager's canvas rectangle, plus the centre of the node's own
+    // rectangle.
+    engine::Vector2 GetUICameraPos();
+    // Through the UI camera, converted by the UI manager.
+    engine::Vector2 GetCanvasPos();
+    // x clamped to [left - W/2, W/2 - right] and y to [bottom - H/2, H/2 - top], the engine's
+    // way: below the lower bound gives it, else above the upper bound gives that.
+    void SetCanvasPos(int x, int y, int left, int right, int top, int bottom);
+    // On screens not wider than the design's aspect, x scales to keep its place on the height.
+    void ResetPosForPad();
+    // Tweens the local position to (x, y, 0).
+    void MoveTo(float x, float y, float seconds);
+    // Keeps the world position; nothing for null.
+    void SetParent(OVUIObject* parent);
+    void BringToFront();
+    void BringToBack();
+    void SetAllChildActive(bool active);
+    void SetRebuildLayoutImmediate();
+    // Changes the own active flag only when it differs.
+    void SetActive(bool active);
+    bool IsActive() const;
+    bool IsActiveInHierarchy() const;
+    // With a canvas group: alpha, hit-testing and the node's own layer; else SetActive.
+    void SetVisible(bool show);
+    bool IsVisible();
+    bool IsCanvasGroup() { return canvasgroup() != nullptr; }
+    void SetCanvasAlpha(float alpha);
+    float GetCanvasAlpha();
+    void SetInteractable(bool on);
+    void SetEnabled(bool on);
+    // The first present of button, toggle, scroll view, loop scroll view; true without one.
+    bool GetEnabled();
+
     // ---- widget slots (the kind bits say which were looked up)
     engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
     // The image, else a UICircleImage.
