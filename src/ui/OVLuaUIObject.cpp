@@ -80,6 +80,25 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::SetInteractable>("SetInteractable"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetEnabled>("SetEnabled"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetEnabled>("GetEnabled"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleOn>("GetToggleOn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleGroupAnyOn>("GetToggleGroupAnyOn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOn>("SetToggleOn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOnWithoutNotify>("SetToggleOnWithoutNotify"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::NotifyValueChanged>("NotifyValueChanged"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleInteractable>("SetToggleInteractable"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderValue>("SetSliderValue"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderValue>("GetSliderValue"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderMin>("SetSliderMin"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderMax>("SetSliderMax"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderMin>("GetSliderMin"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderMax>("GetSliderMax"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsSliderWholeNumber>("IsSliderWholeNumber"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::UnlockScrollrect>("UnlockScrollrect"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::HasScroll>("HasScroll"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollrectToCenter>("ScrollrectToCenter"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::InitPage>("InitPage"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollPre>("ScrollPre"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollNext>("ScrollNext"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -823,4 +842,117 @@ int OVLuaUIObject::GetEnabled(lua_State* L) {
     if (!node) return PushNode(L, nullptr);
     OVLuaStack::PushBool(L, node->GetEnabled());
     return 1;
+}
+
+// ---------------------------------------------------------------- toggles, sliders, scroll views, pages
+
+int OVLuaUIObject::GetToggleOn(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->GetToggleOn());
+    return 1;
+}
+
+int OVLuaUIObject::GetToggleGroupAnyOn(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->GetToggleGroupAnyOn());
+    return 1;
+}
+
+int OVLuaUIObject::SetToggleOn(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetToggleOn(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetToggleOnWithoutNotify(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetToggleOnWithoutNotify(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::NotifyValueChanged(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->NotifyValueChanged();
+    return 0;
+}
+
+int OVLuaUIObject::SetToggleInteractable(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetToggleInteractable(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetSliderValue(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSliderValue(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetSliderValue(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetSliderValue());
+    return 1;
+}
+
+int OVLuaUIObject::SetSliderMin(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSliderMin(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetSliderMax(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSliderMax(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetSliderMin(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetSliderMin());
+    return 1;
+}
+
+int OVLuaUIObject::GetSliderMax(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetSliderMax());
+    return 1;
+}
+
+int OVLuaUIObject::IsSliderWholeNumber(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsSliderWholeNumber());
+    return 1;
+}
+
+int OVLuaUIObject::UnlockScrollrect(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->UnlockScrollrect(OVLuaStack::ToBool(L, 2)));
+    return 1;
+}
+
+int OVLuaUIObject::HasScroll(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->HasScroll());
+    return 1;
+}
+
+int OVLuaUIObject::ScrollrectToCenter(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollrectToCenter(OVLuaStack::ToBytes(L, 2), OVLuaStack::ToInt(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::InitPage(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->InitPage();
+    return 0;
+}
+
+int OVLuaUIObject::ScrollPre(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollPre();
+    return 0;
+}
+
+int OVLuaUIObject::ScrollNext(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollNext();
+    return 0;
 }

@@ -33,6 +33,11 @@
 //   SetRebuildLayoutImmediate(); SetActive(b), IsActive(), IsActiveInHierarchy();
 //   SetVisible(b), IsVisible(); IsCanvasGroup(), SetCanvasAlpha(a), GetCanvasAlpha();
 //   SetInteractable(b), SetEnabled(b), GetEnabled()
+//   node:GetToggleOn(), GetToggleGroupAnyOn(), SetToggleOn(b) (listeners on a change),
+//   SetToggleOnWithoutNotify(b), NotifyValueChanged(), SetToggleInteractable(b);
+//   SetSliderValue(v) (listeners run), GetSliderValue(), SetSliderMin/Max(v), GetSliderMin/Max(),
+//   IsSliderWholeNumber(); UnlockScrollrect(b) -> bool; HasScroll() -> bool;
+//   ScrollrectToCenter(childName, axis 1 vertical); InitPage(), ScrollPre(), ScrollNext()
 // Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
 // {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
 // (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
@@ -157,4 +162,24 @@ public:
     static int SetInteractable(lua_State* L);
     static int SetEnabled(lua_State* L);
     static int GetEnabled(lua_State* L);
+    // toggles, sliders, scroll views, pages
+    static int GetToggleOn(lua_State* L);
+    static int GetToggleGroupAnyOn(lua_State* L);
+    static int SetToggleOn(lua_State* L);
+    static int SetToggleOnWithoutNotify(lua_State* L);
+    static int NotifyValueChanged(lua_State* L);
+    static int SetToggleInteractable(lua_State* L);
+    static int SetSliderValue(lua_State* L);
+    static int GetSliderValue(lua_State* L);
+    static int SetSliderMin(lua_State* L);
+    static int SetSliderMax(lua_State* L);
+    static int GetSliderMin(lua_State* L);
+    static int GetSliderMax(lua_State* L);
+    static int IsSliderWholeNumber(lua_State* L);
+    static int UnlockScrollrect(lua_State* L);
+    static int HasScroll(lua_State* L);
+    static int ScrollrectToCenter(lua_State* L);
+    static int InitPage(lua_State* L);
+    static int ScrollPre(lua_State* L);
+    static int ScrollNext(lua_State* L);
 };

@@ -260,6 +260,42 @@ public:
     // The first present of button, toggle, scroll view, loop scroll view; true without one.
     bool GetEnabled();
 
+    // ---- toggles, sliders, scroll views and pages
+    bool GetToggleOn();
+    bool GetToggleGroupAnyOn();
+    // Its listeners (event 21) run when the state changes.
+    void SetToggleOn(bool on);
+    void SetToggleOnWithoutNotify(bool on);
+    // Runs the toggle's listeners with its current state.
+    void NotifyValueChanged();
+    void SetToggleInteractable(bool on);
+    // Through the slider's own setter, so its listeners (event 23) run on a change.
+    void SetSliderValue(float value);
+    float GetSliderValue();
+    void SetSliderMin(float value);
+    void SetSliderMax(float value);
+    float GetSliderMin();
+    float GetSliderMax();
+    bool IsSliderWholeNumber();
+    // The nearest loop scroll view among the node and all its parents takes the unlock flag;
+    // without one the nearest scroll view is enabled or disabled; false with neither.
+    bool UnlockScrollrect(bool unlock);
+    // A loop scroll view or a scroll view on the node or an active parent.
+    bool HasScroll() const;
+    // Scrolls the node's scroll view so that the child (FindChildEX) comes to the view's centre
+    // along the axis (1 vertical, else horizontal).
+    void ScrollrectToCenter(std::string_view childName, int axis);
+    void InitPage();
+    void ScrollPre();
+    void ScrollNext();
+    // The axis-aligned bounds (centre, size) of the source's world corners in the target's local
+    // space; empty for a null source.
+    struct Bounds {
+        engine::Vector3 center;
+        engine::Vector3 size;
+    };
+    static Bounds TransformBoundsTo(const engine::RectTransform* source, const engine::Transform* target);
+
     // ---- widget slots (the kind bits say which were looked up)
     engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
     // The image, else a UICircleImage.

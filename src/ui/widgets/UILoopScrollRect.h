@@ -15,6 +15,13 @@ public:
     int itemTypeEnd = 0;
     engine::MulticastDelegate<engine::Vector2> onValueChanged;
 
+    // Stored as the unlock flag: true allows dragging and wheel scrolling, false blocks them.
+    void SetScrollDisable(bool unlock) { m_Unlock = unlock; }
+    bool scrollUnlocked() const { return m_Unlock; }
+
     // Raises onValueChanged with the normalised position, each listener guarded.
     void NotifyValueChanged(const engine::Vector2& position);
+
+private:
+    bool m_Unlock = true;
 };

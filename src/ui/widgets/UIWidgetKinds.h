@@ -47,9 +47,24 @@ class UILive2D : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UILive2D";
 };
+// Pages side by side in a scroll view: the pages are the active children of the scroll view's
+// content, counted by InitListPage; stepping moves one page, clamped at the ends, and puts the
+// scroll view of the same object at that page's normalised position.
 class UIPageScrollView : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UIPageScrollView";
+    // Horizontal pages unless vertical.
+    bool vertical = false;
+    void InitListPage();
+    void ScrollPre() { ScrollToPage(m_Page - 1); }
+    void ScrollNext() { ScrollToPage(m_Page + 1); }
+    int pageCount() const { return m_Count; }
+    int currentPage() const { return m_Page; }
+
+private:
+    void ScrollToPage(int page);
+    int m_Count = 0;
+    int m_Page = 0;
 };
 // Texts that reveal (typewriter) or scroll (marquee) their text. Setting a changed text
 // through them starts the reveal or the scroll again; the same text again leaves it running.

@@ -65,7 +65,8 @@ void UIWidgetTypes::Register() {
         .Register(UIContentFitText::TypeName);
     RegisterPlain<UIImagePhoto>();
     RegisterPlain<UILive2D>();
-    RegisterPlain<UIPageScrollView>();
+    FieldTable<UIPageScrollView>().Enabled().Member("vertical", &UIPageScrollView::vertical).Register(
+        UIPageScrollView::TypeName);
     TextFields<UIDynamicText>().Register(UIDynamicText::TypeName);
     TextFields<UIScrollText>().Register(UIScrollText::TypeName);
 }
