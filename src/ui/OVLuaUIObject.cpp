@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
@@ -99,6 +100,26 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::InitPage>("InitPage"),
     OVLuaGuard::Guarded<&OVLuaUIObject::ScrollPre>("ScrollPre"),
     OVLuaGuard::Guarded<&OVLuaUIObject::ScrollNext>("ScrollNext"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSprite>("SetSprite"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSprite>("SetUIImage"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetAtlasSprite>("SetAtlasSprite"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ClearImage>("ClearImage"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImageGray>("SetImageGray"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImageEnable>("SetImageEnable"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetColor>("SetColor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetNativeColor>("SetNativeColor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetNativeSize>("SetNativeSize"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImagePhoto>("SetImagePhoto"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImagePhotoActive>("SetImagePhotoActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::StopLoadingImagePhoto>("StopLoadingImagePhoto"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSpriteName>("GetSpriteName"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetAlpha>("SetAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetAlpha>("GetAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetDirty>("SetDirty"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetOutlineColor>("SetOutlineColor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrame>("SetUIFrame"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrameTime>("SetUIFrameTime"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::UnloadSprites>("UnloadSprites"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -954,5 +975,119 @@ int OVLuaUIObject::ScrollPre(lua_State* L) {
 
 int OVLuaUIObject::ScrollNext(lua_State* L) {
     if (OVUIObject* node = Self(L)) node->ScrollNext();
+    return 0;
+}
+
+// ---------------------------------------------------------------- images, sprites, colours
+
+int OVLuaUIObject::SetSprite(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSprite(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetAtlasSprite(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetAtlasSprite(std::string(OVLuaStack::ToBytes(L, 2)), std::string(OVLuaStack::ToBytes(L, 3)));
+    return 0;
+}
+
+int OVLuaUIObject::ClearImage(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ClearImage();
+    return 0;
+}
+
+int OVLuaUIObject::SetImageGray(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetImageGray(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetImageEnable(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetImageEnable(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetColor(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetColor(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetNativeColor(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetNativeColor(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4), OVLuaStack::ToFloat(L, 5));
+    return 0;
+}
+
+int OVLuaUIObject::SetNativeSize(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetNativeSize(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetImagePhoto(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node || !lua_isstring(L, 2)) return 0;  // a null file is refused
+    node->SetImagePhoto(std::string(OVLuaStack::ToBytes(L, 2)));
+    return 0;
+}
+
+int OVLuaUIObject::SetImagePhotoActive(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetImagePhotoActive(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::StopLoadingImagePhoto(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->StopLoadingImagePhoto();
+    return 0;
+}
+
+int OVLuaUIObject::GetSpriteName(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBytes(L, node->GetSpriteName());
+    return 1;
+}
+
+int OVLuaUIObject::SetAlpha(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetAlpha(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetAlpha(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetAlpha());
+    return 1;
+}
+
+int OVLuaUIObject::SetDirty(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetDirty();
+    return 0;
+}
+
+int OVLuaUIObject::SetOutlineColor(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetOutlineColor(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetUIFrame(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetUIFrame(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetUIFrameTime(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return 0;
+    std::vector<float> times;
+    if (lua_istable(L, 2)) {
+        const int n = static_cast<int>(lua_objlen(L, 2));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, 2, i);
+            times.push_back(static_cast<float>(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+        }
+    }
+    node->SetUIFrameTime(std::move(times));
+    return 0;
+}
+
+int OVLuaUIObject::UnloadSprites(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->UnloadSprites();
     return 0;
 }

@@ -38,6 +38,11 @@
 //   SetSliderValue(v) (listeners run), GetSliderValue(), SetSliderMin/Max(v), GetSliderMin/Max(),
 //   IsSliderWholeNumber(); UnlockScrollrect(b) -> bool; HasScroll() -> bool;
 //   ScrollrectToCenter(childName, axis 1 vertical); InitPage(), ScrollPre(), ScrollNext()
+//   node:SetSprite(name) (SetUIImage the same): "name" or "atlas:sprite"; SetAtlasSprite(atlas,
+//   sprite); ClearImage(); SetImageGray(b); SetImageEnable(b); SetColor("RRGGBBAA");
+//   SetNativeColor(r, g, b, a); SetNativeSize(b); SetImagePhoto(file), SetImagePhotoActive(b),
+//   StopLoadingImagePhoto(); GetSpriteName() -> string; SetAlpha(a), GetAlpha(); SetDirty();
+//   SetOutlineColor("RRGGBBAA"); SetUIFrame(name), SetUIFrameTime({seconds...}), UnloadSprites()
 // Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
 // {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
 // (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
@@ -182,4 +187,24 @@ public:
     static int InitPage(lua_State* L);
     static int ScrollPre(lua_State* L);
     static int ScrollNext(lua_State* L);
+    // images, sprites, colours
+    static int SetSprite(lua_State* L);
+    static int SetAtlasSprite(lua_State* L);
+    static int ClearImage(lua_State* L);
+    static int SetImageGray(lua_State* L);
+    static int SetImageEnable(lua_State* L);
+    static int SetColor(lua_State* L);
+    static int SetNativeColor(lua_State* L);
+    static int SetNativeSize(lua_State* L);
+    static int SetImagePhoto(lua_State* L);
+    static int SetImagePhotoActive(lua_State* L);
+    static int StopLoadingImagePhoto(lua_State* L);
+    static int GetSpriteName(lua_State* L);
+    static int SetAlpha(lua_State* L);
+    static int GetAlpha(lua_State* L);
+    static int SetDirty(lua_State* L);
+    static int SetOutlineColor(lua_State* L);
+    static int SetUIFrame(lua_State* L);
+    static int SetUIFrameTime(lua_State* L);
+    static int UnloadSprites(lua_State* L);
 };

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
@@ -31,6 +32,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RawImage.h"
@@ -40,6 +42,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "resources/AssetTypes.h"
 #include "ui/OVUIObjectData.h"
 #include "ui/widgets/UICompTable.h"
 #include "ui/widgets/UIList.h"
@@ -296,6 +299,34 @@ public:
     };
     static Bounds TransformBoundsTo(const engine::RectTransform* source, const engine::Transform* target);
 
+    // ---- images, sprites and colours
+    // A plain name shows the sprite of "sprite/{name}.bundle"; "atlas:sprite" the sprite of that
+    // name in "ui/{atlas}.bundle". The same name twice in a row is ignored. The node holds one
+    // bundle reference, on the bundle of the sprite shown; it moves when a new sprite arrives.
+    void SetSprite(std::string_view name);
+    void SetAtlasSprite(const std::string& atlas, const std::string& sprite);
+    // Empties the image, gives the reference back and detaches pending loads (which go on
+    // filling the cache).
+    void ClearImage();
+    void SetImageGray(bool gray);
+    void SetImageEnable(bool on);
+    // "RRGGBBAA" (optionally "0x" first) to image, raw image, text and pop text.
+    void SetColor(std::string_view color);
+    void SetNativeColor(float r, float g, float b, float a);
+    void SetNativeSize(bool on);
+    void SetImagePhoto(const std::string& file);
+    void SetImagePhotoActive(bool on);
+    void StopLoadingImagePhoto();
+    std::string GetSpriteName();
+    void SetAlpha(float alpha);
+    // The text's alpha, else the image's, else 1.
+    float GetAlpha();
+    void SetDirty();
+    void SetOutlineColor(std::string_view color);
+    void SetUIFrame(std::string_view name);
+    void SetUIFrameTime(std::vector<float> times);
+    void UnloadSprites();
+
     // ---- widget slots (the kind bits say which were looked up)
     engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
     // The image, else a UICircleImage.
@@ -341,6 +372,11 @@ public:
     std::optional<std::string> _CacheText;
     bool m_UseNativeSize = false;
     std::string m_strAssetBundleRef;
+    std::string m_strAssetBundleLoading;
+    std::uint32_t m_LoadSpriteTaskId = 0;
+    std::uint32_t m_LoadAtlasSpriteTaskId = 0;
+    std::int32_t lastSetHashCode = 0;
+    std::string m_atlasSpriteName;
     engine::Vector2 m_designResolution{1920, 1080};
 
 private:
@@ -358,6 +394,17 @@ private:
 
     engine::Ref<engine::RectTransform> m_rectFrans;
     engine::Ref<UIContentFitText> m_contentFitText;
+    // The name behind lastSetHashCode: names that share a hash are still told apart.
+    std::string m_lastSetName;
+    bool m_hasLastSet = false;
+    LoadMultiAction m_onSpriteLoaded;
+    LoadMultiAction m_onAtlasLoaded;
+    engine::Image* SpriteImage();
+    // True when the name repeats the last one given (else it becomes the last one).
+    bool RepeatsLastSet(std::string_view name);
+    void DetachSpriteLoads();
+    void ShowLoadedSprite(std::shared_ptr<engine::Sprite> sprite);
+    void ApplyNativeSize();
     bool m_fitTextInited = false;
     engine::Ref<OVUILongPressHandler> m_LongPressHandler;
     std::int32_t m_bitInitMask = 0;

@@ -1,8 +1,14 @@
 #include "ui/widgets/UIWidgetKinds.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/OVLogManager.h"
+#include "engine/assets/PngTexture.h"
+#include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "resources/OVAssetsManager.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextGenerator.h"
 
@@ -103,4 +109,85 @@ void UIPageScrollView::ScrollToPage(int page) {
         scroll->SetVerticalNormalizedPosition(1 - position);
     else
         scroll->SetHorizontalNormalizedPosition(position);
+}
+
+bool UIImagePhoto::SetImageFile(const std::string& file) {
+    engine::Image* image = GetComponent<engine::Image>();
+    if (!image) return false;
+    std::string error;
+    std::shared_ptr<engine::Texture> texture = engine::PngTexture::Load(file, error);
+    if (!texture) {
+        OVLogManager::Instance().LogError("UIImagePhoto cannot show \"{0}\": {1}", file, error);
+        return false;
+    }
+    auto sprite = std::make_shared<engine::Sprite>(texture->GetName());
+    sprite->texture = texture;
+    sprite->rect = {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    m_Sprite = sprite;
+    m_File = file;
+    image->SetSprite(std::move(sprite));
+    return true;
+}
+
+UIFrameAnimation::~UIFrameAnimation() { Detach(); }
+
+void UIFrameAnimation::Detach() {
+    if (m_TaskId != 0) OVAssetsManager::Instance().RemoveLoad(m_TaskId, {}, m_OnLoaded, {});
+    m_TaskId = 0;
+    m_Loading.clear();
+}
+
+void UIFrameAnimation::LoadSprites(const std::string& atlas, const std::string& name) {
+    Detach();
+    if (!m_OnLoaded) m_OnLoaded = LoadMultiAction([this](const AssetObjects& objs, const std::string&, AssetType) {
+        m_TaskId = 0;
+        OnLoaded(objs);
+    });
+    m_Prefix = name;
+    m_Loading = "ui/" + atlas + ".bundle";
+    m_TaskId = OVAssetsManager::Instance().LoadUIMultiAssets(m_Loading, m_OnLoaded, AssetType::UI);
+}
+
+void UIFrameAnimation::OnLoaded(const AssetObjects& objs) {
+    std::vector<std::shared_ptr<engine::Sprite>> frames;
+    for (const auto& obj : objs)
+        if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(obj))
+            if (sprite->GetName().starts_with(m_Prefix)) frames.push_back(std::move(sprite));
+    const std::string bundle = std::move(m_Loading);
+    m_Loading.clear();
+    if (frames.empty()) return;
+    UnloadSprites();
+    m_Frames = std::move(frames);
+    m_Bundle = bundle;
+    OVAssetsManager::Instance().IncAssetBundleRefCount(m_Bundle);
+    Show();
+}
+
+void UIFrameAnimation::UnloadSprites() {
+    m_Frames.clear();
+    m_Frame = 0;
+    m_Elapsed = 0;
+    if (!m_Bundle.empty()) OVAssetsManager::Instance().DecAssetBundleRefCount(m_Bundle);
+    m_Bundle.clear();
+}
+
+void UIFrameAnimation::Show() {
+    engine::Image* image = GetComponent<engine::Image>();
+    if (!image || m_Frames.empty()) return;
+    image->SetSprite(m_Frames[static_cast<std::size_t>(m_Frame)]);
+    if (useNativeSize) image->SetNativeSize();
+}
+
+void UIFrameAnimation::Update() {
+    if (m_Frames.size() < 2) return;
+    m_Elapsed += engine::Time::deltaTime();
+    for (int guard = 0; guard < 1000; ++guard) {
+        const std::size_t i = static_cast<std::size_t>(m_Frame);
+        float t = frameTimes.empty() ? DefaultFrameTime : frameTimes[std::min(i, frameTimes.size() - 1)];
+        if (t <= 0) t = DefaultFrameTime;
+        if (m_Elapsed < t) break;
+        m_Elapsed -= t;
+        m_Frame = (m_Frame + 1) % static_cast<int>(m_Frames.size());
+    }
+    Show();
 }
