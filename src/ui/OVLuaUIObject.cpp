@@ -120,6 +120,39 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrame>("SetUIFrame"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrameTime>("SetUIFrameTime"),
     OVLuaGuard::Guarded<&OVLuaUIObject::UnloadSprites>("UnloadSprites"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListReposition>("SetListReposition"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddListItem>("AddListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddListItemFront>("AddListItemFront"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddMultiItem>("AddMultiItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddMultiItemFront>("AddMultiItemFront"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::TryAddListItem>("TryAddListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::TryAddMultiItem>("TryAddMultiItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::EndTryAddListItem>("EndTryAddListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListItem>("RemoveListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListItemByIndex>("RemoveListItemByIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveAllListItem>("RemoveAllListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IdleListItemByIndex>("IdleListItemByIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IdleAllListItem>("IdleAllListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListItemCount>("GetListItemCount"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListItemByIndex>("GetListItemByIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::PlayFlyIn>("PlayFlyIn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::StopFlyIn>("StopFlyIn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::MoveThenRemoveAll>("MoveThenRemoveAll"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollUIListToBottom>("ScrollUIListToBottom"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollListToNextItem>("ScrollListToNextItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::isAutoScrolling>("isAutoScrolling"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListCellWidth>("GetListCellWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListCellHeight>("GetListCellHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsListLoopMode>("IsListLoopMode"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopModeCount>("GetListLoopModeCount"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListLoopModeCount>("SetListLoopModeCount"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddListLoopMode>("AddListLoopMode"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListLoopMode>("RemoveListLoopMode"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsListLoopAtEnd>("IsListLoopAtEnd"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopStartIndex>("GetListLoopStartIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopEndIndex>("GetListLoopEndIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListItemInMaskCenter>("SetListItemInMaskCenter"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListItemInMaskCenterHorizontal>("SetListItemInMaskCenterHorizontal"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -759,7 +792,9 @@ int OVLuaUIObject::GetCanvasPos(lua_State* L) {
 }
 
 int OVLuaUIObject::SetCanvasPos(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetCanvasPos(OVLuaStack::ToInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToInt(L, 4), OVLuaStack::ToInt(L, 5), OVLuaStack::ToInt(L, 6), OVLuaStack::ToInt(L, 7));
+    if (OVUIObject* node = Self(L))
+        node->SetCanvasPos(OVLuaStack::ToInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToInt(L, 4),
+                           OVLuaStack::ToInt(L, 5), OVLuaStack::ToInt(L, 6), OVLuaStack::ToInt(L, 7));
     return 0;
 }
 
@@ -769,7 +804,8 @@ int OVLuaUIObject::ResetPosForPad(lua_State* L) {
 }
 
 int OVLuaUIObject::MoveTo(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->MoveTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
+    if (OVUIObject* node = Self(L))
+        node->MoveTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
     return 0;
 }
 
@@ -986,7 +1022,8 @@ int OVLuaUIObject::SetSprite(lua_State* L) {
 }
 
 int OVLuaUIObject::SetAtlasSprite(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetAtlasSprite(std::string(OVLuaStack::ToBytes(L, 2)), std::string(OVLuaStack::ToBytes(L, 3)));
+    if (OVUIObject* node = Self(L))
+        node->SetAtlasSprite(std::string(OVLuaStack::ToBytes(L, 2)), std::string(OVLuaStack::ToBytes(L, 3)));
     return 0;
 }
 
@@ -1011,7 +1048,9 @@ int OVLuaUIObject::SetColor(lua_State* L) {
 }
 
 int OVLuaUIObject::SetNativeColor(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetNativeColor(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4), OVLuaStack::ToFloat(L, 5));
+    if (OVUIObject* node = Self(L))
+        node->SetNativeColor(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
+                             OVLuaStack::ToFloat(L, 5));
     return 0;
 }
 
@@ -1089,5 +1128,197 @@ int OVLuaUIObject::SetUIFrameTime(lua_State* L) {
 
 int OVLuaUIObject::UnloadSprites(lua_State* L) {
     if (OVUIObject* node = Self(L)) node->UnloadSprites();
+    return 0;
+}
+
+// ---------------------------------------------------------------- lists
+
+int OVLuaUIObject::SetListReposition(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetListReposition(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::AddListItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddListItem() : nullptr);
+}
+
+int OVLuaUIObject::AddListItemFront(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddListItemFront() : nullptr);
+}
+
+int OVLuaUIObject::AddMultiItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddMultiItem(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
+}
+
+int OVLuaUIObject::AddMultiItemFront(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddMultiItemFront(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
+}
+
+int OVLuaUIObject::TryAddListItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->TryAddListItem() : nullptr);
+}
+
+int OVLuaUIObject::TryAddMultiItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->TryAddMultiItem(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
+}
+
+int OVLuaUIObject::EndTryAddListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->EndTryAddListItem();
+    return 0;
+}
+
+int OVLuaUIObject::RemoveListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveListItem(To(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::RemoveListItemByIndex(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveListItemByIndex(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::RemoveAllListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveAllListItem();
+    return 0;
+}
+
+int OVLuaUIObject::IdleListItemByIndex(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->IdleListItemByIndex(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IdleAllListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->IdleAllListItem();
+    return 0;
+}
+
+int OVLuaUIObject::GetListItemCount(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListItemCount());
+    return 1;
+}
+
+int OVLuaUIObject::GetListItemByIndex(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->GetListItemByIndex(OVLuaStack::ToInt(L, 2)) : nullptr);
+}
+
+int OVLuaUIObject::PlayFlyIn(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->PlayFlyIn();
+    return 0;
+}
+
+int OVLuaUIObject::StopFlyIn(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->StopFlyIn();
+    return 0;
+}
+
+int OVLuaUIObject::MoveThenRemoveAll(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->MoveThenRemoveAll(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::ScrollUIListToBottom(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollUIListToBottom(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::ScrollListToNextItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollListToNextItem(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::isAutoScrolling(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->isAutoScrolling());
+    return 1;
+}
+
+int OVLuaUIObject::GetListCellWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListCellWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetListCellHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListCellHeight());
+    return 1;
+}
+
+int OVLuaUIObject::IsListLoopMode(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsListLoopMode());
+    return 1;
+}
+
+int OVLuaUIObject::GetListLoopModeCount(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListLoopModeCount());
+    return 1;
+}
+
+int OVLuaUIObject::SetListLoopModeCount(lua_State* L) {
+    const int given = lua_gettop(L) - 1;
+    if (given != 1 && given != 2)
+        throw std::runtime_error("invalid arguments to method: Orvane.UI.OVUIObject.SetListLoopModeCount");
+    if (OVUIObject* node = Self(L))
+        node->SetListLoopModeCount(OVLuaStack::ToInt(L, 2), given == 2 && OVLuaStack::ToBool(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::AddListLoopMode(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->AddListLoopMode(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::RemoveListLoopMode(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveListLoopMode();
+    return 0;
+}
+
+int OVLuaUIObject::IsListLoopAtEnd(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsListLoopAtEnd());
+    return 1;
+}
+
+int OVLuaUIObject::GetListLoopStartIndex(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListLoopStartIndex());
+    return 1;
+}
+
+int OVLuaUIObject::GetListLoopEndIndex(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListLoopEndIndex());
+    return 1;
+}
+
+int OVLuaUIObject::SetListItemInMaskCenter(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->SetListItemInMaskCenter(OVLuaStack::ToInt(L, 2)));
+    return 1;
+}
+
+int OVLuaUIObject::SetListItemInMaskCenterHorizontal(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetListItemInMaskCenterHorizontal(OVLuaStack::ToInt(L, 2));
     return 0;
 }

@@ -43,6 +43,17 @@
 //   SetNativeColor(r, g, b, a); SetNativeSize(b); SetImagePhoto(file), SetImagePhotoActive(b),
 //   StopLoadingImagePhoto(); GetSpriteName() -> string; SetAlpha(a), GetAlpha(); SetDirty();
 //   SetOutlineColor("RRGGBBAA"); SetUIFrame(name), SetUIFrameTime({seconds...}), UnloadSprites()
+//   node:SetListReposition(now); AddListItem(), AddListItemFront(), AddMultiItem(template),
+//   AddMultiItemFront(template), TryAddListItem(), TryAddMultiItem(template) -> item node or nil;
+//   EndTryAddListItem(); RemoveListItem(item), RemoveListItemByIndex(i), RemoveAllListItem();
+//   IdleListItemByIndex(i), IdleAllListItem(); GetListItemCount(), GetListItemByIndex(i);
+//   PlayFlyIn(), StopFlyIn(), MoveThenRemoveAll(x, y, t), ScrollUIListToBottom(t),
+//   ScrollListToNextItem(dir), isAutoScrolling(); GetListCellWidth/Height(); IsListLoopMode(),
+//   GetListLoopModeCount(); SetListLoopModeCount(n[, force]) (one or two arguments, else an
+//   error; refreshes: event 27 per live item); AddListLoopMode(n) (no refresh);
+//   RemoveListLoopMode(); IsListLoopAtEnd() (on the loop scroll view's node);
+//   GetListLoopStartIndex/EndIndex(); SetListItemInMaskCenter(i) -> index;
+//   SetListItemInMaskCenterHorizontal(i)
 // Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
 // {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
 // (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
@@ -207,4 +218,38 @@ public:
     static int SetUIFrame(lua_State* L);
     static int SetUIFrameTime(lua_State* L);
     static int UnloadSprites(lua_State* L);
+    // lists
+    static int SetListReposition(lua_State* L);
+    static int AddListItem(lua_State* L);
+    static int AddListItemFront(lua_State* L);
+    static int AddMultiItem(lua_State* L);
+    static int AddMultiItemFront(lua_State* L);
+    static int TryAddListItem(lua_State* L);
+    static int TryAddMultiItem(lua_State* L);
+    static int EndTryAddListItem(lua_State* L);
+    static int RemoveListItem(lua_State* L);
+    static int RemoveListItemByIndex(lua_State* L);
+    static int RemoveAllListItem(lua_State* L);
+    static int IdleListItemByIndex(lua_State* L);
+    static int IdleAllListItem(lua_State* L);
+    static int GetListItemCount(lua_State* L);
+    static int GetListItemByIndex(lua_State* L);
+    static int PlayFlyIn(lua_State* L);
+    static int StopFlyIn(lua_State* L);
+    static int MoveThenRemoveAll(lua_State* L);
+    static int ScrollUIListToBottom(lua_State* L);
+    static int ScrollListToNextItem(lua_State* L);
+    static int isAutoScrolling(lua_State* L);
+    static int GetListCellWidth(lua_State* L);
+    static int GetListCellHeight(lua_State* L);
+    static int IsListLoopMode(lua_State* L);
+    static int GetListLoopModeCount(lua_State* L);
+    static int SetListLoopModeCount(lua_State* L);
+    static int AddListLoopMode(lua_State* L);
+    static int RemoveListLoopMode(lua_State* L);
+    static int IsListLoopAtEnd(lua_State* L);
+    static int GetListLoopStartIndex(lua_State* L);
+    static int GetListLoopEndIndex(lua_State* L);
+    static int SetListItemInMaskCenter(lua_State* L);
+    static int SetListItemInMaskCenterHorizontal(lua_State* L);
 };

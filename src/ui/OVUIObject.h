@@ -327,6 +327,48 @@ public:
     void SetUIFrameTime(std::vector<float> times);
     void UnloadSprites();
 
+    // ---- lists (every item is handed out as its node, so a recycled item keeps handle, events
+    // and user data)
+    void SetListReposition(bool immediately);
+    OVUIObject* AddListItem();
+    OVUIObject* AddListItemFront();
+    OVUIObject* AddMultiItem(const std::string& templateName);
+    OVUIObject* AddMultiItemFront(const std::string& templateName);
+    OVUIObject* TryAddListItem();
+    OVUIObject* TryAddMultiItem(const std::string& templateName);
+    void EndTryAddListItem();
+    void RemoveListItem(OVUIObject* item);
+    void RemoveListItemByIndex(int index);
+    void RemoveAllListItem();
+    void IdleListItemByIndex(int index);
+    void IdleAllListItem();
+    int GetListItemCount();
+    OVUIObject* GetListItemByIndex(int index);
+    void PlayFlyIn();
+    void StopFlyIn();
+    void MoveThenRemoveAll(float screenX, float screenY, float seconds);
+    void ScrollUIListToBottom(float seconds);
+    void ScrollListToNextItem(int direction);
+    bool isAutoScrolling();
+    float GetListCellWidth();
+    float GetListCellHeight();
+    bool IsListLoopMode();
+    int GetListLoopModeCount();
+    // Sets the count; with force the live items are re-evaluated first; then every live item is
+    // asked for its data again (event 27).
+    void SetListLoopModeCount(int count, bool forceUpdateItems = false);
+    // Adds to the count without refreshing.
+    void AddListLoopMode(int count);
+    void RemoveListLoopMode();
+    // Only on the node carrying the loop scroll view: its window reaches the count.
+    bool IsListLoopAtEnd();
+    int GetListLoopStartIndex();
+    int GetListLoopEndIndex();
+    // Brings the item to the start of the visible area (as far as the content allows); the
+    // index in the list (in loop mode, in the refilled window).
+    int SetListItemInMaskCenter(int index);
+    void SetListItemInMaskCenterHorizontal(int index);
+
     // ---- widget slots (the kind bits say which were looked up)
     engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
     // The image, else a UICircleImage.

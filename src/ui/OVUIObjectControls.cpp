@@ -28,7 +28,8 @@ void OVUIObject::SetToggleOnWithoutNotify(bool on) {
 }
 
 void OVUIObject::NotifyValueChanged() {
-    if (engine::Toggle* t = toggle()) engine::Engine::RaiseGuarded("Toggle.onValueChanged", t->onValueChanged, t->isOn());
+    if (engine::Toggle* t = toggle())
+        engine::Engine::RaiseGuarded("Toggle.onValueChanged", t->onValueChanged, t->isOn());
 }
 
 void OVUIObject::SetToggleInteractable(bool on) {
@@ -117,8 +118,7 @@ void OVUIObject::ScrollrectToCenter(std::string_view childName, int axis) {
         scroll->SetVerticalNormalizedPosition(std::clamp(scroll->verticalNormalizedPosition() - delta, 0.0f, 1.0f));
     } else {
         const float delta = (viewRect.center().x - itemBounds.center.x) / d;
-        scroll->SetHorizontalNormalizedPosition(
-            std::clamp(scroll->horizontalNormalizedPosition() - delta, 0.0f, 1.0f));
+        scroll->SetHorizontalNormalizedPosition(std::clamp(scroll->horizontalNormalizedPosition() - delta, 0.0f, 1.0f));
     }
 }
 

@@ -154,7 +154,8 @@ void OVUIObject::SetImageGray(bool gray) {
         return;
     }
     engine::GameObject* go = GetGameObject();
-    const bool masked = go->GetComponentInParent<engine::RectMask2D>(true) || go->GetComponentInParent<engine::Mask>(true);
+    const bool masked =
+        go->GetComponentInParent<engine::RectMask2D>(true) || go->GetComponentInParent<engine::Mask>(true);
     img->SetMaterial(masked ? ui.matDefUI : nullptr);
 }
 

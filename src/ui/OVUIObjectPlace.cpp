@@ -49,8 +49,7 @@ void OVUIObject::SetRectTransformScale(float x, float y) { GetTransform()->SetLo
 
 void OVUIObject::SetRotationZ(float degrees) {
     const double half = static_cast<double>(degrees) * std::numbers::pi / 360.0;
-    GetTransform()->SetLocalRotation(
-        {0, 0, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half))});
+    GetTransform()->SetLocalRotation({0, 0, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half))});
 }
 
 float OVUIObject::GetRotationZ() const {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "core/OVLogManager.h"
 #include "engine/text/Format.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/TextGenerator.h"
-#include "core/OVLogManager.h"
 #include "ui/OVUIObject.h"
 #include "ui/widgets/UIWidgetKinds.h"
 
@@ -84,7 +84,8 @@ void OVUIObject::SetTextLimitLine(int maxLine, float initWidth, std::string_view
     generator.Populate(value, t->GetGenerationSettings(RectSize(*this)));
     // A negative line count would give a negative width: only a positive one widens.
     if (maxLine > 0 && generator.lineCount() > maxLine && generator.characterCountVisible() > 0 && rt) {
-        const float width = std::ceil(static_cast<float>(generator.lineCount()) * initWidth / static_cast<float>(maxLine));
+        const float width =
+            std::ceil(static_cast<float>(generator.lineCount()) * initWidth / static_cast<float>(maxLine));
         rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, width);
     }
     t->SetText(std::move(value));
@@ -134,8 +135,7 @@ void OVUIObject::ValueTo(float from, float to, float seconds, const std::string&
         try {
             shown->SetText(engine::Format(format, value));
         } catch (const engine::FormatError& e) {
-            OVLogManager::Instance().LogError("OVUIObject.ValueTo format \"{0}\" is not valid: {1}", format,
-                                              e.what());
+            OVLogManager::Instance().LogError("OVUIObject.ValueTo format \"{0}\" is not valid: {1}", format, e.what());
             return false;
         }
         return true;

@@ -8,9 +8,9 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "resources/OVAssetsManager.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextGenerator.h"
+#include "resources/OVAssetsManager.h"
 
 namespace {
 
@@ -80,10 +80,8 @@ void UITextAutoChangeLine::ChangeLine() {
 
 void UIContentFitText::FitContent(engine::Text* text, engine::RectTransform* rect) {
     if (!text || !rect) return;
-    if (horizontalFit)
-        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, text->preferredWidth());
-    if (verticalFit)
-        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, text->preferredHeight());
+    if (horizontalFit) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, text->preferredWidth());
+    if (verticalFit) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, text->preferredHeight());
 }
 
 void UIPageScrollView::InitListPage() {
@@ -139,10 +137,11 @@ void UIFrameAnimation::Detach() {
 
 void UIFrameAnimation::LoadSprites(const std::string& atlas, const std::string& name) {
     Detach();
-    if (!m_OnLoaded) m_OnLoaded = LoadMultiAction([this](const AssetObjects& objs, const std::string&, AssetType) {
-        m_TaskId = 0;
-        OnLoaded(objs);
-    });
+    if (!m_OnLoaded)
+        m_OnLoaded = LoadMultiAction([this](const AssetObjects& objs, const std::string&, AssetType) {
+            m_TaskId = 0;
+            OnLoaded(objs);
+        });
     m_Prefix = name;
     m_Loading = "ui/" + atlas + ".bundle";
     m_TaskId = OVAssetsManager::Instance().LoadUIMultiAssets(m_Loading, m_OnLoaded, AssetType::UI);

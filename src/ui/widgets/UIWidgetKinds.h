@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "engine/assets/Sprite.h"
-#include "resources/AssetTypes.h"
-
 #include "engine/render/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "resources/AssetTypes.h"
 
 class UIActorModel : public engine::Behaviour {
 public:

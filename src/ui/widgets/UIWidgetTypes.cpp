@@ -41,6 +41,8 @@ void UIWidgetTypes::Register() {
         .Member("LoopModeCount", &UIList::LoopModeCount)
         .Member("cellWidth", &UIList::cellWidth)
         .Member("cellHeight", &UIList::cellHeight)
+        .Member("maxPerLine", &UIList::maxPerLine)
+        .Member("horizontalScroll", &UIList::horizontalScroll)
         .Register(UIList::TypeName);
     FieldTable<UILoopScrollRect>()
         .Enabled()
@@ -65,8 +67,10 @@ void UIWidgetTypes::Register() {
         .Register(UIContentFitText::TypeName);
     RegisterPlain<UIImagePhoto>();
     RegisterPlain<UILive2D>();
-    FieldTable<UIPageScrollView>().Enabled().Member("vertical", &UIPageScrollView::vertical).Register(
-        UIPageScrollView::TypeName);
+    FieldTable<UIPageScrollView>()
+        .Enabled()
+        .Member("vertical", &UIPageScrollView::vertical)
+        .Register(UIPageScrollView::TypeName);
     TextFields<UIDynamicText>().Register(UIDynamicText::TypeName);
     TextFields<UIScrollText>().Register(UIScrollText::TypeName);
 }

@@ -25,11 +25,11 @@ engine::PrefabNode At(engine::PrefabNode node, float x, float y) {
 // at content heights 0 and 200.
 engine::PrefabNode ScrollView(const char* name, engine::Vector2 contentSize) {
     const auto empty = nlohmann::json::object();
-    return SizedNode(name, {200, 200},
-                     {{"ScrollRect", {{"content", "view/content"}, {"viewport", "view"}, {"horizontal", false}}}},
-                     {SizedNode("view", {200, 200}, {},
-                                {SizedNode("content", contentSize, {},
-                                           {At(MethodNode("mid"), 0, 0), At(MethodNode("high"), 0, 200)})})});
+    return SizedNode(
+        name, {200, 200}, {{"ScrollRect", {{"content", "view/content"}, {"viewport", "view"}, {"horizontal", false}}}},
+        {SizedNode(
+            "view", {200, 200}, {},
+            {SizedNode("content", contentSize, {}, {At(MethodNode("mid"), 0, 0), At(MethodNode("high"), 0, 200)})})});
 }
 
 class UIControlMethods : public ovtest::UIMethodsTest {
@@ -38,7 +38,8 @@ protected:
         const auto empty = nlohmann::json::object();
         return {
             MethodNode("toggle", {{"Toggle", empty}}),
-            MethodNode("grouped", {{"ToggleGroup", {{"allowSwitchOff", true}}}, {"Toggle", {{"group", ""}, {"isOn", true}}}}),
+            MethodNode("grouped",
+                       {{"ToggleGroup", {{"allowSwitchOff", true}}}, {"Toggle", {{"group", ""}, {"isOn", true}}}}),
             MethodNode("slider", {{"Slider", {{"minValue", 0}, {"maxValue", 10}, {"wholeNumbers", true}}}}),
             MethodNode("plain"),
             ScrollView("sv", {200, 1000}),
@@ -46,8 +47,7 @@ protected:
             MethodNode("loop", {{"UILoopScrollRect", empty}, {"ScrollRect", empty}},
                        {MethodNode("row", {}, {MethodNode("cell")})}),
             MethodNode("pages", {{"ScrollRect", {{"content", "content"}}}, {"UIPageScrollView", empty}},
-                       {SizedNode("content", {300, 100}, {},
-                                  {MethodNode("p1"), MethodNode("p2"), MethodNode("p3")})}),
+                       {SizedNode("content", {300, 100}, {}, {MethodNode("p1"), MethodNode("p2"), MethodNode("p3")})}),
         };
     }
     std::string ExtraScript() const override {
@@ -115,14 +115,10 @@ TEST_F(UIControlMethods, SliderValueGoesThroughTheSlidersSetter) {
         const char* expected;
     };
     const Case cases[] = {
-        {"N('slider'):GetSliderValue()", "3"},
-        {"N('slider'):GetSliderMin()", "2"},
-        {"N('slider'):GetSliderMax()", "3"},
-        {"N('slider'):IsSliderWholeNumber()", "true"},
-        {"N('plain'):GetSliderValue()", "0"},
-        {"N('plain'):GetSliderMin()", "0"},
-        {"N('plain'):GetSliderMax()", "0"},
-        {"N('plain'):IsSliderWholeNumber()", "false"},
+        {"N('slider'):GetSliderValue()", "3"}, {"N('slider'):GetSliderMin()", "2"},
+        {"N('slider'):GetSliderMax()", "3"},   {"N('slider'):IsSliderWholeNumber()", "true"},
+        {"N('plain'):GetSliderValue()", "0"},  {"N('plain'):GetSliderMin()", "0"},
+        {"N('plain'):GetSliderMax()", "0"},    {"N('plain'):IsSliderWholeNumber()", "false"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }

@@ -30,7 +30,9 @@ protected:
             WriteBundle(writer, "sprite/" + file + ".bundle");
         }
         engine::BundleWriter atlas("icons");
-        atlas.AddTexture("iconstex", 8, 8).AddSprite("shield", "iconstex", {0, 0, 4, 4}).AddSprite("sword", "iconstex", {4, 0, 4, 8});
+        atlas.AddTexture("iconstex", 8, 8)
+            .AddSprite("shield", "iconstex", {0, 0, 4, 4})
+            .AddSprite("sword", "iconstex", {4, 0, 4, 8});
         WriteBundle(atlas, "ui/icons.bundle");
         UIMethodsTest::SetUp();
     }

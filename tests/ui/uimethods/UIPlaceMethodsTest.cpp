@@ -187,12 +187,9 @@ TEST_F(UIPlaceMethods, InteractableAndEnabledReachEachControlPresent) {
         const char* expected;
     };
     const Case cases[] = {
-        {"N('image'):GetEnabled()", "true"},
-        {"N('box'):GetEnabled()", "true"},
-        {"N('button'):GetEnabled()", "false"},
-        {"N('toggle'):GetEnabled()", "false"},
-        {"N('scroll'):GetEnabled()", "false"},
-        {"N('loop'):GetEnabled()", "false"},
+        {"N('image'):GetEnabled()", "true"},   {"N('box'):GetEnabled()", "true"},
+        {"N('button'):GetEnabled()", "false"}, {"N('toggle'):GetEnabled()", "false"},
+        {"N('scroll'):GetEnabled()", "false"}, {"N('loop'):GetEnabled()", "false"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
     // The first control present answers: the scroll view before the loop scroll view.

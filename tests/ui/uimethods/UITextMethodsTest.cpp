@@ -143,8 +143,8 @@ TEST_F(UITextMethods, LimitLineWidensWhenMoreLinesAreNeeded) {
         {2, 100, "", 100},
     };
     for (const auto& c : cases) {
-        Run("N('limit'):SetTextLimitLine(" + std::to_string(c.maxLine) + ", " + std::to_string(c.initWidth) +
-            ", '" + c.text + "')");
+        Run("N('limit'):SetTextLimitLine(" + std::to_string(c.maxLine) + ", " + std::to_string(c.initWidth) + ", '" +
+            c.text + "')");
         EXPECT_FLOAT_EQ(Size("limit").x, c.width) << c.maxLine << " " << c.text;
         EXPECT_FLOAT_EQ(Size("limit").y, 20) << c.text;
     }
