@@ -51,10 +51,10 @@ void UILoopScrollRect::SetOffset(float offset) {
     if (!content) return;
     offset = std::clamp(offset, 0.0f, std::max(0.0f, ContentLength() - ViewLength()));
     engine::Vector2 p = content->anchoredPosition();
-    if (l->horizontalScroll)
-        p.x = -offset;
-    else
-        p.y = offset;
+    float& along = l->horizontalScroll ? p.x : p.y;
+    const float want = l->horizontalScroll ? -offset : offset;
+    if (along == want) return;
+    along = want;
     content->SetAnchoredPosition(p);
 }
 
@@ -77,10 +77,13 @@ void UILoopScrollRect::UpdateWindow(bool refill) {
     int end = 0;
     if (cell > 0 && total > 0) {
         // Content size along the axis follows the count.
-        if (engine::RectTransform* content = l->rectTrans())
+        const float length = ContentLength();
+        if (engine::RectTransform* content = l->rectTrans(); content && length != m_ContentLength) {
             content->SetSizeWithCurrentAnchors(
                 l->horizontalScroll ? engine::RectTransform::Axis::Horizontal : engine::RectTransform::Axis::Vertical,
-                ContentLength());
+                length);
+            m_ContentLength = length;
+        }
         SetOffset(scrollOffset());
         const float offset = scrollOffset();
         const int firstLine = static_cast<int>(std::floor(offset / cell));
@@ -124,7 +127,9 @@ void UILoopScrollRect::UpdateWindow(bool refill) {
         engine::GameObject* item = keep[k];
         if (!item) continue;
         const int entry = start + static_cast<int>(k);
-        if (auto* rt = item->GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition(l->CellPosition(entry));
+        // Items that keep their entry keep their place.
+        if (fresh[k] || refill)
+            if (auto* rt = item->GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition(l->CellPosition(entry));
         m_Shown[item->GetInstanceID()] = entry;
         if (refill || fresh[k]) l->SetLoopData(item, entry);
     }
@@ -148,6 +153,7 @@ int UILoopScrollRect::RefillCells(int index) {
 void UILoopScrollRect::ClearCells() {
     if (UIList* l = list()) l->IdleAll();
     m_Shown.clear();
+    m_ContentLength = -1;
     itemTypeStart = 0;
     itemTypeEnd = 0;
 }

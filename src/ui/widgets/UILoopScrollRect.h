@@ -56,6 +56,7 @@ private:
     void SetOffset(float offset);
 
     bool m_Unlock = true;
+    float m_ContentLength = -1;
     int m_Stops = 0;
     engine::Ref<UIList> m_List;
     bool m_ListLooked = false;
