@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -205,6 +206,7 @@ void Engine::Step(float dt) {
 
     BehaviourPass(Behaviour::kUpdate, "Update", [](Behaviour* b) { b->Update(); });
     m_Routines.ResumeFramePass();
+    TweenService::Instance().Step(Time::deltaTime());
     BehaviourPass(Behaviour::kLateUpdate, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
     m_Routines.ResumeEndOfFramePass();
     ProcessDestroys();

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
@@ -30,6 +31,128 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::SetUserDataUInt64>("SetUserDataUInt64"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetUserDataUInt64>("GetUserDataUInt64"),
     OVLuaGuard::Guarded<&OVLuaUIObject::RegListener>("RegListener"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetText>("SetText"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetPureTextNoCache>("SetPureTextNoCache"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetPureTextNoCache>("SetPureText"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextWithEllipsis>("SetTextWithEllipsis"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextLimitLine>("SetTextLimitLine"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetText>("GetText"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextWidth>("GetTextWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextHeight>("GetTextHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextPreferredHeight>("GetTextPreferredHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextAlign>("SetTextAlign"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsTextEmpty>("IsTextEmpty"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetCharacterLimit>("GetCharacterLimit"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ValueTo>("ValueTo"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetPosX>("GetPosX"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetPosY>("GetPosY"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetPos>("SetPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetScale>("GetScale"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetRectTransformScale>("SetRectTransformScale"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetRotationZ>("SetRotationZ"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetRotationZ>("GetRotationZ"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetWidth>("GetWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetHeight>("GetHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetWidth>("SetWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetHeight>("SetHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetRectWidth>("GetRectWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetRectHeight>("GetRectHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetScreenPosX>("GetScreenPosX"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetScreenPosY>("GetScreenPosY"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetUICameraPosX>("GetUICameraPosX"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetUICameraPosY>("GetUICameraPosY"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetCanvasPos>("GetCanvasPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetCanvasPos>("SetCanvasPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ResetPosForPad>("ResetPosForPad"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::MoveTo>("MoveTo"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetParent>("SetParent"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::BringToFront>("BringToFront"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::BringToBack>("BringToBack"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetAllChildActive>("SetAllChildActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetRebuildLayoutImmediate>("SetRebuildLayoutImmediate"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetActive>("SetActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsActive>("IsActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsActiveInHierarchy>("IsActiveInHierarchy"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetVisible>("SetVisible"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsVisible>("IsVisible"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsCanvasGroup>("IsCanvasGroup"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetCanvasAlpha>("SetCanvasAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetCanvasAlpha>("GetCanvasAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetInteractable>("SetInteractable"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetEnabled>("SetEnabled"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetEnabled>("GetEnabled"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleOn>("GetToggleOn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleGroupAnyOn>("GetToggleGroupAnyOn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOn>("SetToggleOn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOnWithoutNotify>("SetToggleOnWithoutNotify"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::NotifyValueChanged>("NotifyValueChanged"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleInteractable>("SetToggleInteractable"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderValue>("SetSliderValue"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderValue>("GetSliderValue"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderMin>("SetSliderMin"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderMax>("SetSliderMax"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderMin>("GetSliderMin"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderMax>("GetSliderMax"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsSliderWholeNumber>("IsSliderWholeNumber"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::UnlockScrollrect>("UnlockScrollrect"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::HasScroll>("HasScroll"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollrectToCenter>("ScrollrectToCenter"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::InitPage>("InitPage"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollPre>("ScrollPre"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollNext>("ScrollNext"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSprite>("SetSprite"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetSprite>("SetUIImage"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetAtlasSprite>("SetAtlasSprite"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ClearImage>("ClearImage"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImageGray>("SetImageGray"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImageEnable>("SetImageEnable"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetColor>("SetColor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetNativeColor>("SetNativeColor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetNativeSize>("SetNativeSize"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImagePhoto>("SetImagePhoto"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetImagePhotoActive>("SetImagePhotoActive"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::StopLoadingImagePhoto>("StopLoadingImagePhoto"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetSpriteName>("GetSpriteName"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetAlpha>("SetAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetAlpha>("GetAlpha"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetDirty>("SetDirty"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetOutlineColor>("SetOutlineColor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrame>("SetUIFrame"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrameTime>("SetUIFrameTime"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::UnloadSprites>("UnloadSprites"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListReposition>("SetListReposition"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddListItem>("AddListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddListItemFront>("AddListItemFront"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddMultiItem>("AddMultiItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddMultiItemFront>("AddMultiItemFront"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::TryAddListItem>("TryAddListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::TryAddMultiItem>("TryAddMultiItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::EndTryAddListItem>("EndTryAddListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListItem>("RemoveListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListItemByIndex>("RemoveListItemByIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveAllListItem>("RemoveAllListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IdleListItemByIndex>("IdleListItemByIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IdleAllListItem>("IdleAllListItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListItemCount>("GetListItemCount"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListItemByIndex>("GetListItemByIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::PlayFlyIn>("PlayFlyIn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::StopFlyIn>("StopFlyIn"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::MoveThenRemoveAll>("MoveThenRemoveAll"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollUIListToBottom>("ScrollUIListToBottom"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollListToNextItem>("ScrollListToNextItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::isAutoScrolling>("isAutoScrolling"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListCellWidth>("GetListCellWidth"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListCellHeight>("GetListCellHeight"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsListLoopMode>("IsListLoopMode"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopModeCount>("GetListLoopModeCount"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListLoopModeCount>("SetListLoopModeCount"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::AddListLoopMode>("AddListLoopMode"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListLoopMode>("RemoveListLoopMode"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::IsListLoopAtEnd>("IsListLoopAtEnd"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopStartIndex>("GetListLoopStartIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopEndIndex>("GetListLoopEndIndex"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListItemInMaskCenter>("SetListItemInMaskCenter"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetListItemInMaskCenterHorizontal>("SetListItemInMaskCenterHorizontal"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -147,6 +270,22 @@ void PushVector2(lua_State* L, const engine::Vector2& v) {
     lua_pushnumber(L, v.y);
     lua_setfield(L, -2, "y");
     lua_getglobal(L, "Vector2");
+    if (lua_istable(L, -1))
+        lua_setmetatable(L, -2);
+    else
+        lua_pop(L, 1);
+}
+
+// A table {x =, y =, z =} with the global Vector3 as its metatable when the scripts define one.
+void PushVector3(lua_State* L, const engine::Vector3& v) {
+    lua_createtable(L, 0, 3);
+    lua_pushnumber(L, v.x);
+    lua_setfield(L, -2, "x");
+    lua_pushnumber(L, v.y);
+    lua_setfield(L, -2, "y");
+    lua_pushnumber(L, v.z);
+    lua_setfield(L, -2, "z");
+    lua_getglobal(L, "Vector3");
     if (lua_istable(L, -1))
         lua_setmetatable(L, -2);
     else
@@ -459,5 +598,727 @@ int OVLuaUIObject::RegListener(lua_State* L) {
     OVUIObjectData::ScriptRef function;
     if (lua_isfunction(L, 3)) function.Set(L, 3);
     node->RegListener(OVLuaStack::ToInt(L, 2), std::move(function));
+    return 0;
+}
+
+// ---------------------------------------------------------------- texts
+
+int OVLuaUIObject::SetText(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetText(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetPureTextNoCache(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetPureTextNoCache(std::string(OVLuaStack::ToBytes(L, 2)));
+    return 0;
+}
+
+int OVLuaUIObject::SetTextWithEllipsis(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTextWithEllipsis(std::string(OVLuaStack::ToBytes(L, 2)));
+    return 0;
+}
+
+int OVLuaUIObject::SetTextLimitLine(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->SetTextLimitLine(OVLuaStack::ToInt(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToBytes(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::GetText(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBytes(L, node->GetText());
+    return 1;
+}
+
+int OVLuaUIObject::GetTextWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetTextWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetTextHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetTextHeight());
+    return 1;
+}
+
+int OVLuaUIObject::GetTextPreferredHeight(lua_State* L) { return GetTextHeight(L); }
+
+int OVLuaUIObject::SetTextAlign(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTextAlign(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IsTextEmpty(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsTextEmpty());
+    return 1;
+}
+
+int OVLuaUIObject::GetCharacterLimit(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetCharacterLimit());
+    return 1;
+}
+
+int OVLuaUIObject::ValueTo(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->ValueTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
+                      std::string(OVLuaStack::ToBytes(L, 5)));
+    return 0;
+}
+
+// ---------------------------------------------------------------- place and visibility
+
+int OVLuaUIObject::GetPosX(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetPosX());
+    return 1;
+}
+
+int OVLuaUIObject::GetPosY(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetPosY());
+    return 1;
+}
+
+int OVLuaUIObject::SetPos(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetPos(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::GetScale(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    PushVector3(L, node->GetScale());
+    return 1;
+}
+
+int OVLuaUIObject::SetRectTransformScale(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetRectTransformScale(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::SetRotationZ(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetRotationZ(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetRotationZ(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetRotationZ());
+    return 1;
+}
+
+int OVLuaUIObject::GetWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetHeight());
+    return 1;
+}
+
+int OVLuaUIObject::SetWidth(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetWidth(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetHeight(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetHeight(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetRectWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetRectWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetRectHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetRectHeight());
+    return 1;
+}
+
+int OVLuaUIObject::GetScreenPosX(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetScreenPos().x);
+    return 1;
+}
+
+int OVLuaUIObject::GetScreenPosY(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetScreenPos().y);
+    return 1;
+}
+
+int OVLuaUIObject::GetUICameraPosX(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetUICameraPos().x);
+    return 1;
+}
+
+int OVLuaUIObject::GetUICameraPosY(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetUICameraPos().y);
+    return 1;
+}
+
+int OVLuaUIObject::GetCanvasPos(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    PushVector2(L, node->GetCanvasPos());
+    return 1;
+}
+
+int OVLuaUIObject::SetCanvasPos(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->SetCanvasPos(OVLuaStack::ToInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToInt(L, 4),
+                           OVLuaStack::ToInt(L, 5), OVLuaStack::ToInt(L, 6), OVLuaStack::ToInt(L, 7));
+    return 0;
+}
+
+int OVLuaUIObject::ResetPosForPad(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ResetPosForPad();
+    return 0;
+}
+
+int OVLuaUIObject::MoveTo(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->MoveTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::SetParent(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetParent(To(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::BringToFront(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->BringToFront();
+    return 0;
+}
+
+int OVLuaUIObject::BringToBack(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->BringToBack();
+    return 0;
+}
+
+int OVLuaUIObject::SetAllChildActive(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetAllChildActive(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetRebuildLayoutImmediate(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetRebuildLayoutImmediate();
+    return 0;
+}
+
+int OVLuaUIObject::SetActive(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetActive(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IsActive(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsActive());
+    return 1;
+}
+
+int OVLuaUIObject::IsActiveInHierarchy(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsActiveInHierarchy());
+    return 1;
+}
+
+int OVLuaUIObject::SetVisible(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetVisible(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IsVisible(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsVisible());
+    return 1;
+}
+
+int OVLuaUIObject::IsCanvasGroup(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsCanvasGroup());
+    return 1;
+}
+
+int OVLuaUIObject::SetCanvasAlpha(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetCanvasAlpha(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetCanvasAlpha(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetCanvasAlpha());
+    return 1;
+}
+
+int OVLuaUIObject::SetInteractable(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetInteractable(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetEnabled(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetEnabled(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetEnabled(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->GetEnabled());
+    return 1;
+}
+
+// ---------------------------------------------------------------- toggles, sliders, scroll views, pages
+
+int OVLuaUIObject::GetToggleOn(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->GetToggleOn());
+    return 1;
+}
+
+int OVLuaUIObject::GetToggleGroupAnyOn(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->GetToggleGroupAnyOn());
+    return 1;
+}
+
+int OVLuaUIObject::SetToggleOn(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetToggleOn(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetToggleOnWithoutNotify(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetToggleOnWithoutNotify(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::NotifyValueChanged(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->NotifyValueChanged();
+    return 0;
+}
+
+int OVLuaUIObject::SetToggleInteractable(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetToggleInteractable(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetSliderValue(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSliderValue(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetSliderValue(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetSliderValue());
+    return 1;
+}
+
+int OVLuaUIObject::SetSliderMin(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSliderMin(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetSliderMax(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSliderMax(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetSliderMin(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetSliderMin());
+    return 1;
+}
+
+int OVLuaUIObject::GetSliderMax(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetSliderMax());
+    return 1;
+}
+
+int OVLuaUIObject::IsSliderWholeNumber(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsSliderWholeNumber());
+    return 1;
+}
+
+int OVLuaUIObject::UnlockScrollrect(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->UnlockScrollrect(OVLuaStack::ToBool(L, 2)));
+    return 1;
+}
+
+int OVLuaUIObject::HasScroll(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->HasScroll());
+    return 1;
+}
+
+int OVLuaUIObject::ScrollrectToCenter(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollrectToCenter(OVLuaStack::ToBytes(L, 2), OVLuaStack::ToInt(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::InitPage(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->InitPage();
+    return 0;
+}
+
+int OVLuaUIObject::ScrollPre(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollPre();
+    return 0;
+}
+
+int OVLuaUIObject::ScrollNext(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollNext();
+    return 0;
+}
+
+// ---------------------------------------------------------------- images, sprites, colours
+
+int OVLuaUIObject::SetSprite(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetSprite(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetAtlasSprite(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->SetAtlasSprite(std::string(OVLuaStack::ToBytes(L, 2)), std::string(OVLuaStack::ToBytes(L, 3)));
+    return 0;
+}
+
+int OVLuaUIObject::ClearImage(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ClearImage();
+    return 0;
+}
+
+int OVLuaUIObject::SetImageGray(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetImageGray(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetImageEnable(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetImageEnable(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetColor(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetColor(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetNativeColor(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->SetNativeColor(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
+                             OVLuaStack::ToFloat(L, 5));
+    return 0;
+}
+
+int OVLuaUIObject::SetNativeSize(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetNativeSize(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetImagePhoto(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node || !lua_isstring(L, 2)) return 0;  // a null file is refused
+    node->SetImagePhoto(std::string(OVLuaStack::ToBytes(L, 2)));
+    return 0;
+}
+
+int OVLuaUIObject::SetImagePhotoActive(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetImagePhotoActive(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::StopLoadingImagePhoto(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->StopLoadingImagePhoto();
+    return 0;
+}
+
+int OVLuaUIObject::GetSpriteName(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBytes(L, node->GetSpriteName());
+    return 1;
+}
+
+int OVLuaUIObject::SetAlpha(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetAlpha(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::GetAlpha(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetAlpha());
+    return 1;
+}
+
+int OVLuaUIObject::SetDirty(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetDirty();
+    return 0;
+}
+
+int OVLuaUIObject::SetOutlineColor(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetOutlineColor(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetUIFrame(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetUIFrame(OVLuaStack::ToBytes(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetUIFrameTime(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return 0;
+    std::vector<float> times;
+    if (lua_istable(L, 2)) {
+        const int n = static_cast<int>(lua_objlen(L, 2));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, 2, i);
+            times.push_back(static_cast<float>(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+        }
+    }
+    node->SetUIFrameTime(std::move(times));
+    return 0;
+}
+
+int OVLuaUIObject::UnloadSprites(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->UnloadSprites();
+    return 0;
+}
+
+// ---------------------------------------------------------------- lists
+
+int OVLuaUIObject::SetListReposition(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetListReposition(OVLuaStack::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::AddListItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddListItem() : nullptr);
+}
+
+int OVLuaUIObject::AddListItemFront(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddListItemFront() : nullptr);
+}
+
+int OVLuaUIObject::AddMultiItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddMultiItem(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
+}
+
+int OVLuaUIObject::AddMultiItemFront(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->AddMultiItemFront(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
+}
+
+int OVLuaUIObject::TryAddListItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->TryAddListItem() : nullptr);
+}
+
+int OVLuaUIObject::TryAddMultiItem(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->TryAddMultiItem(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
+}
+
+int OVLuaUIObject::EndTryAddListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->EndTryAddListItem();
+    return 0;
+}
+
+int OVLuaUIObject::RemoveListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveListItem(To(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::RemoveListItemByIndex(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveListItemByIndex(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::RemoveAllListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveAllListItem();
+    return 0;
+}
+
+int OVLuaUIObject::IdleListItemByIndex(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->IdleListItemByIndex(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::IdleAllListItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->IdleAllListItem();
+    return 0;
+}
+
+int OVLuaUIObject::GetListItemCount(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListItemCount());
+    return 1;
+}
+
+int OVLuaUIObject::GetListItemByIndex(lua_State* L) {
+    OVUIObject* node = Self(L);
+    return PushNode(L, node ? node->GetListItemByIndex(OVLuaStack::ToInt(L, 2)) : nullptr);
+}
+
+int OVLuaUIObject::PlayFlyIn(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->PlayFlyIn();
+    return 0;
+}
+
+int OVLuaUIObject::StopFlyIn(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->StopFlyIn();
+    return 0;
+}
+
+int OVLuaUIObject::MoveThenRemoveAll(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->MoveThenRemoveAll(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::ScrollUIListToBottom(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollUIListToBottom(OVLuaStack::ToFloat(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::ScrollListToNextItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->ScrollListToNextItem(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::isAutoScrolling(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->isAutoScrolling());
+    return 1;
+}
+
+int OVLuaUIObject::GetListCellWidth(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListCellWidth());
+    return 1;
+}
+
+int OVLuaUIObject::GetListCellHeight(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListCellHeight());
+    return 1;
+}
+
+int OVLuaUIObject::IsListLoopMode(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsListLoopMode());
+    return 1;
+}
+
+int OVLuaUIObject::GetListLoopModeCount(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListLoopModeCount());
+    return 1;
+}
+
+int OVLuaUIObject::SetListLoopModeCount(lua_State* L) {
+    const int given = lua_gettop(L) - 1;
+    if (given != 1 && given != 2)
+        throw std::runtime_error("invalid arguments to method: Orvane.UI.OVUIObject.SetListLoopModeCount");
+    if (OVUIObject* node = Self(L))
+        node->SetListLoopModeCount(OVLuaStack::ToInt(L, 2), given == 2 && OVLuaStack::ToBool(L, 3));
+    return 0;
+}
+
+int OVLuaUIObject::AddListLoopMode(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->AddListLoopMode(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::RemoveListLoopMode(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->RemoveListLoopMode();
+    return 0;
+}
+
+int OVLuaUIObject::IsListLoopAtEnd(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushBool(L, node->IsListLoopAtEnd());
+    return 1;
+}
+
+int OVLuaUIObject::GetListLoopStartIndex(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListLoopStartIndex());
+    return 1;
+}
+
+int OVLuaUIObject::GetListLoopEndIndex(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->GetListLoopEndIndex());
+    return 1;
+}
+
+int OVLuaUIObject::SetListItemInMaskCenter(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return PushNode(L, nullptr);
+    OVLuaStack::PushNumber(L, node->SetListItemInMaskCenter(OVLuaStack::ToInt(L, 2)));
+    return 1;
+}
+
+int OVLuaUIObject::SetListItemInMaskCenterHorizontal(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetListItemInMaskCenterHorizontal(OVLuaStack::ToInt(L, 2));
     return 0;
 }

@@ -17,6 +17,43 @@
 //   node:SetUserDataNumber(n), node:GetUserDataNumber()  a number; 0 before a set
 //   node:SetUserDataUInt64(high, low), node:GetUserDataUInt64() -> high, low; 0, 0 before
 //   node:RegListener(id, f)         -> registers f (nil allowed) for the event id
+//   node:SetText(s)                 "\\n" (backslash, n) becomes a line break; clears _CacheText
+//   node:SetPureTextNoCache(s)      s unchanged into every text widget (SetPureText is the same
+//                                   function until the host's chunk puts its cached form there)
+//   node:SetTextWithEllipsis(s), node:SetTextLimitLine(maxLine, initWidth, s)
+//   node:GetText() -> string; node:GetTextWidth(), GetTextHeight(), GetTextPreferredHeight()
+//   node:SetTextAlign(anchor 0..8); node:IsTextEmpty() -> bool; node:GetCharacterLimit() -> int
+//   node:ValueTo(from, to, seconds, format)  counts the text through format's "{0}"
+//   node:GetPosX(), GetPosY(), SetPos(x, y)  anchored position; GetScale() -> {x, y, z} (global
+//   Vector3 as metatable when defined); SetRectTransformScale(x, y); SetRotationZ(deg),
+//   GetRotationZ() -> 0..360; GetWidth/GetHeight (size delta), SetWidth/SetHeight,
+//   GetRectWidth/GetRectHeight; GetScreenPosX/Y, GetUICameraPosX/Y, GetCanvasPos() -> {x, y};
+//   SetCanvasPos(x, y, left, right, top, bottom); ResetPosForPad(); MoveTo(x, y, seconds);
+//   SetParent(node); BringToFront(), BringToBack(); SetAllChildActive(b);
+//   SetRebuildLayoutImmediate(); SetActive(b), IsActive(), IsActiveInHierarchy();
+//   SetVisible(b), IsVisible(); IsCanvasGroup(), SetCanvasAlpha(a), GetCanvasAlpha();
+//   SetInteractable(b), SetEnabled(b), GetEnabled()
+//   node:GetToggleOn(), GetToggleGroupAnyOn(), SetToggleOn(b) (listeners on a change),
+//   SetToggleOnWithoutNotify(b), NotifyValueChanged(), SetToggleInteractable(b);
+//   SetSliderValue(v) (listeners run), GetSliderValue(), SetSliderMin/Max(v), GetSliderMin/Max(),
+//   IsSliderWholeNumber(); UnlockScrollrect(b) -> bool; HasScroll() -> bool;
+//   ScrollrectToCenter(childName, axis 1 vertical); InitPage(), ScrollPre(), ScrollNext()
+//   node:SetSprite(name) (SetUIImage the same): "name" or "atlas:sprite"; SetAtlasSprite(atlas,
+//   sprite); ClearImage(); SetImageGray(b); SetImageEnable(b); SetColor("RRGGBBAA");
+//   SetNativeColor(r, g, b, a); SetNativeSize(b); SetImagePhoto(file), SetImagePhotoActive(b),
+//   StopLoadingImagePhoto(); GetSpriteName() -> string; SetAlpha(a), GetAlpha(); SetDirty();
+//   SetOutlineColor("RRGGBBAA"); SetUIFrame(name), SetUIFrameTime({seconds...}), UnloadSprites()
+//   node:SetListReposition(now); AddListItem(), AddListItemFront(), AddMultiItem(template),
+//   AddMultiItemFront(template), TryAddListItem(), TryAddMultiItem(template) -> item node or nil;
+//   EndTryAddListItem(); RemoveListItem(item), RemoveListItemByIndex(i), RemoveAllListItem();
+//   IdleListItemByIndex(i), IdleAllListItem(); GetListItemCount(), GetListItemByIndex(i);
+//   PlayFlyIn(), StopFlyIn(), MoveThenRemoveAll(x, y, t), ScrollUIListToBottom(t),
+//   ScrollListToNextItem(dir), isAutoScrolling(); GetListCellWidth/Height(); IsListLoopMode(),
+//   GetListLoopModeCount(); SetListLoopModeCount(n[, force]) (one or two arguments, else an
+//   error; refreshes: event 27 per live item); AddListLoopMode(n) (no refresh);
+//   RemoveListLoopMode(); IsListLoopAtEnd() (on the loop scroll view's node);
+//   GetListLoopStartIndex/EndIndex(); SetListItemInMaskCenter(i) -> index;
+//   SetListItemInMaskCenterHorizontal(i)
 // Fields: EventRepeatAvoid, IsTracing (booleans), TracingActorID (number), TraceOffset (a table
 // {x =, y =}, with the global Vector2 as its metatable when the scripts define one), _CacheText
 // (string or nil), rectTrans (read only). "__eq" compares the engine objects, "__tostring" gives
@@ -90,4 +127,129 @@ public:
     static int SetUserDataUInt64(lua_State* L);
     static int GetUserDataUInt64(lua_State* L);
     static int RegListener(lua_State* L);
+    // texts
+    static int SetText(lua_State* L);
+    static int SetPureTextNoCache(lua_State* L);
+    static int SetTextWithEllipsis(lua_State* L);
+    static int SetTextLimitLine(lua_State* L);
+    static int GetText(lua_State* L);
+    static int GetTextWidth(lua_State* L);
+    static int GetTextHeight(lua_State* L);
+    static int GetTextPreferredHeight(lua_State* L);
+    static int SetTextAlign(lua_State* L);
+    static int IsTextEmpty(lua_State* L);
+    static int GetCharacterLimit(lua_State* L);
+    static int ValueTo(lua_State* L);
+    // place and visibility
+    static int GetPosX(lua_State* L);
+    static int GetPosY(lua_State* L);
+    static int SetPos(lua_State* L);
+    static int GetScale(lua_State* L);
+    static int SetRectTransformScale(lua_State* L);
+    static int SetRotationZ(lua_State* L);
+    static int GetRotationZ(lua_State* L);
+    static int GetWidth(lua_State* L);
+    static int GetHeight(lua_State* L);
+    static int SetWidth(lua_State* L);
+    static int SetHeight(lua_State* L);
+    static int GetRectWidth(lua_State* L);
+    static int GetRectHeight(lua_State* L);
+    static int GetScreenPosX(lua_State* L);
+    static int GetScreenPosY(lua_State* L);
+    static int GetUICameraPosX(lua_State* L);
+    static int GetUICameraPosY(lua_State* L);
+    static int GetCanvasPos(lua_State* L);
+    static int SetCanvasPos(lua_State* L);
+    static int ResetPosForPad(lua_State* L);
+    static int MoveTo(lua_State* L);
+    static int SetParent(lua_State* L);
+    static int BringToFront(lua_State* L);
+    static int BringToBack(lua_State* L);
+    static int SetAllChildActive(lua_State* L);
+    static int SetRebuildLayoutImmediate(lua_State* L);
+    static int SetActive(lua_State* L);
+    static int IsActive(lua_State* L);
+    static int IsActiveInHierarchy(lua_State* L);
+    static int SetVisible(lua_State* L);
+    static int IsVisible(lua_State* L);
+    static int IsCanvasGroup(lua_State* L);
+    static int SetCanvasAlpha(lua_State* L);
+    static int GetCanvasAlpha(lua_State* L);
+    static int SetInteractable(lua_State* L);
+    static int SetEnabled(lua_State* L);
+    static int GetEnabled(lua_State* L);
+    // toggles, sliders, scroll views, pages
+    static int GetToggleOn(lua_State* L);
+    static int GetToggleGroupAnyOn(lua_State* L);
+    static int SetToggleOn(lua_State* L);
+    static int SetToggleOnWithoutNotify(lua_State* L);
+    static int NotifyValueChanged(lua_State* L);
+    static int SetToggleInteractable(lua_State* L);
+    static int SetSliderValue(lua_State* L);
+    static int GetSliderValue(lua_State* L);
+    static int SetSliderMin(lua_State* L);
+    static int SetSliderMax(lua_State* L);
+    static int GetSliderMin(lua_State* L);
+    static int GetSliderMax(lua_State* L);
+    static int IsSliderWholeNumber(lua_State* L);
+    static int UnlockScrollrect(lua_State* L);
+    static int HasScroll(lua_State* L);
+    static int ScrollrectToCenter(lua_State* L);
+    static int InitPage(lua_State* L);
+    static int ScrollPre(lua_State* L);
+    static int ScrollNext(lua_State* L);
+    // images, sprites, colours
+    static int SetSprite(lua_State* L);
+    static int SetAtlasSprite(lua_State* L);
+    static int ClearImage(lua_State* L);
+    static int SetImageGray(lua_State* L);
+    static int SetImageEnable(lua_State* L);
+    static int SetColor(lua_State* L);
+    static int SetNativeColor(lua_State* L);
+    static int SetNativeSize(lua_State* L);
+    static int SetImagePhoto(lua_State* L);
+    static int SetImagePhotoActive(lua_State* L);
+    static int StopLoadingImagePhoto(lua_State* L);
+    static int GetSpriteName(lua_State* L);
+    static int SetAlpha(lua_State* L);
+    static int GetAlpha(lua_State* L);
+    static int SetDirty(lua_State* L);
+    static int SetOutlineColor(lua_State* L);
+    static int SetUIFrame(lua_State* L);
+    static int SetUIFrameTime(lua_State* L);
+    static int UnloadSprites(lua_State* L);
+    // lists
+    static int SetListReposition(lua_State* L);
+    static int AddListItem(lua_State* L);
+    static int AddListItemFront(lua_State* L);
+    static int AddMultiItem(lua_State* L);
+    static int AddMultiItemFront(lua_State* L);
+    static int TryAddListItem(lua_State* L);
+    static int TryAddMultiItem(lua_State* L);
+    static int EndTryAddListItem(lua_State* L);
+    static int RemoveListItem(lua_State* L);
+    static int RemoveListItemByIndex(lua_State* L);
+    static int RemoveAllListItem(lua_State* L);
+    static int IdleListItemByIndex(lua_State* L);
+    static int IdleAllListItem(lua_State* L);
+    static int GetListItemCount(lua_State* L);
+    static int GetListItemByIndex(lua_State* L);
+    static int PlayFlyIn(lua_State* L);
+    static int StopFlyIn(lua_State* L);
+    static int MoveThenRemoveAll(lua_State* L);
+    static int ScrollUIListToBottom(lua_State* L);
+    static int ScrollListToNextItem(lua_State* L);
+    static int isAutoScrolling(lua_State* L);
+    static int GetListCellWidth(lua_State* L);
+    static int GetListCellHeight(lua_State* L);
+    static int IsListLoopMode(lua_State* L);
+    static int GetListLoopModeCount(lua_State* L);
+    static int SetListLoopModeCount(lua_State* L);
+    static int AddListLoopMode(lua_State* L);
+    static int RemoveListLoopMode(lua_State* L);
+    static int IsListLoopAtEnd(lua_State* L);
+    static int GetListLoopStartIndex(lua_State* L);
+    static int GetListLoopEndIndex(lua_State* L);
+    static int SetListItemInMaskCenter(lua_State* L);
+    static int SetListItemInMaskCenterHorizontal(lua_State* L);
 };

@@ -321,6 +321,8 @@ void OVUIObject::Release(bool fromDestroy) {
         if (!m_strAssetBundleRef.empty()) OVAssetsManager::Instance().DecAssetBundleRefCount(m_strAssetBundleRef);
         m_strAssetBundleRef.clear();
     }
+    // A pending sprite load must not call back into a node that is gone.
+    DetachSpriteLoads();
     m_selfLuaData.reset();
     OVLuaUIObject::Forget(GetInstanceID());
 }

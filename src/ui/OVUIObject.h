@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
@@ -31,6 +32,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RawImage.h"
@@ -40,6 +42,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "resources/AssetTypes.h"
 #include "ui/OVUIObjectData.h"
 #include "ui/widgets/UICompTable.h"
 #include "ui/widgets/UIList.h"
@@ -177,6 +180,195 @@ public:
     void OnRickTextClick(const std::string& link, engine::PointerEventData& eventData);
     void OnLoopSetData(engine::GameObject* item, int index);
 
+    // ---- texts (every operation on a missing widget does nothing or answers its neutral value)
+    // Needs a text or an input field. The two characters backslash, "n" become a line break;
+    // then as SetPureTextNoCache, and _CacheText is cleared so the scripts' cached setter
+    // applies its next text.
+    void SetText(std::string_view text);
+    // Sets, in this order, the input field, the text (then its line balancing, then the node's
+    // content fit), the pop text, the typewriter text and the marquee text.
+    void SetPureTextNoCache(const std::string& text);
+    // The text only: cut to what fits the node's rectangle, with U+2026 appended when cut.
+    void SetTextWithEllipsis(const std::string& text);
+    // The text only: width initWidth, widened to ceil(lines * initWidth / maxLine) when the
+    // text needs more than maxLine (above 0) lines there.
+    void SetTextLimitLine(int maxLine, float initWidth, std::string_view text);
+    // The input field's text, else the text's, else the pop text's, else "".
+    std::string GetText();
+    float GetTextWidth();
+    float GetTextHeight();
+    // One of the nine anchors, 0 (upper left) to 8 (lower right); others are ignored.
+    void SetTextAlign(int anchor);
+    bool IsTextEmpty();
+    int GetCharacterLimit();
+    // Counts the text from `from` to `to` over `seconds`, showing each value through the
+    // composite format (its "{0}" a 32-bit float). The text only, a format not empty; the tween
+    // is not kept. A format that does not parse is logged once and ends the count.
+    void ValueTo(float from, float to, float seconds, const std::string& format);
+
+    // ---- place, size, order and visibility (positions are anchored positions)
+    // The UI's design size, the bounds of SetCanvasPos.
+    static constexpr float DesignWidth = 1920;
+    static constexpr float DesignHeight = 1080;
+    // A node hidden through its canvas group is on this layer; a shown one on the UI layer.
+    static constexpr int HiddenLayer = 18;
+    static constexpr int UILayer = 5;
+
+    float GetPosX();
+    float GetPosY();
+    void SetPos(float x, float y);
+    engine::Vector3 GetScale() const;
+    void SetRectTransformScale(float x, float y);
+    void SetRotationZ(float degrees);
+    // 0 to 360.
+    float GetRotationZ() const;
+    float GetWidth();
+    float GetHeight();
+    void SetWidth(float value);
+    void SetHeight(float value);
+    float GetRectWidth();
+    float GetRectHeight();
+    // Through the camera of the UI manager's scene canvas.
+    engine::Vector2 GetScreenPos();
+    // That screen point in the UI manager's canvas rectangle, plus the centre of the node's own
+    // rectangle.
+    engine::Vector2 GetUICameraPos();
+    // Through the UI camera, converted by the UI manager.
+    engine::Vector2 GetCanvasPos();
+    // x clamped to [left - W/2, W/2 - right] and y to [bottom - H/2, H/2 - top], the engine's
+    // way: below the lower bound gives it, else above the upper bound gives that.
+    void SetCanvasPos(int x, int y, int left, int right, int top, int bottom);
+    // On screens not wider than the design's aspect, x scales to keep its place on the height.
+    void ResetPosForPad();
+    // Tweens the local position to (x, y, 0).
+    void MoveTo(float x, float y, float seconds);
+    // Keeps the world position; nothing for null.
+    void SetParent(OVUIObject* parent);
+    void BringToFront();
+    void BringToBack();
+    void SetAllChildActive(bool active);
+    void SetRebuildLayoutImmediate();
+    // Changes the own active flag only when it differs.
+    void SetActive(bool active);
+    bool IsActive() const;
+    bool IsActiveInHierarchy() const;
+    // With a canvas group: alpha, hit-testing and the node's own layer; else SetActive.
+    void SetVisible(bool show);
+    bool IsVisible();
+    bool IsCanvasGroup() { return canvasgroup() != nullptr; }
+    void SetCanvasAlpha(float alpha);
+    float GetCanvasAlpha();
+    void SetInteractable(bool on);
+    void SetEnabled(bool on);
+    // The first present of button, toggle, scroll view, loop scroll view; true without one.
+    bool GetEnabled();
+
+    // ---- toggles, sliders, scroll views and pages
+    bool GetToggleOn();
+    bool GetToggleGroupAnyOn();
+    // Its listeners (event 21) run when the state changes.
+    void SetToggleOn(bool on);
+    void SetToggleOnWithoutNotify(bool on);
+    // Runs the toggle's listeners with its current state.
+    void NotifyValueChanged();
+    void SetToggleInteractable(bool on);
+    // Through the slider's own setter, so its listeners (event 23) run on a change.
+    void SetSliderValue(float value);
+    float GetSliderValue();
+    void SetSliderMin(float value);
+    void SetSliderMax(float value);
+    float GetSliderMin();
+    float GetSliderMax();
+    bool IsSliderWholeNumber();
+    // The nearest loop scroll view among the node and all its parents takes the unlock flag;
+    // without one the nearest scroll view is enabled or disabled; false with neither.
+    bool UnlockScrollrect(bool unlock);
+    // A loop scroll view or a scroll view on the node or an active parent.
+    bool HasScroll() const;
+    // Scrolls the node's scroll view so that the child (FindChildEX) comes to the view's centre
+    // along the axis (1 vertical, else horizontal).
+    void ScrollrectToCenter(std::string_view childName, int axis);
+    void InitPage();
+    void ScrollPre();
+    void ScrollNext();
+    // The axis-aligned bounds (centre, size) of the source's world corners in the target's local
+    // space; empty for a null source.
+    struct Bounds {
+        engine::Vector3 center;
+        engine::Vector3 size;
+    };
+    static Bounds TransformBoundsTo(const engine::RectTransform* source, const engine::Transform* target);
+
+    // ---- images, sprites and colours
+    // A plain name shows the sprite of "sprite/{name}.bundle"; "atlas:sprite" the sprite of that
+    // name in "ui/{atlas}.bundle". The same name twice in a row is ignored. The node holds one
+    // bundle reference, on the bundle of the sprite shown; it moves when a new sprite arrives.
+    void SetSprite(std::string_view name);
+    void SetAtlasSprite(const std::string& atlas, const std::string& sprite);
+    // Empties the image, gives the reference back and detaches pending loads (which go on
+    // filling the cache).
+    void ClearImage();
+    void SetImageGray(bool gray);
+    void SetImageEnable(bool on);
+    // "RRGGBBAA" (optionally "0x" first) to image, raw image, text and pop text.
+    void SetColor(std::string_view color);
+    void SetNativeColor(float r, float g, float b, float a);
+    void SetNativeSize(bool on);
+    void SetImagePhoto(const std::string& file);
+    void SetImagePhotoActive(bool on);
+    void StopLoadingImagePhoto();
+    std::string GetSpriteName();
+    void SetAlpha(float alpha);
+    // The text's alpha, else the image's, else 1.
+    float GetAlpha();
+    void SetDirty();
+    void SetOutlineColor(std::string_view color);
+    void SetUIFrame(std::string_view name);
+    void SetUIFrameTime(std::vector<float> times);
+    void UnloadSprites();
+
+    // ---- lists (every item is handed out as its node, so a recycled item keeps handle, events
+    // and user data)
+    void SetListReposition(bool immediately);
+    OVUIObject* AddListItem();
+    OVUIObject* AddListItemFront();
+    OVUIObject* AddMultiItem(const std::string& templateName);
+    OVUIObject* AddMultiItemFront(const std::string& templateName);
+    OVUIObject* TryAddListItem();
+    OVUIObject* TryAddMultiItem(const std::string& templateName);
+    void EndTryAddListItem();
+    void RemoveListItem(OVUIObject* item);
+    void RemoveListItemByIndex(int index);
+    void RemoveAllListItem();
+    void IdleListItemByIndex(int index);
+    void IdleAllListItem();
+    int GetListItemCount();
+    OVUIObject* GetListItemByIndex(int index);
+    void PlayFlyIn();
+    void StopFlyIn();
+    void MoveThenRemoveAll(float screenX, float screenY, float seconds);
+    void ScrollUIListToBottom(float seconds);
+    void ScrollListToNextItem(int direction);
+    bool isAutoScrolling();
+    float GetListCellWidth();
+    float GetListCellHeight();
+    bool IsListLoopMode();
+    int GetListLoopModeCount();
+    // Sets the count; with force the live items are re-evaluated first; then every live item is
+    // asked for its data again (event 27).
+    void SetListLoopModeCount(int count, bool forceUpdateItems = false);
+    // Adds to the count without refreshing.
+    void AddListLoopMode(int count);
+    void RemoveListLoopMode();
+    // Only on the node carrying the loop scroll view: its window reaches the count.
+    bool IsListLoopAtEnd();
+    int GetListLoopStartIndex();
+    int GetListLoopEndIndex();
+    // Brings the item to the start of the visible area (as far as the content allows); the
+    // index in the list (in loop mode, in the refilled window).
+    int SetListItemInMaskCenter(int index);
+    void SetListItemInMaskCenterHorizontal(int index);
+
     // ---- widget slots (the kind bits say which were looked up)
     engine::Text* text() { return Slot(m_text, BITMASK_TEXT); }
     // The image, else a UICircleImage.
@@ -222,6 +414,11 @@ public:
     std::optional<std::string> _CacheText;
     bool m_UseNativeSize = false;
     std::string m_strAssetBundleRef;
+    std::string m_strAssetBundleLoading;
+    std::uint32_t m_LoadSpriteTaskId = 0;
+    std::uint32_t m_LoadAtlasSpriteTaskId = 0;
+    std::int32_t lastSetHashCode = 0;
+    std::string m_atlasSpriteName;
     engine::Vector2 m_designResolution{1920, 1080};
 
 private:
@@ -238,6 +435,19 @@ private:
     void AttachSource(int id);
 
     engine::Ref<engine::RectTransform> m_rectFrans;
+    engine::Ref<UIContentFitText> m_contentFitText;
+    // The name behind lastSetHashCode: names that share a hash are still told apart.
+    std::string m_lastSetName;
+    bool m_hasLastSet = false;
+    LoadMultiAction m_onSpriteLoaded;
+    LoadMultiAction m_onAtlasLoaded;
+    engine::Image* SpriteImage();
+    // True when the name repeats the last one given (else it becomes the last one).
+    bool RepeatsLastSet(std::string_view name);
+    void DetachSpriteLoads();
+    void ShowLoadedSprite(std::shared_ptr<engine::Sprite> sprite);
+    void ApplyNativeSize();
+    bool m_fitTextInited = false;
     engine::Ref<OVUILongPressHandler> m_LongPressHandler;
     std::int32_t m_bitInitMask = 0;
     bool m_Released = false;

@@ -41,6 +41,8 @@ void UIWidgetTypes::Register() {
         .Member("LoopModeCount", &UIList::LoopModeCount)
         .Member("cellWidth", &UIList::cellWidth)
         .Member("cellHeight", &UIList::cellHeight)
+        .Member("maxPerLine", &UIList::maxPerLine)
+        .Member("horizontalScroll", &UIList::horizontalScroll)
         .Register(UIList::TypeName);
     FieldTable<UILoopScrollRect>()
         .Enabled()
@@ -52,10 +54,23 @@ void UIWidgetTypes::Register() {
     RegisterPlain<UISkillstick>();
     RegisterPlain<UIScreenShot>();
     RegisterPlain<UIFrameAnimation>();
-    RegisterPlain<UIPopText>();
+    FieldTable<UIPopText>()
+        .Enabled()
+        .Property("text", &UIPopText::text, &UIPopText::SetText)
+        .Property("color", &UIPopText::color, &UIPopText::SetColor)
+        .Register(UIPopText::TypeName);
+    RegisterPlain<UITextAutoChangeLine>();
+    FieldTable<UIContentFitText>()
+        .Enabled()
+        .Member("horizontalFit", &UIContentFitText::horizontalFit)
+        .Member("verticalFit", &UIContentFitText::verticalFit)
+        .Register(UIContentFitText::TypeName);
     RegisterPlain<UIImagePhoto>();
     RegisterPlain<UILive2D>();
-    RegisterPlain<UIPageScrollView>();
+    FieldTable<UIPageScrollView>()
+        .Enabled()
+        .Member("vertical", &UIPageScrollView::vertical)
+        .Register(UIPageScrollView::TypeName);
     TextFields<UIDynamicText>().Register(UIDynamicText::TypeName);
     TextFields<UIScrollText>().Register(UIScrollText::TypeName);
 }

@@ -1,0 +1,139 @@
+// Tweens stepped by the frame loop: linear values and local positions, scaled game time, the
+// last update at the end value, and targets destroyed while their tweens run.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
+#include "tests/engine/scene/Recorder.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::TweenService;
+using enginetest::EngineFixture;
+
+class Tweens : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        TweenService::Instance().Clear();
+    }
+    void TearDown() override {
+        TweenService::Instance().Clear();
+        engine::Time::SetTimeScale(1);
+        EngineFixture::TearDown();
+    }
+    engine::TweenId Record(GameObject* go, float from, float to, float duration) {
+        return TweenService::Instance().Value(go, from, to, duration, [this](float v) {
+            values.push_back(v);
+            return true;
+        });
+    }
+    std::vector<float> values;
+};
+
+TEST_F(Tweens, ValueMovesLinearlyAndEndsExactlyAtTheTarget) {
+    GameObject* go = GameObject::Create("go");
+    const engine::TweenId id = Record(go, 10, 20, 1.0f);
+    ASSERT_NE(id, 0u);
+    for (int i = 0; i < 5; ++i) Step(0.25f);
+    ASSERT_EQ(values.size(), 4u);
+    const float expected[] = {12.5f, 15, 17.5f, 20};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(values[i], expected[i]) << i;
+    EXPECT_FALSE(TweenService::Instance().IsRunning(id));
+    EXPECT_EQ(TweenService::Instance().Count(), 0u);
+}
+
+TEST_F(Tweens, DurationsAndTimeScale) {
+    struct Case {
+        const char* name;
+        float duration;
+        float scale;
+        float dt;
+        std::vector<float> expected;  // values after two frames
+    };
+    const Case cases[] = {
+        {"zero duration ends at the first step", 0, 1, 0.1f, {20}},
+        {"negative duration too", -1, 1, 0.1f, {20}},
+        {"a step past the end gives the end", 0.15f, 1, 0.1f, {10 + 10 * (0.1f / 0.15f), 20}},
+        {"scaled time: half as fast", 1, 0.5f, 0.5f, {12.5f, 15}},
+        {"paused game time stands still", 1, 0, 0.5f, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        values.clear();
+        TweenService::Instance().Clear();
+        engine::Time::SetTimeScale(c.scale);
+        Record(GameObject::Create("go"), 10, 20, c.duration);
+        Step(c.dt);
+        Step(c.dt);
+        ASSERT_EQ(values.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < values.size(); ++i) EXPECT_FLOAT_EQ(values[i], c.expected[i]) << c.name;
+    }
+}
+
+TEST_F(Tweens, LocalPositionStartsFromWhereTheTransformIs) {
+    GameObject* go = GameObject::Create("go");
+    go->GetTransform()->SetLocalPosition({0, 10, 0});
+    TweenService::Instance().MoveLocal(go->GetTransform(), {100, 10, 4}, 0.5f);
+    Step(0.25f);
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{50, 10, 2}));
+    Step(0.25f);
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{100, 10, 4}));
+    Step(0.25f);
+    EXPECT_EQ(TweenService::Instance().Count(), 0u);
+}
+
+TEST_F(Tweens, ADestroyedTargetEndsItsTweensWithoutAnotherUpdate) {
+    GameObject* go = GameObject::Create("go");
+    GameObject* other = GameObject::Create("other");
+    Record(go, 0, 1, 1);
+    TweenService::Instance().MoveLocal(go->GetTransform(), {5, 5, 5}, 1);
+    Record(other, 0, 1, 1);
+    Step(0.5f);
+    ASSERT_EQ(values.size(), 2u);
+    engine::Object::DestroyImmediate(go);
+    Step(0.25f);
+    EXPECT_EQ(values.size(), 3u);  // only the other target's
+    EXPECT_EQ(TweenService::Instance().Count(), 1u);
+    EXPECT_EQ(TweenService::Instance().Value(nullptr, 0, 1, 1, [](float) { return true; }), 0u);
+}
+
+TEST_F(Tweens, UpdatesThatStopStartOrThrow) {
+    GameObject* go = GameObject::Create("go");
+    TweenService& tweens = TweenService::Instance();
+    // An update returning false ends its tween there.
+    int stopping = 0;
+    tweens.Value(go, 0, 1, 1, [&](float) { return ++stopping < 2; });
+    // A throwing update is logged and ends its tween.
+    int throwing = 0;
+    tweens.Value(go, 0, 1, 1, [&](float) -> bool {
+        ++throwing;
+        throw std::runtime_error("bad");
+    });
+    // A tween started from an update moves from the next step on; one stopped from an update
+    // gets no further update.
+    int started = 0;
+    engine::TweenId victim = 0;
+    int victimUpdates = 0;
+    tweens.Value(go, 0, 1, 1, [&](float) {
+        if (started++ == 0) {
+            Record(go, 0, 1, 1);
+            tweens.Stop(victim);
+        }
+        return true;
+    });
+    victim = tweens.Value(go, 0, 1, 1, [&](float) { return ++victimUpdates > 0; });
+    for (int i = 0; i < 3; ++i) Step(0.1f);
+    EXPECT_EQ(stopping, 2);
+    EXPECT_EQ(throwing, 1);
+    EXPECT_EQ(victimUpdates, 0);
+    EXPECT_EQ(values.size(), 2u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("bad"), std::string::npos);
+}
+
+}  // namespace
