@@ -16,13 +16,6 @@ constexpr void (*kClassBindings[])(lua_State* L) = {
     &OVLuaUIObject::RegisterLua,
 };
 
-int FindChildPlaceholder(lua_State* L) {
-    lua_pushnil(L);
-    return 1;
-}
-
-int SetPureTextPlaceholder(lua_State*) { return 0; }
-
 }  // namespace
 
 void OVLuaClassGlue::PushClass(lua_State* L, const char* fullName) {
@@ -62,17 +55,6 @@ void OVLuaClassGlue::PushClass(lua_State* L, const char* fullName) {
 void OVLuaClassGlue::Register(lua_State* L) {
     OVLuaStackCheck check(L, 0, "OVLuaClassGlue::Register");
     for (auto bind : kClassBindings) bind(L);
-    PushClass(L, UIObjectClass);
-    const OVLuaGuard::Entry methods[] = {
-        OVLuaGuard::Guarded<&FindChildPlaceholder>("FindChildEX"),
-        OVLuaGuard::Guarded<&SetPureTextPlaceholder>("SetPureTextNoCache"),
-        OVLuaGuard::Guarded<&FindChildPlaceholder>("FindChild"),
-        OVLuaGuard::Guarded<&SetPureTextPlaceholder>("SetPureText"),
-    };
-    // The binding filled the class first and keeps its methods; the text family's uncached
-    // setter stays a placeholder until that family is bound.
-    OVLuaGuard::SetFunctions(L, -1, methods, OVLuaGuard::Existing::Keep);
-    lua_pop(L, 1);
 }
 
 void OVLuaClassGlue::SetNullTest(NullTest test) { s_NullTest = test; }
