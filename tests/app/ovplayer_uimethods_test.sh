@@ -69,7 +69,8 @@ function uidemo.onInit()
 end
 LUA
 
-out="$("$player" --root "$work/game" --frames 120 --dt 0.033333 2>&1)" || fail "run exited $?: $out"
+out="$("$player" --root "$work/game" --frames 120 --dt 0.033333 --scene-dump "120:$work/dump.json" 2>&1)" ||
+  fail "run exited $?: $out"
 grep -q "quit after 120 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
 logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
 [ -f "${logs[0]}" ] || fail "no log file written"
@@ -83,4 +84,26 @@ expect "list 3 row1003"
 expect "loop fills 4 live 4"
 expect "loop centre 0 window 57-61 first entry 57"
 if grep -q "threw" <<<"$log"; then fail "a step threw: $log"; fi
+
+# The scene dump after the last frame holds what the script set: list rows, the centred loop
+# entry and the title's two lines.
+/usr/bin/python3 - "$work/dump.json" <<'PY' || fail "the scene dump lacks the texts the script set"
+import json, sys
+dump = json.load(open(sys.argv[1]))
+texts = set()
+def walk(value):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            if key == "text" and isinstance(item, str):
+                texts.add(item)
+            walk(item)
+    elif isinstance(value, list):
+        for item in value:
+            walk(item)
+walk(dump)
+missing = [t for t in ("row 1", "row 3", "entry 57", "two\nlines") if t not in texts]
+if missing:
+    print("missing texts:", missing, file=sys.stderr)
+    sys.exit(1)
+PY
 echo "ovplayer UI node method tests passed"
