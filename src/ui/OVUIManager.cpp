@@ -17,6 +17,7 @@
 #include "ui/OVDlgBase.h"
 #include "ui/OVUIFakescreen.h"
 #include "ui/OVUIObject.h"
+#include "ui/OVUIResourceDownload.h"
 #include "ui/UIFXActive.h"
 #include "ui/UIFXObjectActive.h"
 #include "ui/UIFXObjectKey.h"
@@ -235,6 +236,7 @@ void OVUIManager::Update() {
 void OVUIManager::InitAllUIDlgs() {
     // In this order: debug panel, joystick, fake screen, resource download.
     OVUIFakescreen::Instance().InstanceInit();
+    OVUIResourceDownload::Instance().InstanceInit();
 }
 
 void OVUIManager::ReleaseUIDlg() {

@@ -17,6 +17,7 @@
 #include "resources/OVArchiveManager.h"
 #include "resources/ZipFile.h"
 #include "script/OVLuaScripteManager.h"
+#include "ui/OVUIResourceDownload.h"
 #include "update/OVAutoUpdate.h"
 #include "update/OVDownloadManager.h"
 #include "update/OVUpdateFiles.h"
@@ -153,11 +154,11 @@ void OVPatchManager::Update() {
         return;
     }
     if (!IsNeedPatch()) {
-        // Off before the scripts hear of it, so a failing script callback is not called again
-        // in every frame. (The resource-download dialog, which would refresh its toggle here,
-        // is not part of the client yet.)
+        // Off before the dialog and the scripts hear of it: the dialog's download switch then
+        // shows off, and a failing script callback is not called again in every frame.
         m_Running = false;
         StopDownloading();
+        OVUIResourceDownload::Instance().RefreshOnPatchFinish();
         CallScript("OVAward.onResourceDownloadFinish");
         return;
     }
