@@ -263,4 +263,28 @@ TEST_F(ResourceDownloadTest, ShowHideShowLeavesOneTimer) {
     EXPECT_NE(OVTimerManager::Instance().FindTimer(Download().TimerId()), nullptr);
 }
 
+TEST_F(ResourceDownloadTest, TotalLineWaitsHalfASecondOfGameTime) {
+    ASSERT_NO_FATAL_FAILURE(Show());
+    Frame(0.05f);
+    ASSERT_EQ(Ui()->text_progress_total->text(), "0.00MB/30.00MB");
+    Patches().GetPatchInfo(1)->AlreadyDownloadedSize = 3 * MiB;
+    Frames(4, 0.05f);
+    EXPECT_EQ(Ui()->text_progress_total->text(), "0.00MB/30.00MB") << "refreshed too early";
+    EXPECT_EQ(RowText(Rows()[1], "text_progress"), "15%（3.00M/20.00M）") << "the rows follow every tick";
+    Frames(8, 0.05f);
+    EXPECT_EQ(Ui()->text_progress_total->text(), "3.00MB/30.00MB");
+}
+
+TEST_F(ResourceDownloadTest, ARowWithoutAPackageEndsTheTick) {
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const std::vector<engine::GameObject*> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    // The package list is gone (read again and found empty): nothing is refreshed.
+    Patches().ResetForTests();
+    Frame(0.05f);
+    EXPECT_EQ(RowText(rows[0], "text_progress"), "0.00%(0.00MB/10.00MB)");
+    EXPECT_EQ(Ui()->text_speed->text(), "");
+    EXPECT_EQ(Ui()->text_progress_total->text(), "");
+}
+
 }  // namespace
