@@ -1,8 +1,13 @@
 #include "ui/OVUILog.h"
 
+#include "ui/OVUIDebug.h"
+
 void OVUILog::Log(const std::string& strLog) {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_Lines.push_back(strLog);
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Lines.push_back(strLog);
+    }
+    OVUIDebug::AddLogString(strLog);
 }
 
 std::vector<std::string> OVUILog::GetLines() const {

@@ -1,6 +1,7 @@
 #pragma once
-// The on-screen sink: keeps the finished lines for the debug panel. Lines come
-// from any thread, so the list has its own lock.
+// The on-screen sink: hands every finished line to the debug panel's view
+// (OVUIDebug::AddLogString) and keeps its own copy of all of them for readers of
+// the whole log. Lines come from any thread, so the copy has its own lock.
 
 #include <cstddef>
 #include <mutex>

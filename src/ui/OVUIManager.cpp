@@ -15,6 +15,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVDlgBase.h"
+#include "ui/OVUIDebug.h"
 #include "ui/OVUIFakescreen.h"
 #include "ui/OVUIObject.h"
 #include "ui/OVUIResourceDownload.h"
@@ -235,6 +236,7 @@ void OVUIManager::Update() {
 
 void OVUIManager::InitAllUIDlgs() {
     // In this order: debug panel, joystick, fake screen, resource download.
+    OVUIDebug::Instance().InstanceInit();
     OVUIFakescreen::Instance().InstanceInit();
     OVUIResourceDownload::Instance().InstanceInit();
 }

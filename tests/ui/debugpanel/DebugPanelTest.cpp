@@ -1,0 +1,322 @@
+// The debug panel on a screen with its widgets: the log view's newest-first window, the log
+// image's sizes, the switch list, the command history and its keys, the status line, the
+// on-screen sink feeding the panel, and the tidy of old automation dump files.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/OVGame.h"
+#include "core/OVLogManager.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "resources/OVArchiveManager.h"
+#include "tests/support/FirstScene.h"
+#include "ui/OVUIDebug.h"
+#include "ui/OVUILog.h"
+#include "ui/OVUIManager.h"
+#include "ui/OVUIPocoLog.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+engine::PrefabNode UINode(std::string name, std::vector<engine::PrefabComponent> components = {},
+                          std::vector<engine::PrefabNode> children = {}) {
+    engine::PrefabNode node;
+    node.name = std::move(name);
+    node.layer = 5;
+    node.components.push_back({"RectTransform", {{"sizeDelta", {100, 100}}}});
+    for (auto& c : components) node.components.push_back(std::move(c));
+    node.children = std::move(children);
+    return node;
+}
+
+engine::PrefabComponent TextOf(const char* text) { return {"Text", {{"text", text}, {"fontSize", 20}}}; }
+
+// The panel's tree as its screen lays it out (the bound paths only).
+std::vector<engine::PrefabNode> PanelNodes() {
+    const nlohmann::json empty = nlohmann::json::object();
+    return {
+        UINode("text_top", {TextOf("")}),
+        UINode("group_log", {},
+               {
+                   UINode("image_log", {{"Image", empty}}, {UINode("text_debuglog", {TextOf("")})}),
+                   UINode("inputfield_command", {{"InputField", empty}},
+                          {UINode("placeholder", {TextOf("command")}), UINode("text", {TextOf("")})}),
+                   UINode("inputfield_command2", {{"InputField", empty}}),
+                   UINode("button_run", {{"Image", empty}, {"Button", empty}}),
+               }),
+        UINode("group_switch", {},
+               {UINode("uilist_switch", {{"UIList", empty}},
+                       {UINode("template_button", {{"Image", empty}, {"Button", empty}},
+                               {UINode("label", {TextOf("")})})})}),
+    };
+}
+
+class DebugPanelTest : public ovtest::FirstSceneTest {
+protected:
+    void SetUp() override {
+        FirstSceneTest::SetUp();
+        ovtest::WriteUIBaseBundles(dir);
+        ovtest::DialogScreen screen{.name = OVUIDebug::LuaName};
+        screen.children = PanelNodes();
+        WriteDialog(screen);
+        OVUIManager::Instance().Init();
+        for (int i = 0; i < 20 && !OVUIManager::Instance().ResourcePrepared; ++i) Frame();
+        ASSERT_TRUE(OVUIManager::Instance().ResourcePrepared);
+        OVUIDebug::ClearLogList();
+        Panel().SetShow(true);
+        for (int i = 0; i < 10 && !Panel().IsShow(); ++i) Frame(0);
+        ASSERT_TRUE(Panel().IsShow()) << "the panel did not come up";
+        ui = Panel().GetRoot();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(ui->group_log && ui->image_log && ui->inputfield_command && ui->uilist_switch && ui->text_debuglog);
+    }
+    void TearDown() override {
+        Panel().SetShow(false);
+        FirstSceneTest::TearDown();
+    }
+
+    static OVUIDebug& Panel() { return OVUIDebug::Instance(); }
+    // The switch item with that label.
+    engine::Button* Switch(const std::string& label) const {
+        for (int i = 0; i < ui->uilist_switch->GetItemCount(); ++i) {
+            engine::GameObject* item = ui->uilist_switch->GetItemByIndex(i);
+            if (item->GetComponentInChildren<engine::Text>(true)->text() == label)
+                return item->GetComponentInChildren<engine::Button>(true);
+        }
+        ADD_FAILURE() << "no switch " << label;
+        return nullptr;
+    }
+    float LogHeight() const { return engine::RectTransform::Of(ui->image_log->GetGameObject())->sizeDelta().y; }
+    // The command input shown and being edited, as the Return key leaves it.
+    void EditCommand() const {
+        Panel().DoKeyReturn();
+        ASSERT_TRUE(ui->group_log->ActiveSelf());
+        ASSERT_TRUE(ui->inputfield_command->isFocused());
+    }
+    void Submit(const std::string& command) const {
+        ui->inputfield_command->SetText(command);
+        Panel().OnSubmit();
+    }
+
+    Monouidebug* ui = nullptr;
+};
+
+TEST_F(DebugPanelTest, StartsWithTheLogHiddenAndFourSwitchesInOrder) {
+    EXPECT_FALSE(ui->group_log->ActiveSelf());
+    std::vector<std::string> labels;
+    for (int i = 0; i < ui->uilist_switch->GetItemCount(); ++i)
+        labels.push_back(ui->uilist_switch->GetItemByIndex(i)->GetComponentInChildren<engine::Text>(true)->text());
+    EXPECT_THAT(labels, ElementsAre("Voxel Height", "UI Print Log", "Log Size", "UI Tex2D Print"));
+
+    engine::Button* voxel = Switch("Voxel Height");
+    ASSERT_NE(voxel, nullptr);
+    voxel->onClick();
+    EXPECT_TRUE(Panel().IsVoxelDebugShow());
+    voxel->onClick();
+    EXPECT_FALSE(Panel().IsVoxelDebugShow());
+}
+
+TEST_F(DebugPanelTest, TwelveLinesShowTheNewestElevenNewestFirst) {
+    for (int i = 1; i <= 12; ++i) OVUIDebug::AddLogString("line" + std::to_string(i));
+    EXPECT_EQ(OVUIDebug::GetLogList().size(), 11u);
+    EXPECT_EQ(OVUIDebug::GetLogList().front(), "line2");
+
+    Frame(0.05f);
+    EXPECT_EQ(ui->text_debuglog->text(), "") << "no view is built while the log group is hidden";
+
+    EditCommand();
+    Frame(0.05f);
+    std::string expected;
+    for (int i = 12; i >= 2; --i) expected += "line" + std::to_string(i) + "\n";
+    EXPECT_EQ(ui->text_debuglog->text(), expected);
+
+    // Lines kept while the group was hidden reach the view once it is shown; a red line wraps.
+    OVUIDebug::AddErrorString("bad");
+    Frame(0.05f);
+    EXPECT_THAT(ui->text_debuglog->text(), StartsWith("<color=#ff0000>bad</color>\nline12\n"));
+}
+
+TEST_F(DebugPanelTest, LinesFromManyThreadsKeepTheNewestEleven) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) OVUIDebug::AddLogString(std::to_string(t) + ":" + std::to_string(i));
+        });
+    EditCommand();
+    for (int i = 0; i < 20; ++i) Frame(0.05f);  // the view is rebuilt while lines arrive
+    for (auto& th : threads) th.join();
+    const auto lines = OVUIDebug::GetLogList();
+    EXPECT_EQ(lines.size(), 11u);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), 11u) << "no line lost or doubled";
+}
+
+TEST_F(DebugPanelTest, OnScreenSinkHandsEachLineToThePanel) {
+    OVLogManager::Instance().InitUILog();
+    OVLogManager::Instance().LogInfo("panel sees {0}", 42);
+    const auto lines = OVUIDebug::GetLogList();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines.back(), HasSubstr("panel sees 42"));
+}
+
+TEST_F(DebugPanelTest, PrintLogTogglesTheImageAndLogSizeCyclesItsHeight) {
+    engine::Button* print = Switch("UI Print Log");
+    engine::Button* size = Switch("Log Size");
+    ASSERT_TRUE(print && size);
+    print->onClick();
+    EXPECT_TRUE(Panel().IsShowLog());
+    EXPECT_TRUE(ui->image_log->GetGameObject()->ActiveSelf());
+    EXPECT_FLOAT_EQ(LogHeight(), 230);
+    ASSERT_NE(OVLogManager::Instance().GetUILog(), nullptr);
+
+    std::vector<float> heights;
+    for (int i = 0; i < 3; ++i) {
+        size->onClick();
+        heights.push_back(LogHeight());
+    }
+    EXPECT_THAT(heights, ElementsAre(580, 930, 230));
+
+    const auto sink = OVLogManager::Instance().GetUILog();
+    print->onClick();
+    EXPECT_FALSE(Panel().IsShowLog());
+    EXPECT_FALSE(ui->image_log->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(OVLogManager::Instance().GetUILog(), sink) << "the sink stays installed";
+}
+
+TEST_F(DebugPanelTest, HistoryStoresACommandOnceAndKeysWalkIt) {
+    EditCommand();
+    // Empty history: the arrows change nothing.
+    ui->inputfield_command->SetText("typed");
+    Panel().DoKeyUp();
+    Panel().DoKeyDown();
+    EXPECT_EQ(ui->inputfield_command->text(), "typed");
+    EXPECT_EQ(Panel().HistoryIndex(), 0);
+
+    Submit("first");
+    Submit("second");
+    Submit("first");
+    EXPECT_THAT(Panel().History(), ElementsAre("first", "second"));
+    EXPECT_EQ(Panel().HistoryIndex(), 1) << "a known command leaves the index where it was";
+
+    struct Step {
+        void (OVUIDebug::*key)();
+        const char* shown;
+        int index;
+    } steps[] = {
+        {&OVUIDebug::DoKeyDown, "second", 1},  // at the last entry it stays
+        {&OVUIDebug::DoKeyUp, "first", 0},
+        {&OVUIDebug::DoKeyUp, "first", 0},  // at the first entry it stays
+        {&OVUIDebug::DoKeyDown, "second", 1},
+    };
+    for (const Step& s : steps) {
+        (Panel().*s.key)();
+        EXPECT_EQ(ui->inputfield_command->text(), s.shown);
+        EXPECT_EQ(Panel().HistoryIndex(), s.index);
+    }
+
+    Panel().DoKeyDelete();
+    EXPECT_EQ(ui->inputfield_command->text(), "");
+}
+
+TEST_F(DebugPanelTest, HistoryDropsTheOldestBeyondFifty) {
+    for (int i = 0; i < 60; ++i) Submit("cmd" + std::to_string(i));
+    const auto& history = Panel().History();
+    EXPECT_EQ(history.size(), 51u);
+    EXPECT_EQ(history.back(), "cmd59");
+    EXPECT_EQ(Panel().HistoryIndex(), 50);
+}
+
+TEST_F(DebugPanelTest, KeysOutsideEditingLeaveTheInputAlone) {
+    Submit("kept");
+    ui->inputfield_command->SetText("draft");
+    // The group is hidden and nothing is edited: the arrows and Delete do nothing.
+    Panel().DoKeyUp();
+    Panel().DoKeyDelete();
+    EXPECT_EQ(ui->inputfield_command->text(), "draft");
+    // Return shows the group and focuses the input; a second Return while editing keeps it.
+    EditCommand();
+    Panel().DoKeyReturn();
+    EXPECT_TRUE(ui->inputfield_command->isFocused());
+}
+
+TEST_F(DebugPanelTest, StatusLineReadsTheFiguresInTheirFormats) {
+    const std::int64_t fps = OVGame::sLastFps;
+    OVGame::sLastFps = 7;
+    const std::string top = Panel().GetTextTop();
+    OVGame::sLastFps = fps;
+    EXPECT_THAT(top, StartsWith("FPS:07 CamDist:0.0 CamZoom:0.0 CamPitch:0.0 PosX:0.000 PosY:0.000 Height:0.000\n"
+                                "Mem:0.0mb Lua:"));
+    EXPECT_THAT(top, HasSubstr(" Asset:"));
+    EXPECT_THAT(top, HasSubstr("mb \n"));
+
+    EditCommand();
+    Frame(0.05f);
+    EXPECT_THAT(ui->text_top->text(), StartsWith("FPS:"));
+}
+
+// ---- the automation dump tidy
+
+class PocoDumpTest : public ovtest::FirstSceneTest {
+protected:
+    std::filesystem::path Folder() const { return OVArchiveManager::GetWritablePath(OVUIPocoLog::DumpFolder); }
+    void Touch(const std::vector<std::string>& names) const {
+        std::filesystem::create_directories(Folder());
+        for (const auto& n : names) std::ofstream(Folder() / n) << "dump";
+    }
+    std::vector<std::string> Left() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Folder()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PocoDumpTest, ReleaseKeepsTheThreeLargestNumbers) {
+    Touch({"ovuipoco1.log", "ovuipoco2.log", "ovuipoco5.log", "ovuipoco10.log", "ovuipoco.log", "other.log"});
+    EXPECT_TRUE(OVUIPocoLog::Instance().Init());
+    OVUIPocoLog::Instance().Release();
+    EXPECT_THAT(Left(), ElementsAre("other.log", "ovuipoco.log", "ovuipoco10.log", "ovuipoco2.log", "ovuipoco5.log"));
+}
+
+TEST_F(PocoDumpTest, FewerThanThreeDumpsOrNoFolderDeleteNothing) {
+    OVUIPocoLog::Instance().Release();  // no folder yet: nothing to do, no fault
+    Touch({"ovuipoco1.log", "ovuipoco2.log"});
+    OVUIPocoLog::Instance().Release();
+    EXPECT_THAT(Left(), ElementsAre("ovuipoco1.log", "ovuipoco2.log"));
+}
+
+TEST(PocoDumpName, ReadsOnlyADigitRunBetweenPrefixAndSuffix) {
+    struct Case {
+        const char* name;
+        bool ok;
+        std::int64_t number;
+    } cases[] = {
+        {"ovuipoco12.log", true, 12}, {"ovuipoco9223372036854775807.log", true, 9223372036854775807LL},
+        {"ovuipoco.log", false, 0},   {"ovuipoco-3.log", false, 0},
+        {"ovuipoco3x.log", false, 0}, {"ovuipoco99999999999999999999.log", false, 0},  // beyond 64 bits
+        {"ovuipoco3.txt", false, 0},  {"xovuipoco3.log", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t n = 0;
+        EXPECT_EQ(OVUIPocoLog::DumpNumber(c.name, n), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(n, c.number);
+        }
+    }
+}
+
+}  // namespace
