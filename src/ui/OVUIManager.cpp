@@ -16,6 +16,7 @@
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVDlgBase.h"
 #include "ui/OVUIFakescreen.h"
+#include "ui/OVUIJoystick.h"
 #include "ui/OVUIObject.h"
 #include "ui/UIFXActive.h"
 #include "ui/UIFXObjectActive.h"
@@ -234,6 +235,7 @@ void OVUIManager::Update() {
 
 void OVUIManager::InitAllUIDlgs() {
     // In this order: debug panel, joystick, fake screen, resource download.
+    OVUIJoystick::Instance().InstanceInit();
     OVUIFakescreen::Instance().InstanceInit();
 }
 
