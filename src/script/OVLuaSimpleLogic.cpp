@@ -30,6 +30,7 @@
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
 #include "script/OVSimpleLogic.h"
+#include "ui/OVUIJoystick.h"
 #include "ui/OVUIManager.h"
 #include "update/OVAutoUpdate.h"
 #include "update/OVDownloadManager.h"
@@ -183,11 +184,12 @@ const OVLuaRegister::Entry kGlobals[] = {
     OVLuaGuard::Guarded<&CS_SetUploadFTPUserName>("CS_SetUploadFTPUserName"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPPassword>("CS_SetUploadFTPPassword"),
     // Sound and music, loot drops and weather wait for their managers.
-    // UI (the joystick's stick waits for the joystick dialog).
+    // UI.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetCanvasEnable),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PreInitRenderTexture),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetRenderTextureSize),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_HideMainUI),
+    OV_LUA_ENTRY(OVUIJoystick, CS_SetJoystickHideOnRelease),
     // Assets.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddEverlastingObject),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_RemoveEverlastingObject),

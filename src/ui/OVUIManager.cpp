@@ -17,6 +17,7 @@
 #include "ui/OVDlgBase.h"
 #include "ui/OVUIDebug.h"
 #include "ui/OVUIFakescreen.h"
+#include "ui/OVUIJoystick.h"
 #include "ui/OVUIObject.h"
 #include "ui/OVUIResourceDownload.h"
 #include "ui/UIFXActive.h"
@@ -237,6 +238,7 @@ void OVUIManager::Update() {
 void OVUIManager::InitAllUIDlgs() {
     // In this order: debug panel, joystick, fake screen, resource download.
     OVUIDebug::Instance().InstanceInit();
+    OVUIJoystick::Instance().InstanceInit();
     OVUIFakescreen::Instance().InstanceInit();
     OVUIResourceDownload::Instance().InstanceInit();
 }
