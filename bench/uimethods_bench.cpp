@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "bench/BenchSupport.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "platform/PlatformHelper.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVLuaUIObject.h"
@@ -40,7 +39,9 @@ constexpr int kEntries = 10000;
 constexpr float kCell = 50;
 constexpr float kView = 500;
 
-lua_State* Host() { return OVLuaScripteManager::Instance().State(); }
+using ovbench::Host;
+using ovbench::Pair;
+using ovbench::Pairs;
 
 std::vector<engine::Text*> s_Texts;
 int s_TextLoop = LUA_NOREF;
@@ -92,63 +93,15 @@ void RawFills(int n) {
     lua_settop(L, top);
 }
 
-struct Pair {
-    const char* what;
-    const char* rawName;
-    const char* oursName;
-    std::function<void(int)> raw;
-    std::function<void(int)> ours;
-    int batch;
-};
+const char kStartScript[] =
+    "UIManager = { events = 0 }\n"
+    "function UIManager.onUIObjectEvent(path, id) UIManager.events = UIManager.events + 1 end\n"
+    "filled = 0\n"
+    "function Fill(list, item, index) filled = filled + index end\n"
+    "function SetAll(flip) local s = flip and 'gold\\\\n100' or 'gold\\\\n200' "
+    "for i = 1, #NODES do NODES[i]:SetText(s) end end\n";
 
-std::vector<Pair>& Pairs() {
-    static std::vector<Pair> pairs;
-    return pairs;
-}
-
-double PairedRatio(const Pair& p, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios;
-    p.raw(p.batch);
-    p.ours(p.batch);
-    for (int r = 0; r < rounds; ++r) {
-        double raw = 0;
-        double ours = 0;
-        for (int side = 0; side < 2; ++side) {
-            const bool isRaw = (side == 0) == (r % 2 == 0);
-            const auto t0 = Clock::now();
-            (isRaw ? p.raw : p.ours)(p.batch);
-            (isRaw ? raw : ours) += std::chrono::duration<double>(Clock::now() - t0).count();
-        }
-        ratios.push_back(ours / raw);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
-}
-
-bool SetUp(const std::filesystem::path& root) {
-    std::filesystem::create_directories(root / "bin/data");
-    std::filesystem::create_directories(root / "gameconfig/lua");
-    std::ofstream(root / "gameconfig/lua/ovgameclient.lua")
-        << "OVGameClient = { init = function() end }\n"
-           "UIManager = { events = 0 }\n"
-           "function UIManager.onUIObjectEvent(path, id) UIManager.events = UIManager.events + 1 end\n"
-           "filled = 0\n"
-           "function Fill(list, item, index) filled = filled + index end\n"
-           "function SetAll(flip) local s = flip and 'gold\\\\n100' or 'gold\\\\n200' "
-           "for i = 1, #NODES do NODES[i]:SetText(s) end end\n";
-    engine::Application::SetDataPath((root / "bin/data").string());
-    engine::Application::SetStreamingAssetsPath((root / "streamingassets").string());
-    engine::Application::SetPersistentDataPath((root / "persistent").string());
-    PlatformHelper::InitPlatformHelper();
-    auto& host = OVLuaScripteManager::Instance();
-    try {
-        host.Init();
-        host.Start();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot start the Lua host: %s\n", e.what());
-        return false;
-    }
+bool SetUp() {
     lua_State* L = Host();
     engine::GameObject* canvas = engine::GameObject::Create("Canvas_Windows");
     engine::GameObject* dialog = engine::GameObject::Create("uibench", canvas);
@@ -200,28 +153,16 @@ bool SetUp(const std::filesystem::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char pattern[] = "/tmp/ovuimethodsbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const std::filesystem::path root(pattern);
-    if (!SetUp(root)) return 1;
+    const ovbench::ScriptHost host("/tmp/ovuimethodsbench-XXXXXX", kStartScript);
+    if (!host.Started() || !SetUp()) return 1;
     Pairs() = {
         {"SetText on 1,000 nodes from Lua:", "BM_SetText_BareLoop", "BM_SetText_Nodes", BareSetTexts, LuaSetTexts, 1},
         {"a loop list through 10,000 entries:", "BM_Fill_RawPcalls", "BM_Fill_LoopScroll", RawFills, ScrollLoop, 1},
     };
-    for (const Pair& p : Pairs()) {
-        benchmark::RegisterBenchmark(p.rawName, [&p](benchmark::State& s) {
-            while (s.KeepRunningBatch(p.batch)) p.raw(p.batch);
-        });
-        benchmark::RegisterBenchmark(p.oursName, [&p](benchmark::State& s) {
-            while (s.KeepRunningBatch(p.batch)) p.ours(p.batch);
-        });
-    }
+    ovbench::RegisterPairs();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const Pair& p : Pairs())
-        std::printf("%-36s %.2fx the bare work (alternating batches)\n", p.what, PairedRatio(p, 60));
-    OVLuaScripteManager::Instance().OnApplicationQuit();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+        std::printf("%-36s %.2fx the bare work (alternating batches)\n", p.what, ovbench::PairedRatio(p, 60));
     return 0;
 }
