@@ -1,11 +1,30 @@
 #pragma once
-// The pub interior.
-// Holds the entry points the boot and the main loop call; each does
-// nothing until the manager's own work is built.
+// The pub interior: whether the player is inside and the pub's own actors by id. The boot and
+// the main loop call its steps; the interior itself comes with the pub's own work.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "actors/OVActorBase.h"
 
 class OVPub {
 public:
     static OVPub& Instance();
     void Update();
+    // Each pub actor's after-frame step.
     void LateUpdate();
+
+    // The player is in the pub interior.
+    bool InPub = false;
+
+    // The pub actor registered under the id, made (kind Pub) when there is none.
+    OVActorBase* AddActor(std::uint32_t id);
+    void RemoveActor(std::uint32_t id);
+    void RemoveAll() { m_Actors.clear(); }
+    // The pub actor with that id, or null.
+    OVActorBase* FindActor(std::uint32_t id) const;
+
+private:
+    std::map<std::uint32_t, std::unique_ptr<OVActorBase>> m_Actors;
 };

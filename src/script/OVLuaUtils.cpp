@@ -173,7 +173,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_EndSample),
     OV_LUA_ENTRY(OVLuaUtils, CS_AssetsManagerGC),
     OV_LUA_ENTRY(OVLuaUtils, CS_UIManagerGC),
-    // CS_SetTraceActorShield joins here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetTraceActorShield),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetPlayerPrefs),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetPlayerPrefs),
     OV_LUA_ENTRY(OVLuaUtils, CS_PlayFullScreenMovie),
@@ -593,6 +593,12 @@ int OVLuaUtils::CS_AssetsManagerGC(lua_State*) {
     OVAssetsManager::Instance().UpdateCachedObjects(true);
     return 0;
 }
+// (actor id, shield): hides or shows every node that follows the actor.
+int OVLuaUtils::CS_SetTraceActorShield(lua_State* L) {
+    OVUIManager::Instance().SetTraceActorShield(S::ToUInt(L, 1), S::ToBool(L, 2));
+    return 0;
+}
+
 int OVLuaUtils::CS_UIManagerGC(lua_State*) {
     OVUIManager::Instance().GC();
     return 0;

@@ -64,6 +64,7 @@ public:
     static int CS_EndSample(lua_State* L);
     static int CS_AssetsManagerGC(lua_State* L);
     static int CS_UIManagerGC(lua_State* L);
+    static int CS_SetTraceActorShield(lua_State* L);
     static int CS_SetPlayerPrefs(lua_State* L);
     static int CS_GetPlayerPrefs(lua_State* L);
     static int CS_PlayFullScreenMovie(lua_State* L);

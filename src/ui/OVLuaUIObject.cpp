@@ -81,6 +81,11 @@ const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::SetInteractable>("SetInteractable"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetEnabled>("SetEnabled"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetEnabled>("GetEnabled"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceWorldPos>("SetTraceWorldPos"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceOff>("SetTraceOff"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceActor>("SetTraceActor"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceDropItem>("SetTraceDropItem"),
+    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceOffset>("SetTraceOffset"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleOn>("GetToggleOn"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleGroupAnyOn>("GetToggleGroupAnyOn"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOn>("SetToggleOn"),
@@ -899,6 +904,46 @@ int OVLuaUIObject::GetEnabled(lua_State* L) {
     if (!node) return PushNode(L, nullptr);
     OVLuaStack::PushBool(L, node->GetEnabled());
     return 1;
+}
+
+// A world point as a table {x =, y =, z =} or as three numbers.
+int OVLuaUIObject::SetTraceWorldPos(lua_State* L) {
+    OVUIObject* node = Self(L);
+    if (!node) return 0;
+    engine::Vector3 p;
+    if (lua_istable(L, 2)) {
+        lua_getfield(L, 2, "x");
+        lua_getfield(L, 2, "y");
+        lua_getfield(L, 2, "z");
+        p = {static_cast<float>(lua_tonumber(L, -3)), static_cast<float>(lua_tonumber(L, -2)),
+             static_cast<float>(lua_tonumber(L, -1))};
+        lua_pop(L, 3);
+    } else {
+        p = {OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4)};
+    }
+    node->SetTraceWorldPos(p);
+    return 0;
+}
+
+int OVLuaUIObject::SetTraceOff(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTraceOff();
+    return 0;
+}
+
+int OVLuaUIObject::SetTraceActor(lua_State* L) {
+    if (OVUIObject* node = Self(L))
+        node->SetTraceActor(OVLuaStack::ToUInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToUInt(L, 4));
+    return 0;
+}
+
+int OVLuaUIObject::SetTraceDropItem(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTraceDropItem(OVLuaStack::ToInt(L, 2));
+    return 0;
+}
+
+int OVLuaUIObject::SetTraceOffset(lua_State* L) {
+    if (OVUIObject* node = Self(L)) node->SetTraceOffset(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
+    return 0;
 }
 
 // ---------------------------------------------------------------- toggles, sliders, scroll views, pages

@@ -33,6 +33,8 @@
 //   SetRebuildLayoutImmediate(); SetActive(b), IsActive(), IsActiveInHierarchy();
 //   SetVisible(b), IsVisible(); IsCanvasGroup(), SetCanvasAlpha(a), GetCanvasAlpha();
 //   SetInteractable(b), SetEnabled(b), GetEnabled()
+//   SetTraceWorldPos(v3 | x, y, z), SetTraceOff(), SetTraceActor(id, type, attackerId),
+//   SetTraceDropItem(dropId), SetTraceOffset(x, y)
 //   node:GetToggleOn(), GetToggleGroupAnyOn(), SetToggleOn(b) (listeners on a change),
 //   SetToggleOnWithoutNotify(b), NotifyValueChanged(), SetToggleInteractable(b);
 //   SetSliderValue(v) (listeners run), GetSliderValue(), SetSliderMin/Max(v), GetSliderMin/Max(),
@@ -178,6 +180,11 @@ public:
     static int SetInteractable(lua_State* L);
     static int SetEnabled(lua_State* L);
     static int GetEnabled(lua_State* L);
+    static int SetTraceWorldPos(lua_State* L);
+    static int SetTraceOff(lua_State* L);
+    static int SetTraceActor(lua_State* L);
+    static int SetTraceDropItem(lua_State* L);
+    static int SetTraceOffset(lua_State* L);
     // toggles, sliders, scroll views, pages
     static int GetToggleOn(lua_State* L);
     static int GetToggleGroupAnyOn(lua_State* L);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "camera/OVCameraManager.h"
 #include "core/OVDefine.h"
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
@@ -55,14 +56,6 @@ void RegisterComponentTypes() {
 bool SharedBaseBundle(const std::string& name) {
     return name == OVUIManager::UIAtlasFile || name == OVUIManager::FontFile ||
            name.find("shader/") != std::string::npos;
-}
-
-engine::Camera* CameraOf(engine::Ref<engine::Camera>& cache, const char* objectName) {
-    if (!cache) {
-        engine::GameObject* go = engine::GameObject::Find(objectName);
-        if (go) cache = engine::Ref<engine::Camera>(go->GetComponent<engine::Camera>());
-    }
-    return cache.Get();
 }
 
 
@@ -276,8 +269,8 @@ engine::CanvasGroup* OVUIManager::GetCanvasComp(int canvasType) const {
     return m_canvasGroup[canvasType].Get();
 }
 
-engine::Camera* OVUIManager::MainCamera() { return CameraOf(m_mainCamera, "MainCamera"); }
-engine::Camera* OVUIManager::UICamera() { return CameraOf(m_uiCamera, "UICamera"); }
+engine::Camera* OVUIManager::MainCamera() { return OVCameraManager::Instance().mainCamera(); }
+engine::Camera* OVUIManager::UICamera() { return OVCameraManager::Instance().uiCamera(); }
 
 // ---------------------------------------------------------------- registry
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/assets/Material.h"
+#include "engine/math/Vector3.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -74,7 +75,8 @@ public:
     void Init();
     // Sets ResourcePrepared once the three base loads have arrived and no load runs.
     void Update();
-    void LateUpdate() {}
+    // The after-frame step: the traced UI (UpdateTrace).
+    void LateUpdate() { UpdateTrace(); }
     // The built-in dialogs' singletons are made here (debug panel, joystick, fake screen,
     // resource download, in this order) as those dialogs are built.
     void InitAllUIDlgs();
@@ -150,6 +152,64 @@ public:
     // seen through that canvas's camera; (0, 0) without the canvas.
     engine::Vector2 GetUIPosByScreenPos(float x, float y) const;
 
+    // ---- UI that follows actors, drops and world points
+    // Name plates, hit numbers and loot labels are nodes of the Windows canvas kept over a point
+    // of the 3D world after every frame. The UI node handle starts and stops the tracing (and
+    // keeps its IsTracing, TracingActorID, TraceOffset); drops activate and remove their labels.
+    //
+    // The extended screen: x from -0.25 W to 1.25 W, y from -0.5 H to 1.5 H (inclusive), z >= 0.
+    static bool IsInUIScreen(const engine::Vector3& screenPos);
+    // False (pos = (0, 0)) when the main camera's projection of the point is off the extended
+    // screen or there is no main camera.
+    bool GetUIPosByWorldPos(const engine::Vector3& worldPos, engine::Vector2& pos);
+    // The same, (0, 0) when off the extended screen.
+    engine::Vector2 GetUIPosByWorldPos(const engine::Vector3& worldPos);
+    // Sets the node's anchored position there; false for a null node, a node without a rect
+    // transform, or a point off the extended screen.
+    bool SetUIPosByWorldPos(OVUIObject* uiobj, const engine::Vector3& worldPos);
+    // Two rectangles (centre, full size) overlap strictly on both axes.
+    static bool IsIntersect(const engine::Vector2& centerL, const engine::Vector2& sizeL,
+                            const engine::Vector2& centerR, const engine::Vector2& sizeR);
+
+    void AddTraceActorID(OVUIObject* uiObj, std::uint32_t actorID);
+    void AddTraceWorldPos(OVUIObject* uiObj, const engine::Vector3& worldPos);
+    void AddTraceDropItem(OVUIObject* uiObj, std::int32_t dropID);
+    void RemoveTrace(OVUIObject* uiObj, std::uint32_t actorID);
+    // The drop is released: its first label stops tracing and is hidden.
+    void RemoveTraceDrop(std::int32_t dropID);
+    // The drop's object has appeared: its first label is activated.
+    void ActiveTrace(std::int32_t dropID);
+    void SetTraceActorShield(std::uint32_t actorID, bool isShield);
+    // A destroyed node leaves every trace list at once (its node handle calls this).
+    void ForgetTraceNode(int instanceId);
+    // The after-frame step, see the source for the rules.
+    void UpdateTrace();
+
+    struct TracePosData {
+        engine::Vector3 WorldPos;
+        engine::Ref<OVUIObject> UIObj;
+        int NodeId = 0;
+    };
+    struct TraceDropData {
+        std::int32_t DropID = 0;
+        engine::Ref<OVUIObject> UIObj;
+        int NodeId = 0;
+        engine::Vector3 InitMainPos;
+        bool CanGetUIPos = false;
+        engine::Vector2 UIPos;
+        engine::Vector3 CachePos;
+    };
+    struct TraceNode {
+        engine::Ref<OVUIObject> UIObj;
+        int NodeId = 0;
+    };
+    std::map<std::uint32_t, std::vector<TraceNode>> m_dicTraceActor;
+    std::map<std::uint32_t, bool> m_dicTraceActorShield;
+    std::vector<TracePosData> m_listTracePos;
+    std::vector<TraceDropData> m_listTraceDrop;
+    int hidenUpdate = 0;
+    int hidenUpdateIndex = 0;
+
     // ---- input and links
     // True when a registered input field is taking typed input.
     bool getIsFocusOnInput() const;
@@ -187,9 +247,9 @@ public:
     static inline bool FindByLua = false;
     bool HideMainUI = false;
 
-    // The camera the full-screen switch turns off: the "MainCamera" object's camera.
+    // The camera manager's main camera (the one the full-screen switch turns off).
     engine::Camera* MainCamera();
-    // The "UICamera" object's camera.
+    // The camera manager's UI camera.
     engine::Camera* UICamera();
 
     // The manifest of the UI build: every bundle name with the full list of bundles it depends
@@ -215,8 +275,8 @@ private:
     static std::weak_ptr<IOVDlgBase>& FakeScreen();
     void OnBaseLoadFailed(LoadFailedReason reason, const std::string& name);
 
-    engine::Ref<engine::Camera> m_mainCamera;
-    engine::Ref<engine::Camera> m_uiCamera;
+    // Scratch of the trace update, kept so that frames do not allocate.
+    std::vector<std::uint32_t> s_removeList;
     LoadAction m_onBasicUI;
     LoadAction m_onManifest;
     LoadMultiAction m_onMaterials;

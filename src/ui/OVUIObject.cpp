@@ -315,9 +315,11 @@ void OVUIObject::Release(bool fromDestroy) {
             std::erase_if(OVUIManager::Instance().listInputField,
                           [field](const engine::Ref<engine::InputField>& f) { return !f || f.Get() == field; });
         }
-        // World anchoring ends with the node (it is kept by the anchoring itself once built).
+        // World anchoring ends with the node: no trace list keeps it.
+        OVUIManager::Instance().ForgetTraceNode(GetInstanceID());
         IsTracing = false;
         TracingActorID = 0;
+        TraceOffset = {0, 0};
         if (!m_strAssetBundleRef.empty()) OVAssetsManager::Instance().DecAssetBundleRefCount(m_strAssetBundleRef);
         m_strAssetBundleRef.clear();
     }

@@ -263,6 +263,19 @@ public:
     // The first present of button, toggle, scroll view, loop scroll view; true without one.
     bool GetEnabled();
 
+    // ---- world anchoring (the UI manager keeps anchored nodes over their targets)
+    enum class ETraceType : std::int32_t { FollowName = 1, ActorNamePos = 2, ActorHitPos = 3, ActorHitPoint = 4 };
+    // Follows that fixed world point.
+    void SetTraceWorldPos(const engine::Vector3& worldPos);
+    // FollowName follows the actor's name position; the other types fix one point of the actor
+    // taken now (name position, hit position, or the hit point nearest the attacker). An id no
+    // full or light actor has leaves the node unanchored for those types.
+    void SetTraceActor(std::uint32_t actorID, std::int32_t traceType, std::uint32_t attackerID);
+    // Ends a world-point or drop anchoring first; an actor followed stays followed.
+    void SetTraceDropItem(std::int32_t dropID);
+    void SetTraceOffset(float x, float y) { TraceOffset = {x, y}; }
+    void SetTraceOff();
+
     // ---- toggles, sliders, scroll views and pages
     bool GetToggleOn();
     bool GetToggleGroupAnyOn();

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/OVActor.h"
+#include "actors/OVActorLightManager.h"
+#include "actors/OVActorManager.h"
 #include "engine/core/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -12,6 +15,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "ui/OVUIManager.h"
 #include "ui/OVUIObject.h"
+#include "ui/OVUIObjectTrace.h"
 
 namespace {
 
@@ -207,4 +211,66 @@ bool OVUIObject::GetEnabled() {
     if (engine::ScrollRect* s = scrollrect()) return s->IsEnabled();
     if (UILoopScrollRect* s = loopscrollrect()) return s->IsEnabled();
     return true;
+}
+
+// ---------------------------------------------------------------- world anchoring
+
+void OVUIObject::SetTraceOff() {
+    if (!IsTracing) return;
+    OVUIManager::Instance().RemoveTrace(this, TracingActorID);
+    TracingActorID = 0;
+    TraceOffset = {0, 0};
+    IsTracing = false;
+}
+
+void OVUIObject::SetTraceWorldPos(const engine::Vector3& worldPos) {
+    SetTraceOff();
+    IsTracing = true;
+    TraceOffset = {0, 0};
+    OVUIManager::Instance().AddTraceWorldPos(this, worldPos);
+}
+
+void OVUIObject::SetTraceActor(std::uint32_t actorID, std::int32_t traceType, std::uint32_t attackerID) {
+    SetTraceOff();
+    if (traceType == static_cast<std::int32_t>(ETraceType::FollowName)) {
+        TracingActorID = actorID;
+        IsTracing = true;
+        TraceOffset = {0, 0};
+        OVUIManager::Instance().AddTraceActorID(this, actorID);
+        return;
+    }
+    TraceOffset = {0, 0};
+    OVActorManager& actors = OVActorManager::Instance();
+    OVActorLightManager& lights = OVActorLightManager::Instance();
+    engine::Vector3 point;
+    if (OVActor* actor = actors.FindActor(actorID)) {
+        if (traceType == static_cast<std::int32_t>(ETraceType::ActorHitPoint)) {
+            engine::Vector3 attackerPos;
+            if (OVActor* attacker = actors.FindActor(attackerID))
+                attackerPos = attacker->Pos();
+            else if (OVActorLight* lightAttacker = lights.FindActor(attackerID))
+                attackerPos = lightAttacker->Pos();
+            engine::Transform* hit = actor->GetNearestHitPoint(attackerPos);
+            point = hit ? hit->position() : OVUITrace::HitPos(*actor);
+        } else if (traceType == static_cast<std::int32_t>(ETraceType::ActorHitPos)) {
+            point = OVUITrace::HitPos(*actor);
+        } else {
+            point = actor->GetNamePos();
+        }
+    } else if (OVActorLight* light = lights.FindActor(actorID)) {
+        const bool hit = traceType == static_cast<std::int32_t>(ETraceType::ActorHitPos) ||
+                         traceType == static_cast<std::int32_t>(ETraceType::ActorHitPoint);
+        point = hit ? light->GetHitPos() : light->GetNamePos();
+    } else {
+        return;
+    }
+    IsTracing = true;
+    OVUIManager::Instance().AddTraceWorldPos(this, point);
+}
+
+void OVUIObject::SetTraceDropItem(std::int32_t dropID) {
+    if (IsTracing) OVUIManager::Instance().RemoveTrace(this, 0);
+    IsTracing = true;
+    TraceOffset = {0, 0};
+    OVUIManager::Instance().AddTraceDropItem(this, dropID);
 }
