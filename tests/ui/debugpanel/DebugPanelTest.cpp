@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "camera/OVInputManager.h"
 #include "core/OVGame.h"
+#include "core/OVKeyCodeConfig.h"
 #include "core/OVLogManager.h"
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "resources/OVArchiveManager.h"
@@ -249,6 +252,90 @@ TEST_F(DebugPanelTest, KeysOutsideEditingLeaveTheInputAlone) {
     EditCommand();
     Panel().DoKeyReturn();
     EXPECT_TRUE(ui->inputfield_command->isFocused());
+}
+
+// The input manager's per-frame step run inside the frames, as the main loop runs it.
+class InputDriver : public engine::Behaviour {
+public:
+    void Update() override { OVInputManager::Instance().Update(); }
+};
+
+class DebugPanelKeysTest : public DebugPanelTest {
+protected:
+    void SetUp() override {
+        DebugPanelTest::SetUp();
+        const std::string root = dir.Path();
+        PlatformHelper::SetFactory(
+            [this, root] { return std::make_unique<FolderRecordingBridge>(root, &bridge, &events); });
+        PlatformHelper::InitPlatformHelper();
+        engine::Input::ResetForTests();
+        OVInputManager::Instance().Init();
+        engine::GameObject::Create("InputDriver")->AddComponent<InputDriver>();
+        Frame(0);
+    }
+    void TearDown() override {
+        engine::Input::ResetForTests();
+        DebugPanelTest::TearDown();
+    }
+    // Presses and releases the key over one frame each.
+    void Tap(engine::KeyCode key) {
+        engine::Input::PressKey(key);
+        Frame(0);
+        engine::Input::ReleaseKey(key);
+        Frame(0);
+    }
+    BridgeConfig bridge;
+    std::vector<std::string> events;
+};
+
+TEST_F(DebugPanelKeysTest, TheInputManagerHandsThePanelItsKeysWhileItIsShown) {
+    Submit("first");
+    Submit("second");
+    ui->inputfield_command->SetText("draft");
+    Tap(engine::KeyCode::Return);
+    EXPECT_TRUE(ui->group_log->ActiveSelf());
+    EXPECT_TRUE(ui->inputfield_command->isFocused());
+    Tap(engine::KeyCode::UpArrow);
+    EXPECT_EQ(ui->inputfield_command->text(), "first");
+    Tap(engine::KeyCode::DownArrow);
+    EXPECT_EQ(ui->inputfield_command->text(), "second");
+    Tap(engine::KeyCode::Delete);
+    EXPECT_EQ(ui->inputfield_command->text(), "");
+
+    // Hidden: no key reaches it (Return would show the log group again).
+    ui->group_log->SetActive(false);
+    Panel().SetShow(false);
+    Frame(0);
+    Tap(engine::KeyCode::Return);
+    EXPECT_FALSE(ui->group_log->ActiveSelf());
+}
+
+TEST_F(DebugPanelKeysTest, PhonesHaveNoPanelKeys) {
+    bridge.runtime = PlatformHelper::RuntimePlatform::Android;
+    Tap(engine::KeyCode::Return);
+    EXPECT_FALSE(ui->group_log->ActiveSelf());
+}
+
+TEST_F(DebugPanelKeysTest, TheReleaseBuildTakesTheMappedKeysUnlessKeysAreBanned) {
+    bridge.runtime = PlatformHelper::RuntimePlatform::WindowsRelease;
+    OVKeyCodeConfig::Instance().SetKeyCodeConfig(static_cast<int>(engine::KeyCode::Return),
+                                                 static_cast<int>(engine::KeyCode::F1));
+    Tap(engine::KeyCode::Return);  // Return stands for F1 now
+    EXPECT_FALSE(ui->group_log->ActiveSelf());
+    OVInputManager::Instance().BanKeyEvent = true;
+    Tap(engine::KeyCode::F1);
+    EXPECT_FALSE(ui->group_log->ActiveSelf());
+    OVInputManager::Instance().BanKeyEvent = false;
+    OVInputManager::Instance().InKeyCodeSetting = true;
+    Tap(engine::KeyCode::F1);
+    EXPECT_FALSE(ui->group_log->ActiveSelf());
+    OVInputManager::Instance().InKeyCodeSetting = false;
+    Tap(engine::KeyCode::F1);
+    EXPECT_TRUE(ui->group_log->ActiveSelf());
+    // Unmapped keys are their own defaults.
+    ui->inputfield_command->SetText("x");
+    Tap(engine::KeyCode::Delete);
+    EXPECT_EQ(ui->inputfield_command->text(), "");
 }
 
 TEST_F(DebugPanelTest, StatusLineReadsTheFiguresInTheirFormats) {
