@@ -7,6 +7,7 @@
 
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
+#include "camera/OVCameraManager.h"
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
@@ -152,9 +153,8 @@ void OVUIDebug::UpdateLog() {
 std::string OVUIDebug::GetTextTop() {
     sb.clear();
     Append(sb, "FPS:%02lld ", static_cast<long long>(OVGame::sLastFps));
-    // The camera manager keeps no distance, zoom or pitch yet: they read 0.
-    const float camDist = 0, camZoom = 0, camPitch = 0;
-    Append(sb, "CamDist:%.1f CamZoom:%.1f CamPitch:%.1f ", camDist, camZoom, camPitch);
+    const OVCameraManager& cam = OVCameraManager::Instance();
+    Append(sb, "CamDist:%.1f CamZoom:%.1f CamPitch:%.1f ", cam.Distance, cam.Zoom, cam.Pitch);
     engine::Vector3 pos{};
     if (const OVActorMain* player = OVActorManager::Instance().GetMainActor()) pos = player->Pos();
     Append(sb, "PosX:%.3f PosY:%.3f Height:%.3f", pos.x, pos.z, pos.y);

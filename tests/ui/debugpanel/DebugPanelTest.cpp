@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera/OVCameraManager.h"
 #include "camera/OVInputManager.h"
 #include "core/OVGame.h"
 #include "core/OVKeyCodeConfig.h"
@@ -338,9 +339,19 @@ TEST_F(DebugPanelKeysTest, TheReleaseBuildTakesTheMappedKeysUnlessKeysAreBanned)
     EXPECT_EQ(ui->inputfield_command->text(), "");
 }
 
+TEST_F(DebugPanelTest, StatusLineShowsTheCameraManagersFigures) {
+    OVCameraManager::Instance().Distance = 12.34f;
+    OVCameraManager::Instance().Zoom = 0.96f;
+    OVCameraManager::Instance().Pitch = -30.06f;
+    EXPECT_THAT(Panel().GetTextTop(), HasSubstr(" CamDist:12.3 CamZoom:1.0 CamPitch:-30.1 "));
+}
+
 TEST_F(DebugPanelTest, StatusLineReadsTheFiguresInTheirFormats) {
     const std::int64_t fps = OVGame::sLastFps;
     OVGame::sLastFps = 7;
+    OVCameraManager::Instance().Distance = 0;
+    OVCameraManager::Instance().Zoom = 0;
+    OVCameraManager::Instance().Pitch = 0;
     const std::string top = Panel().GetTextTop();
     OVGame::sLastFps = fps;
     EXPECT_THAT(top, StartsWith("FPS:07 CamDist:0.0 CamZoom:0.0 CamPitch:0.0 PosX:0.000 PosY:0.000 Height:0.000\n"
