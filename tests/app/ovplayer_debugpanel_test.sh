@@ -2,7 +2,7 @@
 # The debug panel in the player, on a copy of the demo: the start script shows the panel, an
 # input script presses Return (the log group comes up) and then clicks the "UI Print Log" switch
 # (the log view comes up and fills with the newest log lines, newest first). Two scene dumps,
-# before and after the click, show it.
+# before and after the click, show it. The joystick dialog is shown beside it.
 # Arguments: the ovplayer binary, the demo tree.
 set -u
 player="$1"
@@ -25,10 +25,16 @@ function uidebug.onDlgState(self, state) end
 function uidebug.onDlgShow(self, shown) end
 function uidebug.onInit() print("demo: uidebug.onInit") end
 function uidebug.onShow() print("demo: uidebug shown") end
+uijoystick = {}
+function uijoystick.onDlgState(self, state) end
+function uijoystick.onDlgShow(self, shown) end
+function uijoystick.onInit() end
+function uijoystick.onShow() end
 local demoStart = OVGameClient.init
 function OVGameClient.init(...)
     demoStart(...)
     CS_GetUIDlg("uidebug"):SetShow(true)
+    CS_GetUIDlg("uijoystick"):SetShow(true)
 end
 local demoUpdate = OVGameClient.update
 function OVGameClient.update(gameTime)
@@ -97,5 +103,9 @@ if numbers != sorted(numbers, reverse=True):
     sys.exit("the view is not newest first: %r" % numbers)
 if len([l for l in lines if l]) > 11:
     sys.exit("more than 11 lines: %r" % lines)
+# The joystick shown beside it: its root start put the stick on the touch zone.
+zone = find(after, "uijoystick/group_touchzone")
+if not any(c["type"] == "UIJoystick" for c in zone["components"]):
+    sys.exit("no stick on the touch zone: %r" % [c["type"] for c in zone["components"]])
 PY
 echo "ovplayer debug panel tests passed"
