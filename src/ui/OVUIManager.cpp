@@ -9,8 +9,8 @@
 #include "core/OVLogManager.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/text/TextUtil.h"
 #include "engine/text/Format.h"
+#include "engine/text/TextUtil.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
@@ -57,7 +57,6 @@ bool SharedBaseBundle(const std::string& name) {
     return name == OVUIManager::UIAtlasFile || name == OVUIManager::FontFile ||
            name.find("shader/") != std::string::npos;
 }
-
 
 }  // namespace
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/assets/Material.h"
-#include "engine/math/Vector3.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Vector2.h"

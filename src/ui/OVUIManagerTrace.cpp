@@ -51,8 +51,7 @@ bool OVUIManager::IsInUIScreen(const engine::Vector3& screenPos) {
     if (screenPos.z < 0) return false;
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
-    return screenPos.x >= -0.25f * w && screenPos.x <= 1.25f * w && screenPos.y >= -0.5f * h &&
-           screenPos.y <= 1.5f * h;
+    return screenPos.x >= -0.25f * w && screenPos.x <= 1.25f * w && screenPos.y >= -0.5f * h && screenPos.y <= 1.5f * h;
 }
 
 bool OVUIManager::GetUIPosByWorldPos(const engine::Vector3& worldPos, engine::Vector2& pos) {
@@ -217,8 +216,9 @@ void OVUIManager::UpdateTrace() {
             continue;
         }
         if (stopped) {
-            const bool hidden = full ? (full->IsShield || OVUITrace::IsHidden(*full))
-                                     : light ? (light->IsShield || light->IsHidden) : false;
+            const bool hidden = full    ? (full->IsShield || OVUITrace::IsHidden(*full))
+                                : light ? (light->IsShield || light->IsHidden)
+                                        : false;
             if (hidden) {
                 ++hidenUpdate;
                 if (hidenUpdate % hidenUpdateIndex != 0) continue;
@@ -317,7 +317,8 @@ void OVUIManager::UpdateTrace() {
             OVUIObject* node = m_listTraceDrop[i].UIObj.Get();
             if (!node) continue;
             if (m_listTraceDrop[i].CanGetUIPos) {
-                if (engine::RectTransform* rect = node->rectTrans()) rect->SetAnchoredPosition(m_listTraceDrop[i].UIPos);
+                if (engine::RectTransform* rect = node->rectTrans())
+                    rect->SetAnchoredPosition(m_listTraceDrop[i].UIPos);
             } else {
                 node->SetActive(false);
             }

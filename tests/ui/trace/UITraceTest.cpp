@@ -22,8 +22,8 @@
 #include "scene/OVPub.h"
 #include "script/OVLuaScripteManager.h"
 #include "tests/support/FirstScene.h"
-#include "ui/OVUIManager.h"
 #include "ui/OVLuaUIObject.h"
+#include "ui/OVUIManager.h"
 #include "ui/OVUIObject.h"
 
 namespace {
@@ -76,12 +76,13 @@ TEST_F(UITraceTest, ExtendedScreenIsInclusiveAndInFrontOnly) {
         engine::Vector3 p;
         bool in;
     } cases[] = {
-        {{-0.25f * W, -0.5f * H, 0}, true},  {{1.25f * W, 1.5f * H, 0}, true},
-        {{-0.25f * W - 1, 0, 1}, false},     {{1.25f * W + 1, 0, 1}, false},
-        {{0, -0.5f * H - 1, 1}, false},      {{0, 1.5f * H + 1, 1}, false},
-        {{960, 540, -0.001f}, false},        {{960, 540, 5}, true},
+        {{-0.25f * W, -0.5f * H, 0}, true}, {{1.25f * W, 1.5f * H, 0}, true},
+        {{-0.25f * W - 1, 0, 1}, false},    {{1.25f * W + 1, 0, 1}, false},
+        {{0, -0.5f * H - 1, 1}, false},     {{0, 1.5f * H + 1, 1}, false},
+        {{960, 540, -0.001f}, false},       {{960, 540, 5}, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(OVUIManager::IsInUIScreen(c.p), c.in) << c.p.x << "," << c.p.y << "," << c.p.z;
+    for (const Case& c : cases)
+        EXPECT_EQ(OVUIManager::IsInUIScreen(c.p), c.in) << c.p.x << "," << c.p.y << "," << c.p.z;
 }
 
 TEST_F(UITraceTest, RectanglesIntersectOnlyWhenTheyOverlapStrictly) {
@@ -91,7 +92,7 @@ TEST_F(UITraceTest, RectanglesIntersectOnlyWhenTheyOverlapStrictly) {
     } cases[] = {
         {{0, 0}, {99, 0}, true},    // 2 * 99 < 100 + 100
         {{0, 0}, {100, 0}, false},  // touching edges
-        {{0, 0}, {0, 39}, true},    {{0, 0}, {0, 40}, false}, {{0, 0}, {50, 50}, false},
+        {{0, 0}, {0, 39}, true},   {{0, 0}, {0, 40}, false}, {{0, 0}, {50, 50}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OVUIManager::IsIntersect(c.a, {100, 40}, c.b, {100, 40}), c.hit) << c.b.x << "," << c.b.y;
@@ -272,8 +273,8 @@ TEST_F(UITraceTest, FixedPointsMoveOnlyWhileTheCameraMoves) {
 
 TEST_F(UITraceTest, GoneNodesLeaveEveryTraceList) {
     Monster(7, {0, -1, 10});
-    const std::int32_t drop = OVDropManager::Instance().AddDrop(0, 0, "", 1, 0, 0, 10, 0, 10, 0, 0, "", 0, 1, 0, 0,
-                                                                "", "", "", "");
+    const std::int32_t drop =
+        OVDropManager::Instance().AddDrop(0, 0, "", 1, 0, 0, 10, 0, 10, 0, 0, "", 0, 1, 0, 0, "", "", "", "");
     OVUIObject* plate = Label("plate");
     OVUIObject* point = Label("point");
     OVUIObject* label = Label("label");
@@ -300,7 +301,9 @@ TEST_F(UITraceTest, DropsAtOneSpotTakeTheFirstFreeStepAndOneWithoutASpotIsDeacti
     OVActor* player = OVActorManager::Instance().AddActor(1, EActorType::Main, OVActor::EActorState::Normal);
     player->SetPos({-5, 0, 5});
     OVDropManager& drops = OVDropManager::Instance();
-    auto add = [&drops](float z) { return drops.AddDrop(0, 0, "", 1, 0, 0, z, 0, z, 0, 0, "", 0, 1, 0, 0, "", "", "", ""); };
+    auto add = [&drops](float z) {
+        return drops.AddDrop(0, 0, "", 1, 0, 0, z, 0, z, 0, 0, "", 0, 1, 0, 0, "", "", "", "");
+    };
     const std::int32_t far1 = add(5.002f), far2 = add(5.001f), nearest = add(5.0f);
     OVUIObject* l1 = Label("far1");
     OVUIObject* l2 = Label("far2");
@@ -313,9 +316,9 @@ TEST_F(UITraceTest, DropsAtOneSpotTakeTheFirstFreeStepAndOneWithoutASpotIsDeacti
     const engine::Vector2 step0 = UI().GetUIPosByWorldPos({0, 0, 5});
     const engine::Vector2 step2 = UI().GetUIPosByWorldPos({1.0f, 0, 5});
     ASSERT_LT(2 * (UI().GetUIPosByWorldPos({0.5f, 0, 5}).x - step0.x), 200);  // step 1 overlaps step 0
-    ExpectNear(At(l3), step0, 0.5f);   // the nearest at step 0
-    ExpectNear(At(l2), step2, 0.5f);   // the next at the first free step
-    EXPECT_FALSE(l1->IsActive());      // no free step left
+    ExpectNear(At(l3), step0, 0.5f);                                          // the nearest at step 0
+    ExpectNear(At(l2), step2, 0.5f);                                          // the next at the first free step
+    EXPECT_FALSE(l1->IsActive());                                             // no free step left
     EXPECT_TRUE(l2->IsActive());
     for (std::int32_t id : {far1, far2, nearest}) EXPECT_TRUE(drops.GetDrop(id)->CanFixUIPos());
 
@@ -328,7 +331,9 @@ TEST_F(UITraceTest, DropsAtOneSpotTakeTheFirstFreeStepAndOneWithoutASpotIsDeacti
 
 TEST_F(UITraceTest, LabelsOfGoneDropsSortLastAndNeverBreakTheOrder) {
     OVDropManager& drops = OVDropManager::Instance();
-    auto add = [&drops](float x) { return drops.AddDrop(0, 0, "", 1, 0, 0, 0, x, 10, 0, 0, "", 0, 1, 0, 0, "", "", "", ""); };
+    auto add = [&drops](float x) {
+        return drops.AddDrop(0, 0, "", 1, 0, 0, 0, x, 10, 0, 0, "", 0, 1, 0, 0, "", "", "", "");
+    };
     std::vector<OVUIObject*> labels;
     std::vector<std::int32_t> ids;
     for (int i = 0; i < 8; ++i) {
@@ -404,11 +409,9 @@ TEST_F(UITraceTest, FixedActorPointsComeFromFullThenLightActors) {
         int type;
         engine::Vector3 point;
     } cases[] = {
-        {7, 2, {1, 2, 10}},
-        {7, 3, {1, 2, 10}},  // hits at the actor's height
-        {7, 4, {1, 2, 10}},  // no hit points: the hit position
-        {9, 2, {-1, 1.125f, 10}},
-        {9, 3, {-1, 1.125f, 10}},
+        {7, 2, {1, 2, 10}},       {7, 3, {1, 2, 10}},  // hits at the actor's height
+        {7, 4, {1, 2, 10}},                            // no hit points: the hit position
+        {9, 2, {-1, 1.125f, 10}}, {9, 3, {-1, 1.125f, 10}},
     };
     for (const Case& c : cases) {
         OVUIObject* node = Label("n");
