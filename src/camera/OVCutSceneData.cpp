@@ -9,6 +9,9 @@
 #include "camera/OVCutSceneTracks.h"
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/JsonChecks.h"
+#include "engine/render/Light.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/timeline/TimelineAsset.h"
 
 using json = nlohmann::json;
 
@@ -122,6 +125,11 @@ void RegisterCutSceneTypes() {
     static bool s_done = false;
     if (s_done) return;
     s_done = true;
+    // The engine's own kinds register when their files are linked; a static build may leave a
+    // file out that nothing else references, so they are registered here as well.
+    engine::RegisterTimelineAssetKind();
+    engine::RegisterPostProcessTypes();
+    engine::RegisterLightComponentType();
     engine::AssetKinds::Register(
         "TimelineData", [](const json& e) { return Read(e, nullptr, {}); },
         [](const std::string& name, const json& e, const engine::AssetKinds::Finder& find) -> std::shared_ptr<engine::Asset> {
