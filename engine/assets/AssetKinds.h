@@ -8,11 +8,10 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/Asset.h"
 
@@ -24,8 +23,8 @@ public:
     // "" when the entry is well formed, else the fault.
     using Checker = std::function<std::string(const nlohmann::json& entry)>;
     // The asset of a checked entry; null leaves the object out (with a log line).
-    using Maker = std::function<std::shared_ptr<Asset>(const std::string& name, const nlohmann::json& entry,
-                                                       const Finder& find)>;
+    using Maker =
+        std::function<std::shared_ptr<Asset>(const std::string& name, const nlohmann::json& entry, const Finder& find)>;
     struct Entry {
         std::string type;
         Checker check;

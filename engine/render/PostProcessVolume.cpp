@@ -81,9 +81,11 @@ bool PostProcessProfile::FromJson(const json& e, PostProcessProfile& out, std::s
     }
     if (auto it = e.find("bloom"); it != e.end()) {
         Bloom b;
-        if (!ReadBool(*it, "enabled", b.enabled, error, "bloom") || !ReadFloat(*it, "intensity", b.intensity, error, "bloom") ||
+        if (!ReadBool(*it, "enabled", b.enabled, error, "bloom") ||
+            !ReadFloat(*it, "intensity", b.intensity, error, "bloom") ||
             !ReadFloat(*it, "threshold", b.threshold, error, "bloom") ||
-            !ReadFloat(*it, "softKnee", b.softKnee, error, "bloom") || !ReadColor(*it, "color", b.color, error, "bloom"))
+            !ReadFloat(*it, "softKnee", b.softKnee, error, "bloom") ||
+            !ReadColor(*it, "color", b.color, error, "bloom"))
             return false;
         out.bloom = b;
     }
@@ -108,8 +110,11 @@ json PostProcessProfile::ToJson() const {
                              {"focalLength", depthOfField->focalLength},
                              {"kernelSize", static_cast<int>(depthOfField->kernelSize)}};
     if (bloom)
-        j["bloom"] = {{"enabled", bloom->enabled},     {"intensity", bloom->intensity}, {"threshold", bloom->threshold},
-                      {"softKnee", bloom->softKnee}, {"color", ColorJson(bloom->color)}};
+        j["bloom"] = {{"enabled", bloom->enabled},
+                      {"intensity", bloom->intensity},
+                      {"threshold", bloom->threshold},
+                      {"softKnee", bloom->softKnee},
+                      {"color", ColorJson(bloom->color)}};
     if (ambientOcclusion)
         j["ambientOcclusion"] = {{"enabled", ambientOcclusion->enabled},
                                  {"intensity", ambientOcclusion->intensity},

@@ -55,6 +55,7 @@ void PlayableDirector::DestroyGraph() {
     for (auto& t : g->tracks)
         if (t.mixer) t.mixer->OnDestroy(GetGenericBinding(t.track));
     m_AudioPlaying.clear();
+    if (m_Evaluating > 0) m_Retired.push_back(std::move(g));
 }
 
 namespace {
@@ -79,7 +80,8 @@ void ApplyCurves(const TimelineTrack& track, double time, GameObject& root) {
             if (!c) continue;
             Acc* acc = nullptr;
             for (Acc& a : accs)
-                if (a.component == c && a.curve->field == curve.field && a.curve->component == curve.component) acc = &a;
+                if (a.component == c && a.curve->field == curve.field && a.curve->component == curve.component)
+                    acc = &a;
             if (!acc) {
                 accs.push_back({c, &curve, 0, 0});
                 acc = &accs.back();
@@ -92,8 +94,7 @@ void ApplyCurves(const TimelineTrack& track, double time, GameObject& root) {
         float current = 0;
         TimelineAnimatedFields::Get(*a.component, a.curve->component, a.curve->field, current);
         const float w = std::min(a.weight, 1.0f);
-        TimelineAnimatedFields::Set(*a.component, a.curve->component, a.curve->field,
-                                    a.sum + (1 - w) * current);
+        TimelineAnimatedFields::Set(*a.component, a.curve->component, a.curve->field, a.sum + (1 - w) * current);
     }
 }
 
@@ -106,14 +107,23 @@ void PlayableDirector::EvaluateGraph() {
     ++m_Evaluations;
     Ref<PlayableDirector> self(this);
     const double t = time;
-    // Tracks are visited by index: a handler reached from a mixer may stop the director.
-    for (std::size_t i = 0; m_Graph && i < m_Graph->tracks.size(); ++i) {
-        Graph::Track& gt = m_Graph->tracks[i];
+    ++m_Evaluating;
+    struct Unwind {
+        PlayableDirector* d;
+        Ref<PlayableDirector> self;
+        ~Unwind() {
+            if (!self) return;
+            if (--d->m_Evaluating == 0) d->m_Retired.clear();
+        }
+    } unwind{this, self};
+    Graph* const graph = m_Graph.get();
+    // A handler that stops (or replays) the director ends this evaluation.
+    for (std::size_t i = 0; i < graph->tracks.size() && m_Graph.get() == graph; ++i) {
+        Graph::Track& gt = graph->tracks[i];
         const TimelineTrack& track = *gt.track;
         Object* binding = GetGenericBinding(&track);
         if (track.type == "Animation") {
-            if (auto* animator = dynamic_cast<Animator*>(binding))
-                ApplyCurves(track, t, *animator->GetGameObject());
+            if (auto* animator = dynamic_cast<Animator*>(binding)) ApplyCurves(track, t, *animator->GetGameObject());
         } else if (track.type == "Activation") {
             if (auto* go = dynamic_cast<GameObject*>(binding)) {
                 bool on = false;
@@ -129,8 +139,10 @@ void PlayableDirector::EvaluateGraph() {
             std::shared_ptr<AudioClip> playing;
             for (auto& c : track.clips)
                 if (Covered(c, t) && c.audioClip) playing = c.audioClip;
-            if (playing) m_AudioPlaying[&track] = playing;
-            else m_AudioPlaying.erase(&track);
+            if (playing)
+                m_AudioPlaying[&track] = playing;
+            else
+                m_AudioPlaying.erase(&track);
         } else if (track.type != "Group") {
             for (std::size_t k = 0; k < track.clips.size(); ++k) {
                 const TimelineClip& c = track.clips[k];
@@ -140,8 +152,9 @@ void PlayableDirector::EvaluateGraph() {
                 in.behaviour = gt.copies[k].get();
                 in.localTime = std::clamp(t - c.start, 0.0, c.duration);
                 if (in.behaviour) in.behaviour->ProcessFrame(in.localTime, c.duration, binding);
+                if (!self) return;
             }
-            if (gt.mixer) gt.mixer->ProcessFrame(gt.inputs, binding);
+            if (gt.mixer && m_Graph.get() == graph) gt.mixer->ProcessFrame(gt.inputs, binding);
             if (!self) return;
         }
     }
@@ -187,7 +200,9 @@ Object* PlayableDirector::GetGenericBinding(const TimelineTrack* track) const {
 
 void PlayableDirector::ClearGenericBinding(const TimelineTrack* track) { m_Bindings.erase(track); }
 
-void PlayableDirector::SetReferenceValue(const std::string& name, Object* value) { m_References[name] = Ref<Object>(value); }
+void PlayableDirector::SetReferenceValue(const std::string& name, Object* value) {
+    m_References[name] = Ref<Object>(value);
+}
 
 Object* PlayableDirector::GetReferenceValue(std::string_view name) const {
     auto it = m_References.find(name);
@@ -202,7 +217,8 @@ void PlayableDirector::Start() {
 void PlayableDirector::LateUpdate() {
     if (m_State != PlayState::Playing || !m_Graph) return;
     double dt = 0;
-    if (timeUpdateMode == DirectorUpdateMode::GameTime) dt = Time::deltaTime();
+    if (timeUpdateMode == DirectorUpdateMode::GameTime)
+        dt = Time::deltaTime();
     else if (timeUpdateMode == DirectorUpdateMode::UnscaledGameTime || timeUpdateMode == DirectorUpdateMode::DSPClock)
         dt = Time::unscaledDeltaTime();
     time += dt;

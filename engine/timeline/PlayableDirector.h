@@ -81,6 +81,10 @@ private:
 
     PlayState m_State = PlayState::Paused;
     std::unique_ptr<Graph> m_Graph;
+    // A graph destroyed while it evaluates (a handler stopped the director) lives until the
+    // evaluation has unwound, so the mixer or clip that called out is not freed under itself.
+    std::vector<std::unique_ptr<Graph>> m_Retired;
+    int m_Evaluating = 0;
     std::map<const TimelineTrack*, Ref<Object>> m_Bindings;
     std::map<std::string, Ref<Object>, std::less<>> m_References;
     std::map<const TimelineTrack*, std::shared_ptr<AudioClip>> m_AudioPlaying;

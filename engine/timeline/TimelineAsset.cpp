@@ -49,8 +49,10 @@ namespace {
 
 void Collect(const std::vector<std::shared_ptr<TimelineTrack>>& tracks, std::vector<TimelineTrack*>& out) {
     for (auto& t : tracks) {
-        if (t->IsGroup()) Collect(t->children, out);
-        else out.push_back(t.get());
+        if (t->IsGroup())
+            Collect(t->children, out);
+        else
+            out.push_back(t.get());
     }
 }
 
@@ -139,14 +141,17 @@ bool ReadTrack(const json& j, const TimelineAsset::Finder& find, TimelineTrack& 
                 error = cw + ": start, duration and blends may not be negative";
                 return false;
             }
-            if (auto n = c.find("displayName"); n != c.end() && n->is_string()) clip.displayName = n->get<std::string>();
+            if (auto n = c.find("displayName"); n != c.end() && n->is_string())
+                clip.displayName = n->get<std::string>();
             if (auto n = c.find("sourceGameObject"); n != c.end() && n->is_string())
                 clip.sourceGameObject = n->get<std::string>();
             if (auto n = c.find("clip"); n != c.end()) {
                 const std::string name = RefName(*n);
                 std::shared_ptr<Asset> a = name.empty() || !find ? nullptr : find(name);
-                if (t.type == "Audio") clip.audioClip = std::dynamic_pointer_cast<AudioClip>(a);
-                else clip.animationClip = std::dynamic_pointer_cast<AnimationClip>(a);
+                if (t.type == "Audio")
+                    clip.audioClip = std::dynamic_pointer_cast<AudioClip>(a);
+                else
+                    clip.animationClip = std::dynamic_pointer_cast<AnimationClip>(a);
             }
             if (auto n = c.find("curves"); n != c.end()) {
                 if (!n->is_array()) {
@@ -171,8 +176,7 @@ bool ReadTrack(const json& j, const TimelineAsset::Finder& find, TimelineTrack& 
                         }
                         curve.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
                     }
-                    std::sort(curve.keys.begin(), curve.keys.end(),
-                              [](auto& a, auto& b) { return a.first < b.first; });
+                    std::sort(curve.keys.begin(), curve.keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
                     clip.curves.push_back(std::move(curve));
                 }
             }

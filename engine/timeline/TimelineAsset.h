@@ -11,14 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/assets/Asset.h"
 #include "engine/assets/AnimationClip.h"
+#include "engine/assets/Asset.h"
 #include "engine/assets/AudioClip.h"
 
 namespace engine {

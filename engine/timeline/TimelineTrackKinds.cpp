@@ -26,7 +26,9 @@ const Field* FindField(std::string_view component, std::string_view field) {
 }
 }  // namespace
 
-void TimelineTrackKinds::Register(std::string name, TimelineTrackKind kind) { Kinds()[std::move(name)] = std::move(kind); }
+void TimelineTrackKinds::Register(std::string name, TimelineTrackKind kind) {
+    Kinds()[std::move(name)] = std::move(kind);
+}
 
 const TimelineTrackKind* TimelineTrackKinds::Find(std::string_view name) {
     auto it = Kinds().find(name);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/OVLogManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/timeline/TimelineTrackKinds.h"
 #include "engine/ui/FieldJson.h"
 
@@ -59,10 +61,13 @@ void RegisterCutSceneComponents() {
     using engine::Component;
     engine::TimelineAnimatedFields::Register(
         "TimelineSkipFrameControler", "GotoFrame",
-        [](const Component& c) { return static_cast<float>(static_cast<const TimelineSkipFrameControler&>(c).GotoFrame); },
+        [](const Component& c) {
+            return static_cast<float>(static_cast<const TimelineSkipFrameControler&>(c).GotoFrame);
+        },
         [](Component& c, float v) {
             // An animated integer takes the whole frame its curve has reached.
-            if (std::isfinite(v)) static_cast<TimelineSkipFrameControler&>(c).GotoFrame = static_cast<std::int32_t>(std::floor(v));
+            if (std::isfinite(v))
+                static_cast<TimelineSkipFrameControler&>(c).GotoFrame = static_cast<std::int32_t>(std::floor(v));
         });
     auto dofField = [](const char* name, float DofClip::*member) {
         engine::TimelineAnimatedFields::Register(
@@ -72,7 +77,20 @@ void RegisterCutSceneComponents() {
     dofField("FocusDistance", &DofClip::FocusDistance);
     dofField("Aperture", &DofClip::Aperture);
     dofField("FocalLength", &DofClip::FocalLength);
+    // A cutscene camera's lens and a light's values, animated by the cutscene's own clips.
     engine::TimelineAnimatedFields::Register(
-        "DofClip", "DofEnabled", [](const Component& c) { return static_cast<const DofClip&>(c).DofEnabled ? 1.0f : 0.0f; },
+        "Camera", "fieldOfView", [](const Component& c) { return static_cast<const engine::Camera&>(c).fieldOfView; },
+        [](Component& c, float v) { static_cast<engine::Camera&>(c).fieldOfView = v; });
+    auto lightField = [](const char* name, float engine::Light::*member) {
+        engine::TimelineAnimatedFields::Register(
+            "Light", name, [member](const Component& c) { return static_cast<const engine::Light&>(c).*member; },
+            [member](Component& c, float v) { static_cast<engine::Light&>(c).*member = v; });
+    };
+    lightField("intensity", &engine::Light::intensity);
+    lightField("bounceIntensity", &engine::Light::bounceIntensity);
+    lightField("range", &engine::Light::range);
+    engine::TimelineAnimatedFields::Register(
+        "DofClip", "DofEnabled",
+        [](const Component& c) { return static_cast<const DofClip&>(c).DofEnabled ? 1.0f : 0.0f; },
         [](Component& c, float v) { static_cast<DofClip&>(c).DofEnabled = v > 0.5f; });
 }

@@ -36,7 +36,9 @@ public:
     engine::KernelSize MaxBlurSize = engine::KernelSize::Medium;
 
     // The volume's shared depth-of-field settings once found (null before).
-    engine::DepthOfField* m_Dof() const { return m_Profile && m_Profile->depthOfField ? &*m_Profile->depthOfField : nullptr; }
+    engine::DepthOfField* m_Dof() const {
+        return m_Profile && m_Profile->depthOfField ? &*m_Profile->depthOfField : nullptr;
+    }
 
     void Update() override;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "camera/OVCutSceneComponents.h"
@@ -52,7 +51,8 @@ std::string Read(const json& e, TimelineData* out, const engine::AssetKinds::Fin
         auto it = o.find(key);
         if (it == o.end()) return "";
         auto n = engine::jsonchecks::Integer<std::int64_t>(*it, lo, hi);
-        if (!n) return std::string(key) + " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+        if (!n)
+            return std::string(key) + " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
         v = static_cast<std::remove_reference_t<decltype(v)>>(*n);
         return "";
     };
@@ -69,7 +69,8 @@ std::string Read(const json& e, TimelineData* out, const engine::AssetKinds::Fin
     constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
     std::string err;
     std::int32_t skip = 0;
-    if (!(err = boolean(e, "ShowSkip", d.ShowSkip)).empty() || !(err = boolean(e, "ShowSkipFrame", d.ShowSkipFrame)).empty() ||
+    if (!(err = boolean(e, "ShowSkip", d.ShowSkip)).empty() ||
+        !(err = boolean(e, "ShowSkipFrame", d.ShowSkipFrame)).empty() ||
         !(err = integer(e, "SkipType", skip, 0, 2)).empty() || !(err = text(e, "MusicName", d.MusicName)).empty() ||
         !(err = boolean(e, "HideActor", d.HideActor)).empty())
         return err;
@@ -80,9 +81,12 @@ std::string Read(const json& e, TimelineData* out, const engine::AssetKinds::Fin
     }
     if (auto it = e.find("ShadowProjector"); it != e.end() && !it->is_null()) {
         std::string name;
-        if (it->is_string()) name = it->get<std::string>();
-        else if (it->is_object() && it->contains("$ref") && (*it)["$ref"].is_string()) name = (*it)["$ref"].get<std::string>();
-        else return "ShadowProjector must be a reference";
+        if (it->is_string())
+            name = it->get<std::string>();
+        else if (it->is_object() && it->contains("$ref") && (*it)["$ref"].is_string())
+            name = (*it)["$ref"].get<std::string>();
+        else
+            return "ShadowProjector must be a reference";
         if (find) d.ShadowProjector = std::dynamic_pointer_cast<engine::Prefab>(find(name));
     }
     auto list = e.find("BindingDatas");
@@ -94,11 +98,13 @@ std::string Read(const json& e, TimelineData* out, const engine::AssetKinds::Fin
         if (!b.is_object()) return where + "must be an object";
         TimelineBindingData bd;
         std::int32_t type = 0;
-        if (!(err = text(b, "TrackGroup", bd.TrackGroup)).empty() || !(err = integer(b, "ObjectType", type, kIntMin, kIntMax)).empty() ||
+        if (!(err = text(b, "TrackGroup", bd.TrackGroup)).empty() ||
+            !(err = integer(b, "ObjectType", type, kIntMin, kIntMax)).empty() ||
             !(err = integer(b, "CsvID", bd.CsvID, kIntMin, kIntMax)).empty() ||
             !(err = integer(b, "InstanceID", bd.InstanceID, 0, std::numeric_limits<std::uint32_t>::max())).empty() ||
-            !(err = text(b, "ObjectPath", bd.ObjectPath)).empty() || !(err = vec(b, "ObjectPos", bd.ObjectPos)).empty() ||
-            !(err = vec(b, "ObjectDir", bd.ObjectDir)).empty() || !(err = text(b, "BindTrack", bd.BindTrack)).empty() ||
+            !(err = text(b, "ObjectPath", bd.ObjectPath)).empty() ||
+            !(err = vec(b, "ObjectPos", bd.ObjectPos)).empty() || !(err = vec(b, "ObjectDir", bd.ObjectDir)).empty() ||
+            !(err = text(b, "BindTrack", bd.BindTrack)).empty() ||
             !(err = text(b, "BindTargetPath", bd.BindTargetPath)).empty() ||
             !(err = integer(b, "BindAvatarPart", bd.BindAvatarPart, kIntMin, kIntMax)).empty())
             return where + err;
@@ -108,7 +114,8 @@ std::string Read(const json& e, TimelineData* out, const engine::AssetKinds::Fin
             for (const json& td : *t) {
                 if (!td.is_object()) return where + "every TrackDatas entry must be an object";
                 TimelineTrackData tr;
-                if (!(err = text(td, "TrackName", tr.TrackName)).empty() || !(err = text(td, "TrackType", tr.TrackType)).empty() ||
+                if (!(err = text(td, "TrackName", tr.TrackName)).empty() ||
+                    !(err = text(td, "TrackType", tr.TrackType)).empty() ||
                     !(err = text(td, "Assets", tr.Assets)).empty())
                     return where + err;
                 bd.TrackDatas.push_back(std::move(tr));
@@ -132,7 +139,8 @@ void RegisterCutSceneTypes() {
     engine::RegisterLightComponentType();
     engine::AssetKinds::Register(
         "TimelineData", [](const json& e) { return Read(e, nullptr, {}); },
-        [](const std::string& name, const json& e, const engine::AssetKinds::Finder& find) -> std::shared_ptr<engine::Asset> {
+        [](const std::string& name, const json& e,
+           const engine::AssetKinds::Finder& find) -> std::shared_ptr<engine::Asset> {
             auto d = std::make_shared<TimelineData>(name);
             if (!Read(e, d.get(), find).empty()) return nullptr;
             return d;

@@ -99,18 +99,25 @@ OVCutSceneManager::CSAsset::~CSAsset() { *m_Alive = false; }
 
 std::string OVCutSceneManager::CSAsset::BundleName() const {
     switch (AssetType) {
-        case ECSAssetType::Actor: return engine::Format("actor/{0}.bundle", FileName);
-        case ECSAssetType::Effect: return engine::Format("effect/{0}.bundle", FileName);
-        case ECSAssetType::Audio: return FileName.empty() ? std::string() : engine::Format("audio/{0}.bundle", FileName);
-        default: return {};
+        case ECSAssetType::Actor:
+            return engine::Format("actor/{0}.bundle", FileName);
+        case ECSAssetType::Effect:
+            return engine::Format("effect/{0}.bundle", FileName);
+        case ECSAssetType::Audio:
+            return FileName.empty() ? std::string() : engine::Format("audio/{0}.bundle", FileName);
+        default:
+            return {};
     }
 }
 
 bool OVCutSceneManager::CSAsset::IsLoaded() const {
     switch (AssetType) {
-        case ECSAssetType::Animation: return Clip != nullptr;
-        case ECSAssetType::Audio: return Sound != nullptr;
-        default: return AssetObject.Get() != nullptr;
+        case ECSAssetType::Animation:
+            return Clip != nullptr;
+        case ECSAssetType::Audio:
+            return Sound != nullptr;
+        default:
+            return AssetObject.Get() != nullptr;
     }
 }
 
@@ -142,7 +149,8 @@ void OVCutSceneManager::CSAsset::OnLoad(const ::AssetObject& obj) {
         }
         return;
     }
-    auto* copy = dynamic_cast<GameObject*>(OVObjectNameManager::Instantiate(BundleName(), obj.get(), ::AssetType::Effect));
+    auto* copy =
+        dynamic_cast<GameObject*>(OVObjectNameManager::Instantiate(BundleName(), obj.get(), ::AssetType::Effect));
     if (!copy) return;
     if (AssetType == ECSAssetType::Effect) copy->SetActive(false);
     AssetObject = copy;
@@ -169,8 +177,10 @@ void OVCutSceneManager::CSAsset::LoadAnimation(const std::string& skeletonName) 
 void OVCutSceneManager::CSAsset::Release() {
     OVAssetsManager& am = OVAssetsManager::Instance();
     if (m_LoadTaskId != 0) {
-        if (AssetType == ECSAssetType::Animation) am.RemoveAnimation(m_skeletonName, FileName, m_AnimAction);
-        else am.RemoveLoad(m_LoadTaskId, m_Action, {}, {});
+        if (AssetType == ECSAssetType::Animation)
+            am.RemoveAnimation(m_skeletonName, FileName, m_AnimAction);
+        else
+            am.RemoveLoad(m_LoadTaskId, m_Action, {}, {});
         m_LoadTaskId = 0;
     }
     if (Clip) {
@@ -208,11 +218,10 @@ void OVCutSceneManager::Load(const std::string& cutSceneName) {
     if (m_LoadTimelineTaskId != 0 || m_Director) return;
     m_curCutSceneName = cutSceneName;
     m_TimelineState = ETimelineState::Loading;
-    m_LoadAction = LoadMultiAction([this](const AssetObjects& objs, const std::string& name, ::AssetType) {
-        OnLoadTimeline(objs, name);
-    });
-    const std::uint32_t id = OVAssetsManager::Instance().LoadTimeline(engine::Format("timeline/{0}.bundle", cutSceneName),
-                                                                      m_LoadAction, ::AssetType::Scene);
+    m_LoadAction = LoadMultiAction(
+        [this](const AssetObjects& objs, const std::string& name, ::AssetType) { OnLoadTimeline(objs, name); });
+    const std::uint32_t id = OVAssetsManager::Instance().LoadTimeline(
+        engine::Format("timeline/{0}.bundle", cutSceneName), m_LoadAction, ::AssetType::Scene);
     // An answer inside the request has run already; its task id is 0.
     if (id != 0) m_LoadTimelineTaskId = id;
 }
@@ -242,8 +251,8 @@ void OVCutSceneManager::OnLoadTimeline(const AssetObjects& objs, const std::stri
     m_SkipType = data->SkipType;
     m_hideActors = data->HideActor;
     if (data->ShadowProjector)
-        m_ShadowProjector = dynamic_cast<GameObject*>(
-            OVObjectNameManager::Instantiate(data->ShadowProjector->GetName(), data->ShadowProjector.get(), ::AssetType::Scene));
+        m_ShadowProjector = dynamic_cast<GameObject*>(OVObjectNameManager::Instantiate(
+            data->ShadowProjector->GetName(), data->ShadowProjector.get(), ::AssetType::Scene));
     m_TimeToPlayMusic = data->TimeToPlayMusic / 1000.0f;
     m_MusicName = data->MusicName;
 
@@ -279,7 +288,8 @@ void OVCutSceneManager::OnLoadTimeline(const AssetObjects& objs, const std::stri
 }
 
 bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& info) {
-    cutscenescript::Call("OVCutSceneManager.startBindObject", m_bShowSkip, static_cast<int>(m_SkipType), m_bShowSkipFrame);
+    cutscenescript::Call("OVCutSceneManager.startBindObject", m_bShowSkip, static_cast<int>(m_SkipType),
+                         m_bShowSkipFrame);
     if (!m_Director) return false;
     const TimelineBindingData& b = info.BindingData;
     if (!b.TrackDatas.empty()) {
@@ -288,39 +298,50 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
                                       [&](const TimelineTrackData& d) { return d.TrackName == child->name; });
             if (entry == b.TrackDatas.end()) {
                 // Every child of a group with entries should have one; the child binds as far as its kind allows.
-                Log().LogError("Timeline {0} error: {1} has no track data for {2}", m_curCutSceneName, group, child->name);
+                Log().LogError("Timeline {0} error: {1} has no track data for {2}", m_curCutSceneName, group,
+                               child->name);
                 continue;
             }
             CSAsset::ECSAssetType type = CSAsset::ECSAssetType::None;
-            if (entry->TrackType == "LegacyAnimationTrack") type = CSAsset::ECSAssetType::Animation;
-            else if (child->type == "Audio") type = CSAsset::ECSAssetType::Audio;
+            if (entry->TrackType == "LegacyAnimationTrack")
+                type = CSAsset::ECSAssetType::Animation;
+            else if (child->type == "Audio")
+                type = CSAsset::ECSAssetType::Audio;
             if (type == CSAsset::ECSAssetType::None) continue;
             auto& list = info.AssetInfos[child->name];
-            for (const std::string& file : SplitBar(entry->Assets)) list.push_back(std::make_shared<CSAsset>(type, file));
+            for (const std::string& file : SplitBar(entry->Assets))
+                list.push_back(std::make_shared<CSAsset>(type, file));
         }
     }
     const auto index = static_cast<std::uint32_t>(m_Actors.size());
+    // A script that stopped the cutscene from its callback has taken the group infos with it.
     auto asActor = [&](bool made) {
-        if (made) {
+        if (made && m_Director) {
             info.HasActorId = true;
             info.ActorId = index;
         }
     };
     switch (b.ObjectType) {
-        case EBindingObjectType::Camera: AddCamera(b.ObjectPath); break;
+        case EBindingObjectType::Camera:
+            AddCamera(b.ObjectPath);
+            break;
         case EBindingObjectType::Effect:
             if (b.ObjectPath.empty()) {
-                FailLoad(engine::Format("Timeline {0} error: Cannot find effect {1} for {2}", m_curCutSceneName, b.ObjectPath, group));
+                FailLoad(engine::Format("Timeline {0} error: Cannot find effect {1} for {2}", m_curCutSceneName,
+                                        b.ObjectPath, group));
                 return false;
             }
             info.Asset = std::make_shared<CSAsset>(CSAsset::ECSAssetType::Effect, b.ObjectPath);
             info.Asset->Load();
             break;
         case EBindingObjectType::Role:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addPlayer", static_cast<int>(OVActorMain::Instance().Id), index));
+            asActor(cutscenescript::CallBool("OVCutSceneManager.addPlayer",
+                                             static_cast<int>(OVActorMain::Instance().Id), index));
             break;
         case EBindingObjectType::Player: {
-            const std::uint32_t id = cutscenescript::CallUInt("OVCutSceneManager.getPlayerIdByCutSceneIndex", b.InstanceID);
+            const std::uint32_t id =
+                cutscenescript::CallUInt("OVCutSceneManager.getPlayerIdByCutSceneIndex", b.InstanceID);
+            if (!m_Director) return false;
             if (id != 0) {
                 info.HasActorId = true;
                 info.ActorId = id;
@@ -329,14 +350,19 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
             }
             break;
         }
-        case EBindingObjectType::Npc: asActor(cutscenescript::CallBool("OVCutSceneManager.addNpc", b.CsvID, index)); break;
-        case EBindingObjectType::Pet: asActor(cutscenescript::CallBool("OVCutSceneManager.addPet", b.CsvID, index)); break;
+        case EBindingObjectType::Npc:
+            asActor(cutscenescript::CallBool("OVCutSceneManager.addNpc", b.CsvID, index));
+            break;
+        case EBindingObjectType::Pet:
+            asActor(cutscenescript::CallBool("OVCutSceneManager.addPet", b.CsvID, index));
+            break;
         case EBindingObjectType::Partner:
             asActor(cutscenescript::CallBool("OVCutSceneManager.addPartner", b.CsvID, index));
             break;
         case EBindingObjectType::Monster:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addMonster", b.CsvID, index, b.ObjectPos.x, b.ObjectPos.y,
-                                             b.ObjectPos.z, b.ObjectDir.x, b.ObjectDir.y, b.ObjectDir.z));
+            asActor(cutscenescript::CallBool("OVCutSceneManager.addMonster", b.CsvID, index, b.ObjectPos.x,
+                                             b.ObjectPos.y, b.ObjectPos.z, b.ObjectDir.x, b.ObjectDir.y,
+                                             b.ObjectDir.z));
             break;
         case EBindingObjectType::UI:
             cutscenescript::Call("OVCutSceneManager.preloadUI", b.ObjectPath);
@@ -350,7 +376,8 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
         case EBindingObjectType::Light:
             info.LightObject = FindInScenes(b.ObjectPath);
             if (!info.LightObject) {
-                FailLoad(engine::Format("Timeline {0} error: Cannot find light {1} for {2}", m_curCutSceneName, b.ObjectPath, group));
+                FailLoad(engine::Format("Timeline {0} error: Cannot find light {1} for {2}", m_curCutSceneName,
+                                        b.ObjectPath, group));
                 return false;
             }
             m_TurnOffSceneLight = true;
@@ -365,10 +392,11 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
             info.Asset->Load();
             break;
         case EBindingObjectType::Audio:
-        case EBindingObjectType::AvatarObject: break;
+        case EBindingObjectType::AvatarObject:
+            break;
         default:
-            FailLoad(engine::Format("Timeline {0} BindObject error : TrackGroup {1}, BindingObjectType {2}", m_curCutSceneName,
-                                    group, static_cast<int>(b.ObjectType)));
+            FailLoad(engine::Format("Timeline {0} BindObject error : TrackGroup {1}, BindingObjectType {2}",
+                                    m_curCutSceneName, group, static_cast<int>(b.ObjectType)));
             return false;
     }
     return m_Director.Get() != nullptr;
@@ -467,7 +495,8 @@ bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
         if (b.BindTrack == "Canvas" && b.BindTargetPath == "Canvas") {
             GameObject* canvas = OVUIManager::Instance().GetCanvas(static_cast<int>(OVUIManager::CanvasType::CutScene));
             if (!canvas) {
-                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Canvas_CutScene", m_curCutSceneName, group));
+                FailLoad(
+                    engine::Format("Timeline {0} error: {1} Cannot find Canvas_CutScene", m_curCutSceneName, group));
                 return false;
             }
             if (groupObject) {
@@ -477,19 +506,22 @@ bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
         } else if (b.BindAvatarPart < 0) {
             auto other = m_TimelineTrackInfo.find(b.BindTrack);
             if (other == m_TimelineTrackInfo.end()) {
-                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find BindTrack {2}", m_curCutSceneName, group, b.BindTrack));
+                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find BindTrack {2}", m_curCutSceneName, group,
+                                        b.BindTrack));
                 return false;
             }
-            auto* otherObject =
-                other->second.Track ? dynamic_cast<GameObject*>(director->GetGenericBinding(other->second.Track)) : nullptr;
-            GameObject* self = groupObject ? groupObject : dynamic_cast<GameObject*>(director->GetGenericBinding(info.Track));
+            auto* otherObject = other->second.Track
+                                    ? dynamic_cast<GameObject*>(director->GetGenericBinding(other->second.Track))
+                                    : nullptr;
+            GameObject* self =
+                groupObject ? groupObject : dynamic_cast<GameObject*>(director->GetGenericBinding(info.Track));
             if (!otherObject || !self) {
                 ready = false;
             } else {
                 engine::Transform* at = otherObject->GetTransform()->Find(b.BindTargetPath);
                 if (!at) {
-                    FailLoad(engine::Format("Timeline {0} error: {1} Cannot find transform Path {2} of {3}", m_curCutSceneName,
-                                            group, b.BindTargetPath, b.BindTrack));
+                    FailLoad(engine::Format("Timeline {0} error: {1} Cannot find transform Path {2} of {3}",
+                                            m_curCutSceneName, group, b.BindTargetPath, b.BindTrack));
                     return false;
                 }
                 Attach(self, at);
@@ -515,7 +547,8 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
         if (type == "LegacyAnimationTrack") {
             auto* anim = groupObject ? groupObject->GetComponent<engine::Animation>() : nullptr;
             if (!anim) {
-                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Animation Component", m_curCutSceneName, group));
+                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Animation Component", m_curCutSceneName,
+                                        group));
                 return false;
             }
             if (!bound) director->SetGenericBinding(&child, anim);
@@ -532,14 +565,15 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
                 // The local player's clips always come from its own skeleton.
                 if (behaviour->animationClip && b.ObjectType != EBindingObjectType::Role) continue;
                 if (i >= assets.size()) {
-                    FailLoad(engine::Format("Timeline {0} error: {1} lack animation clip, {2} for {3}", m_curCutSceneName, group,
-                                            static_cast<int>(i), static_cast<int>(assets.size())));
+                    FailLoad(engine::Format("Timeline {0} error: {1} lack animation clip, {2} for {3}",
+                                            m_curCutSceneName, group, static_cast<int>(i),
+                                            static_cast<int>(assets.size())));
                     return false;
                 }
                 const std::shared_ptr<CSAsset>& a = assets[i];
                 if (!a) {
-                    FailLoad(engine::Format("Timeline {0} error: {1}'s {2} animation asset is null", m_curCutSceneName, group,
-                                            static_cast<int>(i)));
+                    FailLoad(engine::Format("Timeline {0} error: {1}'s {2} animation asset is null", m_curCutSceneName,
+                                            group, static_cast<int>(i)));
                     return false;
                 }
                 if (auto named = anim->GetClip(a->FileName)) {
@@ -548,8 +582,10 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
                     behaviour->animationClip = a->Clip;
                 } else {
                     a->LoadAnimation(skeleton);
-                    if (a->Clip) behaviour->animationClip = a->Clip;  // answered inside the request
-                    else ready = false;
+                    if (a->Clip)
+                        behaviour->animationClip = a->Clip;  // answered inside the request
+                    else
+                        ready = false;
                 }
             }
             ++counter;
@@ -563,14 +599,14 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
                 engine::TimelineClip& clip = child.clips[i];
                 if (clip.audioClip) continue;
                 if (i >= assets.size()) {
-                    FailLoad(engine::Format("Timeline {0} error: {1} lack audio clip, {2} for {3}", m_curCutSceneName, group,
-                                            static_cast<int>(i), static_cast<int>(assets.size())));
+                    FailLoad(engine::Format("Timeline {0} error: {1} lack audio clip, {2} for {3}", m_curCutSceneName,
+                                            group, static_cast<int>(i), static_cast<int>(assets.size())));
                     return false;
                 }
                 const std::shared_ptr<CSAsset>& a = assets[i];
                 if (!a) {
-                    FailLoad(engine::Format("Timeline {0} error: {1}'s {2} audio asset is null", m_curCutSceneName, group,
-                                            static_cast<int>(i)));
+                    FailLoad(engine::Format("Timeline {0} error: {1}'s {2} audio asset is null", m_curCutSceneName,
+                                            group, static_cast<int>(i)));
                     return false;
                 }
                 if (!a->IsLoaded()) {
@@ -588,7 +624,8 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
                 if (counter == 1 && b.ObjectType == EBindingObjectType::Camera) {
                     auto* cam = groupObject ? groupObject->GetComponentInChildren<engine::Camera>(true) : nullptr;
                     if (!cam) {
-                        FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Camera Component", m_curCutSceneName, group));
+                        FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Camera Component",
+                                                m_curCutSceneName, group));
                         return false;
                     }
                     GameObject* camObject = cam->GetGameObject();
@@ -711,7 +748,8 @@ void OVCutSceneManager::OnPlayed(engine::PlayableDirector&) {
     }
     if (!m_Director) return;
     m_TimelineState = ETimelineState::Playing;
-    if (engine::Camera* main = OVCameraManager::Instance().mainCamera(); main && main->IsEnabled()) main->SetEnabled(false);
+    if (engine::Camera* main = OVCameraManager::Instance().mainCamera(); main && main->IsEnabled())
+        main->SetEnabled(false);
     if (GameObject* shadow = OVSceneManager::Instance().ShadowPro.Get()) shadow->SetActive(false);
     OVActorManager::Instance().HideActorForCs(true);
     if (m_TurnOffSceneLight) OVSceneManager::Instance().TurnLight(false);
@@ -735,14 +773,16 @@ void OVCutSceneManager::OnStopped(engine::PlayableDirector&) {
     if (GameObject* model = OVActorMain::Instance().ActorObject.Get())
         if (auto* anim = model->GetComponent<engine::Animation>()) anim->Stop();
     m_TimelineState = ETimelineState::Stopped;
-    if (engine::Camera* main = OVCameraManager::Instance().mainCamera(); main && !main->IsEnabled()) main->SetEnabled(true);
+    if (engine::Camera* main = OVCameraManager::Instance().mainCamera(); main && !main->IsEnabled())
+        main->SetEnabled(true);
     if (GameObject* shadow = OVSceneManager::Instance().ShadowPro.Get()) shadow->SetActive(true);
     OVActorManager::Instance().HideActorForCs(false);
 }
 
 void OVCutSceneManager::Reset() {
     if (engine::PlayableDirector* director = m_Director.Get()) {
-        if (m_LoadTimelineTaskId != 0) OVAssetsManager::Instance().RemoveLoad(m_LoadTimelineTaskId, {}, m_LoadAction, {});
+        if (m_LoadTimelineTaskId != 0)
+            OVAssetsManager::Instance().RemoveLoad(m_LoadTimelineTaskId, {}, m_LoadAction, {});
         OVObjectNameManager::Destroy(director->GetGameObject());
         for (auto& [name, rig] : m_Cameras)
             if (GameObject* go = rig.Get()) OVObjectNameManager::Destroy(go);
@@ -808,10 +848,17 @@ void OVCutSceneManager::Update() {
             if (OVActor* a = FindActor(id)) a->Update();
     }
     switch (m_TimelineState) {
-        case ETimelineState::Stopped: Stop(); break;
-        case ETimelineState::Binding: UpdateBinding(); break;
-        case ETimelineState::Playing: UpdatePlaying(); break;
-        default: break;
+        case ETimelineState::Stopped:
+            Stop();
+            break;
+        case ETimelineState::Binding:
+            UpdateBinding();
+            break;
+        case ETimelineState::Playing:
+            UpdatePlaying();
+            break;
+        default:
+            break;
     }
 }
 
@@ -872,7 +919,8 @@ void OVCutSceneManager::SetTrackMount(const std::string& trackName, const std::s
     if (m_TimelineState != ETimelineState::Playing || !director) return;
     auto a = m_TimelineTrackInfo.find(trackName);
     auto b = m_TimelineTrackInfo.find(mountTrackName);
-    if (a == m_TimelineTrackInfo.end() || b == m_TimelineTrackInfo.end() || !a->second.Track || !b->second.Track) return;
+    if (a == m_TimelineTrackInfo.end() || b == m_TimelineTrackInfo.end() || !a->second.Track || !b->second.Track)
+        return;
     auto* self = dynamic_cast<GameObject*>(director->GetGenericBinding(a->second.Track));
     auto* mount = dynamic_cast<GameObject*>(director->GetGenericBinding(b->second.Track));
     if (!self || !mount) return;
@@ -896,12 +944,23 @@ OVActor* OVCutSceneManager::AddActor(std::uint32_t id, std::int32_t type) {
     if (auto it = m_Actors.find(id); it != m_Actors.end()) return it->second;
     std::unique_ptr<OVActor> actor;
     switch (type) {
-        case 1: actor = m_PlayersManager.GetObject(); break;
-        case 2: actor = m_MonstersManager.GetObject(); break;
-        case 3: actor = m_NpcsManager.GetObject(); break;
-        case 4: actor = m_PetsManager.GetObject(); break;
-        case 5: actor = m_RobotsManager.GetObject(); break;
-        default: return nullptr;
+        case 1:
+            actor = m_PlayersManager.GetObject();
+            break;
+        case 2:
+            actor = m_MonstersManager.GetObject();
+            break;
+        case 3:
+            actor = m_NpcsManager.GetObject();
+            break;
+        case 4:
+            actor = m_PetsManager.GetObject();
+            break;
+        case 5:
+            actor = m_RobotsManager.GetObject();
+            break;
+        default:
+            return nullptr;
     }
     if (!actor) return nullptr;
     OVActor* raw = actor.get();
@@ -937,12 +996,24 @@ void OVCutSceneManager::RemoveActor(std::uint32_t id) {
     if (!actor) return;
     OVLuaActor::ForgetActor(actor.get());
     switch (kind) {
-        case 1: BackToPool(m_PlayersManager, std::move(actor)); break;
-        case 2: BackToPool(m_MonstersManager, std::move(actor)); break;
-        case 3: BackToPool(m_NpcsManager, std::move(actor)); break;
-        case 4: BackToPool(m_PetsManager, std::move(actor)); break;
-        case 5: BackToPool(m_RobotsManager, std::move(actor)); break;
-        default: actor->Release(); break;
+        case 1:
+            BackToPool(m_PlayersManager, std::move(actor));
+            break;
+        case 2:
+            BackToPool(m_MonstersManager, std::move(actor));
+            break;
+        case 3:
+            BackToPool(m_NpcsManager, std::move(actor));
+            break;
+        case 4:
+            BackToPool(m_PetsManager, std::move(actor));
+            break;
+        case 5:
+            BackToPool(m_RobotsManager, std::move(actor));
+            break;
+        default:
+            actor->Release();
+            break;
     }
 }
 

@@ -35,7 +35,14 @@ class TimelineSkipFrameControler;
 
 class OVCutSceneManager {
 public:
-    enum class ETimelineState : std::int32_t { None = 0, Loading = 1, Binding = 2, Playing = 3, Paused = 4, Stopped = 5 };
+    enum class ETimelineState : std::int32_t {
+        None = 0,
+        Loading = 1,
+        Binding = 2,
+        Playing = 3,
+        Paused = 4,
+        Stopped = 5
+    };
 
     static constexpr float FadeOut_Time = 1.0f;
 
@@ -141,7 +148,8 @@ private:
     void UpdateBinding();
     // One group of the binding pass: false when an error reset the manager.
     bool BindGroup(TimelineTrackInfo& info, bool& ready);
-    bool BindChildren(TimelineTrackInfo& info, engine::GameObject* groupObject, const std::string& skeleton, bool& ready);
+    bool BindChildren(TimelineTrackInfo& info, engine::GameObject* groupObject, const std::string& skeleton,
+                      bool& ready);
     void RefreshActiveCamera();
     void UpdatePlaying();
 

@@ -37,7 +37,8 @@ R CallWithResult(std::string_view name, R fallback, Read read, const A&... args)
 
 template <class... A>
 bool CallBool(std::string_view name, const A&... args) {
-    return CallWithResult<bool>(name, false, [](lua_State* L) { return lua_toboolean(L, -1) != 0; }, args...);
+    return CallWithResult<bool>(
+        name, false, [](lua_State* L) { return lua_toboolean(L, -1) != 0; }, args...);
 }
 
 // The first result as an unsigned 32-bit number (fractions dropped); 0 for anything else.

@@ -1,7 +1,6 @@
 #include "camera/OVCutSceneTracks.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "camera/OVCutSceneScript.h"
@@ -53,7 +52,8 @@ void LegacyAnimationBehaviour::ProcessFrame(double localTime, double, engine::Ob
     if (anim && animationClip && anim->GetState(animationClip->GetName())) StateTime = static_cast<float>(localTime);
 }
 
-void LegacyAnimationMixerBehaviour::ProcessFrame(const std::vector<engine::MixerInput>& inputs, engine::Object* binding) {
+void LegacyAnimationMixerBehaviour::ProcessFrame(const std::vector<engine::MixerInput>& inputs,
+                                                 engine::Object* binding) {
     auto* anim = dynamic_cast<engine::Animation*>(binding);
     if (!anim) return;
     m_TrackBinding = anim;
@@ -189,10 +189,12 @@ void ReadColor(const json& f, const char* key, engine::Color& v) {
 }
 
 template <class B, class M>
-engine::TimelineTrackKind Kind(std::function<std::shared_ptr<engine::ClipBehaviour>(const json&, const engine::TimelineAsset::Finder&)> read) {
+engine::TimelineTrackKind Kind(
+    std::function<std::shared_ptr<engine::ClipBehaviour>(const json&, const engine::TimelineAsset::Finder&)> read) {
     engine::TimelineTrackKind k;
     k.readTemplate = std::move(read);
-    k.createMixer = [](engine::PlayableDirector&, const engine::TimelineTrack&, const std::vector<engine::ClipBehaviour*>&) {
+    k.createMixer = [](engine::PlayableDirector&, const engine::TimelineTrack&,
+                       const std::vector<engine::ClipBehaviour*>&) {
         return std::unique_ptr<engine::TrackMixer>(std::make_unique<M>());
     };
     return k;
@@ -225,7 +227,8 @@ void RegisterCutSceneTrackKinds() {
                 ReadFloat(f, "StateTime", b->StateTime);
                 if (auto it = f.find("animationClip"); it != f.end() && find) {
                     std::string name;
-                    if (it->is_string()) name = it->get<std::string>();
+                    if (it->is_string())
+                        name = it->get<std::string>();
                     else if (it->is_object() && it->contains("$ref") && (*it)["$ref"].is_string())
                         name = (*it)["$ref"].get<std::string>();
                     if (!name.empty()) b->animationClip = std::dynamic_pointer_cast<engine::AnimationClip>(find(name));

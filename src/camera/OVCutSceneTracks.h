@@ -71,7 +71,9 @@ public:
     float AO_ThicknessModifier = 1;
     engine::Color AO_Color = engine::Color::White();
 
-    std::unique_ptr<engine::ClipBehaviour> Clone() const override { return std::make_unique<PostProcessBehaviour>(*this); }
+    std::unique_ptr<engine::ClipBehaviour> Clone() const override {
+        return std::make_unique<PostProcessBehaviour>(*this);
+    }
 };
 
 class PostProcessMixerBehaviour : public engine::TrackMixer {
@@ -86,7 +88,9 @@ public:
     float bounceIntensity = 1;
     float range = 10;
 
-    std::unique_ptr<engine::ClipBehaviour> Clone() const override { return std::make_unique<LightControlBehaviour>(*this); }
+    std::unique_ptr<engine::ClipBehaviour> Clone() const override {
+        return std::make_unique<LightControlBehaviour>(*this);
+    }
 };
 
 class LightControlMixerBehaviour : public engine::TrackMixer {

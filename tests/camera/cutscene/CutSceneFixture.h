@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "camera/OVCutSceneData.h"
 #include "camera/OVCutSceneManager.h"
@@ -125,7 +124,8 @@ protected:
         for (auto& [k, v] : extra.items()) c[k] = v;
         return c;
     }
-    static nlohmann::json Binding(const std::string& group, EBindingObjectType type, nlohmann::json extra = nlohmann::json::object()) {
+    static nlohmann::json Binding(const std::string& group, EBindingObjectType type,
+                                  nlohmann::json extra = nlohmann::json::object()) {
         nlohmann::json b = {{"TrackGroup", group}, {"ObjectType", static_cast<int>(type)}};
         for (auto& [k, v] : extra.items()) b[k] = v;
         return b;
@@ -136,7 +136,8 @@ protected:
         engine::BundleWriter w("timeline/" + name + ".bundle");
         for (auto& e : extra) w.AddObject(e);
         w.AddObject({{"type", "timeline"}, {"name", name}, {"tracks", std::move(tracks)}});
-        nlohmann::json d = {{"type", "TimelineData"}, {"name", name + "_data"}, {"ShowSkip", false}, {"ShowSkipFrame", false}};
+        nlohmann::json d = {
+            {"type", "TimelineData"}, {"name", name + "_data"}, {"ShowSkip", false}, {"ShowSkipFrame", false}};
         for (auto& [k, v] : data.items()) d[k] = v;
         d["BindingDatas"] = std::move(bindings);
         w.AddObject(d);

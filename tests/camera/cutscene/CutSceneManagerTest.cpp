@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "actors/OVActor.h"
+#include "camera/OVCutSceneComponents.h"
 #include "camera/OVCutSceneTracks.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
@@ -30,13 +31,15 @@ int At(const std::vector<std::string>& calls, const std::string& c) {
 class CameraCutscene : public CutSceneTest {
 protected:
     void Write(const std::string& name, json data = json::object()) {
-        WriteCutscene(name,
-                      {Group("Cam", {Track("Animation", "rig", {ClipAt(0, 3)}), Track("Animation", "lens", {ClipAt(0, 3)})})},
-                      {Binding("Cam", EBindingObjectType::Camera,
-                               {{"ObjectPath", "cam1"},
-                                {"TrackDatas",
-                                 {{{"TrackName", "rig"}, {"TrackType", "Animation"}}, {{"TrackName", "lens"}, {"TrackType", "Animation"}}}}})},
-                      std::move(data));
+        WriteCutscene(
+            name,
+            {Group("Cam", {Track("Animation", "rig", {ClipAt(0, 3)}), Track("Animation", "lens", {ClipAt(0, 3)})})},
+            {Binding("Cam", EBindingObjectType::Camera,
+                     {{"ObjectPath", "cam1"},
+                      {"TrackDatas",
+                       {{{"TrackName", "rig"}, {"TrackType", "Animation"}},
+                        {{"TrackName", "lens"}, {"TrackType", "Animation"}}}}})},
+            std::move(data));
     }
 };
 
@@ -153,7 +156,8 @@ TEST_F(CameraCutscene, ACachedBundleAnswersInsideTheRequest) {
 }
 
 TEST_F(CutSceneTest, AGroupWithoutConfigurationStopsAndTheNextCutscenePlays) {
-    WriteCutscene("broken", {Group("Cam"), Group("X")}, {Binding("Cam", EBindingObjectType::Camera, {{"ObjectPath", "c"}})});
+    WriteCutscene("broken", {Group("Cam"), Group("X")},
+                  {Binding("Cam", EBindingObjectType::Camera, {{"ObjectPath", "c"}})});
     WriteCutscene("good", {Group("Cam", {Track("Activation", "a", {ClipAt(0, 2)})})},
                   {Binding("Cam", EBindingObjectType::Camera, {{"ObjectPath", "c"}})});
     ScriptTree::Run("CS_PlayCutScene('broken')");
@@ -173,9 +177,12 @@ TEST_F(CutSceneTest, LoadErrorsResetSoThatAnotherCutsceneLoads) {
         std::string error;
     } cases[] = {
         {"nobind", json::array(), "OnLoadTimeline error. timeline/nobind.bundle timelineData.BindingData.Count <= 0 "},
-        {"badtype", {Binding("G", static_cast<EBindingObjectType>(42))}, "Timeline badtype BindObject error : TrackGroup G, BindingObjectType 42"},
+        {"badtype",
+         {Binding("G", static_cast<EBindingObjectType>(42))},
+         "Timeline badtype BindObject error : TrackGroup G, BindingObjectType 42"},
         {"nofx", {Binding("G", EBindingObjectType::Effect)}, "Timeline nofx error: Cannot find effect  for G"},
-        {"nolight", {Binding("G", EBindingObjectType::Light, {{"ObjectPath", "Lamp"}})},
+        {"nolight",
+         {Binding("G", EBindingObjectType::Light, {{"ObjectPath", "Lamp"}})},
          "Timeline nolight error: Cannot find light Lamp for G"},
     };
     for (const Case& c : cases) {
@@ -222,10 +229,15 @@ protected:
 };
 
 TEST_F(RoleCutscene, RoleClipsAreAlwaysReplacedByTheActorsOwn) {
-    WriteCutscene("t", {Group("Hero", {Track("LegacyAnimationTrack", "anim", {ClipAt(1, 1, {{"fields", {{"animationClip", {{"$ref", "authored"}}}}}}), ClipAt(0, 1)})})},
-                  {Binding("Hero", EBindingObjectType::Role,
-                           {{"TrackDatas", {{{"TrackName", "anim"}, {"TrackType", "LegacyAnimationTrack"}, {"Assets", "first|second"}}}}})},
-                  json::object(), {{{"type", "animation"}, {"name", "authored"}, {"length", 1}}});
+    WriteCutscene(
+        "t",
+        {Group("Hero",
+               {Track("LegacyAnimationTrack", "anim",
+                      {ClipAt(1, 1, {{"fields", {{"animationClip", {{"$ref", "authored"}}}}}}), ClipAt(0, 1)})})},
+        {Binding("Hero", EBindingObjectType::Role,
+                 {{"TrackDatas",
+                   {{{"TrackName", "anim"}, {"TrackType", "LegacyAnimationTrack"}, {"Assets", "first|second"}}}}})},
+        json::object(), {{{"type", "animation"}, {"name", "authored"}, {"length", 1}}});
     mgr().Load("t");
     ASSERT_TRUE(FramesUntil(State::Binding));
     EXPECT_TRUE(Has(Calls(), "addPlayer,0,0"));
@@ -245,13 +257,17 @@ TEST_F(RoleCutscene, RoleClipsAreAlwaysReplacedByTheActorsOwn) {
     EXPECT_EQ(d->GetGenericBinding(track), anim);
     EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("Hero")), model);
     // Sorted by start: the clip at 0 takes the first asset, the authored one at 1 the second.
-    auto clipOf = [&](int i) { return static_cast<LegacyAnimationBehaviour*>(track->clips[i].behaviour.get())->animationClip; };
+    auto clipOf = [&](int i) {
+        return static_cast<LegacyAnimationBehaviour*>(track->clips[i].behaviour.get())->animationClip;
+    };
     EXPECT_EQ(clipOf(1), first);
     EXPECT_EQ(clipOf(0), second);
 }
 
 TEST_F(RoleCutscene, EmptyTrackDatasBindNoChildAndRegisterNoAssets) {
-    WriteCutscene("t", {Group("Hero", {Track("LegacyAnimationTrack", "anim", {ClipAt(0, 1)}), Track("Activation", "on", {ClipAt(0, 1)})})},
+    WriteCutscene("t",
+                  {Group("Hero", {Track("LegacyAnimationTrack", "anim", {ClipAt(0, 1)}),
+                                  Track("Activation", "on", {ClipAt(0, 1)})})},
                   {Binding("Hero", EBindingObjectType::Role)});
     mgr().Load("t");
     ASSERT_TRUE(FramesUntil(State::Binding));
@@ -301,7 +317,9 @@ TEST_F(CutSceneTest, CutsceneActorsComeFromTheirPoolsAndGoBack) {
     EXPECT_EQ(mgr().AddActor(5, 1), npc);  // the registered one, whatever the kind
     EXPECT_EQ(mgr().AddActor(6, 9), nullptr);
     EXPECT_EQ(mgr().AddActor(6, 0), nullptr);
-    ScriptTree::Run("h = CS_AddCutSceneActor(7, 1); hIsNil = tostring(h == nil); hNone = tostring(CS_AddCutSceneActor(8, 6) == nil)");
+    ScriptTree::Run(
+        "h = CS_AddCutSceneActor(7, 1); hIsNil = tostring(h == nil); hNone = tostring(CS_AddCutSceneActor(8, 6) == "
+        "nil)");
     EXPECT_EQ(ScriptTree::Global("hIsNil"), "false");
     EXPECT_EQ(ScriptTree::Global("hNone"), "true");
     EXPECT_TRUE(mgr().IsCSMainActor(7));
@@ -313,6 +331,76 @@ TEST_F(CutSceneTest, CutsceneActorsComeFromTheirPoolsAndGoBack) {
     // The pooled NPC comes back for the next NPC.
     EXPECT_EQ(mgr().AddActor(9, 3), npc);
     mgr().RemoveActor(9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CutSceneTest, ADefaultActorIsBoundInactiveUntilPlaybackAndGivesTheCameraAndFrameJump) {
+    engine::BundleWriter w("actor/prop.bundle");
+    w.AddObject({{"type", "prefab"},
+                 {"name", "prop"},
+                 {"root",
+                  {{"name", "prop"},
+                   {"children",
+                    {{{"name", "eye"}, {"components", {{{"type", "Camera"}, {"fields", json::object()}}}}},
+                     {{"name", "skip"},
+                      {"components", {{{"type", "TimelineSkipFrameControler"}, {"fields", json::object()}}}}}}}}}});
+    tree.dir.MakeDir("actor");
+    std::string error;
+    ASSERT_TRUE(w.Write(tree.dir.Join("actor/prop.bundle"), error)) << error;
+    WriteCutscene("t", {Group("Prop", {Track("Activation", "on", {ClipAt(0, 3)})}), Group("Cam"), Group("Hero")},
+                  {Binding("Prop", EBindingObjectType::DefaultActor,
+                           {{"ObjectPath", "prop"},
+                            {"ObjectPos", {1, 2, 3}},
+                            {"TrackDatas", {{{"TrackName", "on"}, {"TrackType", "Activation"}}}}}),
+                   Binding("Cam", EBindingObjectType::Camera, {{"ObjectPath", "rig"}}),
+                   Binding("Hero", EBindingObjectType::Role)});
+    mgr().Load("t");
+    ASSERT_TRUE(FramesUntil(State::Binding));
+    // The player's model is not there yet, so the pass binds the prop and waits.
+    for (int i = 0; i < 50 && mgr().DefaultActors().empty(); ++i) Frame();
+    ASSERT_EQ(mgr().DefaultActors().size(), 1u);
+    engine::GameObject* prop = mgr().DefaultActors()[0].Get();
+    ASSERT_NE(prop, nullptr);
+    EXPECT_FALSE(prop->ActiveSelf());
+    EXPECT_EQ(mgr().State(), State::Binding);
+    ASSERT_NE(mgr().FindActor(0), nullptr);
+    mgr().FindActor(0)->ActorObject = engine::GameObject::Create("hero");
+    ASSERT_TRUE(FramesUntil(State::Playing));
+    EXPECT_TRUE(prop->ActiveSelf());  // activated by the play
+    EXPECT_NEAR(prop->GetTransform()->position().z, 3, 1e-5);
+    engine::PlayableDirector* d = mgr().Director();
+    EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("Prop")), prop);
+    EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("on")), prop);
+    // Found while the object was inactive: the frame-jump control, closed, with the director.
+    TimelineSkipFrameControler* skip = mgr().SkipFrameController();
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(skip->m_Director.Get(), d);
+    EXPECT_FALSE(mgr().IsSkipFrameControllerOpen());
+    ScriptTree::Run("CS_OpenSkipFrameController(true); skipOpen = tostring(CS_IsSkipFrameControllerOpen())");
+    EXPECT_EQ(ScriptTree::Global("skipOpen"), "true");
+    // The default actor's enabled camera comes before the rig's.
+    Frame();
+    ASSERT_NE(mgr().ActiveCamera(), nullptr);
+    EXPECT_EQ(mgr().ActiveCamera()->GetGameObject()->GetName(), "eye");
+    // Track mounts: the rig under the prop's "eye", then detached.
+    ScriptTree::Run("CS_SetTrackMount('Cam', 'Prop', 'eye')");
+    EXPECT_EQ(mgr().FindCamera("rig")->GetTransform()->GetParent(), nullptr);  // the camera group is not bound
+    ScriptTree::Run("CS_SetTrackMount('Prop', 'Prop', 'nowhere'); CS_SetTrackUnMount('Nope')");
+    EXPECT_EQ(prop->GetTransform()->GetParent(), nullptr);
+}
+
+TEST_F(CutSceneTest, ABundleThatFailsToLoadDoesNotBlockTheNextCutscene) {
+    WriteCutscene("good", {Group("Cam", {Track("Activation", "a", {ClipAt(0, 2)})})},
+                  {Binding("Cam", EBindingObjectType::Camera, {{"ObjectPath", "c"}})});
+    mgr().Load("missing");
+    Frames(5);
+    EXPECT_EQ(mgr().Director(), nullptr);
+    mgr().Load("good");
+    EXPECT_TRUE(FramesUntil(State::Playing));
+    EXPECT_EQ(mgr().CurrentName(), "good");
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 
 namespace {
 
-using ovtest::CutSceneTest;
-using ovtest::ScriptTree;
 using engine::GameObject;
 using engine::PlayableDirector;
 using engine::TimelineClip;
 using engine::TimelineTrack;
+using ovtest::CutSceneTest;
+using ovtest::ScriptTree;
 
 class Tracks : public CutSceneTest {
 protected:
@@ -66,7 +66,8 @@ TEST_F(Tracks, GameUIShowsTheFirstActiveClipEveryFrameThenHidesEveryFrame) {
     PlayableDirector* d = Director("GameUITrack", {ClipOf(0, 2.5, Ui("p")), ClipOf(1, 2, Ui("q"))}, dlg, 5);
     d->Play();
     Frames(2, 0.5f);  // 0.5, 1.0: both clips active from 1.0, the first still wins
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"onGameUIBehaviourPlay,uicsqte,p|2.5", "onGameUIBehaviourPlay,uicsqte,p|2.5"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"onGameUIBehaviourPlay,uicsqte,p|2.5", "onGameUIBehaviourPlay,uicsqte,p|2.5"}));
     EXPECT_TRUE(dlg->ActiveSelf());
     ClearCalls();
     Frame(1.75f);  // 2.75: only the second
@@ -184,7 +185,8 @@ TEST_F(Tracks, PostProcessingTheLaterActiveClipWinsInTheVolumesOwnProfile) {
     shared->bloom = engine::Bloom{};
     auto* volume = GameObject::Create("pp")->AddComponent<engine::PostProcessVolume>();
     volume->sharedProfile = shared;
-    PlayableDirector* d = Director("PostProcessTrack", {ClipOf(0, 3, Pp(2, true, 1)), ClipOf(1, 3, Pp(7, true, 5))}, volume);
+    PlayableDirector* d =
+        Director("PostProcessTrack", {ClipOf(0, 3, Pp(2, true, 1)), ClipOf(1, 3, Pp(7, true, 5))}, volume);
     d->Play();
     Frame(0.5f);
     EXPECT_FLOAT_EQ(volume->profile()->depthOfField->focusDistance, 2);
@@ -192,7 +194,7 @@ TEST_F(Tracks, PostProcessingTheLaterActiveClipWinsInTheVolumesOwnProfile) {
     EXPECT_FLOAT_EQ(volume->profile()->depthOfField->focusDistance, 7);
     EXPECT_FLOAT_EQ(volume->profile()->bloom->intensity, 5);
     EXPECT_FALSE(volume->profile()->ambientOcclusion.has_value());  // absent stays absent
-    EXPECT_FLOAT_EQ(shared->depthOfField->focusDistance, 10);        // the shared profile is untouched
+    EXPECT_FLOAT_EQ(shared->depthOfField->focusDistance, 10);       // the shared profile is untouched
 }
 
 TEST_F(Tracks, SkipFrameControlJumpsForwardOnceAndNeverBack) {

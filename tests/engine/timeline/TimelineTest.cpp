@@ -49,7 +49,8 @@ public:
         std::string line;
         for (auto& in : inputs) {
             auto* b = static_cast<ProbeBehaviour*>(in.behaviour);
-            line += b->tag + "=" + std::to_string(in.weight).substr(0, 4) + "@" + std::to_string(b->lastTime).substr(0, 4) + " ";
+            line += b->tag + "=" + std::to_string(in.weight).substr(0, 4) + "@" +
+                    std::to_string(b->lastTime).substr(0, 4) + " ";
         }
         if (g_Seen) g_Seen->lines.push_back(line);
     }
@@ -108,9 +109,12 @@ protected:
         auto* d = go->AddComponent<PlayableDirector>();
         d->playOnAwake = false;
         d->playableAsset = std::move(asset);
-        d->played += engine::MulticastDelegate<PlayableDirector&>::Handler([this](PlayableDirector&) { events.push_back("played"); });
-        d->paused += engine::MulticastDelegate<PlayableDirector&>::Handler([this](PlayableDirector&) { events.push_back("paused"); });
-        d->stopped += engine::MulticastDelegate<PlayableDirector&>::Handler([this](PlayableDirector&) { events.push_back("stopped"); });
+        d->played += engine::MulticastDelegate<PlayableDirector&>::Handler(
+            [this](PlayableDirector&) { events.push_back("played"); });
+        d->paused += engine::MulticastDelegate<PlayableDirector&>::Handler(
+            [this](PlayableDirector&) { events.push_back("paused"); });
+        d->stopped += engine::MulticastDelegate<PlayableDirector&>::Handler(
+            [this](PlayableDirector&) { events.push_back("stopped"); });
         return d;
     }
     void Frame(float dt) { engine::Engine::Instance().Step(dt); }
@@ -124,9 +128,10 @@ TEST(TimelineClipWeight, CoverageAndBlends) {
         double start, duration, in, out, t;
         float want;
     } cases[] = {
-        {0, 2, 0, 0, -0.1, 0},  {0, 2, 0, 0, 0, 1},       {0, 2, 0, 0, 1.99, 1},   {0, 2, 0, 0, 2, 0},  // end is outside
-        {0, 2, 1, 0, 0.25, 0.25}, {0, 2, 0, 1, 1.75, 0.25}, {1, 2, 1, 0, 1.75, 0.75}, {0, 2, 2, 2, 1, 0.5},
-        {0, 0, 0, 0, 0, 0},  // a clip of no length covers nothing
+        {0, 2, 0, 0, -0.1, 0},    {0, 2, 0, 0, 0, 1},       {0, 2, 0, 0, 1.99, 1},
+        {0, 2, 0, 0, 2, 0},  // end is outside
+        {0, 2, 1, 0, 0.25, 0.25}, {0, 2, 0, 1, 1.75, 0.25}, {1, 2, 1, 0, 1.75, 0.75},
+        {0, 2, 2, 2, 1, 0.5},     {0, 0, 0, 0, 0, 0},  // a clip of no length covers nothing
     };
     for (const Case& c : cases) {
         TimelineClip clip;
@@ -215,6 +220,40 @@ TEST_F(Timeline, AStoppedHandlerMayDestroyTheDirectorsObject) {
     EXPECT_FALSE(ref);
 }
 
+// A mixer whose evaluation stops its director (as a script callback may), then goes on using
+// itself: the graph it belongs to must outlive the call.
+class StoppingMixer : public engine::TrackMixer {
+public:
+    explicit StoppingMixer(PlayableDirector* d) : director(d) {}
+    void ProcessFrame(const std::vector<engine::MixerInput>& inputs, engine::Object*) override {
+        director->Stop();
+        for (auto& in : inputs) seen.push_back(in.weight);
+        if (g_Seen) g_Seen->lines.push_back("after stop " + std::to_string(seen.size()));
+    }
+    PlayableDirector* director;
+    std::vector<float> seen;
+};
+
+TEST_F(Timeline, AMixerThatStopsItsDirectorFinishesItsEvaluation) {
+    engine::TimelineTrackKind k;
+    k.createMixer = [](PlayableDirector& d, const TimelineTrack&, const std::vector<engine::ClipBehaviour*>&) {
+        return std::unique_ptr<engine::TrackMixer>(std::make_unique<StoppingMixer>(&d));
+    };
+    engine::TimelineTrackKinds::Register("StoppingTrack", k);
+    auto asset = ProbeTimeline({Clip(0, 5, 0, 0, "a")});
+    auto stopping = std::make_shared<TimelineTrack>();
+    stopping->type = "StoppingTrack";
+    stopping->clips.push_back(Clip(0, 5));
+    asset->tracks.insert(asset->tracks.begin(), stopping);
+    PlayableDirector* d = MakeDirector(asset);
+    d->Play();
+    Frame(0.5f);
+    EXPECT_EQ(events, (std::vector<std::string>{"played", "stopped"}));
+    EXPECT_EQ(seen.lines, std::vector<std::string>{"after stop 1"});  // the probe track after it is not evaluated
+    EXPECT_EQ(seen.mixerEnds, 1);
+    EXPECT_FALSE(d->graphValid());
+}
+
 TEST_F(Timeline, ActivationControlAndAnimationCurvesDriveTheirBindings) {
     engine::RegisterLightComponentType();
     engine::TimelineAnimatedFields::Register(
@@ -269,17 +308,20 @@ TEST_F(Timeline, BundlesCarryTimelinesTheirClipReferencesAndProfiles) {
     ovtest::TempDir dir;
     engine::BundleWriter w("timeline/t.bundle");
     w.AddAnimationClip("walk", 2.0f);
-    w.AddObject({{"type", "timeline"},
-                 {"name", "t"},
-                 {"tracks",
-                  {{{"type", "Group"},
-                    {"name", "Hero"},
-                    {"children",
-                     {{{"type", "Animation"}, {"name", "a"}, {"clips", {{{"start", 0.5}, {"duration", 2}, {"clip", {{"$ref", "walk"}}}}}}},
-                      {{"type", "ProbeTrack"},
-                       {"name", "p"},
-                       {"muted", true},
-                       {"clips", {{{"start", 1}, {"duration", 3}, {"blendIn", 0.5}, {"fields", {{"tag", "x"}}}}}}}}}}}}});
+    w.AddObject(
+        {{"type", "timeline"},
+         {"name", "t"},
+         {"tracks",
+          {{{"type", "Group"},
+            {"name", "Hero"},
+            {"children",
+             {{{"type", "Animation"},
+               {"name", "a"},
+               {"clips", {{{"start", 0.5}, {"duration", 2}, {"clip", {{"$ref", "walk"}}}}}}},
+              {{"type", "ProbeTrack"},
+               {"name", "p"},
+               {"muted", true},
+               {"clips", {{{"start", 1}, {"duration", 3}, {"blendIn", 0.5}, {"fields", {{"tag", "x"}}}}}}}}}}}}});
     w.AddObject({{"type", "postprocessprofile"},
                  {"name", "pp"},
                  {"depthOfField", {{"enabled", true}, {"focusDistance", 3}}},
