@@ -350,11 +350,16 @@ TEST_F(CutSceneTest, ADefaultActorIsBoundInactiveUntilPlaybackAndGivesTheCameraA
     tree.dir.MakeDir("actor");
     std::string error;
     ASSERT_TRUE(w.Write(tree.dir.Join("actor/prop.bundle"), error)) << error;
-    WriteCutscene("t", {Group("Prop", {Track("Activation", "on", {ClipAt(0, 3)})}), Group("Cam"), Group("Hero")},
+    WriteCutscene("t",
+                  {Group("Prop", {Track("Activation", "on", {ClipAt(0, 3)}),
+                                  Track("Control", "ctl", {ClipAt(0, 1, {{"sourceGameObject", "propRef"}})})}),
+                   Group("Cam"), Group("Hero")},
                   {Binding("Prop", EBindingObjectType::DefaultActor,
                            {{"ObjectPath", "prop"},
                             {"ObjectPos", {1, 2, 3}},
-                            {"TrackDatas", {{{"TrackName", "on"}, {"TrackType", "Activation"}}}}}),
+                            {"TrackDatas",
+                             {{{"TrackName", "on"}, {"TrackType", "Activation"}},
+                              {{"TrackName", "ctl"}, {"TrackType", "Control"}}}}}),
                    Binding("Cam", EBindingObjectType::Camera, {{"ObjectPath", "rig"}}),
                    Binding("Hero", EBindingObjectType::Role)});
     mgr().Load("t");
@@ -386,10 +391,23 @@ TEST_F(CutSceneTest, ADefaultActorIsBoundInactiveUntilPlaybackAndGivesTheCameraA
     ASSERT_NE(mgr().ActiveCamera(), nullptr);
     EXPECT_EQ(mgr().ActiveCamera()->GetGameObject()->GetName(), "eye");
     // Track mounts: the rig under the prop's "eye", then detached.
-    ScriptTree::Run("CS_SetTrackMount('Cam', 'Prop', 'eye')");
-    EXPECT_EQ(mgr().FindCamera("rig")->GetTransform()->GetParent(), nullptr);  // the camera group is not bound
-    ScriptTree::Run("CS_SetTrackMount('Prop', 'Prop', 'nowhere'); CS_SetTrackUnMount('Nope')");
-    EXPECT_EQ(prop->GetTransform()->GetParent(), nullptr);
+    // The control track's source is the group's object.
+    EXPECT_EQ(d->GetReferenceValue("propRef"), prop);
+    // Track mounts: the player's model under the prop's "eye", at zero, then detached again.
+    engine::GameObject* hero = mgr().FindActor(0)->ActorObject.Get();
+    hero->GetTransform()->SetLocalPosition({5, 5, 5});
+    ScriptTree::Run("CS_SetTrackMount('Hero', 'Prop', 'eye')");
+    ASSERT_NE(hero->GetTransform()->GetParent(), nullptr);
+    EXPECT_EQ(hero->GetTransform()->GetParent()->GetGameObject()->GetName(), "eye");
+    EXPECT_FLOAT_EQ(hero->GetTransform()->localPosition().x, 0);
+    ScriptTree::Run("CS_SetTrackUnMount('Hero')");
+    EXPECT_EQ(hero->GetTransform()->GetParent(), nullptr);
+    // Unbound groups, unknown groups and missing paths do nothing.
+    ScriptTree::Run(
+        "CS_SetTrackMount('Cam', 'Prop', 'eye'); CS_SetTrackMount('Hero', 'Prop', 'nowhere'); "
+        "CS_SetTrackUnMount('Nope')");
+    EXPECT_EQ(mgr().FindCamera("rig")->GetTransform()->GetParent(), nullptr);
+    EXPECT_EQ(hero->GetTransform()->GetParent(), nullptr);
 }
 
 TEST_F(CutSceneTest, ABundleThatFailsToLoadDoesNotBlockTheNextCutscene) {
