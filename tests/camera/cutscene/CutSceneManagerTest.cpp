@@ -422,3 +422,39 @@ TEST_F(CutSceneTest, ABundleThatFailsToLoadDoesNotBlockTheNextCutscene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CutSceneTest, WithSoundOnAudioClipsComeFromTheirSoundBundles) {
+    engine::BundleWriter w("audio/theme.bundle");
+    w.AddAudioClip("theme", 3.0f);
+    tree.dir.MakeDir("audio");
+    std::string error;
+    ASSERT_TRUE(w.Write(tree.dir.Join("audio/theme.bundle"), error)) << error;
+    WriteCutscene("t", {Group("Snd", {Track("Audio", "music", {ClipAt(0, 2)})})},
+                  {Binding("Snd", EBindingObjectType::Audio,
+                           {{"TrackDatas", {{{"TrackName", "music"}, {"TrackType", "Audio"}, {"Assets", "theme"}}}}})});
+    mgr().Load("t");
+    ASSERT_TRUE(FramesUntil(State::Playing));
+    engine::PlayableDirector* d = mgr().Director();
+    engine::TimelineTrack* music = d->playableAsset->FindTrack("music");
+    EXPECT_FALSE(music->muted);
+    ASSERT_TRUE(music->clips[0].audioClip);
+    EXPECT_EQ(music->clips[0].audioClip->GetName(), "theme");
+    Frame();
+    ASSERT_EQ(d->audioPlaying().size(), 1u);
+    EXPECT_EQ(d->audioPlaying().begin()->second, music->clips[0].audioClip);
+}
+
+TEST_F(CutSceneTest, AnAudioClipWithoutItsAssetIsAnError) {
+    WriteCutscene("t", {Group("Snd", {Track("Audio", "music", {ClipAt(0, 1), ClipAt(1, 1)})})},
+                  {Binding("Snd", EBindingObjectType::Audio,
+                           {{"TrackDatas", {{{"TrackName", "music"}, {"TrackType", "Audio"}, {"Assets", ""}}}}})});
+    mgr().Load("t");
+    ASSERT_TRUE(FramesUntil(State::Binding));
+    ASSERT_TRUE(FramesUntil(State::None));
+    // "" is one (empty) asset name: the first clip waits for it, the second has none.
+    EXPECT_EQ(tree.LogLinesWith("Timeline t error: Snd lack audio clip, 1 for 1").size(), 1u);
+}
+
+}  // namespace
