@@ -51,7 +51,8 @@ Scene& Bench() {
         sc.director->playOnAwake = false;
         sc.director->playableAsset = sc.asset;
         for (auto& track : sc.asset->tracks)
-            sc.director->SetGenericBinding(track.get(), engine::GameObject::Create("lamp")->AddComponent<engine::Light>());
+            sc.director->SetGenericBinding(track.get(),
+                                           engine::GameObject::Create("lamp")->AddComponent<engine::Light>());
         sc.director->Evaluate();  // builds the graph once
         return sc;
     }();
@@ -88,8 +89,8 @@ void BareWeights(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ovbench::Pairs().push_back({"20-track timeline evaluation", "BM_BareClipWeights", "BM_DirectorEvaluate", BareWeights,
-                                Director, 2000});
+    ovbench::Pairs().push_back(
+        {"20-track timeline evaluation", "BM_BareClipWeights", "BM_DirectorEvaluate", BareWeights, Director, 2000});
     ovbench::RegisterPairs();
     if (!ovbench::RunBenchmarks(argc, argv)) return 1;
     const double ratio = ovbench::PairedRatio(ovbench::Pairs()[0], 15);
