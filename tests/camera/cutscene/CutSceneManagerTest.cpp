@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorManager.h"
 #include "camera/OVCutSceneComponents.h"
 #include "camera/OVCutSceneTracks.h"
+#include "core/OVDefine.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
@@ -455,6 +457,26 @@ TEST_F(CutSceneTest, AnAudioClipWithoutItsAssetIsAnError) {
     ASSERT_TRUE(FramesUntil(State::None));
     // "" is one (empty) asset name: the first clip waits for it, the second has none.
     EXPECT_EQ(tree.LogLinesWith("Timeline t error: Snd lack audio clip, 1 for 1").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraCutscene, TheWorldsActorsAreHiddenWhileItPlaysAndShownAfter) {
+    OVActor* world = OVActorManager::Instance().AddActor(500, EActorType::NPC, OVActor::EActorState::Normal);
+    ASSERT_NE(world, nullptr);
+    engine::GameObject* model = engine::GameObject::Create("npc");
+    world->ActorObject = model;
+    model->SetLayer(world->GetLayer());
+    Write("t");
+    mgr().Load("t");
+    ASSERT_TRUE(FramesUntil(State::Playing));
+    EXPECT_EQ(model->GetLayer(), OVDefine::LayerHidden);
+    EXPECT_FALSE(OVActorManager::Instance().FindActor(500)->DrivenByCutScene);  // world actors are not the cutscene's
+    mgr().Stop();
+    EXPECT_EQ(model->GetLayer(), world->GetLayer());
+    OVActorManager::Instance().RemoveActor(500);
 }
 
 }  // namespace
