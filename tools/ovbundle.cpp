@@ -12,6 +12,8 @@
 #include "engine/assets/BundleReader.h"
 #include "engine/assets/BundleWriter.h"
 
+#include "camera/OVCutSceneData.h"
+
 namespace {
 
 int Usage() {
@@ -52,6 +54,8 @@ int List(const std::string& file) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    // Timelines, their cutscene configuration and track kinds, post-processing profiles.
+    RegisterCutSceneTypes();
     const std::string command = argv[1];
     if (command == "pack" && argc == 4) return Pack(argv[2], argv[3]);
     if (command == "list" && argc == 3) return List(argv[2]);

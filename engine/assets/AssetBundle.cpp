@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/assets/AnimationClip.h"
+#include "engine/assets/AssetKinds.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
@@ -294,6 +295,13 @@ void AssetBundle::MakeObjects() {
                     if (n.is_string()) f->fontNames.push_back(n.get<std::string>());
             if (f->fontNames.empty()) f->fontNames.push_back(o.name);
             a = f;
+        } else if (const AssetKinds::Entry* kind = AssetKinds::Find(o.type); kind && kind->make) {
+            // A registered kind: references resolve among this bundle's objects made so far, then the live assets.
+            a = kind->make(o.name, d, [&](const std::string& name) -> std::shared_ptr<Asset> {
+                if (auto it = byName.find(name); it != byName.end()) return it->second;
+                return AssetStore::FindByName(name);
+            });
+            if (!a) Engine::LogError("AssetBundle '" + m_Path + "': " + o.type + " '" + o.name + "' could not be made");
         }
         if (!a) continue;
         a->MarkLoaded(m_Path);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/assets/AnimationClip.h"
+#include "engine/assets/AssetKinds.h"
 #include "engine/assets/JsonChecks.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
@@ -340,7 +341,15 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
         obj.name = o["name"].get<std::string>();
         obj.desc = o;
         const auto& types = ObjectTypes();
-        if (std::find(types.begin(), types.end(), obj.type) == types.end()) {
+        // Kinds registered by other layers (timelines, profiles, framework assets) check their own entries.
+        const AssetKinds::Entry* kind = AssetKinds::Find(obj.type);
+        if (kind && kind->check) {
+            if (std::string e = kind->check(o); !e.empty()) {
+                error = "malformed manifest: " + where + " ('" + obj.name + "'): " + e;
+                return false;
+            }
+        }
+        if (!kind && std::find(types.begin(), types.end(), obj.type) == types.end()) {
             error = "malformed manifest: " + where + " ('" + obj.name + "') has the unknown type '" + obj.type + "'";
             return false;
         }

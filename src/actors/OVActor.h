@@ -23,6 +23,8 @@ public:
     bool CanShowSelect = true;
     // Set by cutscenes, whose actors skip the behaviour steps.
     bool DrivenByCutScene = false;
+    // The character's sex as the scripts set it (cutscenes choose their models by it).
+    std::int32_t Sex = 0;
 
     OVActorEvents* GetEvents() const { return m_Events.get(); }
     OVActorStates* GetStates() const { return m_States.get(); }

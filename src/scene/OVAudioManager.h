@@ -7,4 +7,7 @@ class OVAudioManager {
 public:
     static OVAudioManager& Instance();
     void Update();
+
+    // Sound effects switched on (cutscenes mute their audio tracks while off).
+    bool SoundOn = true;
 };

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/GameObject.h"
 
 class OVSceneManager {
 public:
@@ -29,4 +31,13 @@ public:
     bool IsWalkablePosition(float x, float z) const;
     bool IsValidJumpEndPos(const engine::Vector3& pos) const { return IsWalkablePosition(pos.x, pos.z); }
     bool IsInsideMap(float x, float z) const;
+
+    // The scene's shadow projector object (none until the scene work sets it) and the scene
+    // lights' switch, which cutscenes turn off while they play.
+    engine::Ref<engine::GameObject> ShadowPro;
+    void TurnLight(bool on) { m_LightOn = on; }
+    bool IsLightOn() const { return m_LightOn; }
+
+private:
+    bool m_LightOn = true;
 };

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "actors/OVActorMain.h"
+#include "camera/OVCutSceneManager.h"
 #include "core/OVGame.h"
 #include "core/OVMemoryManager.h"
 #include "core/OVSettings.h"
@@ -35,6 +37,7 @@
 #include "script/LuaScriptCrypto.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaStack.h"
+#include "scriptapi/OVLuaActor.h"
 
 namespace {
 
@@ -138,7 +141,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_ValueToUInt64),
     OV_LUA_ENTRY(OVLuaUtils, CS_Varint64ToProtoCompress),
     OV_LUA_ENTRY(OVLuaUtils, CS_ProtoCompressToVarint64),
-    // CS_AddCutSceneActor joins here with the cutscene manager.
+    OV_LUA_ENTRY(OVLuaUtils, CS_AddCutSceneActor),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeTime),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetTime),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetFrameCount),
@@ -146,7 +149,14 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeTicks),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetMachineDesc),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetPlatform),
-    // The cutscene controls join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_PlayCutScene),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SkipCutScene),
+    OV_LUA_ENTRY(OVLuaUtils, CS_PauseCutScene),
+    OV_LUA_ENTRY(OVLuaUtils, CS_ResumeCutScene),
+    OV_LUA_ENTRY(OVLuaUtils, CS_RemoveCutSceneActor),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetCutSceneTimePoint),
+    OV_LUA_ENTRY(OVLuaUtils, CS_OpenSkipFrameController),
+    OV_LUA_ENTRY(OVLuaUtils, CS_IsSkipFrameControllerOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_Int64GetPercent),
     OV_LUA_ENTRY(OVLuaUtils, CS_Int64ToString),
     OV_LUA_ENTRY(OVLuaUtils, CS_Int64ToProtoString),
@@ -166,7 +176,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_GetScreenBrightness),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetUIMode),
     OV_LUA_ENTRY(OVLuaUtils, CS_RenderFakeScreen),
-    // CS_SetCSActorSex joins here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetCSActorSex),
     OV_LUA_ENTRY(OVLuaUtils, CS_GC),
     OV_LUA_ENTRY(OVLuaUtils, CS_ResetCleanTime),
     OV_LUA_ENTRY(OVLuaUtils, CS_BeginSample),
@@ -177,7 +187,8 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_SetPlayerPrefs),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetPlayerPrefs),
     OV_LUA_ENTRY(OVLuaUtils, CS_PlayFullScreenMovie),
-    // The cutscene track mounts join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetTrackMount),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetTrackUnMount),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetQualityLevel),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetQualityLevel),
     // CS_SetShakeSampleStep joins here with the camera shakes.
@@ -618,5 +629,62 @@ int OVLuaUtils::CS_PlayFullScreenMovie(lua_State* L) {
         return 0;
     }
     player->loopPointReached += [](engine::VideoPlayer& p) { engine::Object::Destroy(p.GetGameObject()); };
+    return 0;
+}
+
+// ---- cutscenes ----
+
+int OVLuaUtils::CS_AddCutSceneActor(lua_State* L) {
+    OVActor* actor = OVCutSceneManager::Instance().AddActor(S::ToUInt(L, 1), S::ToInt(L, 2));
+    OVLuaActor::PushActor(L, actor);
+    return 1;
+}
+int OVLuaUtils::CS_PlayCutScene(lua_State* L) {
+    OVCutSceneManager::Instance().Load(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SkipCutScene(lua_State*) {
+    OVCutSceneManager::Instance().Stop();
+    return 0;
+}
+int OVLuaUtils::CS_PauseCutScene(lua_State*) {
+    OVCutSceneManager::Instance().Pause();
+    return 0;
+}
+int OVLuaUtils::CS_ResumeCutScene(lua_State*) {
+    OVCutSceneManager::Instance().Resume();
+    return 0;
+}
+int OVLuaUtils::CS_RemoveCutSceneActor(lua_State* L) {
+    OVCutSceneManager::Instance().RemoveActor(S::ToUInt(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetCutSceneTimePoint(lua_State* L) {
+    // Whole seconds only: 2.9 seeks to 2.
+    OVCutSceneManager::Instance().SetPlayTimePoint(static_cast<float>(S::ToInt(L, 1)));
+    return 0;
+}
+int OVLuaUtils::CS_OpenSkipFrameController(lua_State* L) {
+    OVCutSceneManager::Instance().OpenSkipFrameController(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_IsSkipFrameControllerOpen(lua_State* L) {
+    S::PushBool(L, OVCutSceneManager::Instance().IsSkipFrameControllerOpen());
+    return 1;
+}
+int OVLuaUtils::CS_SetCSActorSex(lua_State* L) {
+    const std::uint32_t id = S::ToUInt(L, 1);
+    const std::int32_t sex = S::ToInt(L, 2);
+    // 1024 is the local player, even when a cutscene actor of that id exists.
+    OVActor* actor = id == 1024 ? &OVActorMain::Instance() : OVCutSceneManager::Instance().FindActor(id);
+    if (actor) actor->Sex = sex;
+    return 0;
+}
+int OVLuaUtils::CS_SetTrackMount(lua_State* L) {
+    OVCutSceneManager::Instance().SetTrackMount(S::ToString(L, 1), S::ToString(L, 2), S::ToString(L, 3));
+    return 0;
+}
+int OVLuaUtils::CS_SetTrackUnMount(lua_State* L) {
+    OVCutSceneManager::Instance().SetTrackUnMount(S::ToString(L, 1));
     return 0;
 }

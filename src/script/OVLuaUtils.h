@@ -34,6 +34,19 @@ public:
     static int CS_Varint64ToProtoCompress(lua_State* L);
     static int CS_ProtoCompressToVarint64(lua_State* L);
     static int CS_GetTimeTime(lua_State* L);
+    // Cutscenes (through OVCutSceneManager).
+    static int CS_AddCutSceneActor(lua_State* L);
+    static int CS_PlayCutScene(lua_State* L);
+    static int CS_SkipCutScene(lua_State* L);
+    static int CS_PauseCutScene(lua_State* L);
+    static int CS_ResumeCutScene(lua_State* L);
+    static int CS_RemoveCutSceneActor(lua_State* L);
+    static int CS_SetCutSceneTimePoint(lua_State* L);
+    static int CS_OpenSkipFrameController(lua_State* L);
+    static int CS_IsSkipFrameControllerOpen(lua_State* L);
+    static int CS_SetCSActorSex(lua_State* L);
+    static int CS_SetTrackMount(lua_State* L);
+    static int CS_SetTrackUnMount(lua_State* L);
     static int CS_GetTime(lua_State* L);
     static int CS_GetFrameCount(lua_State* L);
     static int CS_GetPingAckTime(lua_State* L);

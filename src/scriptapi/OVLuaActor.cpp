@@ -1,6 +1,18 @@
 #include "scriptapi/OVLuaActor.h"
 
+#include <map>
+#include <memory>
+
+#include "actors/OVActor.h"
+#include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
+
+namespace {
+std::map<OVActor*, std::int32_t>& ActorNumbers() {
+    static std::map<OVActor*, std::int32_t> s_numbers;
+    return s_numbers;
+}
+}  // namespace
 
 void OVLuaActor::RegisterLua(lua_State* L) {
     // Globals, in the script API's order, join here.
@@ -8,3 +20,30 @@ void OVLuaActor::RegisterLua(lua_State* L) {
 }
 
 void OVLuaActor::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }
+
+void OVLuaActor::PushActor(lua_State* L, OVActor* actor) {
+    if (!actor) {
+        lua_pushnil(L);
+        return;
+    }
+    auto& numbers = ActorNumbers();
+    auto it = numbers.find(actor);
+    if (it == numbers.end() || !OVLuaHandleTable::Instance().Contains(it->second)) {
+        // Not owned here: the actor's owner forgets it before releasing it.
+        const std::int32_t n = OVLuaHandleTable::Instance().Add(std::shared_ptr<OVActor>(actor, [](OVActor*) {}));
+        it = numbers.insert_or_assign(actor, n).first;
+    }
+    OVLuaHandleTable::PushHandle(L, it->second, MetatableName);
+}
+
+void OVLuaActor::ForgetActor(OVActor* actor) {
+    auto& numbers = ActorNumbers();
+    auto it = numbers.find(actor);
+    if (it == numbers.end()) return;
+    OVLuaHandleTable::Instance().Remove(it->second);
+    numbers.erase(it);
+}
+
+OVActor* OVLuaActor::ToActor(lua_State* L, int idx) {
+    return OVLuaHandleTable::Instance().Resolve<OVActor>(OVLuaHandleTable::ToHandle(L, idx, MetatableName));
+}

@@ -6,9 +6,19 @@
 
 #include "lualib/LuaApi.h"
 
+class OVActor;
+
 class OVLuaActor {
 public:
     static constexpr const char* MetatableName = "OVActor";
     static void RegisterLua(lua_State* L);
     static void RegisterLuaClass(lua_State* L);
+
+    // Hands an actor to the scripts as an "OVActor" handle (nil for null). One number per
+    // actor: the table does not own the actor, so whoever releases it calls ForgetActor first,
+    // after which its handles resolve to null.
+    static void PushActor(lua_State* L, OVActor* actor);
+    static void ForgetActor(OVActor* actor);
+    // The actor a handle stands for, or null.
+    static OVActor* ToActor(lua_State* L, int idx);
 };
