@@ -9,11 +9,14 @@
 #include "actors/OVAvatarFace.h"
 #include "actors/OVAvatarInitManager.h"
 #include "actors/OVAvatarOrnament.h"
+#include "core/OVSettings.h"
 #include "engine/animation/AnimationState.h"
 #include "engine/assets/Prefab.h"
+#include "engine/scene/SceneDump.h"
 #include "engine/scene/Transform.h"
 #include "resources/OVGameObjectPoolManager.h"
 #include "tests/support/AssetsFixture.h"
+#include "tests/support/AvatarBundles.h"
 
 namespace {
 
@@ -21,39 +24,14 @@ using Part = OVAvatarPartType;
 using Color = OVAvatarElement::Color;
 using nlohmann::json;
 
-constexpr const char* kDye = "Custom/Actor/Kestrin_DyeColor";
+constexpr const char* kDye = ovtest::AvatarDyeShader;
 constexpr Color kBlue{0, 0, 1, 1};
 constexpr Color kRed{1, 0, 0, 1};
 
-json DyeShader(const std::string& name = kDye) {
-    json props = json::array();
-    for (const char* p : {"_DyeColor1", "_DyeColor2", "_DyeColor3", "_AddColor", "_RimColor"})
-        props.push_back({{"name", p}, {"type", "Color"}});
-    for (const char* p : {"_RimPower", "_RimIntensity", "_RimShadowCoef", "_UseGray", "_IsUIActor", "_Gloss"})
-        props.push_back({{"name", p}, {"type", "Float"}});
-    return {{"type", "shader"}, {"name", name}, {"properties", props}, {"passes", {"Base", "Always"}}};
-}
-
-engine::PrefabNode Node(const std::string& name, std::vector<engine::PrefabNode> children = {}) {
+engine::PrefabNode Node(const std::string& name) {
     engine::PrefabNode n;
     n.name = name;
-    n.children = std::move(children);
     return n;
-}
-
-// The skeleton: Bip01 ... Head, both hands with their weapon bones, unless a bone is left out.
-engine::PrefabNode Skeleton(bool withRightWeaponBone) {
-    auto hand = [](const char* side, const char* weapon, bool with) {
-        std::string s = side;
-        std::vector<engine::PrefabNode> bones;
-        if (with) bones.push_back(Node(weapon));
-        return Node("Bip01 " + s + " Clavicle",
-                    {Node("Bip01 " + s + " UpperArm",
-                          {Node("Bip01 " + s + " Forearm", {Node("Bip01 " + s + " Hand", bones)})})});
-    };
-    engine::PrefabNode neck = Node(
-        "Bip01 Neck", {Node("Bip01 Head"), hand("R", "weapon_r", withRightWeaponBone), hand("L", "weapon_l", true)});
-    return Node("Bip01", {Node("Bip01 Pelvis", {Node("Bip01 Spine", {Node("Bip01 Spine1", {neck})})})});
 }
 
 class Avatar : public ovtest::AssetsFixture {
@@ -61,95 +39,13 @@ protected:
     void SetUp() override {
         AssetsFixture::SetUp();
         OVGameObjectPoolManager::Instance().Init();
-        WriteModel("actor/skel.bundle", true);
-        WriteModel("actor/nohand.bundle", false);
-        WriteSkinnedPart("avatar/armour.bundle", "armour", 2, {"Bip01 Pelvis", "Bip01 Spine"});
-        WriteSkinnedPart("avatar/hair.bundle", "hair", 1, {"Bip01 Head"});
-        WriteSkinnedPart("avatar/cape.bundle", "cape", 1, {"Bip01 Tail"});
-        WriteRigid("avatar/sword.bundle", "sword");
-        WriteRigid("avatar/back.bundle", "wings");
-        WriteRigid("avatar/lsword.bundle", "dagger");
-        WriteFace("avatar/face.bundle", "face");
-        WriteFace("avatar/face2.bundle", "face2");
-        WriteOrnament("avatar/orn.bundle");
+        std::string error;
+        ASSERT_TRUE(ovtest::WriteAvatarBundles(dir.Path(), error)) << error;
     }
     void TearDown() override {
         actor.Release();
         OVGameObjectPoolManager::Instance().Release();
         AssetsFixture::TearDown();
-    }
-
-    void WriteModel(const std::string& file, bool withRightWeaponBone) {
-        engine::BundleWriter w(file);
-        engine::PrefabNode root = Node("skel", {Skeleton(withRightWeaponBone)});
-        root.components.push_back({"SkinnedMeshRenderer", {{"materials", {{{"$ref", "body"}}}}}});
-        w.AddPrefab("skel", root);
-        w.AddObject(DyeShader());
-        w.AddMaterial("body", kDye, {{"floats", {{"_Gloss", 0.25}}}});
-        Write(w, file);
-    }
-    void WriteSkinnedPart(const std::string& file, const std::string& name, int subMeshes,
-                          const std::vector<std::string>& bones) {
-        engine::BundleWriter w(file);
-        engine::PrefabNode root = Node(name);
-        json mats = json::array();
-        std::vector<std::vector<int>> subs;
-        for (int i = 0; i < subMeshes; ++i) {
-            mats.push_back({{"$ref", name + "_m" + std::to_string(i)}});
-            subs.push_back({0, 1, 2});
-        }
-        root.components.push_back(
-            {"SkinnedMeshRenderer",
-             {{"materials", mats}, {"sharedMesh", {{"$ref", name + "_mesh"}}}, {"bones", bones}}});
-        w.AddPrefab(name, root);
-        w.AddObject(DyeShader());
-        for (int i = 0; i < subMeshes; ++i)
-            w.AddMaterial(
-                name + "_m" + std::to_string(i), kDye,
-                {{"colors",
-                  {{"_DyeColor1", {0, 0, 1, 1}}, {"_DyeColor2", {0, 0, 1, 1}}, {"_DyeColor3", {0, 0, 1, 1}}}}});
-        w.AddMesh(name + "_mesh", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, subs, static_cast<int>(bones.size()));
-        Write(w, file);
-    }
-    void WriteRigid(const std::string& file, const std::string& name) {
-        engine::BundleWriter w(file);
-        engine::PrefabNode root = Node(name);
-        root.position = {5, 6, 7};
-        root.components.push_back({"MeshRenderer", {{"materials", {{{"$ref", name + "_m"}}}}}});
-        root.components.push_back({"Animation", json::object()});
-        w.AddPrefab(name, root);
-        w.AddObject(DyeShader());
-        w.AddMaterial(name + "_m", kDye, {{"floats", {{"_Gloss", 0.5}}}});
-        Write(w, file);
-    }
-    void WriteFace(const std::string& file, const std::string& name) {
-        engine::BundleWriter w(file);
-        engine::PrefabNode root = Node(name);
-        root.components.push_back({"MeshRenderer", {{"materials", {{{"$ref", "face_m"}}}}}});
-        root.components.push_back({"Animation",
-                                   {{"playAutomatically", false},
-                                    {"clips",
-                                     {{{"name", "idle"}, {"clip", {{"$ref", "idle"}}}},
-                                      {{"name", "smile"}, {"clip", {{"$ref", "smile"}}}}}}}});
-        w.AddPrefab(name, root);
-        w.AddObject(DyeShader());
-        w.AddMaterial("face_m", kDye);
-        w.AddAnimationClip("idle", 1.0f);
-        w.AddAnimationClip("smile", 1.0f);
-        Write(w, file);
-    }
-    void WriteOrnament(const std::string& file) {
-        engine::BundleWriter w(file);
-        engine::PrefabNode root = Node("orn");
-        root.components.push_back({"MeshRenderer", {{"materials", {{{"$ref", "orn_m"}}}}}});
-        root.components.push_back({"OVEmotionInfo", {{"Name", "happy"}, {"TileX", 0.5}, {"TileY", 0.5}}});
-        root.components.push_back(
-            {"OVEmotionInfo", {{"Name", "sad"}, {"TileX", 0.5}, {"TileY", 0.5}, {"OffsetX", 0.5}}});
-        root.components.push_back({"OVFaceEmotion", json::object()});
-        w.AddPrefab("orn", root);
-        w.AddObject(DyeShader());
-        w.AddMaterial("orn_m", kDye);
-        Write(w, file);
     }
 
     // Loads the model and runs frames until it and every part are ready and placed.
@@ -348,7 +244,7 @@ TEST_F(Avatar, APooledNoReplaceShaderKeepsItsShaderAndGetsTheRecordedDyes) {
     engine::PrefabNode root = Node("veil");
     root.components.push_back({"MeshRenderer", {{"materials", {{{"$ref", "veil_m"}}}}}});
     w.AddPrefab("veil", root);
-    w.AddObject(DyeShader("Custom/NoReplace_Veil"));
+    w.AddObject(ovtest::AvatarShaderEntry("Custom/NoReplace_Veil"));
     w.AddMaterial("veil_m", "Custom/NoReplace_Veil", {{"colors", {{"_DyeColor1", {0, 0, 1, 1}}}}});
     Write(w, "avatar/veil.bundle");
     mgr().ActorShader = std::make_shared<engine::Shader>(kDye);
@@ -402,6 +298,81 @@ TEST_F(Avatar, AnEmojiAskedForBeforeTheOrnamentLoadsIsShownAndOutlivesModelChang
     EXPECT_EQ(e->GetMaterial()->mainTextureOffset().x, 0.5f);
     actor.Avatar->ResetModel();
     EXPECT_EQ(actor.Avatar->Ornament()->Emotion(), "sad");
+}
+
+TEST_F(Avatar, OverridesRimAndOutlineReachTheAttachPartsAndComeBackWhenCleared) {
+    LoadModel();
+    actor.ChangeAvatar(Part::Weapon, "avatar/sword.bundle", 1);
+    actor.ChangeAvatar(Part::Armour, "avatar/armour.bundle", 1);
+    Settle();
+    auto sword = E(Part::Weapon).ColorMaterial;
+    auto armour = E(Part::Armour).ColorMaterial;
+    ASSERT_TRUE(sword && armour);
+    actor.SetMaterialFloat("_Gloss", 0.9f);
+    EXPECT_FLOAT_EQ(sword->GetFloat("_Gloss"), 0.9f);
+    // The combined renderer carries the armour's own material: it takes the model's override.
+    EXPECT_FLOAT_EQ(armour->GetFloat("_Gloss"), 0.9f);
+    actor.ClearMaterialFloat("_Gloss");
+    EXPECT_FLOAT_EQ(sword->GetFloat("_Gloss"), 0.5f);
+    EXPECT_FLOAT_EQ(armour->GetFloat("_Gloss"), 0.0f);
+
+    // An override in force reaches a part attached later.
+    actor.SetMaterialFloat("_Gloss", 0.7f);
+    actor.ChangeAvatar(Part::Back, "avatar/back.bundle", 1);
+    Settle();
+    EXPECT_FLOAT_EQ(E(Part::Back).ColorMaterial->GetFloat("_Gloss"), 0.7f);
+
+    actor.SetFlashRimColor({1, 1, 1, 1}, 8, 0, 0, 1, 0, false);
+    actor._SetRimColorParam(1, 0.5f, 0, 0);
+    EXPECT_EQ(sword->GetColor("_RimColor"), (Color{1, 1, 1, 1}));
+    EXPECT_FLOAT_EQ(sword->GetFloat("_RimPower"), 4);
+
+    OVSettings::Instance().RenderActorOutline = false;
+    actor.SetRenderActorOutline();
+    EXPECT_FALSE(sword->GetShaderPassEnabled("Always"));
+    EXPECT_FALSE(Root()->sharedMaterials()[0]->GetShaderPassEnabled("Always"));
+    OVSettings::Instance().RenderActorOutline = true;
+}
+
+TEST_F(Avatar, TheSceneDumpShowsOneCombinedRendererAndTheWeaponUnderItsBone) {
+    LoadModel();
+    actor.ChangeAvatar(Part::Armour, "avatar/armour.bundle", 1);
+    actor.ChangeAvatar(Part::Hair, "avatar/hair.bundle", 1);
+    actor.ChangeAvatar(Part::Weapon, "avatar/sword.bundle", 1);
+    Settle();
+    const json dump = engine::scenedump::All();
+    int skinned = 0;
+    std::string weaponPath;
+    for (const json& scene : dump["scenes"])
+        for (const json& o : scene["objects"]) {
+            if (o["path"].get<std::string>().ends_with("/weapon_r/" + E(Part::Weapon).ElementObject->GetName()))
+                weaponPath = o["path"];
+            if (!o["path"].get<std::string>().starts_with(actor.ActorObject->GetName())) continue;
+            for (const json& c : o["components"]) {
+                if (c["type"] != "SkinnedMeshRenderer") continue;
+                ++skinned;
+                EXPECT_EQ(c["fields"]["subMeshCount"], 3);
+                EXPECT_EQ(c["fields"]["materialIds"][0], E(Part::Armour).ColorMaterial->GetInstanceID());
+                EXPECT_EQ(c["fields"]["materialIds"][2], E(Part::Hair).ColorMaterial->GetInstanceID());
+                EXPECT_EQ(c["fields"]["bones"].size(), 3u);
+            }
+        }
+    EXPECT_EQ(skinned, 1);
+    EXPECT_NE(weaponPath.find("Bip01 R Hand/weapon_r/"), std::string::npos) << weaponPath;
+}
+
+TEST_F(Avatar, PartsOfAModelShownInTheUiTakeTheUiRendererSettings) {
+    actor.Type = EActorType::ActorUI;
+    LoadModel();
+    actor.ChangeAvatar(Part::Weapon, "avatar/sword.bundle", 1);
+    Settle();
+    engine::Renderer* r = E(Part::Weapon).Renderer.Get();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->shadowCastingMode, 0);
+    EXPECT_FALSE(r->receiveShadows);
+    EXPECT_EQ(r->lightProbeUsage, 1);
+    EXPECT_EQ(r->reflectionProbeUsage, 0);
+    EXPECT_EQ(E(Part::Weapon).ColorMaterial->GetInt("_IsUIActor"), 1);
 }
 
 TEST(AvatarPlain, LogInfoWithoutPartsListsEightEmptyEntries) {
