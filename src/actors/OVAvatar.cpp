@@ -210,6 +210,8 @@ void OVAvatar::CombineMeshElements() {
         root->enabled = false;
         root->enabled = true;
     }
+    // The bone list holds transforms of this frame only; the next combine refills it.
+    bones.clear();
     // Without its hair the actor is not shown at all.
     if (HairFailed()) EnableSkinnedRenderers(false);
     actor->RefreshAvatarObject();
