@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "resources/OVAssetsManager.h"
 
 namespace {
 
@@ -215,6 +216,28 @@ TEST_F(ActorColor, TheOutlineSwitchReachesActorShadersOnly) {
     OVSettings::Instance().RenderActorOutline = true;
     actor.SetRenderActorOutline();
     EXPECT_TRUE(a->GetShaderPassEnabled("Always"));
+}
+
+TEST_F(ActorColor, ActorShaderMaterialsTakeTheActorShaderAndKeepTheirValues) {
+    auto role = MakeShader("Custom/Actor/Kestrin_DyeColor_Role", {{"_AddColor", T::Color}});
+    auto fromBundle = MakeMaterial(role);
+    fromBundle->SetFloat("_Gloss", 0.3f);
+    auto plain = MakeMaterial(plainShader);
+    auto* prop = engine::GameObject::Create("prop", model)->AddComponent<engine::MeshRenderer>();
+    prop->SetSharedMaterials({fromBundle, plain});
+    auto actorShaderSlot = std::make_shared<engine::Shader>("Custom/Actor/Kestrin_DyeColor");
+    OVAssetsManager::Instance().ActorShader = actorShaderSlot;
+    actor.SetActorShader();
+    EXPECT_EQ(fromBundle->shader, actorShaderSlot);
+    EXPECT_FLOAT_EQ(fromBundle->GetFloat("_Gloss"), 0.3f);
+    EXPECT_EQ(plain->shader, plainShader);
+    EXPECT_EQ(a->shader, actorShaderSlot);
+    OVAssetsManager::Instance().ActorShader.reset();
+    // Without the shader bundle's actor shader the materials keep theirs.
+    auto again = MakeMaterial(role);
+    prop->SetSharedMaterials({again});
+    actor.SetActorShader();
+    EXPECT_EQ(again->shader, role);
 }
 
 TEST(ActorColorPlain, ATintPushedAtGameTimeZeroIsPainted) {

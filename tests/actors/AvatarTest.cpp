@@ -117,6 +117,24 @@ TEST_F(Avatar, AFileSetTwiceLoadsOnceAndAnEmptyFileRemovesThePartAndItsBackup) {
     EXPECT_TRUE(E(Part::Weapon).BackupModelFile().empty());
 }
 
+TEST_F(Avatar, AFailedPartFallsBackToItsBackupOnceAndAFailedBackupLeavesItEmpty) {
+    LoadModel();
+    actor.SetAvatarBackupModel(Part::Back, "avatar/back.bundle");
+    actor.ChangeAvatar(Part::Back, "avatar/missing.bundle", 1);
+    Settle();
+    ASSERT_TRUE(E(Part::Back).ElementObject);
+    EXPECT_TRUE(E(Part::Back).UseBackupModel());
+    EXPECT_EQ(E(Part::Back).ModelFile(), "avatar/back.bundle");  // the backup while it is in use
+
+    actor.SetAvatarBackupModel(Part::LWeapon, "avatar/gone.bundle");
+    actor.ChangeAvatar(Part::LWeapon, "avatar/missing.bundle", 1);
+    Settle();
+    EXPECT_FALSE(E(Part::LWeapon).ElementObject);
+    EXPECT_FALSE(E(Part::LWeapon).IsLoading());
+    EXPECT_FALSE(E(Part::LWeapon).UseBackupModel());
+    EXPECT_EQ(E(Part::LWeapon).LoadTaskId(), 0u);
+}
+
 TEST_F(Avatar, AShieldedChangeLoadsOnUnshieldingWithItsCustomColoursKept) {
     LoadModel();
     actor.IsShield = true;

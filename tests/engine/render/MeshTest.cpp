@@ -103,6 +103,24 @@ TEST(Mesh, BundleMeshesRenderersBonesAndTheSceneDump) {
     AssetBundle::UnloadAllAssetBundles(true);
 }
 
+TEST(MaterialState, IntsAreFloatsAndAShaderSwapKeepsEveryValue) {
+    auto first = std::make_shared<Shader>("Custom/A");
+    first->properties.push_back({"_Gloss", ShaderPropertyType::Float, {0.5f, 0, 0, 0}, ""});
+    auto second = std::make_shared<Shader>("Custom/B");
+    Material m("m");
+    m.SetShader(first);
+    EXPECT_FLOAT_EQ(m.GetFloat("_Gloss"), 0.5f);  // the declared default
+    m.SetInt("_IsUIActor", 1);
+    m.SetColor("_DyeColor1", {1, 0, 0, 1});
+    EXPECT_EQ(m.GetInt("_IsUIActor"), 1);
+    EXPECT_FALSE(m.HasProperty("_IsUIActor"));  // set, but not declared by the shader
+    m.SetShader(second);
+    EXPECT_EQ(m.shaderName, "Custom/B");
+    EXPECT_EQ(m.GetInt("_IsUIActor"), 1);
+    EXPECT_EQ(m.GetColor("_DyeColor1"), (Material::Vector4{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(m.GetFloat("_Gloss"), 0.0f);  // the old shader's default went with it
+}
+
 TEST(Mesh, BundleRefusesMeshIndicesOutsideItsVertices) {
     ovtest::TempDir dir;
     BundleWriter w("bad.bundle");
