@@ -257,6 +257,28 @@ TEST_F(Avatar, APooledInstanceGetsItsRecordedDyesBeforeTheCustomOnes) {
     EXPECT_EQ(mat->GetColor("_DyeColor1"), OVAvatarElement::ClearColor);
 }
 
+TEST_F(Avatar, TwoPartsOfOneFileShareOneRecordAndTheNewestFreshInstanceWritesIt) {
+    LoadModel();
+    actor.ChangeAvatar(Part::Armour, "avatar/armour.bundle", 1);
+    Settle();
+    auto first = OVAvatarInitManager::Instance().GetAvatarInit("avatar/armour.bundle");
+    const std::size_t count = OVAvatarInitManager::Instance().Count();
+    OVActorNPC other;
+    other.ModelFile = "actor/skel.bundle";
+    other.InitModel();
+    other.ChangeAvatar(Part::Armour, "avatar/armour.bundle", 1);  // the first still wears its instance
+    for (int i = 0; i < 30 && (other.Avatar->IsLoading() || other.Loading); ++i) {
+        other.Update();
+        Frame();
+    }
+    ASSERT_TRUE(other.Avatar->Element(Part::Armour)->ElementObject);
+    auto second = OVAvatarInitManager::Instance().GetAvatarInit("avatar/armour.bundle");
+    EXPECT_NE(second, first);  // replaced by the newer instantiation
+    EXPECT_EQ(OVAvatarInitManager::Instance().Count(), count);
+    EXPECT_FALSE(OVAvatarInitManager::Instance().GetAvatarInit("avatar/armour"));  // the exact path only
+    other.Release();
+}
+
 TEST_F(Avatar, APooledNoReplaceShaderKeepsItsShaderAndGetsTheRecordedDyes) {
     engine::BundleWriter w("avatar/veil.bundle");
     engine::PrefabNode root = Node("veil");
