@@ -12,6 +12,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/JsonChecks.h"
 #include "engine/assets/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Sprite.h"
@@ -286,6 +287,17 @@ void AssetBundle::MakeObjects() {
                 t->bytes.assign(inline_.begin(), inline_.end());
             }
             a = t;
+        } else if (o.type == "mesh") {
+            auto mesh = std::make_shared<Mesh>(o.name);
+            if (d.contains("vertices"))
+                for (auto& v : d["vertices"]) mesh->vertices.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+            if (d.contains("subMeshes"))
+                for (auto& sub : d["subMeshes"]) {
+                    auto& list = mesh->subMeshes.emplace_back();
+                    for (auto& i : sub) list.push_back(i.get<std::int32_t>());
+                }
+            mesh->bindposeCount = Integer(d, "bindposes", 0);
+            a = mesh;
         } else if (o.type == "font") {
             auto f = std::make_shared<Font>(o.name);
             f->fontSize = Integer(d, "fontSize", 16);

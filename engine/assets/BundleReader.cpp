@@ -244,6 +244,24 @@ std::string CheckObject(const std::string& type, const json& o) {
         if (!(e = number("length", true)).empty() || !(e = integer("channels", false, 1, kIntMax)).empty() ||
             !(e = integer("frequency", false, 1, kIntMax)).empty())
             return e;
+    } else if (type == "mesh") {
+        // Meshes: vertices [x, y, z], sub-meshes as index lists into them, a bind-pose count.
+        std::size_t vertexCount = 0;
+        if (auto it = o.find("vertices"); it != o.end()) {
+            if (!it->is_array() || !std::all_of(it->begin(), it->end(), [](const json& v) { return IsNumberList(v, 3); }))
+                return "vertices must be a list of [x, y, z]";
+            vertexCount = it->size();
+        }
+        if (auto it = o.find("subMeshes"); it != o.end()) {
+            if (!it->is_array()) return "subMeshes must be a list of index lists";
+            for (auto& sub : *it) {
+                if (!sub.is_array()) return "subMeshes must be a list of index lists";
+                for (auto& i : sub)
+                    if (!jsonchecks::Integer<int>(i, 0, static_cast<int>(vertexCount) - 1))
+                        return "every sub-mesh index must name one of the " + std::to_string(vertexCount) + " vertices";
+            }
+        }
+        if (!(e = integer("bindposes", false, 0, kIntMax)).empty()) return e;
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;
@@ -256,7 +274,7 @@ std::string CheckObject(const std::string& type, const json& o) {
 
 const std::vector<std::string>& BundleReader::ObjectTypes() {
     static const std::vector<std::string> kTypes = {"prefab", "texture", "sprite", "material", "shader",
-                                                    "animation", "audio", "text", "font"};
+                                                    "animation", "audio", "text", "font", "mesh"};
     return kTypes;
 }
 

@@ -75,6 +75,13 @@ BundleWriter& BundleWriter::AddMaterial(const std::string& name, const std::stri
     return AddObject(std::move(entry));
 }
 
+BundleWriter& BundleWriter::AddMesh(const std::string& name, const std::vector<std::array<float, 3>>& vertices,
+                                    const std::vector<std::vector<int>>& subMeshes, int bindposes) {
+    nlohmann::json v = nlohmann::json::array();
+    for (auto& p : vertices) v.push_back({p[0], p[1], p[2]});
+    return AddObject({{"type", "mesh"}, {"name", name}, {"vertices", v}, {"subMeshes", subMeshes}, {"bindposes", bindposes}});
+}
+
 BundleWriter& BundleWriter::AddShader(const std::string& name) { return AddObject({{"type", "shader"}, {"name", name}}); }
 
 BundleWriter& BundleWriter::AddAnimationClip(const std::string& name, float length, WrapMode wrapMode,

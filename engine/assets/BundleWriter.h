@@ -3,6 +3,7 @@
 // folder holding "manifest.json" and the payload files (ovbundle pack). Whatever it writes has
 // first been checked by BundleReader, so a written bundle always reads back.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,6 +37,9 @@ public:
     BundleWriter& AddAnimationClip(const std::string& name, float length, WrapMode wrapMode = WrapMode::Default,
                                    const std::vector<AnimationEvent>& events = {});
     BundleWriter& AddAudioClip(const std::string& name, float length, int channels = 2, int frequency = 44100);
+    // subMeshes: index lists into vertices; bindposes: the number of bones the mesh is skinned to.
+    BundleWriter& AddMesh(const std::string& name, const std::vector<std::array<float, 3>>& vertices,
+                          const std::vector<std::vector<int>>& subMeshes, int bindposes = 0);
     BundleWriter& AddTextAsset(const std::string& name, const std::string& bytes);
     BundleWriter& AddFont(const std::string& name, int fontSize = 16, Bytes data = {});
     BundleWriter& AddScene(const std::string& name, const std::vector<PrefabNode>& roots);

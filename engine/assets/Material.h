@@ -47,6 +47,14 @@ public:
     void SetFloat(std::string_view name, float v) { floats.insert_or_assign(std::string(name), v); }
     void SetColor(std::string_view name, const Vector4& v) { colors.insert_or_assign(std::string(name), v); }
     void SetVector(std::string_view name, const Vector4& v) { vectors.insert_or_assign(std::string(name), v); }
+    // Integer properties are kept as floats, as shaders read them (the dump shows them there).
+    int GetInt(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
+    void SetInt(std::string_view name, int v) { SetFloat(name, static_cast<float>(v)); }
+    // Swaps the shader (its object and name); every value set on the material stays.
+    void SetShader(std::shared_ptr<Shader> s) {
+        shaderName = s ? s->GetName() : std::string();
+        shader = std::move(s);
+    }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
         textures.insert_or_assign(std::string(name), std::move(t));
     }

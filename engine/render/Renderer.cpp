@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetStore.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/FieldJson.h"
 
 namespace engine {
@@ -49,6 +50,62 @@ bool Renderer::isVisibleInHierarchy() const {
     return enabled && IsAlive() && GetGameObject() && GetGameObject()->ActiveInHierarchy();
 }
 
+void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    m_Mesh = std::move(mesh);
+    sharedMesh = m_Mesh ? m_Mesh->GetName() : std::string();
+}
+
+void SkinnedMeshRenderer::SetBones(const std::vector<Transform*>& bones) {
+    m_Bones.clear();
+    m_BoneNames.clear();
+    for (Transform* b : bones) {
+        m_Bones.emplace_back(b);
+        m_BoneNames.push_back(b ? b->GetGameObject()->GetName() : std::string());
+    }
+    m_BonesBound = true;
+}
+
+void SkinnedMeshRenderer::SetBoneNames(std::vector<std::string> names) {
+    m_BoneNames = std::move(names);
+    m_Bones.assign(m_BoneNames.size(), Ref<Transform>());
+    m_BonesBound = false;
+}
+
+namespace {
+Transform* FindByName(Transform* t, const std::string& name) {
+    if (t->GetGameObject()->GetName() == name) return t;
+    for (int i = 0; i < t->childCount(); ++i)
+        if (Transform* found = FindByName(t->GetChild(i), name)) return found;
+    return nullptr;
+}
+}  // namespace
+
+void SkinnedMeshRenderer::BindNamedBones() const {
+    if (m_BonesBound) return;
+    const GameObject* go = GetGameObject();
+    if (!go) return;
+    Transform* root = go->GetTransform()->root();
+    for (std::size_t i = 0; i < m_BoneNames.size(); ++i)
+        if (!m_BoneNames[i].empty()) m_Bones[i] = FindByName(root, m_BoneNames[i]);
+    m_BonesBound = true;
+}
+
+std::vector<Transform*> SkinnedMeshRenderer::bones() const {
+    BindNamedBones();
+    std::vector<Transform*> out;
+    out.reserve(m_Bones.size());
+    for (const auto& b : m_Bones) out.push_back(b.Get());
+    return out;
+}
+
+std::vector<std::string> SkinnedMeshRenderer::boneNames() const {
+    BindNamedBones();
+    std::vector<std::string> out = m_BoneNames;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (Transform* t = m_Bones[i].Get()) out[i] = t->GetGameObject()->GetName();
+    return out;
+}
+
 namespace {
 
 // "materials": a list of material references, in slot order (null for an empty slot).
@@ -60,6 +117,8 @@ fieldjson::FieldTable<R> RendererFields() {
         .Member("receiveShadows", &Renderer::receiveShadows)
         .Member("shadowCastingMode", &Renderer::shadowCastingMode)
         .Member("sortingOrder", &Renderer::sortingOrder)
+        .Member("lightProbeUsage", &Renderer::lightProbeUsage)
+        .Member("reflectionProbeUsage", &Renderer::reflectionProbeUsage)
         .Custom(
             [](R& r, const nlohmann::json& f, const ComponentContext& ctx) {
                 auto* v = fieldjson::Get(f, "materials");
@@ -80,7 +139,31 @@ fieldjson::FieldTable<R> RendererFields() {
 void RegisterRendererComponentTypes() {
     RendererFields<MeshRenderer>().Register("MeshRenderer");
     RendererFields<SkinnedMeshRenderer>()
-        .Member("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .Custom(
+            // A mesh reference ({"$ref": name} or the plain name): the name is kept even when no
+            // mesh of that name is at hand.
+            [](SkinnedMeshRenderer& r, const nlohmann::json& f, const ComponentContext& ctx) {
+                auto* v = fieldjson::Get(f, "sharedMesh");
+                if (!v) return;
+                std::string name;
+                if (v->is_string()) name = v->get<std::string>();
+                else if (v->is_object() && v->contains("$ref") && (*v)["$ref"].is_string()) name = (*v)["$ref"].get<std::string>();
+                auto mesh = v->is_null() ? nullptr : ctx.Resolve<Mesh>(*v);
+                r.SetSharedMesh(mesh);
+                if (!mesh) r.sharedMesh = name;
+            },
+            [](const SkinnedMeshRenderer& r, nlohmann::json& j) {
+                j["sharedMesh"] = r.GetSharedMesh() ? ComponentContext::RefOf(r.GetSharedMesh()) : nlohmann::json(r.sharedMesh);
+            })
+        .Custom(
+            [](SkinnedMeshRenderer& r, const nlohmann::json& f, const ComponentContext&) {
+                auto* v = fieldjson::Get(f, "bones");
+                if (!v || !v->is_array()) return;
+                std::vector<std::string> names;
+                for (auto& e : *v) names.push_back(e.is_string() ? e.get<std::string>() : std::string());
+                r.SetBoneNames(std::move(names));
+            },
+            [](const SkinnedMeshRenderer& r, nlohmann::json& j) { j["bones"] = r.boneNames(); })
         .Member("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen)
         .Member("quality", &SkinnedMeshRenderer::quality)
         .Register("SkinnedMeshRenderer");

@@ -6,6 +6,11 @@
 // once ("<name> (Instance)"), installs the clones as the renderer's materials and answers them;
 // later calls answer the same clones, and only a newly assigned material is cloned again. Empty
 // slots stay empty.
+//
+// A skinned mesh renderer shows a mesh deformed by bones: the mesh (shared, often a bundle's own)
+// and the bone transforms in the order of the mesh's bind poses. A bundle names the bones; they
+// are bound on first use to the first transforms of those names under the renderer's root object
+// (depth first, the root included), so the copies made by Instantiate bind to their own skeleton.
 
 #include <memory>
 #include <string>
@@ -13,6 +18,7 @@
 
 #include "engine/assets/Material.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -23,6 +29,8 @@ public:
     bool receiveShadows = true;
     int shadowCastingMode = 1;  // Off 0, On 1, TwoSided 2, ShadowsOnly 3
     int sortingOrder = 0;
+    int lightProbeUsage = 1;       // Off 0, BlendProbes 1, UseProxyVolume 2, CustomProvided 4
+    int reflectionProbeUsage = 1;  // Off 0, BlendProbes 1, BlendProbesAndSkybox 2, Simple 3
 
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_Materials; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
@@ -59,15 +67,34 @@ class SkinnedMeshRenderer final : public Renderer {
 public:
     SkinnedMeshRenderer() = default;
 
-    // The mesh's name ("" for none) and the bone that bounds the skin.
+    // The mesh's name as the bundle gave it or as the last assigned mesh has it ("" for none).
     std::string sharedMesh;
+    // The mesh object; null when none is assigned or the bundle's name found no mesh.
+    const std::shared_ptr<Mesh>& GetSharedMesh() const { return m_Mesh; }
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh);
+
     Transform* rootBone() const { return m_RootBone.Get(); }
     void SetRootBone(Transform* bone) { m_RootBone = bone; }
     bool updateWhenOffscreen = false;
     int quality = 0;  // Auto 0, Bone1 1, Bone2 2, Bone4 4
 
+    // The bones in order (a slot whose transform is gone, or whose name matched none, reads null).
+    std::vector<Transform*> bones() const;
+    void SetBones(const std::vector<Transform*>& bones);
+    // The bones' names in order: a bound bone's own name, else the name it was given.
+    std::vector<std::string> boneNames() const;
+    int boneCount() const { return static_cast<int>(m_BoneNames.size()); }
+    // Bones named but not bound yet (read from a bundle); bound on the next bones().
+    void SetBoneNames(std::vector<std::string> names);
+
 private:
+    void BindNamedBones() const;
+
+    std::shared_ptr<Mesh> m_Mesh;
     Ref<Transform> m_RootBone;
+    mutable std::vector<Ref<Transform>> m_Bones;
+    std::vector<std::string> m_BoneNames;
+    mutable bool m_BonesBound = true;
 };
 
 // Registers MeshRenderer and SkinnedMeshRenderer with the component type registry (see

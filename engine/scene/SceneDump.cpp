@@ -102,6 +102,12 @@ nlohmann::json Component(const engine::Component& c) {
         nlohmann::json mats = nlohmann::json::array();
         for (const auto& m : r->sharedMaterials()) mats.push_back(m ? Material(*m) : nlohmann::json(nullptr));
         fields["materials"] = std::move(mats);
+        // The material objects themselves, so a dump shows which renderers share one.
+        nlohmann::json ids = nlohmann::json::array();
+        for (const auto& m : r->sharedMaterials()) ids.push_back(m ? nlohmann::json(m->GetInstanceID()) : nlohmann::json(nullptr));
+        fields["materialIds"] = std::move(ids);
+        if (const auto* smr = any.As<SkinnedMeshRenderer>())
+            fields["subMeshCount"] = smr->GetSharedMesh() ? smr->GetSharedMesh()->subMeshCount() : 0;
     }
     if (const auto* col = any.As<Collider>()) {
         const Bounds b = col->bounds();

@@ -52,6 +52,7 @@ void OVActorBase::Init() {
 }
 
 void OVActorBase::InitModel() {
+    ClearAddColorForRefreshAvatar();
     if (Avatar) Avatar->Reset();
     if (!IsShield) {
         m_NeedLoadModel = true;
@@ -216,6 +217,8 @@ void OVActorBase::ResetModel() {
     m_ModelReleased = true;
     if (m_LoadTaskId != 0) DetachLoad(useBackup);
     m_LoadTaskId = 0;
+    ClearAddColor();
+    if (ActorObject) ClearMaterialProperty();
     if (ActorAnimation) ActorAnimation->Reset();
     SkinnedMeshRenderer.Reset();
     MeshMaterials.clear();

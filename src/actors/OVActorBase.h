@@ -11,7 +11,9 @@
 //   released           false           false          true          unchanged
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,16 +131,122 @@ public:
     virtual void LoadedAction(const AssetObject& obj, const std::string& name, AssetType assetType);
     virtual void LoadFailedAction(LoadFailedReason reason, const std::string& name, AssetType assetType);
     virtual void LoadBackupFailedAction(LoadFailedReason reason, const std::string& name, AssetType assetType);
-    virtual void RefreshAvatarObject() {}
     virtual void RefreshBaseObject();
     virtual void SetIdleAnim(const std::string& idleAnim);
-    virtual void SetActorShader() {}
-    virtual void SetRenderActorOutline() {}
     virtual engine::Vector3 GetNamePos() const { return Pos() + engine::Vector3{0, Height, 0}; }
     virtual engine::Vector3 GetHeadPos() const;
     virtual void SetWeaponVisible(bool visible);
     virtual std::int32_t GetLayer() const { return 10; }
     virtual void HideActorByLayer(bool hide);
+
+
+    // ---- Colours, rim flash, material overrides, actor shader and outline ----------------------
+    // (OVActorBaseColor.cpp.) Everything here writes shader properties of the model's skinned
+    // mesh renderer and material list and of the avatar's attach parts (Weapon, Ornament, Back,
+    // LWeapon, Face, in that order).
+    using Color = engine::Material::Vector4;
+    using Vector4 = engine::Material::Vector4;
+    static constexpr Color BlackColor{0, 0, 0, 1};
+
+    struct AddColorInfo {
+        std::int32_t ID = 0;
+        Color AddColor{0, 0, 0, 0};
+        float StartTime = 0;
+        float Duration = 0;   // 0 or less: until removed
+        float TimeToTop = 0;  // fade-in from (0, 0, 0, 0)
+    };
+    // The tint stack, in push order; the newest entry is painted into "_AddColor".
+    std::vector<AddColorInfo> AddColorInfos;
+    // 0 for a dead actor; else the new entry's id (from 1).
+    std::int32_t SetAddColor(const Color& color, float duration, float timeToTop);
+    void ClearAddColor(std::int32_t id);
+    // Empties the stack and paints black at once.
+    void ClearAddColor();
+    void UpdateAddColor();
+    // Paints black, the stack untouched.
+    void ClearAddColorForRefreshAvatar();
+    const AddColorInfo& CurColorInfo() const { return m_CurColorInfo; }
+
+    void StartRimColorFlash(const Color& color, float power, float intensity, float shadowCoef, float duration);
+    void StopRimColorFlash();
+    const Color& FlashRimColor() const { return m_FlashRimColor; }
+    float FlashRimColorPower() const { return m_FlashRimColorPower; }
+    float FlashRimColorIntensity() const { return m_FlashRimColorIntensity; }
+    float FlashRimColorShadowCoef() const { return m_FlashRimColorShadowCoef; }
+    float FlashRimColorDuration() const { return m_FlashRimColorDuration; }
+    float FlashRimColorStartTime() const { return m_FlashRimColorStartTime; }
+    bool FlashingRimColor() const { return m_FlashingRimColor; }
+    void SetFlashRimColor(const Color& color, float power, float intensity, float shadowCoef, float duration,
+                          float startTime, bool flashing);
+    void InitRimColor();
+    void _UpdateRimColor();
+    void _SetRimColorParam(float colorParam, float powerParam, float intensityParam, float shadowCoefParam);
+    static void _SetMaterialRimColor(engine::Material* mat, const Color& color, float power, float intensity,
+                                     float shadowCoef);
+
+    void SetMaterialColor(const std::string& name, const Color& color, bool bySetProperty = false);
+    void SetMaterialFloat(const std::string& name, float value, bool bySetProperty = false);
+    void SetMaterialVector(const std::string& name, const Vector4& value, bool bySetProperty = false);
+    bool GetMaterialColor(const std::string& name, Color& color) const;
+    bool GetMaterialFloat(const std::string& name, float& value) const;
+    bool GetMaterialVector(const std::string& name, Vector4& value) const;
+    void ClearMaterialColor(const std::string& name);
+    void ClearMaterialFloat(const std::string& name);
+    void ClearMaterialVector(const std::string& name);
+    void ClearMaterialProperty();
+    void SetMaterialProperty();
+    void InitMaterialValues();
+    void RestoreCombineRendererMaterialProperty();
+    const std::map<std::string, Color>& MaterialColor() const { return m_MaterialColor; }
+    const std::map<std::string, float>& MaterialFloat() const { return m_MaterialFloat; }
+    const std::map<std::string, Vector4>& MaterialVector() const { return m_MaterialVector; }
+
+    virtual std::shared_ptr<engine::Shader> ActorShader() const;
+    virtual void SetActorShader();
+    virtual bool RenderActorOutline() const;
+    virtual void SetRenderActorOutline();
+    // Re-reads the rim values and applies the overrides again (after a new model or avatar).
+    virtual void RefreshAvatarObject();
+    // Whether the avatar greys its parts ("_UseGray"); the full actor answers while it is dying.
+    virtual bool RenderGray() const { return false; }
+
+private:
+    // The value each skinned-renderer material had before the first override of a property,
+    // one map per material index.
+    template <class V>
+    using PriorValues = std::vector<std::map<std::string, V>>;
+    // The rim values of one material of the skinned renderer, each where the material has it.
+    struct RimInit {
+        std::optional<Color> color;
+        std::optional<float> power, intensity, shadowCoef;
+    };
+    void PaintAddColor(const Color& color);
+    template <class V, class Get, class Set>
+    void ApplyOverride(PriorValues<V>& prior, const std::string& name, const V& value, Get get, Set set);
+    template <class V, class Set>
+    void RestoreOverride(const PriorValues<V>& prior, const std::string& name, Set set);
+
+    std::int32_t m_ColorInfoIDCounter = 0;
+    AddColorInfo m_CurColorInfo;
+    // The painted entry is on at full strength (its fade-in was painted to the end).
+    bool m_CurColorFull = false;
+    std::vector<RimInit> m_InitRim;
+    Color m_FlashRimColor = BlackColor;
+    float m_FlashRimColorPower = 0;
+    float m_FlashRimColorIntensity = 0;
+    float m_FlashRimColorShadowCoef = 0;
+    float m_FlashRimColorDuration = 0;
+    float m_FlashRimColorStartTime = 0;
+    bool m_FlashingRimColor = false;
+    PriorValues<Color> m_InitMaterialColor;
+    PriorValues<float> m_InitMaterialFloat;
+    PriorValues<Vector4> m_InitMaterialVector;
+    std::map<std::string, Color> m_MaterialColor;
+    std::map<std::string, float> m_MaterialFloat;
+    std::map<std::string, Vector4> m_MaterialVector;
+    // ---- end of colours ------------------------------------------------------------------------
+
+public:
 
     // Model-load state, for the owners and tests.
     bool NeedLoadModel() const { return m_NeedLoadModel; }

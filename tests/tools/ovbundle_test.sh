@@ -52,6 +52,28 @@ grep -q "malformed manifest" "$work/err.out" || fail "malformed message: $(cat "
 grep -q "$work/src: malformed manifest: nested too deeply" "$work/err.out" || fail "nesting message: $(cat "$work/err.out")"
 [ ! -e "$work/deep.bundle" ] || fail "a deeply nested bundle was written"
 
+# Meshes and a skinned renderer that refers to a mesh, bones and materials.
+mkdir -p "$work/part"
+cat > "$work/part/manifest.json" <<'JSON'
+{
+  "format": "ovbundle", "version": 1, "name": "avatar/armour.bundle",
+  "objects": [
+    {"type": "prefab", "name": "armour", "root": {"name": "armour", "components": [
+      {"type": "SkinnedMeshRenderer", "fields": {"sharedMesh": {"$ref": "armour_mesh"},
+        "bones": ["Bip01 Pelvis", "Bip01 Spine"], "materials": [{"$ref": "cloth"}, {"$ref": "belt"}]}}]}},
+    {"type": "mesh", "name": "armour_mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+     "subMeshes": [[0, 1, 2], [2, 1, 0]], "bindposes": 2},
+    {"type": "material", "name": "cloth", "shader": "Custom/Actor/Kestrin_DyeColor"},
+    {"type": "material", "name": "belt", "shader": "Custom/Actor/Kestrin_DyeColor"}
+  ]
+}
+JSON
+"$tool" pack "$work/part" "$work/armour.bundle" > "$work/pack.out" || fail "mesh pack failed: $(cat "$work/pack.out")"
+"$tool" list "$work/armour.bundle" | grep -qx "mesh armour_mesh" || fail "mesh not listed"
+sed -i 's/\[2, 1, 0\]/[2, 1, 3]/' "$work/part/manifest.json"
+"$tool" pack "$work/part" "$work/badmesh.bundle" 2> "$work/err.out" && fail "packed a mesh index past its vertices"
+grep -q "every sub-mesh index must name one of the 3 vertices" "$work/err.out" || fail "mesh index message: $(cat "$work/err.out")"
+
 "$tool" frobnicate > /dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown command did not exit 2"
 echo "ovbundle tests passed"
