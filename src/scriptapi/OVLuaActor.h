@@ -11,4 +11,6 @@ public:
     static constexpr const char* MetatableName = "OVActor";
     static void RegisterLua(lua_State* L);
     static void RegisterLuaClass(lua_State* L);
+
+    static int CS_AddActor(lua_State* L);
 };
