@@ -1,5 +1,6 @@
 #include "effects/OVEffectManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <pugixml.hpp>
@@ -22,6 +23,10 @@ constexpr const char* kDataFile = "gameconfig/oveffect.data";
 constexpr const char* kXmlFile = "gameconfig/oveffect.cfg";
 constexpr const char* kTeamFunction = "OVTeam.isEffectCasterInTeam";
 constexpr float kDegToRad = 0.017453292f;
+// Dead effects of one frame beyond which the live table is rebuilt instead of erased from.
+constexpr std::size_t kRebuildAfter = 8;
+// The fewest bytes an effect record takes (no shake, no sub-effects).
+constexpr std::size_t kMinRecordBytes = 15;
 
 std::uint32_t LocalPlayerId() { return OVActorMain::Instance().Id; }
 
@@ -33,8 +38,14 @@ OVEffectManager& OVEffectManager::Instance() {
 }
 
 std::string OVEffectManager::VectorText(const engine::Vector3& v) {
-    return "(" + engine::NumberFormat::Format(v.x, "F1") + ", " + engine::NumberFormat::Format(v.y, "F1") + ", " +
-           engine::NumberFormat::Format(v.z, "F1") + ")";
+    std::string text = "(";
+    text.append(engine::NumberFormat::Format(v.x, "F1"));
+    text.append(", ");
+    text.append(engine::NumberFormat::Format(v.y, "F1"));
+    text.append(", ");
+    text.append(engine::NumberFormat::Format(v.z, "F1"));
+    text.push_back(')');
+    return text;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -45,10 +56,10 @@ bool OVEffectManager::Init() {
     return LoadFromXml(OVArchiveManager::GetPath(kXmlFile));
 }
 
-void OVEffectManager::Snapshot(std::vector<std::int32_t>& ids) const {
-    ids.clear();
-    ids.reserve(m_EffectMap.size());
-    for (const auto& [id, effect] : m_EffectMap) ids.push_back(id);
+void OVEffectManager::Retire(EffectPtr effect) {
+    if (!effect) return;
+    effect->Release();
+    if (m_Walks > 0) m_Graveyard.push_back(std::move(effect));
 }
 
 void OVEffectManager::Update() {
@@ -56,38 +67,43 @@ void OVEffectManager::Update() {
     for (const auto& [id, effect] : m_EffectMap) {
         if (!effect || effect->Dead) removeEffects.push_back(id);
     }
-    for (std::int32_t id : removeEffects) {
-        auto it = m_EffectMap.find(id);
-        if (it == m_EffectMap.end()) continue;
-        EffectPtr effect = it->second;
-        m_EffectMap.erase(it);
-        if (effect) effect->Release();
+    if (removeEffects.size() > kRebuildAfter) {
+        // Erasing from the ordered table shifts everything behind the entry: with many dead
+        // effects one pass that keeps the living is cheaper.
+        auto old = std::move(m_EffectMap);
+        m_EffectMap.clear();
+        m_EffectMap.reserve(old.size() - removeEffects.size());
+        for (auto it = old.begin(); it != old.end(); ++it) {
+            EffectPtr& effect = it.value();
+            if (!effect || effect->Dead) {
+                Retire(std::move(effect));
+            } else {
+                m_EffectMap.emplace(it->first, std::move(effect));
+            }
+        }
+        ++m_Version;
+    } else {
+        for (std::int32_t id : removeEffects) {
+            auto it = m_EffectMap.find(id);
+            if (it == m_EffectMap.end()) continue;
+            EffectPtr effect = std::move(it.value());
+            m_EffectMap.erase(it);
+            ++m_Version;
+            Retire(std::move(effect));
+        }
     }
-    Snapshot(m_UpdateIds);
-    for (std::int32_t id : m_UpdateIds) {
-        auto it = m_EffectMap.find(id);
-        if (it == m_EffectMap.end() || !it->second) continue;
-        EffectPtr effect = it->second;  // alive through a stop made by its own step
-        effect->Update();
-    }
+    Walk(m_UpdateWalk, [](OVEffect& e) { e.Update(); });
 }
 
 void OVEffectManager::LateUpdate() {
-    Snapshot(m_LateIds);
-    for (std::int32_t id : m_LateIds) {
-        auto it = m_EffectMap.find(id);
-        if (it == m_EffectMap.end() || !it->second) continue;
-        EffectPtr effect = it->second;
-        effect->LateUpdate();
-    }
+    Walk(m_LateWalk, [](OVEffect& e) { e.LateUpdate(); });
 }
 
 void OVEffectManager::ReleaseAll() {
     auto live = std::move(m_EffectMap);
     m_EffectMap.clear();
-    for (auto& [id, effect] : live) {
-        if (effect) effect->Release();
-    }
+    ++m_Version;
+    for (auto& [id, effect] : live) Retire(effect);
 }
 
 void OVEffectManager::Release() { ReleaseAll(); }
@@ -102,6 +118,10 @@ bool OVEffectManager::LoadFromData(const std::string& file) {
     const std::int32_t count = reader.ReadInt32();
     if (reader.Failed()) return false;
     // The declared count is never trusted for space: each record must be there to be read.
+    if (count > 0) {
+        m_EffectDataMap.reserve(
+            std::min<std::size_t>(static_cast<std::size_t>(count), reader.Remaining() / kMinRecordBytes));
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         auto record = std::make_shared<OVEffectData>();
         if (!record->Load(&reader) || m_EffectDataMap.contains(record->Id)) {
@@ -207,11 +227,12 @@ void OVEffectManager::Store(std::int32_t instanceId, EffectPtr effect) {
     // effect is released rather than dropped unreleased.
     auto it = m_EffectMap.find(instanceId);
     if (it != m_EffectMap.end()) {
-        EffectPtr old = it->second;
+        EffectPtr old = std::move(it.value());
         m_EffectMap.erase(it);
-        if (old) old->Release();
+        Retire(std::move(old));
     }
     m_EffectMap.emplace(instanceId, std::move(effect));
+    ++m_Version;
 }
 
 bool OVEffectManager::IsCasterInTeam(std::uint32_t casterId) {
@@ -363,9 +384,10 @@ OVEffect* OVEffectManager::GetEffect(std::int32_t id) const {
 void OVEffectManager::StopEffect(std::int32_t id) {
     auto it = m_EffectMap.find(id);
     if (it == m_EffectMap.end()) return;
-    EffectPtr effect = it->second;
+    EffectPtr effect = std::move(it.value());
     m_EffectMap.erase(it);
-    if (effect) effect->Release();
+    ++m_Version;
+    Retire(std::move(effect));
 }
 
 namespace {
@@ -459,50 +481,36 @@ void OVEffectManager::SetEffectLevel(std::int32_t level) {
 
 void OVEffectManager::SetAllEffectVisible(bool bVis) {
     IsVisible = bVis;
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        if (OVEffect* e = GetEffect(id)) e->SetVisible(bVis);
-    }
+    std::vector<WalkEntry> walk;
+    Walk(walk, [&](OVEffect& e) { e.SetVisible(bVis); });
 }
 
 void OVEffectManager::SetActorEffect(std::uint32_t charID, bool bVisible) {
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        OVEffect* e = GetEffect(id);
-        if (e && e->CasterId == charID) e->SetVisible(bVisible);
-    }
+    std::vector<WalkEntry> walk;
+    Walk(walk, [&](OVEffect& e) {
+        if (e.CasterId == charID) e.SetVisible(bVisible);
+    });
 }
 
 void OVEffectManager::SetActorEffectHide(std::uint32_t actorId, bool) {
     if (actorId == 0) return;
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        OVEffect* e = GetEffect(id);
-        if (e && e->EffectData() && e->EffectData()->FollowActorHide &&
-            (e->CasterId == actorId || e->TargetId == actorId)) {
-            e->RefreshLayer();
+    std::vector<WalkEntry> walk;
+    Walk(walk, [&](OVEffect& e) {
+        if (e.EffectData() && e.EffectData()->FollowActorHide && (e.CasterId == actorId || e.TargetId == actorId)) {
+            e.RefreshLayer();
         }
-    }
+    });
 }
 
 void OVEffectManager::SetOtherActorEffectHide(bool hide) {
     HideOtherActorEffect = hide;
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        if (OVEffect* e = GetEffect(id)) e->RefreshLayer();
-    }
+    std::vector<WalkEntry> walk;
+    Walk(walk, [&](OVEffect& e) { e.RefreshLayer(); });
 }
 
 void OVEffectManager::SetAllEffectLayerToHidden() {
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        if (OVEffect* e = GetEffect(id)) e->SetLayerToHidden();
-    }
+    std::vector<WalkEntry> walk;
+    Walk(walk, [&](OVEffect& e) { e.SetLayerToHidden(); });
 }
 
 bool OVEffectManager::IsTransformBelongEffect(engine::Transform* trans) {
@@ -516,22 +524,19 @@ bool OVEffectManager::IsTransformBelongEffect(engine::Transform* trans) {
 void OVEffectManager::PlayAnimationByActor(std::uint32_t actorId, const std::string& animationName, int layer,
                                            int warpMode, float time, float speed) {
     if (actorId == 0 || animationName.empty()) return;
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        OVEffect* e = GetEffect(id);
-        if (e && e->CasterId == actorId) e->PlayAnimation(animationName, layer, warpMode, time, speed);
-    }
+    std::vector<WalkEntry> walk;
+    Walk(walk, [&](OVEffect& e) {
+        if (e.CasterId == actorId) e.PlayAnimation(animationName, layer, warpMode, time, speed);
+    });
 }
 
 void OVEffectManager::DumpCurrentEffect() const {
     OVLogManager& log = OVLogManager::Instance();
     log.LogInfo("DumpCurrentEffect Total Count: {0}/{1} Team Effect Count: {2}/{3}", CurrentEffectCount(),
                 MaxSkillEffectCount, CurrentTeamEffectCount(), MaxTeamSkillEffectCount);
-    std::vector<std::int32_t> ids;
-    Snapshot(ids);
-    for (std::int32_t id : ids) {
-        const OVEffect* e = GetEffect(id);
+    // Writing the log calls nothing that could change the table.
+    for (const auto& [id, effect] : m_EffectMap) {
+        const OVEffect* e = effect.get();
         if (!e) continue;
         const OVActor* caster = e->Caster();
         const OVActor* target = e->Target();

@@ -144,15 +144,46 @@ private:
     void Store(std::int32_t instanceId, EffectPtr effect);
     bool IsCasterInTeam(std::uint32_t casterId);
     void ReleaseAll();
-    // The live instance ids, in table order, for a walk that may change the table.
-    void Snapshot(std::vector<std::int32_t>& ids) const;
+    // Takes an effect that has left the table: released, and kept alive until the outermost
+    // walk ends when one is running.
+    void Retire(EffectPtr effect);
+
+    struct WalkEntry {
+        std::int32_t id;
+        OVEffect* effect;
+    };
+    // Calls f on every effect live when the walk began, in table order, skipping those that
+    // left the table meanwhile. The table's version tells whether anything changed: until it
+    // does, no entry needs looking up again.
+    template <class F>
+    void Walk(std::vector<WalkEntry>& entries, F&& f) {
+        entries.clear();
+        entries.reserve(m_EffectMap.size());
+        for (const auto& [id, effect] : m_EffectMap) {
+            if (effect) entries.push_back({id, effect.get()});
+        }
+        ++m_Walks;
+        const std::uint64_t version = m_Version;
+        for (const WalkEntry& w : entries) {
+            if (m_Version != version) {
+                auto it = m_EffectMap.find(w.id);
+                if (it == m_EffectMap.end() || it->second.get() != w.effect) continue;
+            }
+            f(*w.effect);
+        }
+        if (--m_Walks == 0) m_Graveyard.clear();
+    }
 
     tsl::ordered_map<std::int32_t, std::shared_ptr<OVEffectData>> m_EffectDataMap;
     tsl::ordered_map<std::int32_t, EffectPtr> m_EffectMap;
     std::int32_t m_ID = 0;
     std::int32_t m_Level = EffectLevel_All;
     std::vector<std::int32_t> removeEffects;
-    std::vector<std::int32_t> m_UpdateIds;
-    std::vector<std::int32_t> m_LateIds;
+    std::vector<WalkEntry> m_UpdateWalk;
+    std::vector<WalkEntry> m_LateWalk;
+    // Bumped by every insertion into and removal from the live table.
+    std::uint64_t m_Version = 0;
+    int m_Walks = 0;
+    std::vector<EffectPtr> m_Graveyard;
     PlayHook m_PlayHook;
 };

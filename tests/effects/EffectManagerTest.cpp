@@ -208,6 +208,31 @@ TEST_F(EffectGates, DeadEffectsLeaveAtTheStartOfTheNextUpdate) {
     EXPECT_EQ(M().CurrentEffectCount(), 0);
 }
 
+TEST_F(EffectGates, DeadEffectsLeaveTogetherAndTheRestKeepTheirOrder) {
+    M().MaxSkillEffectCount = 100;
+    for (int n : {3, 20}) {  // a few dead ones erased, many dead ones swept in one pass
+        M().Release();
+        std::vector<int> loops;
+        for (int i = 0; i < n; ++i) {
+            M().PlayEffect(100, 0, 0);
+            loops.push_back(M().PlayEffect(10216, 0, 0));
+        }
+        M().Update();
+        M().Update();
+        ASSERT_EQ(M().CurrentEffectCount(), n) << n;
+        M().DumpCurrentEffect();
+        const auto lines = tree.LogLinesWith("DumpCurrentEffect InstanceId:");
+        ASSERT_GE(lines.size(), static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const std::string& line = lines[lines.size() - n + k];
+            EXPECT_NE(line.find("InstanceId: " + std::to_string(loops[k]) + " "), std::string::npos) << line;
+        }
+        // A play after the sweep goes behind the survivors.
+        const int later = M().PlayEffect(10216, 0, 0);
+        EXPECT_EQ(M().GetEffect(later)->EffectData()->Id, 10216);
+    }
+}
+
 TEST_F(EffectGates, StopsLinkedToAnActor) {
     M().MaxSkillEffectCount = 100;
     const int byCaster = M().PlayEffect(102, 7, 0);
