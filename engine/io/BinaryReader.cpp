@@ -1,37 +1,6 @@
 #include "engine/io/BinaryReader.h"
 
-#include <bit>
-#include <cstring>
-
 namespace engine {
-
-bool BinaryReader::Need(std::size_t n) {
-    if (m_Failed) return false;
-    if (Remaining() < n) {
-        m_Failed = true;
-        return false;
-    }
-    return true;
-}
-
-std::uint32_t BinaryReader::ReadUInt32() {
-    if (!Need(4)) return 0;
-    const std::uint8_t* p = m_Bytes.data() + m_Pos;
-    m_Pos += 4;
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::int32_t BinaryReader::ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
-
-float BinaryReader::ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
-
-std::uint8_t BinaryReader::ReadByte() {
-    if (!Need(1)) return 0;
-    return m_Bytes[m_Pos++];
-}
-
-bool BinaryReader::ReadBoolean() { return ReadByte() != 0; }
 
 std::uint32_t BinaryReader::Read7BitEncodedInt() {
     if (m_Failed) return 0;
