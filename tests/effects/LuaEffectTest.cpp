@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "camera/OVCameraShakeManager.h"
 #include "tests/effects/EffectTestSupport.h"
@@ -147,6 +150,20 @@ TEST_F(LuaEffects, VisibilityHidingAndTheDump) {
     EXPECT_EQ(lines[1],
               "INFO: DumpCurrentEffect InstanceId: 1 ConfigId: 100, CasterPos: (0.0, 0.0, 0.0), TargetPos: (1.0, "
               "3.0, 2.0), IsTeamEffect: False, Caster: 0 -1, Target: 0 -1");
+}
+
+TEST_F(LuaEffects, TheLocalPlayerAddedFromLuaEndsTheExemptionOfCasterZero) {
+    ScriptTree::Run("CS_SetMaxSkillEffectCount(1)");
+    EXPECT_EQ(Eval("CS_PlayEffect(100, 0, 0, 0, 1)"), "1");
+    EXPECT_EQ(Eval("CS_PlayEffect(100, 0, 0, 0, 1)"), "2");  // no local player: caster 0 is exempt
+    EXPECT_EQ(Eval("type(CS_AddActor(7, 0, 0))"), "userdata");
+    EXPECT_EQ(OVActorMain::Instance().Id, 7u);
+    EXPECT_EQ(Eval("CS_PlayEffect(100, 0, 0, 0, 1)"), "-1");
+    EXPECT_EQ(Eval("CS_AddActor(8, 7, 0)"), "nil");  // no preview actors from here
+    EXPECT_EQ(Eval("CS_AddActor(8, 11, 0)"), "nil");
+    EXPECT_EQ(Eval("type(CS_AddActor(9, 2, 1))"), "userdata");
+    ASSERT_NE(OVActorManager::Instance().FindActor(9), nullptr);
+    EXPECT_TRUE(OVActorManager::Instance().FindActor(9)->Dead);
 }
 
 TEST_F(LuaEffects, ShakeSampleStepIsOneOverTheRateInSinglePrecision) {
