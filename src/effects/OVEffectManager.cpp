@@ -92,7 +92,13 @@ void OVEffectManager::Update() {
             Retire(std::move(effect));
         }
     }
-    Walk(m_UpdateWalk, [](OVEffect& e) { e.Update(); });
+    Walk(m_UpdateWalk, [this](OVEffect& e) {
+        if (m_StepHook) {
+            // The hook may stop or play effects, this one included: keep it alive for its step.
+            m_StepHook(e);
+        }
+        e.Update();
+    });
 }
 
 void OVEffectManager::LateUpdate() {

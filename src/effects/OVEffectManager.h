@@ -129,6 +129,9 @@ public:
 
     // The last instance id handed out (the next play gets it + 1).
     void SetLastInstanceIdForTests(std::int32_t id) { m_ID = id; }
+    // Called with each live effect just before its per-frame step (tests of walks that change
+    // the table while they run).
+    void SetStepHookForTests(std::function<void(OVEffect&)> hook) { m_StepHook = std::move(hook); }
     // Sees (and answers) every core play request; empty restores the manager's own plays.
     void SetPlayHookForTests(PlayHook hook) { m_PlayHook = std::move(hook); }
 
@@ -186,4 +189,5 @@ private:
     int m_Walks = 0;
     std::vector<EffectPtr> m_Graveyard;
     PlayHook m_PlayHook;
+    std::function<void(OVEffect&)> m_StepHook;
 };

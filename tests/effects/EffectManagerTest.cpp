@@ -233,6 +233,37 @@ TEST_F(EffectGates, DeadEffectsLeaveTogetherAndTheRestKeepTheirOrder) {
     }
 }
 
+TEST_F(EffectGates, AWalkToleratesPlaysAndStopsMadeDuringIt) {
+    M().MaxSkillEffectCount = 100;
+    for (int i = 0; i < 6; ++i) M().PlayEffect(10216, 0, 0);
+    std::vector<std::int32_t> stepped;
+    std::int32_t played = 0;
+    M().SetStepHookForTests([&](OVEffect& e) {
+        // Which instance this is: the one whose object the table holds.
+        std::int32_t id = 0;
+        for (std::int32_t k = 1; k <= 7; ++k)
+            if (M().GetEffect(k) == &e) id = k;
+        stepped.push_back(id);
+        if (id == 2) {
+            M().StopEffect(2);                     // itself: its step still runs on a live object
+            M().StopEffect(4);                     // a later one: not stepped
+            played = M().PlayEffect(10216, 0, 0);  // a new one: stepped from the next frame
+        }
+        if (id == 5) M().SetEffectLevel(OVEffectManager::EffectLevel_None);  // everything goes
+    });
+    M().Update();
+    EXPECT_EQ(stepped, (std::vector<std::int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(played, 7);
+    EXPECT_EQ(M().CurrentEffectCount(), 0);
+    M().SetEffectLevel(OVEffectManager::EffectLevel_All);
+    for (int i = 0; i < 3; ++i) M().PlayEffect(10216, 0, 0);
+    stepped.clear();
+    M().SetStepHookForTests([&](OVEffect&) { stepped.push_back(M().CurrentEffectCount()); });
+    M().Update();
+    EXPECT_EQ(stepped, (std::vector<std::int32_t>{3, 3, 3}));
+    M().SetStepHookForTests({});
+}
+
 TEST_F(EffectGates, StopsLinkedToAnActor) {
     M().MaxSkillEffectCount = 100;
     const int byCaster = M().PlayEffect(102, 7, 0);
