@@ -384,11 +384,44 @@ def number_parse():
         write("number_parse", "text-%d" % i, text + b"\x00" * 14)  # a double and a float from the end
 
 
+def effect_data():
+    """Binary effect configuration files: records with and without a shake block and sub-effects,
+    a 200-byte path (a two-byte length), a cut file and an XML form."""
+    def string(text):
+        b = text.encode()
+        n, out = len(b), bytearray()
+        while n >= 0x80:
+            out.append(n & 0x7F | 0x80)
+            n >>= 7
+        out.append(n)
+        return bytes(out) + b
+
+    def sub(path, sound=""):
+        return (bytes([2, 1, 9]) + string("") + string("hp") + bytes([0, 1]) + struct.pack("<f", 2) + string(path) +
+                b"\x01" + string(sound) + struct.pack("<ff", 1.5, 0.25) + b"\x00" + struct.pack("<8f", 0, 3, 0, 0.5, 0, 1,
+                0.2, 0.1) + b"\x03" + string("") + b"\x01" + struct.pack("<f", 1) + b"\x00\x01")
+
+    def record(rid, life, flags, shake, subs):
+        out = struct.pack("<if", rid, life) + bytes(flags) + (b"\x01" + shake if shake else b"\x00")
+        return out + bytes([len(subs)]) + b"".join(subs)
+
+    shake = b"\x02" + struct.pack("<10f", 1.5, 0.2, 10, 2, 0.3, 0.1, 0, 8, 0, 0)
+    whole = struct.pack("<i", 3) + record(1, 0, [1, 0, 2, 0, 1], None, [sub("effect/fire.bundle", "a b")]) + \
+        record(2, 2.5, [0, 0, 0, 1, 0], shake, []) + record(3, 1, [0] * 5, shake, [sub("p" * 200), sub("")])
+    write("effect_data", "whole", whole)
+    write("effect_data", "cut", whole[:-9])
+    write("effect_data", "empty", struct.pack("<i", 0))
+    write("effect_data", "xml", b"<r><Effect><ID>5</ID><Life>0</Life><Instance><Life>2</Life>"
+                                b"<AddColor>255 128 0</AddColor><CasterBindType>muzzle</CasterBindType></Instance>"
+                                b"<CameraShake><Type>Normal</Type></CameraShake></Effect></r>")
+
+
 def main():
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in (frame_cutter, binary_formatter, bundle_reader, update_configs, internal_config, keycode_config,
-                 language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse):
+                 language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse,
+                 effect_data):
         make()
     return 0
 

@@ -12,7 +12,7 @@ PACKAGES=(
   libprotobuf-dev libprotoc-dev protobuf-compiler
   # class-library pieces
   libpugixml-dev libzip-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
-  libasio-dev libpcre2-dev libglm-dev libpng-dev
+  libasio-dev libpcre2-dev libglm-dev libpng-dev libtsl-ordered-map-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers

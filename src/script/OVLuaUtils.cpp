@@ -16,6 +16,7 @@
 
 #include "actors/OVActorMain.h"
 #include "camera/OVCutSceneManager.h"
+#include "camera/OVCameraShakeManager.h"
 #include "core/OVGame.h"
 #include "core/OVMemoryManager.h"
 #include "core/OVSettings.h"
@@ -191,7 +192,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_SetTrackUnMount),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetQualityLevel),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetQualityLevel),
-    // CS_SetShakeSampleStep joins here with the camera shakes.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetShakeSampleStep),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetFps),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetTimeScale),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetTimeScale),
@@ -571,6 +572,11 @@ int OVLuaUtils::CS_GetQualityLevel(lua_State* L) {
 }
 int OVLuaUtils::CS_SetQualityLevel(lua_State* L) {
     OVSettings::Instance().SetQualityLevel(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetShakeSampleStep(lua_State* L) {
+    // 1 / n in single precision; 0 gives an infinite step.
+    OVCameraShakeManager::Instance().m_SampleStep = 1.0f / S::ToFloat(L, 1);
     return 0;
 }
 int OVLuaUtils::CS_SetFps(lua_State* L) {

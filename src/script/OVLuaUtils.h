@@ -83,6 +83,7 @@ public:
     static int CS_PlayFullScreenMovie(lua_State* L);
     static int CS_GetQualityLevel(lua_State* L);
     static int CS_SetQualityLevel(lua_State* L);
+    static int CS_SetShakeSampleStep(lua_State* L);
     static int CS_SetFps(lua_State* L);
     static int CS_SetTimeScale(lua_State* L);
     static int CS_GetTimeScale(lua_State* L);

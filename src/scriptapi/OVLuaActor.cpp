@@ -4,8 +4,19 @@
 #include <memory>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
+#include "script/OVLuaStack.h"
+
+namespace {
+
+const OVLuaRegister::Entry kGlobals[] = {
+    OV_LUA_ENTRY(OVLuaActor, CS_AddActor),
+    // The other globals, in the script API's order, join here.
+};
+
+}  // namespace
 
 namespace {
 std::map<OVActor*, std::int32_t>& ActorNumbers() {
@@ -15,8 +26,22 @@ std::map<OVActor*, std::int32_t>& ActorNumbers() {
 }  // namespace
 
 void OVLuaActor::RegisterLua(lua_State* L) {
-    // Globals, in the script API's order, join here.
+    OVLuaRegister::Globals(L, kGlobals);
     RegisterLuaClass(L);
+}
+
+// The least factory: registers the actor and hands its "OVActor" handle. The handle does not
+// pin the actor (the registry owns it); the class has no methods yet.
+int OVLuaActor::CS_AddActor(lua_State* L) {
+    OVActor* actor =
+        OVActorManager::Instance().AddActor(OVLuaStack::ToUInt(L, 1), static_cast<EActorType>(OVLuaStack::ToInt(L, 2)),
+                                            static_cast<OVActor::EActorState>(OVLuaStack::ToInt(L, 3)));
+    if (!actor) {
+        lua_pushnil(L);
+        return 1;
+    }
+    PushActor(L, actor);
+    return 1;
 }
 
 void OVLuaActor::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }

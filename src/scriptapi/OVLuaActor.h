@@ -21,4 +21,5 @@ public:
     static void ForgetActor(OVActor* actor);
     // The actor a handle stands for, or null.
     static OVActor* ToActor(lua_State* L, int idx);
+    static int CS_AddActor(lua_State* L);
 };
