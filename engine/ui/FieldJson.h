@@ -1,10 +1,10 @@
 #pragma once
 // Reading and writing the serialised fields of the UI, render and animation components: vectors
 // as [x, y], colours as [r, g, b, a], rectangles as [x, y, width, height], enumerations as their
-// numbers, lists of texts or of ints as arrays, nested records as objects and lists of records as arrays of objects. A field that is absent or of the wrong form leaves
-// the value as it was; for an integer field (an int, a count, an enumeration) a number that is not
-// whole, lies outside int, or is negative where the field is a count or a size, is of the wrong
-// form. FieldTable (below) turns these into registrations: a component's fields described once
+// numbers, lists of texts or of ints as arrays, nested records as objects and lists of records
+// as arrays of objects. A field that is absent or of the wrong form leaves the value as it was;
+// for an integer field (an int, a count, an enumeration) a number that is not whole, lies outside
+// int, or is negative where the field is a count or a size, is of the wrong form. FieldTable (below) turns these into registrations: a component's fields described once
 // drive its reader and its writer.
 
 #include <functional>

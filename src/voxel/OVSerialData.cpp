@@ -68,18 +68,22 @@ nlohmann::json OVSerialData::ToJson() const {
 void OVSerialData::ReadJson(const nlohmann::json& j, OVSerialData& out) {
     using namespace engine::fieldjson;
     Read(j, "classType", out.classType);
-    ReadRecordArray(j, "numberDatas", out.numberDatas, [](const nlohmann::json& e, std::shared_ptr<OVSerialNumberData>& v) {
-        const nlohmann::json* type = Get(e, "VarType");
-        const nlohmann::json* value = Get(e, "VarValue");
-        if (!type || !value || !value->is_number() || !engine::jsonchecks::Integer<int>(*type)) return false;
-        v = std::make_shared<OVSerialNumberData>(*engine::jsonchecks::Integer<int>(*type), value->get<double>());
-        return true;
-    });
-    ReadRecordArray(j, "stringDatas", out.stringDatas, [](const nlohmann::json& e, std::shared_ptr<OVSerialStringData>& v) {
-        const nlohmann::json* type = Get(e, "VarType");
-        const nlohmann::json* value = Get(e, "VarValue");
-        if (!type || !value || !value->is_string() || !engine::jsonchecks::Integer<int>(*type)) return false;
-        v = std::make_shared<OVSerialStringData>(*engine::jsonchecks::Integer<int>(*type), value->get<std::string>());
-        return true;
-    });
+    ReadRecordArray(
+        j, "numberDatas", out.numberDatas, [](const nlohmann::json& e, std::shared_ptr<OVSerialNumberData>& v) {
+            const nlohmann::json* type = Get(e, "VarType");
+            const nlohmann::json* value = Get(e, "VarValue");
+            if (!type || !value || !value->is_number() || !engine::jsonchecks::Integer<int>(*type)) return false;
+            v = std::make_shared<OVSerialNumberData>(*engine::jsonchecks::Integer<int>(*type), value->get<double>());
+            return true;
+        });
+    ReadRecordArray(j, "stringDatas", out.stringDatas,
+                    [](const nlohmann::json& e, std::shared_ptr<OVSerialStringData>& v) {
+                        const nlohmann::json* type = Get(e, "VarType");
+                        const nlohmann::json* value = Get(e, "VarValue");
+                        if (!type || !value || !value->is_string() || !engine::jsonchecks::Integer<int>(*type))
+                            return false;
+                        v = std::make_shared<OVSerialStringData>(*engine::jsonchecks::Integer<int>(*type),
+                                                                 value->get<std::string>());
+                        return true;
+                    });
 }

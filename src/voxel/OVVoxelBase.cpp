@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "platform/PathGuard.h"
 #include "resources/OVAssetsManager.h"
+#include "script/OVNumberConvert.h"
 #include "voxel/OVVoxelBlock.h"
 #include "voxel/OVVoxelBlockModel.h"
 #include "voxel/OVVoxelChunk.h"
@@ -23,7 +24,8 @@ OVVoxelBase::EffectPlayer& Player() {
 }
 
 std::int32_t StartOnce(float seconds, std::function<void()> fn) {
-    return OVTimerManager::Instance().StartTimer(OVTimerManager::ETimerChannel::GameLogic, seconds, std::move(fn), true);
+    return OVTimerManager::Instance().StartTimer(OVTimerManager::ETimerChannel::GameLogic, seconds, std::move(fn),
+                                                 true);
 }
 
 void StopTimer(std::int32_t& uid) {
@@ -62,7 +64,8 @@ std::shared_ptr<OVVoxelBase> OVVoxelBase::CreateVoxelInstByMono(OVSerializableMo
     return node;
 }
 
-std::shared_ptr<OVVoxelBase> OVVoxelBase::CreateVoxelInst(engine::GameObject* monoGObj, std::shared_ptr<OVSerialData> sData) {
+std::shared_ptr<OVVoxelBase> OVVoxelBase::CreateVoxelInst(engine::GameObject* monoGObj,
+                                                          std::shared_ptr<OVSerialData> sData) {
     if (!sData) sData = std::make_shared<OVSerialData>();
     auto node = CreateVoxelClass(sData->classType);
     node->gameObject = monoGObj;
@@ -116,17 +119,57 @@ void OVVoxelBase::SetActive(bool bActive) {
         OnDeactive();
 }
 
-bool OVVoxelBase::TestPos(float x, float y) const {
-    const float sx = static_cast<float>(SizeX()) * OVVoxelDefine::BlockSize;
-    const float sy = static_cast<float>(SizeY()) * OVVoxelDefine::BlockSize;
-    if (IsDynamicTrans()) {
-        engine::GameObject* go = gameObject.Get();
-        const engine::Vector3 p = go->GetTransform()->position();
-        return x >= p.x && y >= p.z && x < p.x + sx && y < p.z + sy;
+OVVoxelBase::Footprint OVVoxelBase::GetFootprint() const {
+    Footprint f;
+    if (!serialData) return f;
+    // Point queries run over every object of a chunk: one pass over the entries, not five,
+    // each type taking its first entry.
+    double v[5] = {0, 0, 0, 0, 0};
+    unsigned found = 0;
+    for (const auto& e : serialData->numberDatas) {
+        if (!e) continue;
+        int slot;
+        switch (e->VarType) {
+            case OVVoxelDefine::WORLD_POS_X:
+                slot = 0;
+                break;
+            case OVVoxelDefine::WORLD_POS_Y:
+                slot = 1;
+                break;
+            case OVVoxelDefine::SIZE_X:
+                slot = 2;
+                break;
+            case OVVoxelDefine::SIZE_Y:
+                slot = 3;
+                break;
+            case OVVoxelDefine::DESIGN_TYPE:
+                slot = 4;
+                break;
+            default:
+                continue;
+        }
+        if (found & (1u << slot)) continue;
+        found |= 1u << slot;
+        v[slot] = e->VarValue;
     }
-    const float x0 = static_cast<float>(WorldX()) * OVVoxelDefine::BlockSize;
-    const float y0 = static_cast<float>(WorldY()) * OVVoxelDefine::BlockSize;
-    return x >= x0 && x < x0 + sx && y >= y0 && y < y0 + sy;
+    f.sizeX = static_cast<float>(OVNumberConvert::ToInt32(v[2])) * OVVoxelDefine::BlockSize;
+    f.sizeY = static_cast<float>(OVNumberConvert::ToInt32(v[3])) * OVVoxelDefine::BlockSize;
+    f.designType = OVNumberConvert::ToInt32(v[4]);
+    engine::GameObject* go = gameObject.Get();
+    if (go && go->GetLayer() == OVDefine::LayerVoxelDynamic) {
+        const engine::Vector3 p = go->GetTransform()->position();
+        f.x0 = p.x;
+        f.y0 = p.z;
+    } else {
+        f.x0 = static_cast<float>(OVNumberConvert::ToInt32(v[0])) * OVVoxelDefine::BlockSize;
+        f.y0 = static_cast<float>(OVNumberConvert::ToInt32(v[1])) * OVVoxelDefine::BlockSize;
+    }
+    return f;
+}
+
+bool OVVoxelBase::TestPos(float x, float y) const {
+    const Footprint f = GetFootprint();
+    return x >= f.x0 && x < f.x0 + f.sizeX && y >= f.y0 && y < f.y0 + f.sizeY;
 }
 
 engine::Vector3 OVVoxelBase::GetEffectPos() const {
@@ -203,8 +246,7 @@ void OVVoxelBase::TryLoadAnimation(const std::string& resourceFileName) {
     if (!file) return;
     std::weak_ptr<OVVoxelBase> weak = weak_from_this();
     OVAssetsManager::Instance().LoadVoxelAnimation(
-        *file,
-        LoadAction([weak](const AssetObject& obj, const std::string&, AssetType) {
+        *file, LoadAction([weak](const AssetObject& obj, const std::string&, AssetType) {
             std::shared_ptr<OVVoxelBase> self = weak.lock();
             if (!self || !self->AliveToken() || !obj) return;
             engine::Animation* a = self->m_animation.Get();
@@ -378,7 +420,8 @@ void OVVoxelBase::SetRenderShow(bool bShow, bool withChildren) {
     OnSetRenderShow(bShow);
 }
 
-void OVVoxelBase::GetChildrenRenderer(engine::Transform* trans, std::vector<engine::Ref<engine::Renderer>>& rlist) const {
+void OVVoxelBase::GetChildrenRenderer(engine::Transform* trans,
+                                      std::vector<engine::Ref<engine::Renderer>>& rlist) const {
     if (!trans) return;
     for (int i = 0; i < trans->childCount(); ++i) {
         engine::Transform* child = trans->GetChild(i);
@@ -419,8 +462,8 @@ void OVVoxelBase::ChangeMaterial(const std::string& name, bool delay, bool effec
     if (!file) return;
     m_strDelayMaterialFileName = *file;
     StopTimer(m_lastDelayMaterialTimerID);
-    m_lastDelayMaterialTimerID = StartOnce(delay ? AnimationEnterDelay() : 0.0f,
-                                           Later([](OVVoxelBase& self) { self.StartMaterialLoad(); }));
+    m_lastDelayMaterialTimerID =
+        StartOnce(delay ? AnimationEnterDelay() : 0.0f, Later([](OVVoxelBase& self) { self.StartMaterialLoad(); }));
     if (effect) PlayEffect(EffectIDMaterial(), AnimationEnterDelay());
 }
 
@@ -461,7 +504,8 @@ void OVVoxelBase::ChangeModel(const std::string& name) {
     if (!go) return;
     engine::Transform* t = go->GetTransform();
     for (int i = 0; i < t->childCount(); ++i)
-        if (engine::Transform* child = t->GetChild(i)) child->GetGameObject()->SetActive(child->GetGameObject()->GetName() == name);
+        if (engine::Transform* child = t->GetChild(i))
+            child->GetGameObject()->SetActive(child->GetGameObject()->GetName() == name);
 }
 
 // ---- breaking -------------------------------------------------------------------------------

@@ -44,8 +44,8 @@ public:
 
     // How a node's effect is played: (effect id, caster id, position, scale, forced, angle) ->
     // instance id or -1. The effect manager unless a test installs another.
-    using EffectPlayer = std::function<std::int32_t(std::int32_t id, std::uint32_t casterId,
-                                                     const engine::Vector3& pos, float scale, bool force, float angle)>;
+    using EffectPlayer = std::function<std::int32_t(std::int32_t id, std::uint32_t casterId, const engine::Vector3& pos,
+                                                    float scale, bool force, float angle)>;
     static void SetEffectPlayer(EffectPlayer player);
 
     OVVoxelBase() = default;
@@ -58,7 +58,8 @@ public:
     // A node for an object and a record from a data file: the object's component (added when
     // missing) takes the record, after the node took the component's old one, and the node's
     // Deserialize runs with it (so a placed object turns from its old facing to the new one).
-    static std::shared_ptr<OVVoxelBase> CreateVoxelInst(engine::GameObject* monoGObj, std::shared_ptr<OVSerialData> sData);
+    static std::shared_ptr<OVVoxelBase> CreateVoxelInst(engine::GameObject* monoGObj,
+                                                        std::shared_ptr<OVSerialData> sData);
     // 0 matches any class; objects (7) also match blocks, block models and mesh models.
     static bool IsKindOfClass(std::int32_t targetClassType, std::int32_t currentClassType);
 
@@ -142,6 +143,13 @@ public:
     float m_BrokenCD = 0;
 
 protected:
+    // The footprint in world units from one pass over the record: from the live position for a
+    // dynamic node, from the cells for any other.
+    struct Footprint {
+        float x0 = 0, y0 = 0, sizeX = 0, sizeY = 0;
+        std::int32_t designType = 0;
+    };
+    Footprint GetFootprint() const;
     // Runs fn on this node later, unless it has been released or dropped by then.
     std::function<void()> Later(std::function<void(OVVoxelBase&)> fn);
     // "voxel/<name>.bundle", or none (logged) for a name that could leave the bundle folder.

@@ -19,7 +19,9 @@ void OVVoxelBlock::AdjustLocalPos() {
     engine::GameObject* go = gameObject.Get();
     if (!go) return;
     const engine::Vector3 l = go->GetTransform()->localPosition();
-    auto snap = [](float v) { return static_cast<float>(OVNumberConvert::RoundHalfEven(static_cast<double>(v) * 4.0) * 0.5); };
+    auto snap = [](float v) {
+        return static_cast<float>(OVNumberConvert::RoundHalfEven(static_cast<double>(v) * 4.0) * 0.5);
+    };
     SetLocalPosX(snap(l.x));
     SetLocalPosY(snap(l.z));
     SetLocalPosHeight(snap(l.y));

@@ -22,8 +22,8 @@ void OVVoxelChunk::InitVoxel() {
 void OVVoxelChunk::OnAdjustSelf() {
     engine::GameObject* go = gameObject.Get();
     if (!go) return;
-    go->GetTransform()->SetLocalPosition(
-        {static_cast<float>(WorldX()) * OVVoxelDefine::BlockSize, 0.0f, static_cast<float>(WorldY()) * OVVoxelDefine::BlockSize});
+    go->GetTransform()->SetLocalPosition({static_cast<float>(WorldX()) * OVVoxelDefine::BlockSize, 0.0f,
+                                          static_cast<float>(WorldY()) * OVVoxelDefine::BlockSize});
 }
 
 void OVVoxelChunk::Update() {
@@ -47,7 +47,8 @@ void OVVoxelChunk::GenObjects() {
 }
 
 bool OVVoxelChunk::CheckHadDynamicVoxel() {
-    HadDynamicVoxel = std::any_of(m_objects.begin(), m_objects.end(), [](const auto& o) { return o->IsDynamicTrans(); });
+    HadDynamicVoxel =
+        std::any_of(m_objects.begin(), m_objects.end(), [](const auto& o) { return o->IsDynamicTrans(); });
     return HadDynamicVoxel;
 }
 
@@ -120,7 +121,8 @@ std::shared_ptr<OVVoxelObject> OVVoxelChunk::GetObjectByDesignType(float x, floa
     return nullptr;
 }
 
-std::shared_ptr<OVVoxelObject> OVVoxelChunk::GetDynamicVoxelWithDesignType(float x, float y, std::int32_t designType) const {
+std::shared_ptr<OVVoxelObject> OVVoxelChunk::GetDynamicVoxelWithDesignType(float x, float y,
+                                                                           std::int32_t designType) const {
     auto list = GetObjectsByDesignType(designType);
     if (!list) return nullptr;
     for (const auto& obj : *list)
@@ -189,8 +191,7 @@ void OVVoxelChunk::ImportObject(const std::shared_ptr<OVSerialData>& sData) {
     m_loadingDatas.push_back(sData);
     std::weak_ptr<OVVoxelBase> weak = weak_from_this();
     OVAssetsManager::Instance().LoadVoxel(
-        *file,
-        LoadAction([weak](const AssetObject& obj, const std::string& name, AssetType type) {
+        *file, LoadAction([weak](const AssetObject& obj, const std::string& name, AssetType type) {
             auto self = std::dynamic_pointer_cast<OVVoxelChunk>(weak.lock());
             if (self && !self->IsReleased()) self->OnLoadObject(obj, name, type);
         }),
@@ -232,7 +233,8 @@ void OVVoxelChunk::OnLoadObject(const AssetObject& obj, const std::string& name,
     if (!self) node->Release();
 
     const bool hadDynamic = HadDynamicVoxel;
-    if (CheckHadDynamicVoxel() != hadDynamic) OVEventManager::Instance().PostEvent(GameEventType::Voxel_FloorDynamicChunk);
+    if (CheckHadDynamicVoxel() != hadDynamic)
+        OVEventManager::Instance().PostEvent(GameEventType::Voxel_FloorDynamicChunk);
     OVEventManager::Instance().PostEvent(GameEventType::Voxel_FloorDynamicFlag);
 }
 

@@ -4,7 +4,9 @@
 
 #include "script/OVNumberConvert.h"
 
-std::int32_t OVVoxelDataObject::GetInt(std::int32_t varType) const { return OVNumberConvert::ToInt32(GetNumber(varType)); }
+std::int32_t OVVoxelDataObject::GetInt(std::int32_t varType) const {
+    return OVNumberConvert::ToInt32(GetNumber(varType));
+}
 
 std::uint32_t OVVoxelDataObject::GetUInt(std::int32_t varType) const {
     return OVNumberConvert::ToUInt32(GetNumber(varType));

@@ -36,20 +36,20 @@ public:
         if (serialData) serialData->classType = type;
     }
 
-#define OV_VOXEL_FLOAT(Name, Var)                                                  \
-    float Name() const { return GetFloat(OVVoxelDefine::Var); }                     \
+#define OV_VOXEL_FLOAT(Name, Var)                               \
+    float Name() const { return GetFloat(OVVoxelDefine::Var); } \
     void Set##Name(float v) { SetNumber(OVVoxelDefine::Var, static_cast<double>(v)); }
-#define OV_VOXEL_INT(Name, Var)                                                    \
-    std::int32_t Name() const { return GetInt(OVVoxelDefine::Var); }                \
+#define OV_VOXEL_INT(Name, Var)                                      \
+    std::int32_t Name() const { return GetInt(OVVoxelDefine::Var); } \
     void Set##Name(std::int32_t v) { SetNumber(OVVoxelDefine::Var, static_cast<double>(v)); }
-#define OV_VOXEL_UINT(Name, Var)                                                   \
-    std::uint32_t Name() const { return GetUInt(OVVoxelDefine::Var); }              \
+#define OV_VOXEL_UINT(Name, Var)                                       \
+    std::uint32_t Name() const { return GetUInt(OVVoxelDefine::Var); } \
     void Set##Name(std::uint32_t v) { SetNumber(OVVoxelDefine::Var, static_cast<double>(v)); }
-#define OV_VOXEL_BOOL(Name, Var)                                                   \
-    bool Name() const { return GetBool(OVVoxelDefine::Var); }                       \
+#define OV_VOXEL_BOOL(Name, Var)                              \
+    bool Name() const { return GetBool(OVVoxelDefine::Var); } \
     void Set##Name(bool v) { SetNumber(OVVoxelDefine::Var, v ? 1.0 : 0.0); }
-#define OV_VOXEL_TEXT(Name, Var)                                                   \
-    std::string Name() const { return GetText(OVVoxelDefine::Var); }               \
+#define OV_VOXEL_TEXT(Name, Var)                                     \
+    std::string Name() const { return GetText(OVVoxelDefine::Var); } \
     void Set##Name(const std::string& v) { SetText(OVVoxelDefine::Var, v); }
 
     OV_VOXEL_FLOAT(LocalPosX, LOCAL_POS_X)
@@ -121,7 +121,9 @@ protected:
     std::uint32_t GetUInt(std::int32_t varType) const;
     float GetFloat(std::int32_t varType) const { return static_cast<float>(GetNumber(varType)); }
     bool GetBool(std::int32_t varType) const { return GetNumber(varType) == 1.0; }
-    std::string GetText(std::int32_t varType) const { return serialData ? serialData->GetStringValue(varType) : std::string(); }
+    std::string GetText(std::int32_t varType) const {
+        return serialData ? serialData->GetStringValue(varType) : std::string();
+    }
     void SetText(std::int32_t varType, const std::string& value) {
         if (serialData) serialData->SetStringValue(varType, value);
     }

@@ -27,7 +27,10 @@ void RegisterVoxelComponentTypes() {
     using engine::fieldjson::FieldTable;
     // Placed objects carry obstacles and links; their types must be known wherever voxel nodes load.
     engine::RegisterNavigationComponentTypes();
-    FieldTable<OVVoxelMono>().Enabled().RecordMember("serialData", &OVVoxelMono::serialData, ReadSerialData, WriteSerialData).Register("OVVoxelMono");
+    FieldTable<OVVoxelMono>()
+        .Enabled()
+        .RecordMember("serialData", &OVVoxelMono::serialData, ReadSerialData, WriteSerialData)
+        .Register("OVVoxelMono");
     FieldTable<OVVoxelAnimationMono>()
         .Enabled()
         .Member("checkAnimationName", &OVVoxelAnimationMono::checkAnimationName)

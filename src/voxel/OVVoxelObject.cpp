@@ -75,7 +75,8 @@ OVSerializableMono* OVVoxelObject::GetParentFloor() const {
 void OVVoxelObject::PlaceUnderChunk(bool tell) {
     engine::GameObject* go = gameObject.Get();
     if (!go) return;
-    go->GetTransform()->SetLocalPosition({LocalPosX() * OVVoxelDefine::BlockSize, GroundHeight() * OVVoxelDefine::BlockSize,
+    go->GetTransform()->SetLocalPosition({LocalPosX() * OVVoxelDefine::BlockSize,
+                                          GroundHeight() * OVVoxelDefine::BlockSize,
                                           LocalPosY() * OVVoxelDefine::BlockSize});
     if (tell && EditHook()) EditHook()(*this);
 }
@@ -185,7 +186,9 @@ void OVVoxelObject::Update() { OVVoxelBase::Update(); }
 // ---- footprints -----------------------------------------------------------------------------
 
 bool OVVoxelObject::TestPos(float x, float y) const {
-    if (DesignType() != static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER)) return OVVoxelBase::TestPos(x, y);
+    const Footprint f = GetFootprint();
+    if (f.designType != static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER))
+        return x >= f.x0 && x < f.x0 + f.sizeX && y >= f.y0 && y < f.y0 + f.sizeY;
     engine::GameObject* go = gameObject.Get();
     if (!go) return false;
     auto* link = go->GetComponent<engine::OffMeshLink>();
@@ -204,19 +207,9 @@ bool OVVoxelObject::TestPos(float x, float y) const {
 }
 
 bool OVVoxelObject::TestPosWithExtendSize(float x, float y, float extendSize) const {
-    const float sx = static_cast<float>(SizeX()) * OVVoxelDefine::BlockSize;
-    const float sy = static_cast<float>(SizeY()) * OVVoxelDefine::BlockSize;
-    float x0, y0;
-    if (IsDynamicTrans()) {
-        const engine::Vector3 p = gameObject.Get()->GetTransform()->position();
-        x0 = p.x;
-        y0 = p.z;
-    } else {
-        x0 = static_cast<float>(WorldX()) * OVVoxelDefine::BlockSize;
-        y0 = static_cast<float>(WorldY()) * OVVoxelDefine::BlockSize;
-    }
+    const Footprint f = GetFootprint();
     const float d = extendSize;
-    return x >= x0 - d && x < x0 + sx + d && y >= y0 - d && y < y0 + sy + d;
+    return x >= f.x0 - d && x < f.x0 + f.sizeX + d && y >= f.y0 - d && y < f.y0 + f.sizeY + d;
 }
 
 void OVVoxelObject::CreateRectangle(const engine::Vector2& start, const engine::Vector2& end, engine::Vector2& p1,

@@ -49,8 +49,8 @@ TEST(NumberConvert, RoundingTakesHalvesToTheEvenNeighbour) {
     struct Case {
         double in, out;
     };
-    const Case cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2},
-                          {2.4999, 2}, {2.5001, 3}, {-0.4, -0.0}, {7, 7}};
+    const Case cases[] = {{2.5, 2}, {3.5, 4},    {-2.5, -2},  {-3.5, -4},   {0.5, 0},
+                          {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {-0.4, -0.0}, {7, 7}};
     for (const Case& c : cases) EXPECT_EQ(nc::RoundHalfEven(c.in), c.out) << c.in;
     EXPECT_EQ(nc::RoundToInt32(4294967296.5), 0);  // 2^32 after rounding, then wrapped
     EXPECT_TRUE(std::isnan(nc::RoundHalfEven(std::nan(""))));

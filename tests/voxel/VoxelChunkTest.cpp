@@ -112,7 +112,7 @@ TEST_F(VoxelChunkTest, DesignTypeQueriesWithAndWithoutTheIndex) {
 
     chunk->GenDesignDic();
     EXPECT_EQ(chunk->GetObjectsByDesignType(8), nullptr);
-    EXPECT_EQ(chunk->GetObjectsByDesignType(0), nullptr);  // type 0 is never indexed
+    EXPECT_EQ(chunk->GetObjectsByDesignType(0), nullptr);                           // type 0 is never indexed
     EXPECT_EQ(chunk->GetObjectsByDesignType(3), chunk->GetObjectsByDesignType(3));  // the index's own
     EXPECT_EQ(NameOf(chunk->GetObjectByDesignType(1.1f, 0.1f, 0)), "none");
     EXPECT_EQ(NameOf(chunk->GetObjectByDesignType(0.1f, 0.1f, 3)), "door1");
@@ -162,8 +162,15 @@ TEST_F(VoxelChunkTest, ViewAutoEntersAndLeavesByTheActorsDistance) {
         {"enter 2, leave 3",
          2,
          3,
-         {{0, false}, {2.9f, false}, {3.0f, true}, {2.5f, true}, {2.0f, true}, {1.9f, false}, {4, true},
-          {8.9f, true}, {9.0f, false}}},
+         {{0, false},
+          {2.9f, false},
+          {3.0f, true},
+          {2.5f, true},
+          {2.0f, true},
+          {1.9f, false},
+          {4, true},
+          {8.9f, true},
+          {9.0f, false}}},
         {"enter 3, leave 2: between the margins it enters and leaves in every pass",
          3,
          2,

@@ -28,10 +28,10 @@ TEST(VoxelRecord, StoredValuesReadThroughEachKind) {
     struct Case {
         const char* what;
         double stored;
-        std::int32_t asInt;      // DesignID
-        std::uint32_t asUInt;    // EditID
-        bool asBool;             // ViewAutoWork
-        float asFloat;           // GroundHeight
+        std::int32_t asInt;    // DesignID
+        std::uint32_t asUInt;  // EditID
+        bool asBool;           // ViewAutoWork
+        float asFloat;         // GroundHeight
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -129,7 +129,8 @@ Compacted CompactAll(std::int32_t classType, double designType) {
     // Every text type and every number type, numbers in descending order of type.
     for (std::int32_t t = 43; t >= 0; --t) data->numberDatas.push_back(std::make_shared<OVSerialNumberData>(t, 7));
     data->SetNumberValue(D::DESIGN_TYPE, designType);
-    for (std::int32_t t : {16, 17, 20, 28, 34, 35}) data->stringDatas.push_back(std::make_shared<OVSerialStringData>(t, "x"));
+    for (std::int32_t t : {16, 17, 20, 28, 34, 35})
+        data->stringDatas.push_back(std::make_shared<OVSerialStringData>(t, "x"));
     auto out = OVVoxelDataObject::GenOptimizeData(data);
     EXPECT_EQ(out->classType, classType);
     Compacted c;
@@ -169,9 +170,15 @@ TEST(VoxelRecord, CompactionKeepsTheAttributesOfEachClassInStoredOrder) {
         {"terrain keeps nothing", D::TERRAIN, 1, {}, {}},
         {"plain object", D::OBJECT, 4, Descending(objectNumbers), {16, 17, 20}},
         // The design keep-list is applied after the object's, each in stored order.
-        {"channel object", D::OBJECT, 3, plus(Descending(objectNumbers), Descending(D::VARS_DESIGN_CHANNEL)),
+        {"channel object",
+         D::OBJECT,
+         3,
+         plus(Descending(objectNumbers), Descending(D::VARS_DESIGN_CHANNEL)),
          {16, 17, 20, 34, 35}},
-        {"carrier block model", D::BLOCKMODEL, 1, plus(Descending(objectNumbers), Descending(D::VARS_DESIGN_CARRIER)),
+        {"carrier block model",
+         D::BLOCKMODEL,
+         1,
+         plus(Descending(objectNumbers), Descending(D::VARS_DESIGN_CARRIER)),
          {16, 17, 20, 28}},
         {"design type 3.5 is neither", D::BLOCK, 3.5, Descending(objectNumbers), {16, 17, 20}},
     };
@@ -251,7 +258,8 @@ TEST_F(VoxelRecordBundle, LoadedAndCopiedNodesShareTheirComponentsRecord) {
     Write(w, "voxel/crate.bundle");
 
     AssetObject loaded;
-    mgr().LoadVoxel("voxel/crate.bundle", LoadAction([&](const AssetObject& o, const std::string&, AssetType) { loaded = o; }),
+    mgr().LoadVoxel("voxel/crate.bundle",
+                    LoadAction([&](const AssetObject& o, const std::string&, AssetType) { loaded = o; }),
                     AssetType::Scene);
     for (int i = 0; i < 20 && !loaded; ++i) Frame();
     ASSERT_TRUE(loaded);

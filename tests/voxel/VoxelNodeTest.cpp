@@ -42,15 +42,16 @@ TEST_F(VoxelNode, FactoriesAndClassKinds) {
         std::int32_t classType;
         std::int32_t got;
     };
-    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{7, 7}, Case{5, 0}, Case{6, 0}, Case{99, 0}})
+    for (const Case& c :
+         {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{7, 7}, Case{5, 0}, Case{6, 0}, Case{99, 0}})
         EXPECT_EQ(OVVoxelBase::CreateVoxelClass(c.classType)->GetClassType(), c.got) << c.classType;
 
     struct Kind {
         std::int32_t target, current;
         bool is;
     };
-    const Kind kinds[] = {{0, 5, true}, {7, 1, true}, {7, 2, true}, {7, 3, true}, {7, 4, false},
-                          {1, 7, false}, {4, 4, true}, {2, 1, false}};
+    const Kind kinds[] = {{0, 5, true},  {7, 1, true},  {7, 2, true}, {7, 3, true},
+                          {7, 4, false}, {1, 7, false}, {4, 4, true}, {2, 1, false}};
     for (const Kind& k : kinds)
         EXPECT_EQ(OVVoxelBase::IsKindOfClass(k.target, k.current), k.is) << k.target << " " << k.current;
 }
@@ -300,7 +301,8 @@ TEST_F(VoxelNode, MaterialChangesLoadTheirBundleAfterTheEnterDelay) {
 
     // Names without an underscore, the same name, no material.
     auto plain = Placed();
-    plain->gameObject->GetComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>("stone"));
+    plain->gameObject->GetComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<engine::Material>("stone"));
     plain->InitVoxel();
     plain->ChangeMaterial("blue", false, false);
     EXPECT_EQ(plain->m_strDelayMaterialFileName, "voxel/blue.bundle");
@@ -321,10 +323,12 @@ TEST_F(VoxelNode, MaterialChangesLoadTheirBundleAfterTheEnterDelay) {
 }
 
 TEST_F(VoxelNode, ChildRenderersAreGatheredOnceAndNestedNodesSkipped) {
-    engine::GameObject* go = Node("obj", nullptr, D::OBJECT, [](OVVoxelDataObject& d) { d.SetSetRenderWithChildren(true); });
+    engine::GameObject* go =
+        Node("obj", nullptr, D::OBJECT, [](OVVoxelDataObject& d) { d.SetSetRenderWithChildren(true); });
     auto* own = go->AddComponent<engine::MeshRenderer>();
     auto* child = engine::GameObject::Create("child", go)->AddComponent<engine::MeshRenderer>();
-    auto* grandChild = engine::GameObject::Create("grand", child->GetGameObject())->AddComponent<engine::MeshRenderer>();
+    auto* grandChild =
+        engine::GameObject::Create("grand", child->GetGameObject())->AddComponent<engine::MeshRenderer>();
     engine::GameObject* nested = Node("nested", go, D::BLOCK);
     auto* nestedRend = nested->AddComponent<engine::MeshRenderer>();
     auto* belowNested = engine::GameObject::Create("below", nested)->AddComponent<engine::MeshRenderer>();

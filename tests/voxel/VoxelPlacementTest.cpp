@@ -154,7 +154,7 @@ TEST_F(VoxelPlacement, RecordFromWhereTheObjectStandsRoundsHalvesToEven) {
         float ground;
     };
     const Case cases[] = {
-        {1.25f, 0.25f, 0.75f, 2, 2, 12, 22, 0},  // 2.5 -> 2, 1.5 -> 2, 0.5 -> 0
+        {1.25f, 0.25f, 0.75f, 2, 2, 12, 22, 0},   // 2.5 -> 2, 1.5 -> 2, 0.5 -> 0
         {1.75f, 0.75f, -0.25f, 4, 0, 14, 20, 2},  // 3.5 -> 4, -0.5 -> 0, 1.5 -> 2
         {-1.25f, 1.0f, 0.3f, -2, 1, 8, 21, 2},    // -2.5 -> -2
     };
@@ -178,10 +178,10 @@ TEST_F(VoxelPlacement, RecordFromWhereTheObjectStandsRoundsHalvesToEven) {
     go->GetTransform()->SetLocalPosition({1.3f, 0.25f, -0.2f});
     auto node = Wrap<OVVoxelObject>(go);
     node->AdjustByWorldPos();
-    EXPECT_FLOAT_EQ(node->LocalPosX(), 2);   // floor(2.6)
-    EXPECT_FLOAT_EQ(node->LocalPosY(), -1);  // floor(-0.4)
-    EXPECT_EQ(node->WorldX(), -4);           // floor(-3.4)
-    EXPECT_EQ(node->WorldY(), 3);            // floor(3.6)
+    EXPECT_FLOAT_EQ(node->LocalPosX(), 2);     // floor(2.6)
+    EXPECT_FLOAT_EQ(node->LocalPosY(), -1);    // floor(-0.4)
+    EXPECT_EQ(node->WorldX(), -4);             // floor(-3.4)
+    EXPECT_EQ(node->WorldY(), 3);              // floor(3.6)
     EXPECT_FLOAT_EQ(node->GroundHeight(), 0);  // 0.5 -> 0
     GameObject* block = Node("block", parent, D::BLOCK, [](OVVoxelDataObject& d) { d.SetLocalPosX(7); });
     block->GetTransform()->SetLocalPosition({1.3f, 0, 0});
@@ -213,12 +213,9 @@ TEST_F(VoxelPlacement, BlockModelNodeFollowsFootprintAndFacing) {
         float x, z;
     };
     const Case cases[] = {
-        {4, 1, OVVoxelObject::X_WEST, 1.25f, 0.25f},
-        {4, 1, OVVoxelObject::Y_NORTH, 0.75f, 0.25f},
-        {3, 1, OVVoxelObject::X_WEST, 0.75f, 0.25f},
-        {3, 1, OVVoxelObject::Y_NORTH, 0.75f, 0.25f},
-        {2, 2, OVVoxelObject::Y_SOUTH, 0.25f, 0.75f},
-        {1, 6, OVVoxelObject::Y_SOUTH, 0.25f, 1.75f},
+        {4, 1, OVVoxelObject::X_WEST, 1.25f, 0.25f},  {4, 1, OVVoxelObject::Y_NORTH, 0.75f, 0.25f},
+        {3, 1, OVVoxelObject::X_WEST, 0.75f, 0.25f},  {3, 1, OVVoxelObject::Y_NORTH, 0.75f, 0.25f},
+        {2, 2, OVVoxelObject::Y_SOUTH, 0.25f, 0.75f}, {1, 6, OVVoxelObject::Y_SOUTH, 0.25f, 1.75f},
     };
     for (const Case& c : cases) {
         GameObject* go = Node("bm", nullptr, D::BLOCKMODEL, [&](OVVoxelDataObject& d) {
@@ -301,8 +298,8 @@ TEST_F(VoxelPlacement, FootprintsFromCellsOrTheLivePosition) {
         bool in;
     };
     // Cells 4..6 x 6..10: world [2, 3) x [3, 5).
-    for (const Case& c : {Case{2, 3, true}, Case{2.99f, 4.99f, true}, Case{3, 4, false}, Case{2.5f, 5, false},
-                          Case{1.99f, 4, false}})
+    for (const Case& c :
+         {Case{2, 3, true}, Case{2.99f, 4.99f, true}, Case{3, 4, false}, Case{2.5f, 5, false}, Case{1.99f, 4, false}})
         EXPECT_EQ(node->TestPos(c.x, c.y), c.in) << c.x << ", " << c.y;
     // Grown by a margin in world units.
     EXPECT_TRUE(node->TestPosWithExtendSize(1, 2, 1));
@@ -361,13 +358,16 @@ TEST_F(VoxelPlacement, ACopiedLadderLinksItsOwnEnds) {
     end.name = "end";
     end.position = {0, 0, 4};
     root.children = {start, end};
-    root.components.push_back({"OVVoxelMono", {{"serialData", {{"classType", 7}, {"numberDatas", {{{"VarType", 12}, {"VarValue", 7}}}}}}}});
-    root.components.push_back({"OffMeshLink", {{"startTransform", "start"}, {"endTransform", "end"}, {"biDirectional", false}}});
+    root.components.push_back(
+        {"OVVoxelMono", {{"serialData", {{"classType", 7}, {"numberDatas", {{{"VarType", 12}, {"VarValue", 7}}}}}}}});
+    root.components.push_back(
+        {"OffMeshLink", {{"startTransform", "start"}, {"endTransform", "end"}, {"biDirectional", false}}});
     engine::BundleWriter w("voxel/ladder.bundle");
     w.AddPrefab("ladder", root);
     Write(w, "voxel/ladder.bundle");
     AssetObject loaded;
-    mgr().LoadVoxel("voxel/ladder.bundle", LoadAction([&](const AssetObject& o, const std::string&, AssetType) { loaded = o; }),
+    mgr().LoadVoxel("voxel/ladder.bundle",
+                    LoadAction([&](const AssetObject& o, const std::string&, AssetType) { loaded = o; }),
                     AssetType::Scene);
     for (int i = 0; i < 20 && !loaded; ++i) Frame();
     ASSERT_TRUE(loaded);
