@@ -1,5 +1,7 @@
 #include "voxel/OVVoxelBase.h"
 
+#include <algorithm>
+
 #include "core/OVDefine.h"
 #include "core/OVLogManager.h"
 #include "core/OVTimerManager.h"
@@ -189,8 +191,12 @@ std::function<void()> OVVoxelBase::Later(std::function<void(OVVoxelBase&)> fn) {
 }
 
 std::optional<std::string> OVVoxelBase::VoxelBundle(const std::string& name) {
-    if (!PathGuard::IsSafeRelativePath(name)) {
-        OVLogManager::Instance().LogError("Voxel bundle name refused: {0}", name);
+    // The archive manager's rule: back-slashes are separators (the data is authored on desktops).
+    std::string probe = name;
+    std::replace(probe.begin(), probe.end(), '\\', '/');
+    const std::string reason = PathGuard::Explain(probe);
+    if (!reason.empty()) {
+        OVLogManager::Instance().LogError("Voxel bundle name \"{0}\" refused: {1}", name, reason);
         return std::nullopt;
     }
     return "voxel/" + name + ".bundle";

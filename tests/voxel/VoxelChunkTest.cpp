@@ -313,7 +313,11 @@ TEST_F(VoxelChunkImport, AStaticImportPostsOnlyTheFlagEventAndStrayAnswersAreIgn
 
     // A name that would leave the bundle folder is refused.
     chunk->ImportObject(ObjectRecord("../outside", 3));
+    chunk->ImportObject(ObjectRecord("sub\\..\\..\\outside", 4));
     EXPECT_EQ(chunk->m_loadingDatas.size(), 1u);
+    int refused = 0;
+    for (const std::string& line : ErrorLines()) refused += line.find("refused") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refused, 2);
 }
 
 TEST_F(VoxelChunkImport, AReleasedChunksLateLoadDoesNothing) {
