@@ -250,8 +250,8 @@ public:
             [name, describe](const C& c, nlohmann::json& j) { j[name] = std::invoke(describe, c); });
     }
 
-    // A data member holding a nested record (or an array of records: T a std::vector), read by
-    // ReadRecord / ReadRecordArray with `read` and written by write(const T&) -> json.
+    // A data member holding a nested record, read by ReadRecord with `read` and written by
+    // write(const T&) -> json.
     template <class B, class T, class R, class W>
     FieldTable& RecordMember(std::string name, T B::*member, R read, W write) {
         return Custom(
@@ -259,6 +259,16 @@ public:
                 ReadRecord(f, name, c.*member, read);
             },
             [name, member, write](const C& c, nlohmann::json& j) { j[name] = write(c.*member); });
+    }
+    // A data member holding a list of records, read by ReadRecordArray with `read` (each element)
+    // and written by WriteRecordArray with `write` (each element).
+    template <class B, class T, class R, class W>
+    FieldTable& RecordArrayMember(std::string name, std::vector<T> B::*member, R read, W write) {
+        return Custom(
+            [name, member, read](C& c, const nlohmann::json& f, const ComponentContext&) {
+                ReadRecordArray(f, name, c.*member, read);
+            },
+            [name, member, write](const C& c, nlohmann::json& j) { j[name] = WriteRecordArray(c.*member, write); });
     }
 
     // A field (or fields) of a form of its own; a field without a writer is only read.
