@@ -11,9 +11,21 @@
 
 namespace OVNumberConvert {
 
-std::int64_t ToInt64(double value);
-std::int32_t ToInt32(double value);
-std::uint32_t ToUInt32(double value);
+// Inline: record reads and script arguments convert in tight loops.
+inline std::int64_t ToInt64(double value) {
+    // [-2^63, 2^63), both bounds exact doubles; NaN fails both comparisons. In that range the
+    // conversion itself truncates toward zero.
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+    return static_cast<std::int64_t>(value);
+}
+inline std::uint32_t ToUInt32(double value) {
+    // Unsigned arithmetic wraps by definition.
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ToInt64(value)));
+}
+inline std::int32_t ToInt32(double value) {
+    // Conversion of an out-of-range unsigned value to a signed type is modular since C++20.
+    return static_cast<std::int32_t>(ToUInt32(value));
+}
 
 // To the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), as
 // std::nearbyint does in the default rounding mode. NaN and the infinities come back as they are.
