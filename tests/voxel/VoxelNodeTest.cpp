@@ -15,6 +15,7 @@ namespace {
 
 using D = OVVoxelDefine;
 using Anim = OVVoxelDefine::VoxelAnimationType;
+using engine::GameObject;
 using ovtest::VoxelFixture;
 
 constexpr std::int32_t A(Anim a) { return static_cast<std::int32_t>(a); }
@@ -411,6 +412,48 @@ TEST_F(VoxelNode, ChangeModelAndActiveSwitch) {
     EXPECT_TRUE(b->ActiveSelf());
     node->SetActive(false);
     EXPECT_FALSE(node->IsActive());
+}
+
+TEST_F(VoxelNode, TheRestPoseKeeperPlaysClipsAroundTheRestPosition) {
+    GameObject* chunk = Node("chunk", nullptr, D::CHUNK);
+    GameObject* go = Node("obj", chunk, D::OBJECT, [](OVVoxelDataObject& d) {
+        d.SetLocalPosX(4);
+        d.SetAnimationEnter(A(Anim::FILE_CONFIG));
+    });
+    auto node = Wrap<OVVoxelObject>(go);
+    node->InitVoxel();
+    node->AdjustSelf();
+    auto* keeper = go->GetComponent<OVVoxelAnimationMono>();
+    ASSERT_TRUE(keeper);
+    EXPECT_EQ(keeper->startLocalPos, (engine::Vector3{2, 0, 0}));  // the snapped rest pose
+
+    // Snapping puts the object back to its rest pose before placing it from the record.
+    go->GetTransform()->SetLocalPosition({7, 7, 7});
+    go->GetTransform()->SetLocalEulerAngles({0, 45, 0});
+    node->SetLocalPosX(6);
+    node->AdjustSelf();
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{3, 0, 0}));
+    EXPECT_EQ(keeper->startLocalPos, (engine::Vector3{3, 0, 0}));
+    EXPECT_NEAR(go->GetTransform()->localEulerAngles().y, 0, 1e-3f);
+
+    // While it tracks a clip, an animated position (from zero) lands around the rest position,
+    // once: the position it wrote is not taken for a new animated one.
+    go->GetComponent<engine::Animation>()->AddClip(Clip("swing", 10), "swing");
+    node->PlayAnimation(A(Anim::FILE_CONFIG), "swing", 0);
+    Frame(0.25f);
+    ASSERT_TRUE(keeper->needUpdate);
+    go->GetTransform()->SetLocalPosition({0, 1, 0});
+    Frame(0.25f);
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{3, 1, 0}));
+    Frame(0.25f);
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{3, 1, 0}));
+    // Once the clip stops it no longer tracks.
+    node->StopAnimation();
+    Frame(0.25f);
+    EXPECT_FALSE(keeper->needUpdate);
+    go->GetTransform()->SetLocalPosition({0, 2, 0});
+    Frame(0.25f);
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{0, 2, 0}));
 }
 
 }  // namespace
