@@ -26,6 +26,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/native/NativeDelivery.h"
 #include "engine/native/RecordingNativeSide.h"
+#include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/BuiltinObjects.h"
 #include "engine/render/Renderer.h"
@@ -36,6 +37,7 @@
 #include "platform/Splash.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUIAutoUpdate.h"
+#include "voxel/OVVoxelMono.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +123,8 @@ int main(int argc, char** argv) {
     engine::RegisterAnimationComponentTypes();
     engine::RegisterRendererComponentTypes();
     engine::RegisterPhysicsComponentTypes();
+    engine::RegisterNavigationComponentTypes();
+    RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
     OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept

@@ -1,10 +1,13 @@
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <numbers>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -12,6 +15,30 @@ TweenService& TweenService::Instance() {
     static TweenService service;
     return service;
 }
+
+float TweenService::Evaluate(Ease ease, float t) {
+    switch (ease) {
+        case Ease::InSine:
+            return 1.0f - std::cos(t * std::numbers::pi_v<float> / 2.0f);
+        case Ease::InOutExpo:
+            if (t <= 0.0f) return 0.0f;
+            if (t >= 1.0f) return 1.0f;
+            return t < 0.5f ? std::exp2(20.0f * t - 10.0f) / 2.0f : (2.0f - std::exp2(10.0f - 20.0f * t)) / 2.0f;
+        case Ease::Linear:
+        default:
+            return t;
+    }
+}
+
+namespace {
+
+// The object a tween target stands for: a transform's tweens are its game object's.
+const Object* Owner(const Object* target) {
+    if (auto* t = dynamic_cast<const Transform*>(target)) return t->GetGameObject();
+    return target;
+}
+
+}  // namespace
 
 TweenId TweenService::Add(Entry entry) {
     entry.id = ++m_Next;
@@ -24,6 +51,7 @@ TweenId TweenService::Value(const Object* target, float from, float to, float du
     if (!target || !target->IsAlive() || !onUpdate) return 0;
     Entry e;
     e.life = target->LifeToken();
+    e.target = Owner(target);
     e.duration = duration;
     e.from = from;
     e.to = to;
@@ -31,14 +59,70 @@ TweenId TweenService::Value(const Object* target, float from, float to, float du
     return Add(std::move(e));
 }
 
-TweenId TweenService::MoveLocal(Transform* target, const Vector3& to, float duration) {
+TweenId TweenService::MoveLocal(Transform* target, const Vector3& to, float duration, Ease ease) {
     if (!target || !target->IsAlive()) return 0;
     Entry e;
     e.life = target->LifeToken();
+    e.target = Owner(target);
     e.duration = duration;
+    e.ease = ease;
     e.transform = target;
     e.end = to;
     return Add(std::move(e));
+}
+
+TweenId TweenService::MoveLocalAxis(Transform* target, int axis, float to, float duration, Ease ease) {
+    if (axis < 0 || axis > 2) return 0;
+    if (!target || !target->IsAlive()) return 0;
+    Entry e;
+    e.life = target->LifeToken();
+    e.target = Owner(target);
+    e.duration = duration;
+    e.ease = ease;
+    e.transform = target;
+    e.axis = axis;
+    e.end = Vector3{to, to, to};
+    return Add(std::move(e));
+}
+
+TweenService::Entry* TweenService::Find(TweenId id) {
+    if (id == 0) return nullptr;
+    for (auto* list : {&m_Tweens, &m_Added})
+        for (Entry& e : *list)
+            if (e.id == id && !e.ended) return &e;
+    return nullptr;
+}
+
+const TweenService::Entry* TweenService::Find(TweenId id) const { return const_cast<TweenService*>(this)->Find(id); }
+
+void TweenService::OnComplete(TweenId id, std::function<void()> onComplete) {
+    if (Entry* e = Find(id)) e->onComplete = std::move(onComplete);
+}
+
+void TweenService::Pause(TweenId id) {
+    if (Entry* e = Find(id)) e->paused = true;
+}
+
+void TweenService::Resume(TweenId id) {
+    if (Entry* e = Find(id)) e->paused = false;
+}
+
+bool TweenService::IsPaused(TweenId id) const {
+    const Entry* e = Find(id);
+    return e && e->paused;
+}
+
+std::size_t TweenService::KillAll(const Object* target) {
+    if (!target) return 0;
+    const Object* owner = Owner(target);
+    std::size_t n = 0;
+    for (auto* list : {&m_Tweens, &m_Added})
+        for (Entry& e : *list)
+            if (!e.ended && e.target == owner && e.life && e.life->alive) {
+                e.ended = true;
+                ++n;
+            }
+    return n;
 }
 
 void TweenService::Stop(TweenId id) {
@@ -64,9 +148,10 @@ std::size_t TweenService::Count() const {
 // One step of one tween; false when it has ended.
 bool TweenService::Advance(Entry& e, float dt) {
     if (e.ended || !e.life || !e.life->alive) return false;
+    if (e.paused) return true;
     e.elapsed += dt;
     const bool last = e.duration <= 0 || e.elapsed >= e.duration;
-    const float t = last ? 1.0f : std::clamp(e.elapsed / e.duration, 0.0f, 1.0f);
+    const float t = last ? 1.0f : Evaluate(e.ease, std::clamp(e.elapsed / e.duration, 0.0f, 1.0f));
     bool goOn = true;
     Engine::Guard("tween update", [&] {
         goOn = false;
@@ -75,13 +160,28 @@ bool TweenService::Advance(Entry& e, float dt) {
                 e.start = e.transform->localPosition();
                 e.started = true;
             }
-            e.transform->SetLocalPosition(last ? e.end : e.start + (e.end - e.start) * t);
+            if (e.axis < 0) {
+                e.transform->SetLocalPosition(last ? e.end : e.start + (e.end - e.start) * t);
+            } else {
+                Vector3 p = e.transform->localPosition();
+                float& slot = e.axis == 0 ? p.x : (e.axis == 1 ? p.y : p.z);
+                const float from = e.axis == 0 ? e.start.x : (e.axis == 1 ? e.start.y : e.start.z);
+                slot = last ? e.end.x : from + (e.end.x - from) * t;
+                e.transform->SetLocalPosition(p);
+            }
         } else {
             goOn = e.onValue(last ? e.to : e.from + (e.to - e.from) * t);
             return;
         }
         goOn = true;
     });
+    if (last && goOn && !e.ended && e.onComplete) {
+        // Ended before the completion runs, so that it sees the tween as finished.
+        e.ended = true;
+        std::function<void()> done = std::move(e.onComplete);
+        Engine::Guard("tween complete", [&] { done(); });
+        return false;
+    }
     return goOn && !last && !e.ended;
 }
 

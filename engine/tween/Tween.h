@@ -1,12 +1,14 @@
 #pragma once
-// The engine's tweens: a value or a transform's local position moved from a start to an end
-// over a duration, linearly, advanced once per frame by the scaled game time (after the
-// routines, before LateUpdate). Every tween belongs to a target object; a target that is
-// destroyed ends its tweens without a further update. One service for every kind of tween, so
-// that eases and new kinds extend it in place.
+// The engine's tweens: a value, a transform's local position or one axis of it moved from a
+// start to an end over a duration, with an ease (linear unless asked), advanced once per frame by
+// the scaled game time (after the routines, before LateUpdate). Every tween belongs to a target
+// object; a target that is destroyed ends its tweens without a further update and without their
+// completion. One service for every kind of tween, so that eases and new kinds extend it in place.
 //
 // A tween started during a step (from an update) first moves in the next step. The last
-// update of a tween gives the end value exactly. A duration of 0 or less ends at the first step.
+// update of a tween gives the end value exactly, then its completion runs once. A duration of 0
+// or less ends at the first step. A paused tween keeps its place and time until resumed. Stopping
+// or killing a tween never runs its completion.
 //
 // Main thread only.
 
@@ -28,12 +30,39 @@ public:
     // Called with each value; returning false ends the tween there.
     using ValueUpdate = std::function<bool(float)>;
 
+    // Eases of the elapsed share t in [0, 1]: Linear t; InSine 1 - cos(t pi / 2); InOutExpo 0 and
+    // 1 at the ends, else 2^(20t - 10) / 2 below one half and (2 - 2^(10 - 20t)) / 2 from it.
+    enum class Ease { Linear, InSine, InOutExpo };
+    static float Evaluate(Ease ease, float t);
+
     // 0 for a null or dead target (nothing starts).
     TweenId Value(const Object* target, float from, float to, float duration, ValueUpdate onUpdate);
     // Moves the transform's local position from where it is at the start to `to`.
-    TweenId MoveLocal(Transform* target, const Vector3& to, float duration);
+    TweenId MoveLocal(Transform* target, const Vector3& to, float duration, Ease ease = Ease::Linear);
+    // Moves one axis of the local position (0 x, 1 y, 2 z) from where it is at the start to `to`;
+    // the other two axes stay free for others to move. 0 for an axis outside 0..2.
+    TweenId MoveLocalAxis(Transform* target, int axis, float to, float duration, Ease ease = Ease::Linear);
+    TweenId MoveLocalX(Transform* target, float to, float duration, Ease ease = Ease::Linear) {
+        return MoveLocalAxis(target, 0, to, duration, ease);
+    }
+    TweenId MoveLocalY(Transform* target, float to, float duration, Ease ease = Ease::Linear) {
+        return MoveLocalAxis(target, 1, to, duration, ease);
+    }
+    TweenId MoveLocalZ(Transform* target, float to, float duration, Ease ease = Ease::Linear) {
+        return MoveLocalAxis(target, 2, to, duration, ease);
+    }
+
+    // Runs once, after the tween's last update; replaces an earlier one. Ignored for a tween that
+    // has ended.
+    void OnComplete(TweenId id, std::function<void()> onComplete);
+    void Pause(TweenId id);
+    void Resume(TweenId id);
+    bool IsPaused(TweenId id) const;
 
     void Stop(TweenId id);
+    // Ends every tween of the target (a transform's tweens count as its object's and the other
+    // way round), without their completion; answers how many ended.
+    std::size_t KillAll(const Object* target);
     bool IsRunning(TweenId id) const;
     // Tweens not yet ended (those of dead targets count until the next step).
     std::size_t Count() const;
@@ -46,18 +75,25 @@ private:
     struct Entry {
         TweenId id = 0;
         std::shared_ptr<const Object::Life> life;
+        const Object* target = nullptr;  // compared only, for KillAll
+        Ease ease = Ease::Linear;
+        bool paused = false;
+        std::function<void()> onComplete;
         float elapsed = 0;
         float duration = 0;
         float from = 0, to = 0;
         ValueUpdate onValue;
         // Local-position tweens.
         Transform* transform = nullptr;
+        int axis = -1;  // -1: all three
         bool started = false;
         Vector3 start, end;
         bool ended = false;
     };
     TweenId Add(Entry entry);
     bool Advance(Entry& e, float dt);
+    Entry* Find(TweenId id);
+    const Entry* Find(TweenId id) const;
 
     std::vector<Entry> m_Tweens;
     std::vector<Entry> m_Added;

@@ -1,10 +1,10 @@
 #pragma once
 // Reading and writing the serialised fields of the UI, render and animation components: vectors
 // as [x, y], colours as [r, g, b, a], rectangles as [x, y, width, height], enumerations as their
-// numbers, lists of texts or of ints as arrays. A field that is absent or of the wrong form leaves
-// the value as it was; for an integer field (an int, a count, an enumeration) a number that is not
-// whole, lies outside int, or is negative where the field is a count or a size, is of the wrong
-// form. FieldTable (below) turns these into registrations: a component's fields described once
+// numbers, lists of texts or of ints as arrays, nested records as objects and lists of records
+// as arrays of objects. A field that is absent or of the wrong form leaves the value as it was;
+// for an integer field (an int, a count, an enumeration) a number that is not whole, lies outside
+// int, or is negative where the field is a count or a size, is of the wrong form. FieldTable (below) turns these into registrations: a component's fields described once
 // drive its reader and its writer.
 
 #include <functional>
@@ -62,6 +62,38 @@ inline void Read(const nlohmann::json& j, std::string_view name, std::vector<std
         list.push_back(e.get<std::string>());
     }
     out = std::move(list);
+}
+// A nested record: the field is an object that `read(const json& record, T& value) -> bool` turns
+// into a value. A field that is not an object, or that read refuses, leaves the value as it was.
+template <class T, class F>
+void ReadRecord(const nlohmann::json& j, std::string_view name, T& out, F&& read) {
+    auto* v = Get(j, name);
+    if (!v || !v->is_object()) return;
+    T value = out;
+    if (read(*v, value)) out = std::move(value);
+}
+// An array of records, taken whole or not at all: every element must be an object that read
+// accepts (each element starts from a default T).
+template <class T, class F>
+void ReadRecordArray(const nlohmann::json& j, std::string_view name, std::vector<T>& out, F&& read) {
+    auto* v = Get(j, name);
+    if (!v || !v->is_array()) return;
+    std::vector<T> list;
+    list.reserve(v->size());
+    for (const nlohmann::json& e : *v) {
+        if (!e.is_object()) return;
+        T value{};
+        if (!read(e, value)) return;
+        list.push_back(std::move(value));
+    }
+    out = std::move(list);
+}
+// The array form of a list of records, each written by write(const T&) -> json.
+template <class T, class F>
+nlohmann::json WriteRecordArray(const std::vector<T>& list, F&& write) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const T& e : list) a.push_back(write(e));
+    return a;
 }
 inline void Read(const nlohmann::json& j, std::string_view name, std::vector<int>& out) {
     auto* v = Get(j, name);
@@ -216,6 +248,27 @@ public:
                 if (auto* v = Get(f, name); v && v->is_string()) std::invoke(setPath, c, v->get<std::string>());
             },
             [name, describe](const C& c, nlohmann::json& j) { j[name] = std::invoke(describe, c); });
+    }
+
+    // A data member holding a nested record, read by ReadRecord with `read` and written by
+    // write(const T&) -> json.
+    template <class B, class T, class R, class W>
+    FieldTable& RecordMember(std::string name, T B::*member, R read, W write) {
+        return Custom(
+            [name, member, read](C& c, const nlohmann::json& f, const ComponentContext&) {
+                ReadRecord(f, name, c.*member, read);
+            },
+            [name, member, write](const C& c, nlohmann::json& j) { j[name] = write(c.*member); });
+    }
+    // A data member holding a list of records, read by ReadRecordArray with `read` (each element)
+    // and written by WriteRecordArray with `write` (each element).
+    template <class B, class T, class R, class W>
+    FieldTable& RecordArrayMember(std::string name, std::vector<T> B::*member, R read, W write) {
+        return Custom(
+            [name, member, read](C& c, const nlohmann::json& f, const ComponentContext&) {
+                ReadRecordArray(f, name, c.*member, read);
+            },
+            [name, member, write](const C& c, nlohmann::json& j) { j[name] = WriteRecordArray(c.*member, write); });
     }
 
     // A field (or fields) of a form of its own; a field without a writer is only read.

@@ -1,8 +1,11 @@
 // Tweens stepped by the frame loop: linear values and local positions, scaled game time, the
-// last update at the end value, and targets destroyed while their tweens run.
+// last update at the end value, and targets destroyed while their tweens run; eases, one-axis
+// moves, pause and resume, completion and killing all tweens of a target.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -134,6 +137,89 @@ TEST_F(Tweens, UpdatesThatStopStartOrThrow) {
     EXPECT_EQ(values.size(), 2u);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("bad"), std::string::npos);
+}
+
+TEST_F(Tweens, EasesAtKnownPoints) {
+    using Ease = TweenService::Ease;
+    struct Case {
+        Ease ease;
+        float t;
+        float expected;
+    };
+    const float sineHalf = 1.0f - std::cos(std::numbers::pi_v<float> / 4.0f);
+    const Case cases[] = {
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::InSine, 0, 0},
+        {Ease::InSine, 0.5f, sineHalf},
+        {Ease::InSine, 1, 1},
+        {Ease::InOutExpo, 0, 0},  // exactly 0, not 2^-10 / 2
+        {Ease::InOutExpo, 0.25f, 0.015625f},
+        {Ease::InOutExpo, 0.5f, 0.5f},
+        {Ease::InOutExpo, 0.75f, 0.984375f},
+        {Ease::InOutExpo, 1, 1},  // exactly 1
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TweenService::Evaluate(c.ease, c.t), c.expected) << static_cast<int>(c.ease) << " at " << c.t;
+}
+
+TEST_F(Tweens, OneAxisMoveEasesAndLeavesTheOtherAxesFree) {
+    GameObject* go = GameObject::Create("go");
+    go->GetTransform()->SetLocalPosition({1, 10, 3});
+    TweenService& tweens = TweenService::Instance();
+    tweens.MoveLocalY(go->GetTransform(), 0, 1, TweenService::Ease::InOutExpo);
+    tweens.MoveLocalX(go->GetTransform(), 5, 1);
+    Step(0.25f);
+    engine::Vector3 p = go->GetTransform()->localPosition();
+    EXPECT_FLOAT_EQ(p.x, 2);
+    EXPECT_FLOAT_EQ(p.y, 10 - 10 * 0.015625f);
+    EXPECT_FLOAT_EQ(p.z, 3);
+    for (int i = 0; i < 3; ++i) Step(0.25f);
+    EXPECT_EQ(go->GetTransform()->localPosition(), (engine::Vector3{5, 0, 3}));
+    EXPECT_EQ(tweens.MoveLocalAxis(go->GetTransform(), 3, 1, 1), 0u);
+}
+
+TEST_F(Tweens, PauseHoldsTimeAndCompletionRunsOnce) {
+    GameObject* go = GameObject::Create("go");
+    TweenService& tweens = TweenService::Instance();
+    const engine::TweenId id = tweens.MoveLocalZ(go->GetTransform(), 4, 1);
+    int completed = 0;
+    tweens.OnComplete(id, [&] { ++completed; });
+    tweens.Pause(id);
+    for (int i = 0; i < 4; ++i) Step(0.5f);
+    EXPECT_FLOAT_EQ(go->GetTransform()->localPosition().z, 0);
+    EXPECT_TRUE(tweens.IsRunning(id));
+    EXPECT_TRUE(tweens.IsPaused(id));
+    tweens.Resume(id);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(go->GetTransform()->localPosition().z, 2);
+    EXPECT_EQ(completed, 0);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(go->GetTransform()->localPosition().z, 4);
+    EXPECT_EQ(completed, 1);
+    Step(0.5f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(tweens.IsRunning(id));
+}
+
+TEST_F(Tweens, KilledOrOrphanedTweensNeverComplete) {
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    TweenService& tweens = TweenService::Instance();
+    int completed = 0;
+    auto count = [&] { ++completed; };
+    // The transform's tweens and the object's value tweens are all the object's.
+    tweens.OnComplete(tweens.MoveLocalY(a->GetTransform(), 1, 1), count);
+    tweens.OnComplete(Record(a, 0, 1, 1), count);
+    tweens.OnComplete(tweens.MoveLocalY(b->GetTransform(), 1, 1), count);
+    const engine::TweenId survivor = Record(GameObject::Create("c"), 0, 1, 0.5f);
+    tweens.OnComplete(survivor, count);
+    Step(0.25f);
+    EXPECT_EQ(tweens.KillAll(a), 2u);
+    EXPECT_EQ(tweens.KillAll(a), 0u);
+    engine::Object::DestroyImmediate(b);
+    for (int i = 0; i < 4; ++i) Step(0.25f);
+    EXPECT_EQ(completed, 1);  // only the survivor
+    EXPECT_EQ(tweens.Count(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "engine/navigation/NavMeshObstacle.h"
+
+#include "engine/navigation/OffMeshLink.h"
+#include "engine/ui/FieldJson.h"
+
+namespace engine {
+
+namespace {
+
+const bool s_registered = (RegisterNavigationComponentTypes(), true);
+
+template <class C>
+fieldjson::FieldTable<C>& Vec3(fieldjson::FieldTable<C>& t, std::string name, Vector3 C::*member) {
+    return t.Custom(
+        [name, member](C& c, const nlohmann::json& f, const ComponentContext&) {
+            float v[3];
+            if (fieldjson::Floats(fieldjson::Get(f, name), v, 3)) c.*member = {v[0], v[1], v[2]};
+        },
+        [name, member](const C& c, nlohmann::json& j) {
+            const Vector3& v = c.*member;
+            j[name] = {v.x, v.y, v.z};
+        });
+}
+
+}  // namespace
+
+void RegisterNavigationComponentTypes() {
+    {
+        fieldjson::FieldTable<NavMeshObstacle> t;
+        t.Enabled();
+        Vec3(t, "center", &NavMeshObstacle::center);
+        Vec3(t, "size", &NavMeshObstacle::size);
+        t.Member("carving", &NavMeshObstacle::carving).Register("NavMeshObstacle");
+    }
+    fieldjson::FieldTable<OffMeshLink>()
+        .Enabled()
+        .Path("startTransform", &OffMeshLink::SetStartPath, &OffMeshLink::StartJson)
+        .Path("endTransform", &OffMeshLink::SetEndPath, &OffMeshLink::EndJson)
+        .Member("activated", &OffMeshLink::activated)
+        .Member("biDirectional", &OffMeshLink::biDirectional)
+        .Register("OffMeshLink");
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// A navigation obstacle's state: the box it blocks (centre and size in the object's space) and
+// whether it carves the mesh. No navigation mesh reads it yet; what it keeps is what it was given.
+
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class NavMeshObstacle final : public Behaviour {
+public:
+    Vector3 center;
+    Vector3 size{1, 1, 1};
+    bool carving = false;
+};
+
+// Registers NavMeshObstacle and OffMeshLink with the component registry (fields in
+// docs/bundle-format.md); calling it again does no harm.
+void RegisterNavigationComponentTypes();
+
+}  // namespace engine
