@@ -34,7 +34,8 @@ public:
                               const nlohmann::json& properties = nlohmann::json::object());
     BundleWriter& AddShader(const std::string& name);
     BundleWriter& AddAnimationClip(const std::string& name, float length, WrapMode wrapMode = WrapMode::Default,
-                                   const std::vector<AnimationEvent>& events = {});
+                                   const std::vector<AnimationEvent>& events = {},
+                                   const std::vector<ClipCurve>& curves = {});
     BundleWriter& AddAudioClip(const std::string& name, float length, int channels = 2, int frequency = 44100);
     BundleWriter& AddTextAsset(const std::string& name, const std::string& bytes);
     BundleWriter& AddFont(const std::string& name, int fontSize = 16, Bytes data = {});
