@@ -17,10 +17,11 @@ namespace {
 const bool s_registered = (RegisterAnimationComponentTypes(), true);
 
 // Every live animation in the order made; the step walks a snapshot of handles, so animations
-// made or destroyed by a clip event are safe.
+// made or destroyed by a clip event are safe. Never destroyed: animations held by other static
+// objects may go after it at exit.
 std::vector<Animation*>& AllAnimations() {
-    static std::vector<Animation*> s_all;
-    return s_all;
+    static auto* s_all = new std::vector<Animation*>();
+    return *s_all;
 }
 
 constexpr int kChannels = static_cast<int>(CurveProperty::Count);
