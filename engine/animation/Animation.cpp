@@ -109,6 +109,7 @@ namespace {
 void StopState(AnimationState& s) {
     s.enabled = false;
     s.time = 0;
+    s.weight = 0;
 }
 }  // namespace
 
@@ -143,10 +144,9 @@ bool Animation::CrossFade(std::string_view name, float fadeLength, PlayMode mode
             s->m_FadeSpeed = s->weight / fadeLength;
         }
     }
-    if (!target->enabled) {
+    if (!target->enabled) {  // fades in from the weight it has (0 once stopped)
         target->enabled = true;
         target->m_FiredStart = false;
-        target->weight = 0;
     }
     if (target->weight < 1) {
         target->m_Fading = true;
@@ -229,7 +229,7 @@ void Animation::FireEvents(AnimationState& s, float from, float to) {
 
 void Animation::Advance(float dt) {
     Ref<Animation> self(this);
-    std::vector<std::pair<AnimationState*, float>> ended;
+    std::vector<AnimationState*> ended;
     for (std::size_t i = 0; i < m_States.size(); ++i) {
         AnimationState* s = m_States[i].get();
         if (!s->enabled) continue;
@@ -263,18 +263,20 @@ void Animation::Advance(float dt) {
         FireEvents(*s, from, to);
         if (!self || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
         s->time = to;
-        if (end) {
-            ended.emplace_back(s, to);
-            StopState(*s);
-            s->m_Fading = false;
-        }
+        if (end) ended.push_back(s);
     }
-    Pose(ended);
+    // The states that reached an end are posed there once more, then stopped and rewound.
+    Pose();
+    for (AnimationState* s : ended) {
+        if (std::none_of(m_States.begin(), m_States.end(), [&](auto& st) { return st.get() == s; })) continue;
+        StopState(*s);
+        s->m_Fading = false;
+    }
 }
 
 void Animation::Sample() {
     ++m_SampleCount;
-    Pose({});
+    Pose();
 }
 
 void Animation::Bind(AnimationState& s) {
@@ -295,19 +297,13 @@ void Animation::Bind(AnimationState& s) {
     s.m_BindingsMade = true;
 }
 
-void Animation::Pose(const std::vector<std::pair<AnimationState*, float>>& ended) {
-    // What drives a pose: every playing state with weight and a curve, and the states that ended
-    // in this step, at the end they reached.
+void Animation::Pose() {
+    // What drives a pose: every playing state with weight and a curve.
     thread_local std::vector<Contribution> parts;
     parts.clear();
     for (auto& s : m_States)
         if (s->enabled && s->weight > 0 && s->clip() && !s->clip()->curves.empty())
             parts.push_back({s.get(), s->WrappedTime(EffectiveWrap(*s))});
-    for (auto& [state, at] : ended) {
-        const bool alive = std::any_of(m_States.begin(), m_States.end(), [&](auto& s) { return s.get() == state; });
-        if (alive && state->weight > 0 && state->clip() && !state->clip()->curves.empty())
-            parts.push_back({state, std::clamp(at, 0.0f, state->length())});
-    }
     if (parts.empty()) return;
     // Highest layer first; within a layer, component order.
     std::stable_sort(parts.begin(), parts.end(),

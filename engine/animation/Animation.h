@@ -54,8 +54,9 @@ public:
     // Plays that state from where it is (a stopped state is at 0) at full weight, stopping the
     // others of its layer (or all); false for a name the animation does not have.
     bool Play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
-    // Fades that state in to full weight over fadeLength seconds and the others of its layer (or
-    // all) out, stopping each when its weight reaches 0; a length of 0 or less plays at once.
+    // Fades that state in from its weight (0 once stopped) to full weight over fadeLength seconds
+    // and the others of its layer (or all) out, stopping each when its weight reaches 0; a length
+    // of 0 or less plays at once.
     bool CrossFade(std::string_view name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
     // Stops and rewinds every state, or the named one.
     void Stop();
@@ -84,9 +85,8 @@ private:
     WrapMode EffectiveWrap(const AnimationState& s) const;
     void FireEvents(AnimationState& s, float from, float to);
     void Bind(AnimationState& s);
-    // Poses at the states' times; ended holds the states that stopped in this step, posed once
-    // more at the end they reached.
-    void Pose(const std::vector<std::pair<AnimationState*, float>>& ended);
+    // Poses at the playing states' times and weights.
+    void Pose();
 
     std::vector<std::unique_ptr<AnimationState>> m_States;
     int m_SampleCount = 0;

@@ -26,7 +26,8 @@ public:
     float time = 0;  // seconds since the clip started (beyond the length for looping clips)
     float speed = 1;
     int layer = 0;
-    float weight = 1;  // its share of its layer while it blends
+    // Its share of its layer: 0 while stopped, 1 once played; a cross-fade moves it from where it is.
+    float weight = 0;
     bool enabled = false;                   // playing
     WrapMode wrapMode = WrapMode::Default;  // Default: the clip's, else the animation's
 
