@@ -49,10 +49,11 @@ std::shared_ptr<engine::Prefab> Model() {
     root.name = "hero";
     root.components.push_back({"Animation", {{"playAutomatically", false}}});
     root.components.push_back({"CapsuleCollider", {{"radius", 0.4}, {"height", 2}}});
-    engine::PrefabNode head{.name = "Head"};
-    engine::PrefabNode spine{.name = "Spine"};
+    engine::PrefabNode head, spine, pelvis;
+    head.name = "Head";
+    spine.name = "Spine";
+    pelvis.name = "Bip01";
     spine.children.push_back(head);
-    engine::PrefabNode pelvis{.name = "Bip01"};
     pelvis.children.push_back(spine);
     root.children.push_back(pelvis);
     return std::make_shared<engine::Prefab>("hero", root);
@@ -61,6 +62,9 @@ std::shared_ptr<engine::Prefab> Model() {
 // 300 registered NPCs whose models have arrived and run.
 std::vector<OVActor*> FillRegistry() {
     M().RemoveAll();
+    // The models of an earlier run are destroyed at the end of a frame: run one, so the
+    // animation step sees only this run's actors.
+    engine::Engine::Instance().Step(kDt);
     static const auto model = Model();
     static const auto run = RunClip("run");
     static const auto idle = RunClip("idle");
@@ -92,6 +96,7 @@ void BM_ActorPassesWithClips(benchmark::State& state) {
     if (playing != kActors) state.SkipWithError("not every actor plays its clip");
     state.counters["actors"] = M().Count();
     M().RemoveAll();
+    engine::Engine::Instance().Step(kDt);
 }
 BENCHMARK(BM_ActorPassesWithClips);
 

@@ -280,9 +280,7 @@ void Animation::Sample() {
 }
 
 void Animation::Bind(AnimationState& s) {
-    bool stale = !s.m_BindingsMade;
-    for (std::size_t i = 0; !stale && i < s.m_Bound.size(); ++i) stale = s.m_BoundFound[i] && !s.m_Bound[i];
-    if (!stale) return;
+    if (s.m_BindingsMade) return;
     const auto& curves = s.clip()->curves;
     s.m_Bound.assign(curves.size(), Ref<Transform>());
     s.m_BoundFound.assign(curves.size(), false);
@@ -343,7 +341,10 @@ void Animation::Pose() {
         const float w = std::min(s.weight, 1.0f);
         for (std::size_t i = 0; i < curves.size() && i < s.m_Bound.size(); ++i) {
             Transform* t = s.m_Bound[i].Get();
-            if (!t) continue;
+            if (!t) {
+                if (s.m_BoundFound[i]) s.m_BindingsMade = false;  // a bound transform is gone: bind again next time
+                continue;
+            }
             const int ci = static_cast<int>(curves[i].property);
             if (ci < 0 || ci >= kChannels) continue;
             Target& target = targetOf(t);

@@ -49,7 +49,7 @@ private:
     float m_FadeTarget = 1;
     float m_FadeSpeed = 0;
     // The transforms the clip's curves drive, found on first use below the animated object
-    // (null where the path finds nothing); rebuilt when a bound transform is gone.
+    // (null where the path finds nothing); found again after a bound transform is gone.
     std::vector<Ref<Transform>> m_Bound;  // one per curve; null where the path finds nothing
     std::vector<bool> m_BoundFound;
     bool m_BindingsMade = false;

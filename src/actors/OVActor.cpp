@@ -28,6 +28,9 @@ constexpr std::int32_t kChannelMask = 8;
 
 OVActor::OVActor() {
     OVAnimationConfig::RegisterTypes();
+    // Made before any actor (the local player lives until exit), so a handle can still be freed
+    // by the last actor's destructor.
+    OVLuaHandleTable::Instance();
     NeedUpdateY = true;
     Init();
 }

@@ -24,6 +24,10 @@ constexpr OVActorAnimation::AnimationType kTypes[] = {
 const char* const OVActorAnimation::WeaponActionNames[5] = {"idle", "idleshow", "dead", "run", "attack"};
 
 OVActorAnimation::OVActorAnimation(OVActorBase* actor) : m_Actor(actor) {
+    // The clip cache is made before any driver (the local player's lives until exit), so it is
+    // still there when a driver detaches from it at the end.
+    OVAssetsManager::Instance();
+    OVAnimationClipManager::Instance();
     m_LoadAnimAction = OVAnimationClipManager::LoadAnimAction(
         [this](const OVAnimationClipManager::Clip& c, const std::string& s, const std::string& n) { LoadAnimAction(c, s, n); });
     ResetNames();

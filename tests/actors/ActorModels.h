@@ -4,6 +4,7 @@
 // box collider, the stride and attack-timing components and a carry point; clips for on-demand
 // loading in "anim/<skeleton>_<clip>.bundle".
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ModelSpec {
     bool stride = true;
     bool attacks = true;
     bool animation = true;
+    // A child "body" with a skinned renderer whose material's shader declares "_DyeColor1"
+    // (or, with false, a shader without it).
+    std::optional<bool> dyeShader = std::nullopt;
 };
 
 class ActorFixture : public AssetsFixture {
@@ -56,10 +60,23 @@ void WriteActorModel(const std::string& name, const ModelSpec& spec = {}) {
             {"OVAttackAnimationParamList",
              {{"AnimationInfoList", {{{"actionName", "attack"}, {"hitPoint", 30}, {"startAttackPoint", 15}},
                                      {{"actionName", "smash"}, {"hitPoint", 12}}}}}});
+    if (spec.dyeShader) {
+        engine::PrefabNode body;
+        body.name = "body";
+        body.components.push_back({"SkinnedMeshRenderer", {{"materials", {{{"$ref", "skin"}}}}}});
+        root.children.push_back(body);
+    }
     engine::PrefabNode carry;
     carry.name = "bao_point";
     root.children.push_back(carry);
     w.AddPrefab(name, root);  // the first object is the model
+    if (spec.dyeShader) {
+        nlohmann::json props = nlohmann::json::array();
+        if (*spec.dyeShader)
+            for (const char* p : {"_DyeColor1", "_DyeColor2", "_DyeColor3"}) props.push_back({{"name", p}, {"type", "Color"}});
+        w.AddObject({{"type", "shader"}, {"name", "Custom/Actor/Kestrin_DyeColor"}, {"properties", props}});
+        w.AddMaterial("skin", "Custom/Actor/Kestrin_DyeColor");
+    }
     for (auto& c : spec.clips)
         w.AddAnimationClip(c, c == "dead" ? 1.0f : 0.5f, c == "dead" ? engine::WrapMode::Once : engine::WrapMode::Loop);
     Write(w, file);

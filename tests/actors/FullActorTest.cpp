@@ -131,6 +131,41 @@ TEST_F(FullActor, ModelSetUpColliderRadiusRigidBodyStrideAndAttackTimings) {
     EXPECT_TRUE(Logged("Model actor/flat.bundle ColliderRadius error!"));
 }
 
+TEST_F(FullActor, DyeColoursAreWrittenAgainOnlyForADyeShader) {
+    WriteActorModel("dyed", {.dyeShader = true});
+    WriteActorModel("plainskin", {.dyeShader = false});
+    for (const char* model : {"dyed", "plainskin"}) {
+        SCOPED_TRACE(model);
+        OVActor* a = M().AddActor(model[0] == 'd' ? 90 : 91, EActorType::NPC, OVActor::EActorState::Normal);
+        a->ChangeDyeColor(2, {0.5f, 0.25f, 1, 1});  // before the model: kept for it
+        a->ModelFile = std::string("actor/") + model + ".bundle";
+        Load(a);
+        ASSERT_EQ(a->MeshMaterials.size(), 1u);
+        const bool dye = model[0] == 'd';
+        EXPECT_EQ(a->MeshMaterials[0]->colors.contains("_DyeColor2"), dye);
+        if (dye) {
+            EXPECT_FLOAT_EQ(a->MeshMaterials[0]->GetColor("_DyeColor2")[1], 0.25f);
+        }
+    }
+}
+
+TEST_F(FullActor, ShieldingDropsModelAndMountAndUnshieldingReloadsOnlyTheModel) {
+    OVActor* a = Arrive(95, EActorType::Player, "hero");
+    a->ActorMountObject = engine::GameObject::Create("mount");
+    a->SetShield(true);
+    Frame();  // destruction finishes at the end of the frame
+    EXPECT_FALSE(a->ActorObject);
+    EXPECT_FALSE(a->ActorMountObject);
+    EXPECT_FALSE(a->ShadowObject());
+    a->InitModel();
+    EXPECT_FALSE(a->NeedLoadModel());  // shielded: nothing armed
+    a->SetShield(false);
+    EXPECT_TRUE(a->NeedLoadModel());
+    Load(a);
+    EXPECT_TRUE(a->ActorObject);
+    EXPECT_FALSE(a->ActorMountObject);
+}
+
 TEST_F(FullActor, BlobShadowsOnlyWhereAllowed) {
     struct Case {
         EActorType type;

@@ -52,6 +52,18 @@ grep -q "malformed manifest" "$work/err.out" || fail "malformed message: $(cat "
 grep -q "$work/src: malformed manifest: nested too deeply" "$work/err.out" || fail "nesting message: $(cat "$work/err.out")"
 [ ! -e "$work/deep.bundle" ] || fail "a deeply nested bundle was written"
 
+# Animation clips carry curves; keys out of time order are refused with the fault.
+cat > "$work/src/manifest.json" <<'JSON'
+{"format": "ovbundle", "version": 1, "name": "anim/hero_wave.bundle", "objects": [
+  {"type": "animation", "name": "wave", "length": 1, "wrapMode": "Loop",
+   "curves": [{"path": "arm", "property": "localRotation.z", "keys": [[0, 0], [0.5, 0.3, 1, 1], [1, 0]]}]}]}
+JSON
+"$tool" pack "$work/src" "$work/wave.bundle" > "$work/pack.out" || fail "pack with curves failed: $(cat "$work/pack.out")"
+[ "$("$tool" list "$work/wave.bundle")" = $'bundle anim/hero_wave.bundle\nanimation wave' ] || fail "curves list"
+sed -i 's/\[1, 0\]/[0.25, 0]/' "$work/src/manifest.json"
+"$tool" pack "$work/src" "$work/bad.bundle" 2> "$work/err.out" && fail "packed keys out of order"
+grep -q "the keys of a curve must be in time order" "$work/err.out" || fail "curve message: $(cat "$work/err.out")"
+
 "$tool" frobnicate > /dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown command did not exit 2"
 echo "ovbundle tests passed"
