@@ -24,7 +24,8 @@ float AnimationState::WrappedTime(WrapMode mode) const {
             if (t < 0) t += 2 * len;
             return t > len ? 2 * len - t : t;
         }
-        default: return std::clamp(time, 0.0f, len);
+        default:
+            return std::clamp(time, 0.0f, len);
     }
 }
 

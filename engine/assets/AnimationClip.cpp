@@ -3,10 +3,9 @@
 namespace engine {
 
 namespace {
-constexpr const char* kCurveProperties[] = {"localPosition.x", "localPosition.y", "localPosition.z",
-                                            "localRotation.x", "localRotation.y", "localRotation.z",
-                                            "localRotation.w", "localScale.x",    "localScale.y",
-                                            "localScale.z"};
+constexpr const char* kCurveProperties[] = {"localPosition.x", "localPosition.y", "localPosition.z", "localRotation.x",
+                                            "localRotation.y", "localRotation.z", "localRotation.w", "localScale.x",
+                                            "localScale.y",    "localScale.z"};
 }  // namespace
 
 float AnimationCurve::Evaluate(float t) const {
@@ -59,11 +58,16 @@ bool AnimationClip::ParseWrapMode(std::string_view text, WrapMode& out) {
 
 const char* AnimationClip::WrapModeName(WrapMode mode) {
     switch (mode) {
-        case WrapMode::Once: return "Once";
-        case WrapMode::Loop: return "Loop";
-        case WrapMode::PingPong: return "PingPong";
-        case WrapMode::ClampForever: return "ClampForever";
-        default: return "Default";
+        case WrapMode::Once:
+            return "Once";
+        case WrapMode::Loop:
+            return "Loop";
+        case WrapMode::PingPong:
+            return "PingPong";
+        case WrapMode::ClampForever:
+            return "ClampForever";
+        default:
+            return "Default";
     }
 }
 

@@ -41,9 +41,16 @@ struct AnimationCurve {
 // The transform property a curve drives: one component of the local position, rotation
 // (quaternion x, y, z, w) or scale.
 enum class CurveProperty : int {
-    PositionX = 0, PositionY, PositionZ,
-    RotationX, RotationY, RotationZ, RotationW,
-    ScaleX, ScaleY, ScaleZ,
+    PositionX = 0,
+    PositionY,
+    PositionZ,
+    RotationX,
+    RotationY,
+    RotationZ,
+    RotationW,
+    ScaleX,
+    ScaleY,
+    ScaleZ,
     Count
 };
 

@@ -293,7 +293,8 @@ void OVActor::LoadedAction(const AssetObject& obj, const std::string& name, Asse
         ActorCarryPoint.Reset();
         ActorCarryAnimation.Reset();
         UpdateY(true);  // the model is made where the actor stands
-        auto* made = OVObjectNameManager::Instantiate(name, obj.get(), Pos(), engine::Quaternion::Identity(), assetType);
+        auto* made =
+            OVObjectNameManager::Instantiate(name, obj.get(), Pos(), engine::Quaternion::Identity(), assetType);
         ActorObject = dynamic_cast<engine::GameObject*>(made);
         engine::GameObject* go = ActorObject.Get();
         if (!go) {
@@ -379,7 +380,8 @@ void OVActor::RefreshBaseObject() {
     rb->constraints = kFreezeRotation;
     m_rigidbody = rb;
     if (Type == EActorType::Main)
-        if (auto* anim = go->GetComponent<engine::Animation>()) anim->cullingType = engine::Animation::CullingType::AlwaysAnimate;
+        if (auto* anim = go->GetComponent<engine::Animation>())
+            anim->cullingType = engine::Animation::CullingType::AlwaysAnimate;
     engine::SkinnedMeshRenderer* smr = go->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
     if (!smr) smr = go->AddComponent<engine::SkinnedMeshRenderer>();
     SkinnedMeshRenderer = smr;
@@ -452,9 +454,9 @@ bool OVActor::IsFastMove() const {
 
 bool OVActor::IsAIIdle() const {
     using S = OVStateBase;
-    for (S::EStateType t : {S::EStateType_Born, S::EStateType_Move, S::EStateType_NormalSkill,
-                            S::EStateType_IntonateSkill, S::EStateType_Dead, S::EStateType_Jump, S::EStateType_Climb,
-                            S::EStateType_SpecialMove, S::EStateType_Hug})
+    for (S::EStateType t :
+         {S::EStateType_Born, S::EStateType_Move, S::EStateType_NormalSkill, S::EStateType_IntonateSkill,
+          S::EStateType_Dead, S::EStateType_Jump, S::EStateType_Climb, S::EStateType_SpecialMove, S::EStateType_Hug})
         if (IsState(t)) return false;
     return true;
 }
@@ -479,8 +481,8 @@ void OVActor::ReleaseLuaHandle() {
 void OVActor::SetIsFighting(bool f) {
     m_IsFighting = f;
     if (ActorAnimation)
-        ActorAnimation->PlayAnimation(OVActorAnimation::AnimationType::Idle, OVActorAnimation::AnimationPriority::Lowest,
-                                      engine::WrapMode::Loop, false);
+        ActorAnimation->PlayAnimation(OVActorAnimation::AnimationType::Idle,
+                                      OVActorAnimation::AnimationPriority::Lowest, engine::WrapMode::Loop, false);
 }
 
 void OVActor::SetIdleAnim(const std::string& idleAnim) {

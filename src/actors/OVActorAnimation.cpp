@@ -15,9 +15,8 @@ namespace {
 using Part = OVAvatar::OVAvatarPartType;
 constexpr Part kAttachParts[] = {Part::Weapon, Part::Ornament, Part::Back, Part::LWeapon, Part::Face};
 constexpr OVActorAnimation::AnimationType kTypes[] = {
-    OVActorAnimation::AnimationType::Idle, OVActorAnimation::AnimationType::Run,
-    OVActorAnimation::AnimationType::Jump, OVActorAnimation::AnimationType::Fall,
-    OVActorAnimation::AnimationType::Roll, OVActorAnimation::AnimationType::Drop,
+    OVActorAnimation::AnimationType::Idle, OVActorAnimation::AnimationType::Run,  OVActorAnimation::AnimationType::Jump,
+    OVActorAnimation::AnimationType::Fall, OVActorAnimation::AnimationType::Roll, OVActorAnimation::AnimationType::Drop,
     OVActorAnimation::AnimationType::Walk};
 }  // namespace
 
@@ -28,8 +27,9 @@ OVActorAnimation::OVActorAnimation(OVActorBase* actor) : m_Actor(actor) {
     // still there when a driver detaches from it at the end.
     OVAssetsManager::Instance();
     OVAnimationClipManager::Instance();
-    m_LoadAnimAction = OVAnimationClipManager::LoadAnimAction(
-        [this](const OVAnimationClipManager::Clip& c, const std::string& s, const std::string& n) { LoadAnimAction(c, s, n); });
+    m_LoadAnimAction =
+        OVAnimationClipManager::LoadAnimAction([this](const OVAnimationClipManager::Clip& c, const std::string& s,
+                                                      const std::string& n) { LoadAnimAction(c, s, n); });
     ResetNames();
     ClearParts();
 }
@@ -123,12 +123,18 @@ std::string OVActorAnimation::GetCurActionName(AnimationType animType) const {
                 if (hugging) return "bao_run";
                 if (m_Actor->QuickRun) return "quick_run";
                 return anim->GetState("u_run") ? "u_run" : "run";
-            case AnimationType::Jump: return hugging ? "bao_jump" : "u_jump";
-            case AnimationType::Fall: return hugging ? "bao_fall" : "u_fall";
-            case AnimationType::Roll: return "u_roll";
-            case AnimationType::Drop: return hugging ? "bao_drop" : "u_drop";
-            case AnimationType::Walk: return "walk";
-            default: return "";
+            case AnimationType::Jump:
+                return hugging ? "bao_jump" : "u_jump";
+            case AnimationType::Fall:
+                return hugging ? "bao_fall" : "u_fall";
+            case AnimationType::Roll:
+                return "u_roll";
+            case AnimationType::Drop:
+                return hugging ? "bao_drop" : "u_drop";
+            case AnimationType::Walk:
+                return "walk";
+            default:
+                return "";
         }
     }
     switch (animType) {
@@ -137,17 +143,27 @@ std::string OVActorAnimation::GetCurActionName(AnimationType animType) const {
                 case EActorType::Monster:
                 case EActorType::NPC:
                 case EActorType::FarmAnimal:
-                case EActorType::RaceAthlete: return m_Actor->IdleAnim.empty() ? "idle" : m_Actor->IdleAnim;
-                case EActorType::ActorUI: return anim->GetClip("u_idle") ? "u_idle" : "idle";
-                default: return "idle";
+                case EActorType::RaceAthlete:
+                    return m_Actor->IdleAnim.empty() ? "idle" : m_Actor->IdleAnim;
+                case EActorType::ActorUI:
+                    return anim->GetClip("u_idle") ? "u_idle" : "idle";
+                default:
+                    return "idle";
             }
-        case AnimationType::Run: return m_Actor->QuickRun ? "quick_run" : "run";
-        case AnimationType::Jump: return "jump";
-        case AnimationType::Fall: return "fall";
-        case AnimationType::Roll: return "jump_roll";
-        case AnimationType::Drop: return "drop";
-        case AnimationType::Walk: return "walk";
-        default: return "";
+        case AnimationType::Run:
+            return m_Actor->QuickRun ? "quick_run" : "run";
+        case AnimationType::Jump:
+            return "jump";
+        case AnimationType::Fall:
+            return "fall";
+        case AnimationType::Roll:
+            return "jump_roll";
+        case AnimationType::Drop:
+            return "drop";
+        case AnimationType::Walk:
+            return "walk";
+        default:
+            return "";
     }
 }
 
@@ -253,8 +269,8 @@ void OVActorAnimation::ApplyWithMount(const std::string& name, AnimationPriority
 }
 
 namespace {
-void SetUp(engine::Animation& a, engine::AnimationState& s, const std::string& name, int layer,
-           engine::WrapMode mode, float speed, float start, bool notNormalizeTime) {
+void SetUp(engine::Animation& a, engine::AnimationState& s, const std::string& name, int layer, engine::WrapMode mode,
+           float speed, float start, bool notNormalizeTime) {
     if (a.IsPlaying(name) && s.wrapMode != engine::WrapMode::Loop) s.time = 0;
     s.layer = layer;
     s.wrapMode = mode;
@@ -467,7 +483,8 @@ void OVActorAnimation::ReleaseDynamicClip(AnimLoadInfo& info, bool logMissing) {
         if (anim->GetState(info.AnimName))
             anim->RemoveClip(info.AnimName);
         else if (logMissing)
-            OVLogManager::Instance().LogError("OVActorAnimation.CheckDynamicClip remove clip error : {0}", info.AnimName);
+            OVLogManager::Instance().LogError("OVActorAnimation.CheckDynamicClip remove clip error : {0}",
+                                              info.AnimName);
     } else if (logMissing) {
         OVLogManager::Instance().LogError("OVActorAnimation.CheckDynamicClip remove clip error : {0}", info.AnimName);
     }

@@ -22,8 +22,26 @@ struct OVAttackAnimationInfo;
 
 class OVActorAnimation {
 public:
-    enum class AnimationType : std::int32_t { Min = 0, Idle = 0, Run = 1, Jump = 2, Fall = 3, Roll = 4, Drop = 5, Walk = 6, Max = 7 };
-    enum class AnimationPriority : std::int32_t { Lowest = 0, Lower = 1, Low = 2, Normal = 3, High = 4, Higher = 5, Highest = 6 };
+    enum class AnimationType : std::int32_t {
+        Min = 0,
+        Idle = 0,
+        Run = 1,
+        Jump = 2,
+        Fall = 3,
+        Roll = 4,
+        Drop = 5,
+        Walk = 6,
+        Max = 7
+    };
+    enum class AnimationPriority : std::int32_t {
+        Lowest = 0,
+        Lower = 1,
+        Low = 2,
+        Normal = 3,
+        High = 4,
+        Higher = 5,
+        Highest = 6
+    };
     using WrapMode = engine::WrapMode;
 
     // One clip requested on demand.

@@ -20,7 +20,8 @@ void OVAnimationConfig::RegisterTypes() {
                 for (auto& e : *list) {
                     if (!e.is_object()) continue;
                     OVAttackAnimationInfo info;
-                    if (auto n = e.find("actionName"); n != e.end() && n->is_string()) info.actionName = n->get<std::string>();
+                    if (auto n = e.find("actionName"); n != e.end() && n->is_string())
+                        info.actionName = n->get<std::string>();
                     if (auto n = e.find("hitPoint"); n != e.end() && n->is_number()) info.hitPoint = n->get<float>();
                     if (auto n = e.find("startAttackPoint"); n != e.end() && n->is_number())
                         info.startAttackPoint = n->get<float>();

@@ -42,9 +42,10 @@ TEST_F(ActorAnimation, TheClipForEachTypeFollowsKindFightMountAndQuickRun) {
         const char* fighting;
     };
     // A player out of combat uses the character table, in combat the plain one.
-    for (const Case& c : {Case{T::Idle, "u_idle", "idle"}, Case{T::Run, "u_run", "run"}, Case{T::Jump, "u_jump", "jump"},
-                          Case{T::Fall, "u_fall", "fall"}, Case{T::Roll, "u_roll", "jump_roll"},
-                          Case{T::Drop, "u_drop", "drop"}, Case{T::Walk, "walk", "walk"}, Case{T::Max, "", ""}}) {
+    for (const Case& c :
+         {Case{T::Idle, "u_idle", "idle"}, Case{T::Run, "u_run", "run"}, Case{T::Jump, "u_jump", "jump"},
+          Case{T::Fall, "u_fall", "fall"}, Case{T::Roll, "u_roll", "jump_roll"}, Case{T::Drop, "u_drop", "drop"},
+          Case{T::Walk, "walk", "walk"}, Case{T::Max, "", ""}}) {
         SCOPED_TRACE(A::AnimationTypeName(c.type));
         player->SetIsFighting(false);
         EXPECT_EQ(pa.GetCurActionName(c.type), c.calm);

@@ -43,52 +43,54 @@ protected:
         AssetsFixture::TearDown();
     }
 
-void WriteActorModel(const std::string& name, const ModelSpec& spec = {}) {
-    const std::string file = "actor/" + name + ".bundle";
-    engine::BundleWriter w(file);
-    engine::PrefabNode root;
-    root.name = name;
-    if (spec.animation) {
-        nlohmann::json clips = nlohmann::json::array();
-        for (auto& c : spec.clips) clips.push_back({{"$ref", c}});
-        root.components.push_back({"Animation", {{"clips", clips}, {"playAutomatically", false}}});
+    void WriteActorModel(const std::string& name, const ModelSpec& spec = {}) {
+        const std::string file = "actor/" + name + ".bundle";
+        engine::BundleWriter w(file);
+        engine::PrefabNode root;
+        root.name = name;
+        if (spec.animation) {
+            nlohmann::json clips = nlohmann::json::array();
+            for (auto& c : spec.clips) clips.push_back({{"$ref", c}});
+            root.components.push_back({"Animation", {{"clips", clips}, {"playAutomatically", false}}});
+        }
+        if (spec.collider.is_object()) root.components.push_back({spec.collider["type"], spec.collider["fields"]});
+        if (spec.stride) root.components.push_back({"OVAnimationConfig", {{"MoveStep", 1.5}}});
+        if (spec.attacks)
+            root.components.push_back({"OVAttackAnimationParamList",
+                                       {{"AnimationInfoList",
+                                         {{{"actionName", "attack"}, {"hitPoint", 30}, {"startAttackPoint", 15}},
+                                          {{"actionName", "smash"}, {"hitPoint", 12}}}}}});
+        if (spec.dyeShader) {
+            engine::PrefabNode body;
+            body.name = "body";
+            body.components.push_back({"SkinnedMeshRenderer", {{"materials", {{{"$ref", "skin"}}}}}});
+            root.children.push_back(body);
+        }
+        engine::PrefabNode carry;
+        carry.name = "bao_point";
+        root.children.push_back(carry);
+        w.AddPrefab(name, root);  // the first object is the model
+        if (spec.dyeShader) {
+            nlohmann::json props = nlohmann::json::array();
+            if (*spec.dyeShader)
+                for (const char* p : {"_DyeColor1", "_DyeColor2", "_DyeColor3"})
+                    props.push_back({{"name", p}, {"type", "Color"}});
+            w.AddObject({{"type", "shader"}, {"name", "Custom/Actor/Kestrin_DyeColor"}, {"properties", props}});
+            w.AddMaterial("skin", "Custom/Actor/Kestrin_DyeColor");
+        }
+        for (auto& c : spec.clips)
+            w.AddAnimationClip(c, c == "dead" ? 1.0f : 0.5f,
+                               c == "dead" ? engine::WrapMode::Once : engine::WrapMode::Loop);
+        Write(w, file);
     }
-    if (spec.collider.is_object()) root.components.push_back({spec.collider["type"], spec.collider["fields"]});
-    if (spec.stride) root.components.push_back({"OVAnimationConfig", {{"MoveStep", 1.5}}});
-    if (spec.attacks)
-        root.components.push_back(
-            {"OVAttackAnimationParamList",
-             {{"AnimationInfoList", {{{"actionName", "attack"}, {"hitPoint", 30}, {"startAttackPoint", 15}},
-                                     {{"actionName", "smash"}, {"hitPoint", 12}}}}}});
-    if (spec.dyeShader) {
-        engine::PrefabNode body;
-        body.name = "body";
-        body.components.push_back({"SkinnedMeshRenderer", {{"materials", {{{"$ref", "skin"}}}}}});
-        root.children.push_back(body);
-    }
-    engine::PrefabNode carry;
-    carry.name = "bao_point";
-    root.children.push_back(carry);
-    w.AddPrefab(name, root);  // the first object is the model
-    if (spec.dyeShader) {
-        nlohmann::json props = nlohmann::json::array();
-        if (*spec.dyeShader)
-            for (const char* p : {"_DyeColor1", "_DyeColor2", "_DyeColor3"}) props.push_back({{"name", p}, {"type", "Color"}});
-        w.AddObject({{"type", "shader"}, {"name", "Custom/Actor/Kestrin_DyeColor"}, {"properties", props}});
-        w.AddMaterial("skin", "Custom/Actor/Kestrin_DyeColor");
-    }
-    for (auto& c : spec.clips)
-        w.AddAnimationClip(c, c == "dead" ? 1.0f : 0.5f, c == "dead" ? engine::WrapMode::Once : engine::WrapMode::Loop);
-    Write(w, file);
-}
 
-void WriteClipBundle(const std::string& skeleton, const std::string& clip, float length,
-                            engine::WrapMode wrap = engine::WrapMode::Once) {
-    const std::string file = "anim/" + skeleton + "_" + clip + ".bundle";
-    engine::BundleWriter w(file);
-    w.AddAnimationClip(clip, length, wrap);
-    Write(w, file);
-}
+    void WriteClipBundle(const std::string& skeleton, const std::string& clip, float length,
+                         engine::WrapMode wrap = engine::WrapMode::Once) {
+        const std::string file = "anim/" + skeleton + "_" + clip + ".bundle";
+        engine::BundleWriter w(file);
+        w.AddAnimationClip(clip, length, wrap);
+        Write(w, file);
+    }
 
     // Adds an actor of that kind with that model and runs its updates until the model is there.
     OVActor* Arrive(std::uint32_t id, EActorType type, const std::string& model,
@@ -102,7 +104,8 @@ void WriteClipBundle(const std::string& skeleton, const std::string& clip, float
     void Load(OVActor* a) {
         a->Update();
         for (int i = 0; i < 50 && a->Loading; ++i) Frame();
-        EXPECT_TRUE(a->ActorObject) << a->ModelFile << " " << ::testing::PrintToString(OVLogManager::Instance().GetUILog()->GetLines());
+        EXPECT_TRUE(a->ActorObject) << a->ModelFile << " "
+                                    << ::testing::PrintToString(OVLogManager::Instance().GetUILog()->GetLines());
     }
 };
 

@@ -8,9 +8,9 @@
 
 #include "actors/OVActorMain.h"
 #include "actors/OVActorNPC.h"
-#include "effects/OVEffectManager.h"
 #include "actors/OVAnimationConfig.h"
 #include "behaviour/OVStateBase.h"
+#include "effects/OVEffectManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "script/OVLuaHandleTable.h"
@@ -71,9 +71,9 @@ TEST_F(FullActor, TheIdleClipAtArrival) {
         const char* playing;
     };
     const Case cases[] = {
-        {EActorType::NPC, "hero", "", "u_idle"},       // "u_idle" on the model, played directly
-        {EActorType::NPC, "hero", "run", "run"},       // IdleAnim on the model
-        {EActorType::NPC, "plain", "", "idle"},        // no "u_idle": the Idle type, plain table
+        {EActorType::NPC, "hero", "", "u_idle"},           // "u_idle" on the model, played directly
+        {EActorType::NPC, "hero", "run", "run"},           // IdleAnim on the model
+        {EActorType::NPC, "plain", "", "idle"},            // no "u_idle": the Idle type, plain table
         {EActorType::Monster, "plain", "stand", "stand"},  // a monster's Idle type is its IdleAnim
     };
     std::uint32_t id = 20;
@@ -92,7 +92,8 @@ TEST_F(FullActor, TheIdleClipAtArrival) {
 }
 
 TEST_F(FullActor, ModelSetUpColliderRadiusRigidBodyStrideAndAttackTimings) {
-    WriteActorModel("box", {.collider = {{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 3, 0.8}}}}}, .stride = false});
+    WriteActorModel("box",
+                    {.collider = {{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 3, 0.8}}}}}, .stride = false});
     WriteActorModel("bare", {.collider = nullptr, .attacks = false});
     WriteActorModel("flat", {.collider = {{"type", "CapsuleCollider"}, {"fields", {{"radius", 0}}}}});
     OVActor* a = Arrive(30, EActorType::NPC, "hero");
@@ -291,7 +292,7 @@ TEST_F(FullActor, InstantiationThatYieldsNoObjectKeepsLoading) {
 
 TEST_F(FullActor, TheMapCellCheckTruncatesAndKeepsTheLastSafePosition) {
     auto floor = std::make_shared<ovtest::FakeFloor>(20, 20, 0, 1);
-    floor->SetCell(6, 2, 0, 1 | 8);  // x 3.0-3.5, z 1.0-1.5: a channel
+    floor->SetCell(6, 2, 0, 1 | 8);   // x 3.0-3.5, z 1.0-1.5: a channel
     floor->SetCell(8, 2, 0, 1 | 64);  // water: not exactly 1
     ovtest::FakeFloor::Install(floor);
     OVActor* a = Arrive(70, EActorType::NPC, "hero");
@@ -302,7 +303,7 @@ TEST_F(FullActor, TheMapCellCheckTruncatesAndKeepsTheLastSafePosition) {
         int channels;
     };
     const Case cases[] = {
-        {{0.9f, 0, 0.5f}, {0, 0, 0}, {0, 0, 0}, 0},          // the same whole-number cell as 0: nothing
+        {{0.9f, 0, 0.5f}, {0, 0, 0}, {0, 0, 0}, 0},              // the same whole-number cell as 0: nothing
         {{1.2f, 0, 1.2f}, {1.2f, 0, 1.2f}, {1.2f, 0, 1.2f}, 0},  // a new cell, mask 1: safe
         {{1.9f, 0, 1.9f}, {1.2f, 0, 1.2f}, {1.2f, 0, 1.2f}, 0},  // still cell (1, 1)
         {{3.2f, 0, 1.2f}, {3.2f, 0, 1.2f}, {1.2f, 0, 1.2f}, 1},  // channel bit
@@ -333,6 +334,47 @@ TEST_F(FullActor, ACutsceneActorFollowsItsPositionButRunsNoStates) {
     EXPECT_EQ(a->ActorObject->GetTransform()->position(), (engine::Vector3{2, 0, 3}));
     EXPECT_EQ(a->GetEvents()->Events().size(), 1u);  // not dispatched
     EXPECT_FALSE(a->IsDead());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FullActor, LayersNamePositionAndTerrainSnapping) {
+    struct Case {
+        EActorType type;
+        bool hidden;
+        bool csMain;
+        int layer;
+    };
+    const Case cases[] = {{EActorType::NPC, false, false, 10},     {EActorType::Monster, false, false, 11},
+                          {EActorType::ActorUI, false, false, 12}, {EActorType::Main, false, false, 22},
+                          {EActorType::NPC, false, true, 22},      {EActorType::Monster, true, true, 18}};
+    for (const Case& c : cases) {
+        OVActor a;
+        a.Type = c.type;
+        a.IsHidden = c.hidden;
+        a.IsCSMainActor = c.csMain;
+        EXPECT_EQ(a.GetLayer(), c.layer) << static_cast<int>(c.type);
+        a.Release();
+    }
+    OVActor* m = Arrive(100, EActorType::Monster, "hero");
+    m->IsHidden = true;
+    m->RefreshLayer();
+    EXPECT_EQ(m->ActorObject->GetLayer(), 18);
+    EXPECT_EQ(m->ShadowObject()->GetLayer(), 18);
+    m->NameHeight = 0.5f;
+    m->SetPos({1, 2, 3});
+    EXPECT_EQ(m->GetNamePos(), (engine::Vector3{1, 2 + m->Height + 0.5f, 3}));
+    // No floor: the height stays; a floor: the actor stands on it.
+    m->Update();
+    EXPECT_FLOAT_EQ(m->Pos().y, 2);
+    ovtest::FakeFloor::Install(std::make_shared<ovtest::FakeFloor>(20, 20, 0.75f, 1));
+    m->Update();
+    EXPECT_FLOAT_EQ(m->Pos().y, 0.75f);
+    EXPECT_FLOAT_EQ(m->TerrainY(), 0.75f);
+    EXPECT_FLOAT_EQ(m->ActorObject->GetTransform()->position().y, 0.75f);
+    ovtest::FakeFloor::Remove();
 }
 
 }  // namespace

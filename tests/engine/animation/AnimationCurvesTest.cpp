@@ -83,7 +83,8 @@ TEST_F(AnimationPoses, SampleRotationScaleAndTheObjectItself) {
     anim->AddClip(Clip("turn", 1,
                        {{"", CurveProperty::RotationY, AnimationCurve{{{0, s}}}},
                         {"", CurveProperty::RotationW, AnimationCurve{{{0, s}}}},
-                        Linear("arm", CurveProperty::ScaleZ, 1, 3, 1), {"missing/bone", CurveProperty::PositionX, AnimationCurve{{{0, 9}}}}}),
+                        Linear("arm", CurveProperty::ScaleZ, 1, 3, 1),
+                        {"missing/bone", CurveProperty::PositionX, AnimationCurve{{{0, 9}}}}}),
                   "turn");
     anim->Play("turn");
     anim->GetState("turn")->time = 0.5f;
@@ -117,8 +118,9 @@ TEST_F(AnimationPoses, AHalfWayCrossFadeBlendsAndTheFadedStateStops) {
 }
 
 TEST_F(AnimationPoses, AHigherLayerOverridesAndLeavesItsRemainingWeightBelow) {
-    anim->AddClip(Clip("low", 1, {{"arm", CurveProperty::PositionX, AnimationCurve{{{0, 1}}}},
-                                  {"arm", CurveProperty::PositionY, AnimationCurve{{{0, 1}}}}},
+    anim->AddClip(Clip("low", 1,
+                       {{"arm", CurveProperty::PositionX, AnimationCurve{{{0, 1}}}},
+                        {"arm", CurveProperty::PositionY, AnimationCurve{{{0, 1}}}}},
                        WrapMode::Loop),
                   "low");
     anim->AddClip(Clip("high", 1, {{"arm", CurveProperty::PositionX, AnimationCurve{{{0, 10}}}}}, WrapMode::Loop),
@@ -144,9 +146,9 @@ TEST_F(AnimationPoses, EachWrapModeAndNegativeSpeed) {
         float time;
     };
     const Case cases[] = {
-        {WrapMode::Once, 1.25f, 1, false, 0},          // stopped and rewound, last pose kept
-        {WrapMode::Default, 1.25f, 1, false, 0},       // the clip's mode, then the animation's: Once
-        {WrapMode::Loop, 1.25f, 0.25f, true, 1.25f},   // wraps
+        {WrapMode::Once, 1.25f, 1, false, 0},             // stopped and rewound, last pose kept
+        {WrapMode::Default, 1.25f, 1, false, 0},          // the clip's mode, then the animation's: Once
+        {WrapMode::Loop, 1.25f, 0.25f, true, 1.25f},      // wraps
         {WrapMode::PingPong, 1.25f, 0.75f, true, 1.25f},  // reflects
         {WrapMode::ClampForever, 1.25f, 1, true, 1.25f},  // holds, stays playing
     };
@@ -245,7 +247,8 @@ TEST_F(AnimationPoses, BundlesCarryCurvesAndRefuseBadOnes) {
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.curves);
         BundleWriter bw;
-        bw.AddObject({{"type", "animation"}, {"name", "x"}, {"length", 1}, {"curves", nlohmann::json::parse(c.curves)}});
+        bw.AddObject(
+            {{"type", "animation"}, {"name", "x"}, {"length", 1}, {"curves", nlohmann::json::parse(c.curves)}});
         std::string fault;
         EXPECT_FALSE(bw.Write(dir.Join("bad.bundle"), fault));
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
