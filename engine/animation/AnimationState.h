@@ -1,13 +1,17 @@
 #pragma once
 // One clip of a legacy Animation as it plays: its time, speed, layer, weight, wrap mode and
-// whether it plays (enabled).
+// whether it plays (enabled). A cross-fade moves the weight towards a target over a time.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/AnimationClip.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
+
+class Transform;
 
 class AnimationState {
 public:
@@ -22,19 +26,33 @@ public:
     float time = 0;  // seconds since the clip started (beyond the length for looping clips)
     float speed = 1;
     int layer = 0;
-    float weight = 1;
+    // Its share of its layer: 0 while stopped, 1 once played; a cross-fade moves it from where it is.
+    float weight = 0;
     bool enabled = false;                   // playing
     WrapMode wrapMode = WrapMode::Default;  // Default: the clip's, else the animation's
 
     // time / length; 0 for a clip of no length.
     float normalizedTime() const;
     void SetNormalizedTime(float t);
+    // The clip time the pose is taken at: the time wrapped, reflected or clamped by the mode.
+    float WrappedTime(WrapMode effective) const;
+    bool fading() const { return m_Fading; }
 
 private:
     friend class Animation;
     std::string m_Name;
     std::shared_ptr<AnimationClip> m_Clip;
     bool m_FiredStart = false;  // the events at time 0 of this play have fired
+    // Cross-fade: the weight moves to m_FadeTarget at m_FadeSpeed per second; a state fading to
+    // 0 stops when it gets there.
+    bool m_Fading = false;
+    float m_FadeTarget = 1;
+    float m_FadeSpeed = 0;
+    // The transforms the clip's curves drive, found on first use below the animated object
+    // (null where the path finds nothing); found again after a bound transform is gone.
+    std::vector<Ref<Transform>> m_Bound;  // one per curve; null where the path finds nothing
+    std::vector<bool> m_BoundFound;
+    bool m_BindingsMade = false;
 };
 
 }  // namespace engine

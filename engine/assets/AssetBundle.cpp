@@ -270,6 +270,21 @@ void AssetBundle::MakeObjects() {
                 for (auto& e : d["events"])
                     c->events.push_back({e["time"].get<float>(), e["function"].get<std::string>(), Text(e, "string"),
                                          Number(e, "float", 0), Integer(e, "int", 0)});
+            if (d.contains("curves"))
+                for (auto& j : d["curves"]) {
+                    ClipCurve curve;
+                    curve.path = Text(j, "path");
+                    AnimationClip::ParseCurveProperty(Text(j, "property"), curve.property);
+                    for (auto& k : j["keys"]) {
+                        Keyframe key{k[0].get<float>(), k[1].get<float>()};
+                        if (k.size() == 4) {
+                            key.inTangent = k[2].get<float>();
+                            key.outTangent = k[3].get<float>();
+                        }
+                        curve.curve.keys.push_back(key);
+                    }
+                    c->curves.push_back(std::move(curve));
+                }
             a = c;
         } else if (o.type == "audio") {
             auto c = std::make_shared<AudioClip>(o.name);

@@ -240,6 +240,26 @@ std::string CheckObject(const std::string& type, const json& o) {
                     return "the int of an event must be an integer within the range of int";
             }
         }
+        if (auto it = o.find("curves"); it != o.end()) {
+            if (!it->is_array()) return "curves must be a list";
+            for (auto& c : *it) {
+                if (!c.is_object()) return "every curve must be an object";
+                if (c.contains("path") && !c["path"].is_string()) return "the path of a curve must be a text";
+                CurveProperty prop;
+                if (!c.contains("property") || !c["property"].is_string() ||
+                    !AnimationClip::ParseCurveProperty(c["property"].get<std::string>(), prop))
+                    return "every curve needs a property such as localPosition.x";
+                auto keys = c.find("keys");
+                if (keys == c.end() || !keys->is_array() || keys->empty()) return "every curve needs a list of keys";
+                double last = -std::numeric_limits<double>::infinity();
+                for (auto& k : *keys) {
+                    if (!(IsNumberList(k, 2) || IsNumberList(k, 4)))
+                        return "a key is [time, value] or [time, value, inTangent, outTangent]";
+                    if (k[0].get<double>() < last) return "the keys of a curve must be in time order";
+                    last = k[0].get<double>();
+                }
+            }
+        }
     } else if (type == "audio") {
         if (!(e = number("length", true)).empty() || !(e = integer("channels", false, 1, kIntMax)).empty() ||
             !(e = integer("frequency", false, 1, kIntMax)).empty())

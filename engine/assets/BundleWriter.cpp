@@ -85,7 +85,8 @@ BundleWriter& BundleWriter::AddMesh(const std::string& name, const std::vector<s
 BundleWriter& BundleWriter::AddShader(const std::string& name) { return AddObject({{"type", "shader"}, {"name", name}}); }
 
 BundleWriter& BundleWriter::AddAnimationClip(const std::string& name, float length, WrapMode wrapMode,
-                                             const std::vector<AnimationEvent>& events) {
+                                             const std::vector<AnimationEvent>& events,
+                                             const std::vector<ClipCurve>& curves) {
     json evs = json::array();
     for (auto& e : events)
         evs.push_back({{"time", e.time},
@@ -93,11 +94,21 @@ BundleWriter& BundleWriter::AddAnimationClip(const std::string& name, float leng
                        {"string", e.stringParameter},
                        {"float", e.floatParameter},
                        {"int", e.intParameter}});
-    return AddObject({{"type", "animation"},
-                      {"name", name},
-                      {"length", length},
-                      {"wrapMode", AnimationClip::WrapModeName(wrapMode)},
-                      {"events", std::move(evs)}});
+    json entry{{"type", "animation"},
+               {"name", name},
+               {"length", length},
+               {"wrapMode", AnimationClip::WrapModeName(wrapMode)},
+               {"events", std::move(evs)}};
+    if (!curves.empty()) {
+        json list = json::array();
+        for (auto& c : curves) {
+            json keys = json::array();
+            for (auto& k : c.curve.keys) keys.push_back({k.time, k.value, k.inTangent, k.outTangent});
+            list.push_back({{"path", c.path}, {"property", AnimationClip::CurvePropertyName(c.property)}, {"keys", keys}});
+        }
+        entry["curves"] = std::move(list);
+    }
+    return AddObject(std::move(entry));
 }
 
 BundleWriter& BundleWriter::AddAudioClip(const std::string& name, float length, int channels, int frequency) {

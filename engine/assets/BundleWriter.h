@@ -35,7 +35,8 @@ public:
                               const nlohmann::json& properties = nlohmann::json::object());
     BundleWriter& AddShader(const std::string& name);
     BundleWriter& AddAnimationClip(const std::string& name, float length, WrapMode wrapMode = WrapMode::Default,
-                                   const std::vector<AnimationEvent>& events = {});
+                                   const std::vector<AnimationEvent>& events = {},
+                                   const std::vector<ClipCurve>& curves = {});
     BundleWriter& AddAudioClip(const std::string& name, float length, int channels = 2, int frequency = 44100);
     // subMeshes: index lists into vertices; bindposes: the number of bones the mesh is skinned to.
     BundleWriter& AddMesh(const std::string& name, const std::vector<std::array<float, 3>>& vertices,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/animation/Animation.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Component.h"
@@ -207,6 +208,7 @@ void Engine::Step(float dt) {
     BehaviourPass(Behaviour::kUpdate, "Update", [](Behaviour* b) { b->Update(); });
     m_Routines.ResumeFramePass();
     TweenService::Instance().Step(Time::deltaTime());
+    Animation::StepAll(Time::deltaTime());  // clip times, cross-fades, events and poses
     BehaviourPass(Behaviour::kLateUpdate, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
     m_Routines.ResumeEndOfFramePass();
     ProcessDestroys();

@@ -1,48 +1,233 @@
 #pragma once
-// A full actor: the actor base plus its event queue and state table, its life flag and the
-// per-frame behaviour steps (events, states, then the base's model and placement). The rest of
-// its lifecycle comes with the full actor's own work.
+// A full actor: the actor base plus its event queue and state table, its life flag, its model
+// set-up (collider radius, rigid body, stride, attack timings, birth, death or idle at arrival,
+// blob shadow) and the per-frame, after-frame and physics steps in their fixed order. Movement,
+// mounts, hugging, colours and effects are entry points here that their own work fills in.
+//
+// Reset keeps what a pooled actor carries into its next use (the script handle, the load
+// callbacks, the birth and idle settings, the shadow and selection permissions, the anchor
+// heights, the cutscene flags, the stored script values and the last safe position); Release
+// frees the script handle.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "actors/OVActorBase.h"
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Color.h"
 
 class OVEventBase;
 
 class OVActor : public OVActorBase {
 public:
     enum class EActorState : std::int32_t { Normal = 0, Dead = 1 };
+    enum class EScaleState : std::int32_t { None = 0, Change = 1, Restore = 2 };
+    using OnObjectLoaded = std::function<void(OVActor*)>;
+
+    static constexpr float m_DefaultMoveSpeed = 1.5f;
+    static constexpr float m_DefaultMoveStep = 2;
+    static constexpr float ScaleTime = 0.5f;
 
     OVActor();
     ~OVActor() override;
 
+    // ---- fields (defaults as Init leaves them) ----
+    std::int32_t m_CurPickUpObj = 0;
+    bool HasMountSpecialAction = false;
+    engine::Ref<engine::Transform> ActorCarryPoint;
+    std::string MountPoint;
+    std::string MountSpecialAction;
+    std::int32_t SpecialActionEffectID = 0;
+    std::int32_t SpecialActionEffectInstanceID = 0;
+    std::uint32_t MountDriverId = 0;
+    std::vector<std::uint32_t> PassengerIdList;
+    std::uint32_t PassengerId = 0;
+    std::string PassengerMountPoint;
+    std::string PassengerMountAction;
+    std::vector<engine::Ref<engine::Renderer>> Renderers;
+    std::int32_t SpecialEffectType = 0;
+    engine::Color SpecialEffectColor = engine::Color::Clear();
+    std::vector<engine::Ref<engine::Transform>> HitPoints;
+    float ColliderRadius = 0;
+    float MoveSpeed = m_DefaultMoveSpeed;
+    float MoveStep = m_DefaultMoveStep;
+    bool NeedUpdateY = true;
+    std::uint16_t Profession = 0;
+    std::int32_t Sex = 0;
+    engine::Color SkinColor = engine::Color::White();
     bool Dead = false;
+    std::int64_t HP = 0;
+    std::int64_t HPMax = 0;
+    float HPLatestUpdateTime = -1000;
+    bool IsLocal = false;
+    bool IsHidden = false;
+    bool IsHiddenByHugged = false;
+    float Transparency = 1;
+    bool IsCSActor = false;
+    bool IsCSMainActor = false;
+    engine::Ref<engine::Animation> ActorMountAnimation;
+    std::string ActorMountActionName;
+    engine::Ref<engine::Animation> ActorCarryAnimation;
+    std::string ActorCfgFile;
+    std::string BornAnim;
+    std::int32_t BornEffect = 0;
+    bool NeedBorn = false;
     bool CanShowSelect = true;
     // Set by cutscenes, whose actors skip the behaviour steps.
     bool DrivenByCutScene = false;
-    // The character's sex as the scripts set it (cutscenes choose their models by it).
-    std::int32_t Sex = 0;
+    float NameHeight = 0;
+    float HitHeight = 0;
+    std::int32_t RaisedObject = 0;
+    std::int32_t WeaponEffectID = 0;
+    std::int32_t LeftWeaponEffectID = 0;
+    std::int32_t RunEffectID = 0;
+    engine::Vector3 ShakeOffset;
+    bool Movable = true;
+    float EffecScale = 0;
+    float FlyHeight = 0;
+    bool NeedShadow = false;
+    engine::Vector3 flyHeightVec;
+    engine::Vector3 eulerAngleVec;
+    std::uint32_t HuggingActorID = 0;
+    std::uint32_t HuggedByActorID = 0;
+    bool IsOnWater = false;
 
     OVActorEvents* GetEvents() const { return m_Events.get(); }
     OVActorStates* GetStates() const { return m_States.get(); }
+    OVActorEvents* ActorEvents() const { return m_Events.get(); }
+    OVActorStates* ActorStates() const { return m_States.get(); }
 
+    // ---- lifecycle ----
+    void Init() override;
+    void InitModel() override;
+    void Release() override;
+    void Reset() override;
+    void ResetManager() override;
+    void ResetModel() override;
+    void ResetMount();
+    void SetShield(bool bShield);
+
+    // ---- per-frame steps ----
+    void Update() override;
+    void LateUpdate() override;
+    virtual void FixedUpdate() {}
+
+    // ---- model arrival ----
+    void LoadedAction(const AssetObject& obj, const std::string& name, AssetType assetType) override;
+    void RefreshBaseObject() override;
+    void RefreshAvatarObject() override;
+    virtual void OnObjectLoad();
+    virtual void OnMountObjectLoaded();
+    void RegisterOnObjectLoadedEventHandler(OnObjectLoaded handler) { m_OnObjectLoaded = std::move(handler); }
+    void RegisterOnObjectMountEventHandler(OnObjectLoaded handler) { m_OnMountObjectLoaded = std::move(handler); }
+    bool IsActorLoaded() const;
+
+    // ---- events and state queries ----
     // Sets the event's actor and queues it for the next update.
     void PushEvent(OVEventBase* e);
+    bool PushDeadEvent(std::uint32_t attackerID, std::int32_t skillID, const std::string& changedModel, bool bForce);
+    void PushReliveEvent();
+    bool IsState(OVStateBase::EStateType type) const { return m_States && m_States->IsWorking(type); }
+    bool IsIdle() const { return IsState(OVStateBase::EStateType_Idle); }
+    bool IsMoving() const { return IsState(OVStateBase::EStateType_Move); }
+    bool IsDead() const override { return IsState(OVStateBase::EStateType_Dead); }
+    bool IsClimb() const { return IsState(OVStateBase::EStateType_Climb); }
+    bool IsJumping() const { return IsState(OVStateBase::EStateType_Jump); }
+    bool IsSpecialMove() const { return IsState(OVStateBase::EStateType_SpecialMove); }
+    bool IsFastMove() const;
+    bool IsAIIdle() const;
 
-    bool IsDead() const override { return Dead; }
-    void Update() override;
-    virtual void FixedUpdate() {}
-    void Reset() override;
-    void Release() override;
+    // ---- other operations ----
+    // The script handle: made on first request, the same number while the actor lives (also
+    // across pool resets), freed by Release.
+    std::intptr_t GetLuaIntPtr();
+    std::int32_t LuaHandle() const { return m_luaHandle; }
+    void SetIsFighting(bool f) override;
+    virtual bool Dying() const { return m_Dying; }
+    virtual void SetDying(bool d) { m_Dying = d; }
+    void SetIdleAnim(const std::string& idleAnim) override;
+    void SetBornAnim(const std::string& bornAnim) { BornAnim = bornAnim; }
+    bool CanShowShadow() const { return m_CanShowShadow; }
+    void SetCanShowShadow(bool can) { m_CanShowShadow = can; }
+    // The local player carrying an object (its own work overrides it).
+    virtual bool isCarryingObj() const { return false; }
+    virtual void RefreshProperty() {}
+    virtual bool NeedForcePlayEffect() const { return false; }
+    virtual void UpdateClimb() {}
+    virtual void AttachActorOnMount() {}
+    virtual void UnMount();
 
+    // ---- movement and presentation entry points ----
+    // Puts the actor on the terrain height at its x and z; keeps it while no height is known.
+    virtual void UpdateY(bool bForce);
     void StopJump();
-    // Puts the actor on the terrain height at its x and z; nothing while no height is known.
-    void UpdateY(bool force);
+    void UpdatePosAndFace(bool force) override;
+    std::int32_t GetLayer() const override;
+    void RefreshLayer();
+    void HideActorByLayer(bool hide) override;
+    void UpdateHeight();
+    engine::Vector3 GetNamePos() const override;
+    void SetScaleImmediate(float scale) override;
+    void ChangeDyeColor(int index, const engine::Color& color);
+    void ChangeRimColor(const engine::Color& color);
+    void UpdateTransparency() {}
+    // A channel cell under the actor (the channel work fills it in; counted for tests).
+    virtual void CheckChannel() { ++m_CheckChannelCount; }
+    // The map-cell check of the per-frame step (also for tests).
+    void CheckVoxelPos();
+
+    // ---- read-only state for the owners and tests ----
+    engine::Rigidbody* rigidbody() const { return m_rigidbody.Get(); }
+    engine::GameObject* ShadowObject() const { return m_ShadowObject.Get(); }
+    float ConfigMoveStep() const { return m_ConfigMoveStep; }
+    const engine::Vector3& LastVoxelPos() const { return m_LastVoxelPos; }
+    const engine::Vector3& LastSafeVoxelPos() const { return m_LastSafeVoxelPos; }
+    void SetLastSafeVoxelPos(const engine::Vector3& p) { m_LastSafeVoxelPos = p; }
+    float TerrainY() const { return m_TerrainY; }
+    const std::array<engine::Color, 3>& DyeColors() const { return m_DyeColor; }
+    int CheckChannelCount() const { return m_CheckChannelCount; }
+
+protected:
+    std::int32_t m_luaHandle = 0;
+    OnObjectLoaded m_OnObjectLoaded;
+    OnObjectLoaded m_OnMountObjectLoaded;
+    std::uint32_t m_LoadMountTaskId = 0;
+    std::string m_MountModelFile;
+    float m_MountScale = 1;
+    float m_ConfigMoveStep = m_DefaultMoveStep;
+    std::array<engine::Color, 3> m_DyeColor{engine::Color::Clear(), engine::Color::Clear(), engine::Color::Clear()};
+    engine::Color m_RimColor = engine::Color::Clear();
+    bool m_SetRimColor = false;
+    engine::Vector3 m_LastVoxelPos;
+    engine::Vector3 m_LastSafeVoxelPos;
+    bool m_bPosDirty = false;
+    bool m_bDirDirty = false;
+    bool m_Dying = false;
+    engine::Ref<engine::Rigidbody> m_rigidbody;
+    bool m_CanShowShadow = true;
+    float m_ScaleBeginTime = 0;
+    float m_UpdateScale = 1;
+    float m_LastUpdateScale = 0;
+    std::int32_t m_WeaponEffectInstanceID = 0;
+    std::int32_t m_LeftWeaponEffectInstanceID = 0;
+    EScaleState m_ScaleState = EScaleState::None;
+    float m_CurFlyHeight = 0;
+    float m_TerrainY = 0;
+    engine::Ref<engine::GameObject> m_ShadowObject;
+    float m_fRunEffectDuration = 0.4f;
+    std::int32_t m_WalkWaterEffectInstanceID = -1;
+    std::int32_t m_StandWaterEffectInstanceID = -1;
+    int m_CheckChannelCount = 0;
 
 private:
+    void ReleaseLuaHandle();
+
     std::unique_ptr<OVActorEvents> m_Events;
     std::unique_ptr<OVActorStates> m_States;
 };

@@ -102,6 +102,7 @@ TEST_F(ModelLoad, EmptyModelFileKeepsLoadingAndShieldArmsNothing) {
     EXPECT_TRUE(actor.Loading);
     EXPECT_EQ(actor.LoadTaskId(), 0u);
     OVActorNPC shielded;
+    shielded.ResetModel();  // a full actor's construction arms a load already (its Init ends in InitModel)
     shielded.IsShield = true;
     shielded.InitModel();
     EXPECT_FALSE(shielded.NeedLoadModel());

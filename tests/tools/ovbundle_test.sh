@@ -73,6 +73,17 @@ JSON
 sed -i 's/\[2, 1, 0\]/[2, 1, 3]/' "$work/part/manifest.json"
 "$tool" pack "$work/part" "$work/badmesh.bundle" 2> "$work/err.out" && fail "packed a mesh index past its vertices"
 grep -q "every sub-mesh index must name one of the 3 vertices" "$work/err.out" || fail "mesh index message: $(cat "$work/err.out")"
+# Animation clips carry curves; keys out of time order are refused with the fault.
+cat > "$work/src/manifest.json" <<'JSON'
+{"format": "ovbundle", "version": 1, "name": "anim/hero_wave.bundle", "objects": [
+  {"type": "animation", "name": "wave", "length": 1, "wrapMode": "Loop",
+   "curves": [{"path": "arm", "property": "localRotation.z", "keys": [[0, 0], [0.5, 0.3, 1, 1], [1, 0]]}]}]}
+JSON
+"$tool" pack "$work/src" "$work/wave.bundle" > "$work/pack.out" || fail "pack with curves failed: $(cat "$work/pack.out")"
+[ "$("$tool" list "$work/wave.bundle")" = $'bundle anim/hero_wave.bundle\nanimation wave' ] || fail "curves list"
+sed -i 's/\[1, 0\]/[0.25, 0]/' "$work/src/manifest.json"
+"$tool" pack "$work/src" "$work/bad.bundle" 2> "$work/err.out" && fail "packed keys out of order"
+grep -q "the keys of a curve must be in time order" "$work/err.out" || fail "curve message: $(cat "$work/err.out")"
 
 "$tool" frobnicate > /dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown command did not exit 2"
