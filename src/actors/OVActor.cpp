@@ -404,8 +404,10 @@ void OVActor::RefreshAvatarObject() {
             smr->receiveShadows = false;
         }
     RefreshLayer();
-    // Transparency, special colours, add colours, rim and weapon effects come with the
-    // presentation work.
+    // Transparency and special colours come with the presentation work.
+    ClearAddColorForRefreshAvatar();
+    OVActorBase::RefreshAvatarObject();
+    // The weapon effects start again with the presentation work.
 }
 
 void OVActor::OnObjectLoad() {

@@ -113,7 +113,9 @@ TEST_F(ActorColor, ClearingAnEmptyStackStillPaintsBlackAndADeadActorTakesNoTint)
     a->SetColor("_AddColor", kRed);
     actor.ClearAddColor();
     ExpectColor(Add(), kBlack);
-    actor.Dead = true;
+    ASSERT_TRUE(actor.PushDeadEvent(0, 0, "", true));
+    actor.Update();
+    ASSERT_TRUE(actor.IsDead());
     EXPECT_EQ(actor.SetAddColor(kRed, 1, 0), 0);
     actor.StartRimColorFlash(kRed, 1, 1, 1, 1);
     EXPECT_FALSE(actor.FlashingRimColor());
@@ -193,14 +195,16 @@ TEST_F(ActorColor, ARendererWhoseFirstMaterialLacksThePropertyRestoresTheSecond)
 }
 
 TEST_F(ActorColor, OverridesOutliveANewModelWhoseOwnValuesBecomeThePriorOnes) {
-    actor.SetMaterialColor("_AddColor", kRed);
+    // "_RimColor": the refresh paints "_AddColor" black before the overrides come back, so an
+    // override of the add colour would remember black.
+    actor.SetMaterialColor("_RimColor", kRed);
     auto fresh = MakeMaterial(actorShader);
-    fresh->SetColor("_AddColor", kGreen);
+    fresh->SetColor("_RimColor", kGreen);
     smr->SetSharedMaterials({fresh});
     actor.RefreshAvatarObject();
-    ExpectColor(fresh->GetColor("_AddColor"), kRed);
+    ExpectColor(fresh->GetColor("_RimColor"), kRed);
     actor.ClearMaterialProperty();
-    ExpectColor(fresh->GetColor("_AddColor"), kGreen);
+    ExpectColor(fresh->GetColor("_RimColor"), kGreen);
     EXPECT_TRUE(actor.MaterialColor().empty());
 }
 

@@ -9,6 +9,9 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "camera/OVCameraShakeManager.h"
+#include "engine/animation/Animation.h"
+#include "engine/assets/AnimationClip.h"
+#include "engine/scene/GameObject.h"
 #include "tests/effects/EffectTestSupport.h"
 #include "tests/support/FakeFloor.h"
 
@@ -122,9 +125,17 @@ TEST_F(LuaEffects, TestEffectPlaysOnAKnownActorOnly) {
     EXPECT_EQ(M().CurrentEffectCount(), 0);
     OVActor* a = OVActorManager::Instance().AddActor(5, EActorType::Player, OVActor::EActorState::Normal);
     a->SetPos({1, 2, 3});
-    EXPECT_EQ(Eval("CS_TestEffect(5, 6, 'attack', 102)"), "1");
+    // A model with an "attack" clip, so the played clip shows on its animation.
+    engine::GameObject* model = engine::GameObject::Create("m");
+    auto* anim = model->AddComponent<engine::Animation>();
+    auto clip = std::make_shared<engine::AnimationClip>("attack");
+    clip->length = 1;
+    anim->AddClip(clip, "attack");
+    a->ActorObject = model;
     ASSERT_NE(a->ActorAnimation, nullptr);
-    EXPECT_EQ(a->ActorAnimation->CurrentAnimation(), "attack");
+    a->ActorAnimation->SetAnimation(a);
+    EXPECT_EQ(Eval("CS_TestEffect(5, 6, 'attack', 102)"), "1");
+    EXPECT_TRUE(anim->IsPlaying("attack"));
     const OVEffect* e = M().GetEffect(1);
     EXPECT_EQ(e->CasterId, 5u);
     EXPECT_EQ(e->TargetId, 6u);
