@@ -89,7 +89,7 @@ void BM_BarePoseMath(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePoseMath);
 
-const engine::Ray kRay{{-40, 1, 0}, {0, 0.02f, 1}};  // along the first column of the lattice
+const engine::Ray kRay{{-40, 0, 0}, {0, 0, 1}};  // along the first row of the lattice
 
 void BM_PhysicsRaycast(benchmark::State& state) {
     BuildScene();
