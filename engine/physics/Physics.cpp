@@ -60,7 +60,7 @@ struct Entry {
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
-    bool seen = false;
+    std::uint64_t seen = 0;  // the generation of the update that last met it
 
     // The world point is inside this convex collider (meshes: never).
     bool Contains(const Vector3& world) const {
@@ -95,6 +95,9 @@ struct World {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::unordered_map<int, std::unique_ptr<Entry>> entries;
     Physics::MeshSource meshSource;
+    std::uint64_t generation = 0;
+    std::size_t seenCount = 0;
+    std::vector<Entry*> changed;
 
     ~World() {
         for (auto& [id, e] : entries)
@@ -266,7 +269,8 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed) {
         fresh = true;
     }
     Entry& e = *slot;
-    e.seen = true;
+    if (e.seen != w.generation) ++w.seenCount;
+    e.seen = w.generation;
     e.layer = c.GetGameObject()->GetLayer();
     bool moved = fresh;
     if (!(e.key == key)) {
@@ -289,28 +293,41 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed) {
     }
 }
 
+// Every enabled collider below go (inclusive), active objects only; no allocation.
+void Walk(World& w, GameObject* go, std::vector<Entry*>& changed) {
+    go->ForEachComponent<Collider>([&](Collider* c) {
+        if (c->enabled) SyncCollider(w, *c, changed);
+    });
+    Transform* t = go->GetTransform();
+    for (int i = 0, n = t->childCount(); i < n; ++i) {
+        GameObject* child = t->GetChild(i)->GetGameObject();
+        if (child->ActiveSelf()) Walk(w, child, changed);
+    }
+}
+
 void Sync(World& w) {
-    for (auto& [id, e] : w.entries) e->seen = false;
-    std::vector<Entry*> changed;
+    ++w.generation;
+    w.seenCount = 0;
+    w.changed.clear();
     auto visitScene = [&](const Scene& scene) {
         if (!scene.IsLoaded()) return;
-        for (GameObject* root : scene.GetRootGameObjects()) {
-            if (!root || !root->ActiveSelf()) continue;
-            for (Collider* c : root->GetComponentsInChildren<Collider>(false))
-                if (c->enabled) SyncCollider(w, *c, changed);
-        }
+        for (GameObject* root : scene.GetRootGameObjects())
+            if (root && root->ActiveSelf()) Walk(w, root, w.changed);
     };
     for (int i = 0; i < SceneManager::sceneCount(); ++i) visitScene(SceneManager::GetSceneAt(i));
     if (const Scene* keep = SceneManager::GetDontDestroyOnLoadScene()) visitScene(*keep);
-    for (auto it = w.entries.begin(); it != w.entries.end();) {
-        if (!it->second->seen) {
-            if (it->second->object) w.world.removeCollisionObject(it->second->object.get());
-            it = w.entries.erase(it);
-        } else {
-            ++it;
+    // Colliders not met this time (disabled, inactive, destroyed) leave the world.
+    if (w.seenCount != w.entries.size()) {
+        for (auto it = w.entries.begin(); it != w.entries.end();) {
+            if (it->second->seen != w.generation) {
+                if (it->second->object) w.world.removeCollisionObject(it->second->object.get());
+                it = w.entries.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    for (Entry* e : changed) w.world.updateSingleAabb(e->object.get());
+    for (Entry* e : w.changed) w.world.updateSingleAabb(e->object.get());
 }
 
 // Collects hits of colliders in the mask whose shapes the ray does not start inside.
