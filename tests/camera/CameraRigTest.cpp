@@ -13,6 +13,8 @@
 #include "camera/OVCameraManager.h"
 #include "core/OVDefine.h"
 #include "core/OVInternalConfig.h"
+#include "core/OVLog.h"
+#include "core/OVLogManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/assets/AnimationClip.h"
 #include "engine/audio/AudioListener.h"
@@ -594,6 +596,56 @@ TEST_F(CameraRig, NonlinearBackDistanceOutsideItsMode) {
     EXPECT_FALSE(Cam().CanMoveActor());
     EXPECT_NEAR(Cam().GetNonlinearBackMoveDistance(), 0, 1e-3f) << "back to the beginning: where it is";
     EXPECT_EQ(Cam().Aperture, 2);
+}
+
+// Log lines as they are written.
+class CaptureLog : public OVLog {
+public:
+    bool Init() override { return true; }
+    void Release() override {}
+    void Log(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST(CameraRigMissing, AMissingAttachPointIsLoggedOnceAndPosesNothing) {
+    engine::Engine::Instance().Reset();
+    auto sink = std::make_shared<CaptureLog>();
+    OVLogManager::Instance().AddLog(sink);
+    auto* main = GameObject::Create("MainCamera");
+    main->AddComponent<engine::Camera>();
+    main->GetTransform()->SetPosition({1, 2, 3});
+    OVActorMain::Instance().ActorObject = GameObject::Create("player");
+    Cam().ResetForTests();
+    Cam().Init();
+    Cam().RefreshCamera();
+    engine::Engine::Instance().Step(0.1f);
+    Cam().Update();
+    Cam().SetCameraMode(Mode::Fixed);
+    Cam().SetCameraMode(Mode::Follow);
+    ExpectNear(main->GetTransform()->position(), {1, 2, 3});
+    int missing = 0;
+    for (const std::string& line : sink->lines) missing += line.find("CameraAttachPoint") != std::string::npos;
+    EXPECT_EQ(missing, 1);
+    OVActorMain::Instance().ActorObject = nullptr;
+    Cam().ResetForTests();
+}
+
+TEST_F(CameraRig, TwoPointWithoutItsActorsReturnsToFollowAndRevertGlidesBack) {
+    Frame(0.1f);
+    Cam().BeginTwoPoint(501, 502, {0, 1, 0}, {0, 1, 0}, 3, 4, 90, 1, 20, 0.1f);
+    EXPECT_EQ(Cam().GetCameraMode(), 7);
+    Frame(0.1f);
+    EXPECT_EQ(Cam().GetCameraMode(), 1) << "unknown actors end the shot";
+
+    const Vector3 before = CamPos();
+    Cam().BeginTwoPoint(501, 502, {}, {}, 3, 4, 90, 1, 20, 0.1f);
+    Cam().RevertTwoPoint();
+    main->GetTransform()->SetPosition(before + Vector3{2, 0, 0});
+    Frame(0.1f);
+    EXPECT_LT(Vector3::Distance(CamPos(), before), 2.0f) << "gliding back to the remembered offset";
+    for (int i = 0; i < 100 && Cam().GetCameraMode() == 7; ++i) Frame(0.1f);
+    EXPECT_EQ(Cam().GetCameraMode(), 1);
+    EXPECT_LT(Vector3::Distance(CamPos(), before), 0.5f);
 }
 
 }  // namespace
