@@ -43,6 +43,7 @@ const char* PlayerUsage() {
            "  --seed N                 seed of the random numbers (default: from the clock, logged)\n"
            "  --scene-dump FRAME:FILE  after frame FRAME write the scene graph as JSON to FILE\n"
            "                           (repeatable)\n"
+           "  --local-player X,Y,Z     the local player stands at that point with a model object\n"
            "  --help                   this text\n";
 }
 
@@ -114,6 +115,26 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 return false;
             }
             out->seed = n;
+        } else if (a == "--local-player") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            std::array<float, 3> at{};
+            std::size_t from = 0;
+            bool ok = true;
+            for (int k = 0; k < 3 && ok; ++k) {
+                const std::size_t comma = k < 2 ? v.find(',', from) : v.size();
+                if (comma == std::string::npos) {
+                    ok = false;
+                    break;
+                }
+                auto [p, ec] = std::from_chars(v.data() + from, v.data() + comma, at[static_cast<std::size_t>(k)]);
+                ok = ec == std::errc() && p == v.data() + comma && std::isfinite(at[static_cast<std::size_t>(k)]);
+                from = comma + 1;
+            }
+            if (!ok) {
+                *error = "--local-player needs three numbers X,Y,Z, not '" + v + "'";
+                return false;
+            }
+            out->localPlayer = at;
         } else if (a == "--scene-dump") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             engine::SceneDumpRequest request;

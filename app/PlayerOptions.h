@@ -1,6 +1,7 @@
 #pragma once
 // Command-line options of the host program.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct PlayerOptions {
     std::optional<int> seed;
     // Scene dumps to write after given frames (--scene-dump FRAME:FILE, repeatable).
     std::vector<engine::SceneDumpRequest> sceneDumps;
+    // The local player stands at this point with a plain model object (--local-player X,Y,Z).
+    std::optional<std::array<float, 3>> localPlayer;
     bool help = false;
 };
 

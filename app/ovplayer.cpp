@@ -9,9 +9,11 @@
 #include <string_view>
 #include <thread>
 
+#include "actors/OVActorMain.h"
 #include "app/PlayerOptions.h"
 #include "core/GameInterface.h"
 #include "core/OVDefaultLog.h"
+#include "core/OVDefine.h"
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
 #include "engine/animation/AnimationComponentTypes.h"
@@ -179,6 +181,16 @@ int main(int argc, char** argv) {
     // The first scene holds the cameras, canvases and event system the client expects.
     OVFirstScene::EnsureBuilt();
     Splash::BuildInScene(1.0f, true);
+    if (options.localPlayer) {
+        // A model object kept across scene loads stands for the local player's model.
+        const auto& [x, y, z] = *options.localPlayer;
+        engine::GameObject* model = engine::GameObject::Create("LocalPlayerModel");
+        engine::Object::DontDestroyOnLoad(model);
+        model->SetLayer(OVDefine::LayerActorMain);
+        model->GetTransform()->SetPosition({x, y, z});
+        OVActorMain::Instance().ActorObject = model;
+        OVActorMain::Instance().SetPos({x, y, z});
+    }
     engine::GameObject* entry = engine::GameObject::Create(GameInterface::ObjectName);
     entry->AddComponent<GameInterface>();
 

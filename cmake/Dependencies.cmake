@@ -10,6 +10,13 @@ pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
+# Bullet's collision layer only (ray and shape queries; no dynamics). Its .pc file lists the
+# dynamics and soft-body libraries too, so the two needed ones are linked by name.
+pkg_check_modules(BULLET REQUIRED bullet)
+add_library(ov_bullet INTERFACE)
+target_include_directories(ov_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(ov_bullet INTERFACE BulletCollision LinearMath)
+
 # The interpreter: LuaJIT by default, or Debian's Lua 5.1 built as C++, so the
 # host stays on the plain 5.1 API.
 add_library(ov_lua INTERFACE)

@@ -18,13 +18,27 @@ public:
     std::string format = "RGBA32";
     std::vector<std::uint8_t> pixels;  // empty when the bundle carries none
 
+    bool mipChain = true;
     // Bytes per pixel of the format (4 for an unknown one).
     int BytesPerPixel() const;
+
+    // Copies the rectangle (pixels from the bottom left) of the active render texture into
+    // this texture at (destX, destY), in this texture's format (RGB24, RGBA32 or ARGB32; other
+    // formats are refused with a log line). Parts outside either texture are skipped; without
+    // an active render texture nothing is read. Pixels the render texture never got read as
+    // transparent black.
+    void ReadPixels(float x, float y, float width, float height, int destX, int destY);
+    // Uploads the pixels (counted: nothing is on a device here).
+    void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+    int applyCount() const { return m_ApplyCount; }
 
 protected:
     std::shared_ptr<Asset> CloneAsset() const override;
     // The texture's memory as the device holds it: every pixel, whether or not the bundle carried them.
     std::int64_t PayloadSize() const override;
+
+private:
+    int m_ApplyCount = 0;
 };
 
 }  // namespace engine

@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "engine/ui/FieldJson.h"
+
 namespace engine {
 
 namespace {
+
+// The listener travels in bundles whenever this layer is linked in.
+const bool s_registered = (fieldjson::FieldTable<AudioListener>().Enabled().Register("AudioListener"), true);
 
 struct ListenerState {
     float volume = 1.0f;

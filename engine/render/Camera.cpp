@@ -40,6 +40,34 @@ Vector3 Normalised(const Vector3& v) {
 
 }  // namespace
 
+namespace {
+std::vector<Ref<Camera>>& Created() {
+    static std::vector<Ref<Camera>> s_cameras;
+    return s_cameras;
+}
+}  // namespace
+
+Camera::Camera() {
+    auto& list = Created();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<Camera>& c) { return !c; }), list.end());
+    list.push_back(Ref<Camera>(this));
+}
+
+std::vector<Camera*> Camera::GetCamerasOnActiveObjects() {
+    std::vector<Camera*> out;
+    for (auto& c : Created())
+        if (Camera* cam = c.Get(); cam && cam->GetGameObject() && cam->GetGameObject()->ActiveInHierarchy())
+            out.push_back(cam);
+    return out;
+}
+
+void Camera::Render() {
+    ++m_RenderCount;
+    m_LastRenderTarget = targetTexture;
+    if (std::shared_ptr<RenderTexture> target = targetTexture ? targetTexture : RenderTexture::active())
+        target->Fill(backgroundColor);
+}
+
 void Camera::OnEnable() {
     Forget(this);
     Enabled().push_back(Ref<Camera>(this));

@@ -8,6 +8,7 @@
 // origin bottom left, z the distance in front of the camera along its forward axis. Viewport
 // points are the same normalised to 0..1 over the camera's viewport rectangle.
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -24,13 +25,15 @@ enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4
 
 class Camera : public Behaviour {
 public:
-    Camera() = default;
+    Camera();
 
     // The first enabled camera (active and enabled) tagged "MainCamera", or null.
     static Camera* main();
     // Enabled cameras, in ascending depth (equal depths in the order they were enabled).
     static std::vector<Camera*> allCameras();
     static int allCamerasCount();
+    // Every camera whose object is active in the hierarchy, enabled or not, in creation order.
+    static std::vector<Camera*> GetCamerasOnActiveObjects();
 
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
@@ -43,6 +46,9 @@ public:
     Color backgroundColor{0.192f, 0.302f, 0.475f, 0};
     Rect rect{0, 0, 1, 1};  // normalised viewport rectangle
     std::shared_ptr<RenderTexture> targetTexture;
+    // Per layer: objects farther than this are not drawn; 0 uses the far plane.
+    std::array<float, 32> layerCullDistances{};
+    bool useOcclusionCulling = true;
 
     // Width over height of the pixel rectangle, unless set.
     float aspect() const;
@@ -67,12 +73,10 @@ public:
     // Whether the layer is in the culling mask.
     bool Culls(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0; }
 
-    // Counts render requests (nothing is drawn): how often code asked this camera to render, and
-    // the target texture it had at the last one (null: the screen).
-    void Render() {
-        ++m_RenderCount;
-        m_LastRenderTarget = targetTexture;
-    }
+    // Counts render requests and clears what it draws into (nothing else is drawn): its target
+    // texture, else the active render texture, is filled with the background colour. Remembers
+    // the target texture it had (null: the screen).
+    void Render();
     int renderCount() const { return m_RenderCount; }
     std::shared_ptr<RenderTexture> lastRenderTarget() const { return m_LastRenderTarget.lock(); }
 

@@ -181,4 +181,33 @@ int RenderTexture::ReleaseIdleTemporaries() {
     return released;
 }
 
+namespace {
+std::shared_ptr<RenderTexture>& ActiveSlot() {
+    static std::shared_ptr<RenderTexture> s_active;
+    return s_active;
+}
+std::uint8_t ToByte(float v) {
+    const float c = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+}
+}  // namespace
+
+void RenderTexture::Fill(const Color& color) {
+    if (m_Width <= 0 || m_Height <= 0) return;
+    const std::uint8_t px[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    m_Pixels.resize(static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height) * 4);
+    for (std::size_t i = 0; i < m_Pixels.size(); i += 4)
+        std::copy(px, px + 4, m_Pixels.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+Color RenderTexture::GetPixel(int x, int y) const {
+    if (m_Pixels.empty() || x < 0 || y < 0 || x >= m_Width || y >= m_Height) return {0, 0, 0, 0};
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) + static_cast<std::size_t>(x)) * 4;
+    return {m_Pixels[at] / 255.0f, m_Pixels[at + 1] / 255.0f, m_Pixels[at + 2] / 255.0f, m_Pixels[at + 3] / 255.0f};
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::active() { return ActiveSlot(); }
+void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) { ActiveSlot() = std::move(texture); }
+
 }  // namespace engine

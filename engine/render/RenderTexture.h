@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/render/Color.h"
 
 namespace engine {
 
@@ -56,6 +58,17 @@ public:
     // Bytes per pixel of the colour format plus the depth buffer's.
     int BytesPerPixel() const;
 
+    // The colour a camera cleared it to, as 8-bit RGBA rows from the bottom; empty until then.
+    const std::vector<std::uint8_t>& colorPixels() const { return m_Pixels; }
+    void Fill(const Color& color);
+    // The pixel at (x, y) from the bottom left; transparent black outside or before any fill.
+    Color GetPixel(int x, int y) const;
+
+    // The texture rendering and ReadPixels use when a camera has no target of its own; null is
+    // the screen.
+    static std::shared_ptr<RenderTexture> active();
+    static void SetActive(std::shared_ptr<RenderTexture> texture);
+
     // Lends a texture of that description from the pool (created); null (logged) for a size that
     // is not positive. Anti-aliasing other than 1, 2, 4 or 8 is logged and taken as 1.
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depthBuffer = 0,
@@ -82,6 +95,7 @@ private:
     RenderTextureFormat m_Format;
     int m_AntiAliasing = 1;
     bool m_Created = false;
+    std::vector<std::uint8_t> m_Pixels;
 };
 
 }  // namespace engine

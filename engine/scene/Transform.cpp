@@ -127,6 +127,12 @@ void Transform::SetRotation(const Quaternion& world) {
     m_LocalRotation = m_Parent ? Quaternion::Inverse(m_Parent->rotation()) * world : world;
 }
 
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+    const Vector3 forward = worldPosition - position();
+    if (forward.magnitude() < Vector3::kNormalizeEpsilon) return;
+    SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
 Vector3 Transform::lossyScale() const {
     return m_Parent ? Vector3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
 }

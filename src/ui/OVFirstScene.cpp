@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/OVDefine.h"
+#include "engine/animation/Animation.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -33,6 +35,8 @@ int OVFirstScene::EnsureBuilt() {
         mainCamera = go->AddComponent<engine::Camera>();
         mainCamera->depth = 0;
         mainCamera->cullingMask = ~((1 << OVDefine::LayerUI) | (1 << OVDefine::LayerHidden));
+        // Camera clips play on the camera's own transform.
+        go->AddComponent<engine::Animation>()->playAutomatically = false;
     } else if (engine::GameObject* existing = engine::GameObject::Find("MainCamera")) {
         mainCamera = existing->GetComponent<engine::Camera>();
     }
@@ -46,7 +50,8 @@ int OVFirstScene::EnsureBuilt() {
     } else if (engine::GameObject* existing = engine::GameObject::Find("UICamera")) {
         uiCamera = existing->GetComponent<engine::Camera>();
     }
-    Missing("CameraAttachPoint", made);
+    // The rig's ears.
+    if (engine::GameObject* go = Missing("CameraAttachPoint", made)) go->AddComponent<engine::AudioListener>();
     if (engine::GameObject* go = Missing("UI_Hidden", made)) go->SetLayer(OVDefine::LayerHidden);
 
     for (int i = 0; i < OVUIManager::CanvasCount; ++i) {
