@@ -17,6 +17,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
@@ -285,6 +286,11 @@ void AssetBundle::MakeObjects() {
                 t->bytes.assign(inline_.begin(), inline_.end());
             }
             a = t;
+        } else if (o.type == "navmesh") {
+            auto n = std::make_shared<NavMeshData>(o.name);
+            std::string error;
+            NavMeshData::FromJson(d, *n, error);  // checked when the bundle was read
+            a = n;
         } else if (o.type == "font") {
             auto f = std::make_shared<Font>(o.name);
             f->fontSize = Integer(d, "fontSize", 16);

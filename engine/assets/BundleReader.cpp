@@ -11,6 +11,7 @@
 
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/JsonChecks.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
 
@@ -246,7 +247,13 @@ std::string CheckObject(const std::string& type, const json& o) {
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;
+        // A floor map: the packer turned the JSON file it names into the map's MS-NRBF bytes.
+        if (type == "text" && (!(e = text("floorMap", false)).empty())) return e;
+        if (type == "text" && o.contains("floorMap") && o.contains("file")) return "a text asset takes file or floorMap, not both";
         if (type == "font" && !(e = integer("fontSize", false, 0, kIntMax)).empty()) return e;
+    } else if (type == "navmesh") {
+        NavMeshData probe;
+        if (!NavMeshData::FromJson(o, probe, e)) return e;
     }
     return "";
 }
@@ -255,7 +262,7 @@ std::string CheckObject(const std::string& type, const json& o) {
 
 const std::vector<std::string>& BundleReader::ObjectTypes() {
     static const std::vector<std::string> kTypes = {"prefab", "texture", "sprite", "material", "shader",
-                                                    "animation", "audio", "text", "font"};
+                                                    "animation", "audio", "text", "font", "navmesh"};
     return kTypes;
 }
 
@@ -360,7 +367,7 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                 return false;
             }
         }
-        for (const char* key : {"file", "pixels"}) {
+        for (const char* key : {"file", "pixels", "floorMap"}) {
             auto it = o.find(key);
             if (it == o.end() || !it->is_string()) continue;
             const std::string file = it->get<std::string>();
