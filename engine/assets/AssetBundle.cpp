@@ -287,9 +287,9 @@ void AssetBundle::MakeObjects() {
             }
             a = t;
         } else if (o.type == "navmesh") {
-            auto n = std::make_shared<NavMeshData>(o.name);
+            auto n = std::make_shared<NavMeshAsset>(o.name);
             std::string error;
-            NavMeshData::FromJson(d, *n, error);  // checked when the bundle was read
+            NavMeshData::FromJson(d, n->data, error);  // checked when the bundle was read
             a = n;
         } else if (o.type == "font") {
             auto f = std::make_shared<Font>(o.name);

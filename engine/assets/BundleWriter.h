@@ -17,7 +17,7 @@
 
 namespace engine {
 
-class NavMeshData;
+struct NavMeshData;
 
 class BundleWriter {
 public:

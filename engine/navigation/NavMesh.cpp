@@ -112,15 +112,11 @@ nlohmann::json NavMeshData::ToJson() const {
     return {{"vertices", verts}, {"polygons", polys}};
 }
 
-std::shared_ptr<Asset> NavMeshData::CloneAsset() const {
-    auto c = std::make_shared<NavMeshData>(GetName());
-    c->vertices = vertices;
-    c->polygons = polygons;
-    return c;
-}
+std::shared_ptr<Asset> NavMeshAsset::CloneAsset() const { return std::make_shared<NavMeshAsset>(GetName(), data); }
 
-std::int64_t NavMeshData::PayloadSize() const {
-    return static_cast<std::int64_t>(vertices.size() * sizeof(Vector3) + polygons.size() * sizeof(Polygon));
+std::int64_t NavMeshAsset::PayloadSize() const {
+    return static_cast<std::int64_t>(data.vertices.size() * sizeof(Vector3) +
+                                     data.polygons.size() * sizeof(NavMeshData::Polygon));
 }
 
 bool NavMesh::Install(const NavMeshData& data, std::string& error) {

@@ -25,13 +25,11 @@ struct NavMeshHit {
 };
 
 // The authored form: vertices and convex polygons over them.
-class NavMeshData final : public Asset {
-public:
+struct NavMeshData {
     struct Polygon {
         std::vector<int> indices;  // 3 to 6 vertex indices, either winding
         int area = 0;              // 0 to 14
     };
-    explicit NavMeshData(std::string name = {}) : Asset(std::move(name)) {}
 
     std::vector<Vector3> vertices;
     std::vector<Polygon> polygons;
@@ -46,6 +44,14 @@ public:
     // the field at fault, when it is malformed or makes no mesh.
     static bool FromJson(const nlohmann::json& desc, NavMeshData& out, std::string& error);
     nlohmann::json ToJson() const;
+};
+
+// A `navmesh` object of a bundle.
+class NavMeshAsset final : public Asset {
+public:
+    explicit NavMeshAsset(std::string name = {}, NavMeshData mesh = {})
+        : Asset(std::move(name)), data(std::move(mesh)) {}
+    NavMeshData data;
 
 protected:
     std::shared_ptr<Asset> CloneAsset() const override;

@@ -105,7 +105,7 @@ TEST_F(FloorLoadScriptTest, BytesThatAreNoUsableMapRaiseAndChangeNothing) {
         {"a library not of the game", Text(engine::nrbf::Write(foreign).bytes), "Elsewhere.Voxel"},
         {"a short table", Text(shortTable.Write().bytes), "height table holds 5 of 6"},
         {"size 0", Text(sizeZero.Write().bytes), "not positive"},
-        {"no text asset", std::make_shared<engine::NavMeshData>("mapdata_f0"), "no text asset"},
+        {"no text asset", std::make_shared<engine::NavMeshAsset>("mapdata_f0"), "no text asset"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
