@@ -14,7 +14,7 @@ struct Fault {
 
 class Emitter {
 public:
-    Emitter(const Graph& g, const WriteOptions& o) : m_G(g), m_O(o) {}
+    Emitter(const Graph& g, const WriteOptions& o) : m_G(g), m_O(o), m_NextLib(o.libraryId) {}
 
     std::vector<std::uint8_t> Run() {
         const Object* root = m_G.Root();
@@ -95,7 +95,9 @@ private:
     std::int32_t LibraryId(const std::string& name) {
         const auto it = m_LibIds.find(name);
         if (it != m_LibIds.end()) return it->second;
-        const std::int32_t id = m_O.libraryId + static_cast<std::int32_t>(m_LibIds.size());
+        // Ids count on from the first one; 0 is no id.
+        if (m_NextLib == 0) m_NextLib = 1;
+        const std::int32_t id = m_NextLib++;
         m_LibIds.emplace(name, id);
         Byte(12);
         Int32(id);
@@ -148,7 +150,13 @@ private:
         if (o.memberNames.size() != o.values.size() || o.memberTypes.size() != o.values.size())
             throw Fault{"class object " + std::to_string(o.id) + " has members without values or types"};
         const bool system = o.library.empty();
-        const std::string key = o.library + "\n" + o.className;
+        // A layout is shared only by objects of the same class with the same members.
+        std::string key = o.library + "\n" + o.className;
+        for (std::size_t i = 0; i < o.memberNames.size(); ++i) {
+            const MemberType& m = o.memberTypes[i];
+            key += "\n" + o.memberNames[i] + "\t" + std::to_string(static_cast<int>(m.binary)) + "\t" +
+                   std::to_string(static_cast<int>(m.primitive)) + "\t" + m.className + "\t" + std::to_string(m.libraryId);
+        }
         const auto layout = m_Layouts.find(key);
         if (layout != m_Layouts.end()) {
             Byte(1);
@@ -267,6 +275,7 @@ private:
     std::set<std::int32_t> m_Written, m_Queued;
     std::deque<std::int32_t> m_Pending;
     std::map<std::string, std::int32_t> m_LibIds;
+    std::int32_t m_NextLib;
     std::map<std::string, std::int32_t> m_Layouts;
 };
 

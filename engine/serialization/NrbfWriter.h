@@ -22,7 +22,7 @@ struct WriteOptions {
         Inline,           // a class object inside the member or entry that first refers to it
     };
     Order order = Order::AfterReferrers;
-    // The id of the first library record; further libraries count on from it.
+    // The id of the first library record; further libraries count on from it (0, no id, is skipped).
     std::int32_t libraryId = 2;
     // With Inline, arrays too go where they are first referred to. The format allows it, but
     // the class library's own reader drops an array met inside a class record (its writer
