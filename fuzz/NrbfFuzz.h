@@ -27,7 +27,8 @@ inline std::string LibraryName(const engine::nrbf::Graph& g, std::int32_t id) {
 inline bool SameType(const engine::nrbf::Graph& ga, const engine::nrbf::MemberType& a, const engine::nrbf::Graph& gb,
                      const engine::nrbf::MemberType& b) {
     return a.binary == b.binary && a.primitive == b.primitive && a.className == b.className &&
-           (a.binary != engine::nrbf::BinaryType::Class || LibraryName(ga, a.libraryId) == LibraryName(gb, b.libraryId));
+           (a.binary != engine::nrbf::BinaryType::Class ||
+            LibraryName(ga, a.libraryId) == LibraryName(gb, b.libraryId));
 }
 
 // Every object the root reaches in `a` is in `b` with the same content, and `b` holds no other.
@@ -41,9 +42,9 @@ inline bool SameReachableGraph(const engine::nrbf::Graph& a, const engine::nrbf:
         const Object* x = a.Find(id);
         const Object* y = b.Find(id);
         if (!x || !y) return false;
-        if (x->kind != y->kind || x->className != y->className || x->library != y->library || x->memberNames != y->memberNames ||
-            x->values != y->values || x->raw != y->raw || x->text != y->text || x->length != y->length ||
-            x->memberTypes.size() != y->memberTypes.size())
+        if (x->kind != y->kind || x->className != y->className || x->library != y->library ||
+            x->memberNames != y->memberNames || x->values != y->values || x->raw != y->raw || x->text != y->text ||
+            x->length != y->length || x->memberTypes.size() != y->memberTypes.size())
             return false;
         if (x->kind == Object::Kind::Array && !SameType(a, x->elementType, b, y->elementType)) return false;
         for (std::size_t i = 0; i < x->memberTypes.size(); ++i)
@@ -61,9 +62,9 @@ inline void NrbfReaderInput(const std::uint8_t* data, std::size_t size) {
         if (r.error.empty()) std::abort();
         return;
     }
-    for (const WriteOptions& o : {WriteOptions{WriteOptions::Order::AfterReferrers, 2},
-                                  WriteOptions{WriteOptions::Order::BeforeReferrers, -1},
-                                  WriteOptions{WriteOptions::Order::Inline, 7, true}}) {
+    for (const WriteOptions& o :
+         {WriteOptions{WriteOptions::Order::AfterReferrers, 2}, WriteOptions{WriteOptions::Order::BeforeReferrers, -1},
+          WriteOptions{WriteOptions::Order::Inline, 7, true}}) {
         const engine::nrbf::WriteResult w = engine::nrbf::Write(*r.graph, o);
         if (!w) std::abort();
         const engine::nrbf::ReadResult back = engine::nrbf::Read(w.bytes);

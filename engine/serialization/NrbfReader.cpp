@@ -212,6 +212,10 @@ private:
             case BinaryType::Class:
                 m.className = ReadString();
                 m.libraryId = ReadInt32();
+                // The library record comes before the first record that names it.
+                if (!m_Libraries.count(m.libraryId))
+                    Fail("the member type " + m.className + " names the unknown library " +
+                         std::to_string(m.libraryId));
                 break;
             default:
                 break;

@@ -7,7 +7,8 @@
 //   bytes cannot hold (entries of object arrays are capped at 256 per byte of the stream);
 // - 7-bit lengths take at most 5 bytes and are never negative;
 // - object ids are non-zero and unique, every reference resolves (forward ones included),
-//   and the stream must end with its MessageEnd record.
+//   every library is named before a record refers to it, and the stream must end with its
+//   MessageEnd record.
 // Records accepted: the header, ClassWithId, the system and user classes with members and
 // types, strings, arrays of rank 1 (without offsets), member primitives, references, nulls
 // and null runs, libraries and MessageEnd. Refused: classes without member types, method

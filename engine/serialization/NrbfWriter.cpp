@@ -155,7 +155,8 @@ private:
         for (std::size_t i = 0; i < o.memberNames.size(); ++i) {
             const MemberType& m = o.memberTypes[i];
             key += "\n" + o.memberNames[i] + "\t" + std::to_string(static_cast<int>(m.binary)) + "\t" +
-                   std::to_string(static_cast<int>(m.primitive)) + "\t" + m.className + "\t" + std::to_string(m.libraryId);
+                   std::to_string(static_cast<int>(m.primitive)) + "\t" + m.className + "\t" +
+                   std::to_string(m.libraryId);
         }
         const auto layout = m_Layouts.find(key);
         if (layout != m_Layouts.end()) {

@@ -33,9 +33,10 @@ OVVoxelFloorMapData SeedMap(std::size_t nulls) {
     channels.insert(channels.end(), nulls, std::nullopt);
     channels.push_back(OVVoxelChannelData{5, 1, 0, 1, 1, 0, 0});
     m.mapChannels = channels;
-    m.mapCarriers = std::vector<std::optional<OVVoxelCarrierData>>{
-        OVVoxelCarrierData{8, 1, 3.5f, std::vector<std::optional<OVVoxelCarrierDockData>>{OVVoxelCarrierDockData{1, 0, 0, 1, 1, 0, 1}}}};
-    m.mapLadders = std::vector<std::optional<OVVoxelLadderData>>{OVVoxelLadderData{0, 0, 0, 1, 1, 1}, OVVoxelLadderData{4, 0, 0, 1, 1, 0}};
+    m.mapCarriers = std::vector<std::optional<OVVoxelCarrierData>>{OVVoxelCarrierData{
+        8, 1, 3.5f, std::vector<std::optional<OVVoxelCarrierDockData>>{OVVoxelCarrierDockData{1, 0, 0, 1, 1, 0, 1}}}};
+    m.mapLadders = std::vector<std::optional<OVVoxelLadderData>>{OVVoxelLadderData{0, 0, 0, 1, 1, 1},
+                                                                 OVVoxelLadderData{4, 0, 0, 1, 1, 0}};
     return m;
 }
 
@@ -103,8 +104,10 @@ std::vector<std::pair<std::string, Bytes>> WriterSeeds() {
     };
     for (std::size_t nulls : {0u, 1u, 255u, 256u})
         for (const auto& [name, options] : arrangements)
-            seeds.emplace_back("map_" + std::to_string(nulls) + "_" + name + ".bin", SeedMap(nulls).Write(options).bytes);
-    for (const auto& [name, options] : arrangements) seeds.emplace_back(std::string("graph_") + name + ".bin", engine::nrbf::Write(SeedGraph(), options).bytes);
+            seeds.emplace_back("map_" + std::to_string(nulls) + "_" + name + ".bin",
+                               SeedMap(nulls).Write(options).bytes);
+    for (const auto& [name, options] : arrangements)
+        seeds.emplace_back(std::string("graph_") + name + ".bin", engine::nrbf::Write(SeedGraph(), options).bytes);
     return seeds;
 }
 
@@ -118,7 +121,8 @@ TEST(NrbfFuzzCorpus, EveryInputReplaysThroughTheTarget) {
         fs::create_directories(kCorpus);
         for (const auto& [name, bytes] : WriterSeeds()) {
             ASSERT_FALSE(bytes.empty()) << name;
-            std::ofstream(kCorpus / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(kCorpus / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
     }
     std::size_t replayed = 0, maps = 0;
@@ -137,7 +141,8 @@ TEST(NrbfFuzzCorpus, EveryInputReplaysThroughTheTarget) {
 TEST(NrbfFuzzCorpus, TheWritersSeedsAreInTheCorpus) {
     for (const auto& [name, bytes] : WriterSeeds()) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadFile(kCorpus / name), bytes) << "run this test with OV_WRITE_NRBF_SEEDS=1 to write the seeds again";
+        EXPECT_EQ(ReadFile(kCorpus / name), bytes)
+            << "run this test with OV_WRITE_NRBF_SEEDS=1 to write the seeds again";
     }
 }
 

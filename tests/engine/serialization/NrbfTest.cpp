@@ -291,6 +291,9 @@ std::vector<Refusal> Refusals() {
     one("repeated object id", Stream{}.header(1).u8(6).i32(1).str("a").u8(6).i32(1).str("b").end(), "repeated");
     one("repeated library id", Stream{}.header().library().library().end(), "repeated");
     one("unknown library", Stream{}.header().intClass(1, "A", {"x"}, 9).i32(1).end(), "unknown library");
+    one("member type of an unknown library",
+        Stream{}.header().library().u8(5).i32(1).str("A").i32(1).str("m").u8(4).str("B").i32(9).i32(2).u8(10).end(),
+        "member type B names the unknown library 9");
     one("unknown layout", Stream{}.header().u8(1).i32(1).i32(5).end(), "unknown class layout");
     one("missing root", Stream{}.header(9).u8(6).i32(1).str("a").end(), "root object 9");
     one("unresolved reference", WithArrayMember(1).u8(9).i32(99).end(), "missing object 99");
