@@ -95,6 +95,12 @@ void BuildSceneFromBundles(Scene& scene) {
                 return bundle ? bundle->LoadAsset(name) : nullptr;
             });
             for (const PrefabNode& root : s.roots) root.Build(nullptr, ctx);
+            if (!s.navMesh.empty()) {
+                const auto mesh = std::dynamic_pointer_cast<NavMeshAsset>(b->LoadAsset(s.navMesh));
+                std::string error;
+                if (mesh && !NavMesh::Install(mesh->data, error))
+                    Engine::LogError("the scene '" + s.name + "' cannot install its navigation mesh: " + error);
+            }
             return;
         }
     }

@@ -431,6 +431,18 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                     scene.roots.push_back(std::move(node));
                 }
             }
+            // The scene's navigation mesh: a `navmesh` object of this bundle.
+            if (s.contains("navmesh")) {
+                const json& n = s["navmesh"];
+                const bool found = n.is_string() && std::any_of(out.objects.begin(), out.objects.end(), [&](const BundleObject& o) {
+                                       return o.type == "navmesh" && o.name == n.get<std::string>();
+                                   });
+                if (!found) {
+                    error = "malformed manifest: " + where + " ('" + scene.name + "'): navmesh must name a navmesh object of the bundle";
+                    return false;
+                }
+                scene.navMesh = n.get<std::string>();
+            }
             out.scenes.push_back(std::move(scene));
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -192,6 +193,28 @@ TEST_F(NavMeshTest, MeshesTravelInBundles) {
         EXPECT_FALSE(bad.Write(dir.Join("bad.bundle"), e));
         EXPECT_NE(e.find(c.error), std::string::npos) << e;
     }
+}
+
+TEST_F(NavMeshTest, AScenesNavmeshIsInstalledWhenItLoads) {
+    ovtest::TempDir dir;
+    nlohmann::json manifest = {{"format", "ovbundle"}, {"version", 1}};
+    nlohmann::json mesh = Square(0, 3, 0, 3, 0.75f).ToJson();
+    mesh["type"] = "navmesh";
+    mesh["name"] = "city_nav";
+    manifest["objects"] = {mesh};
+    manifest["scenes"] = {{{"name", "city"}, {"roots", {{{"name", "ground"}}}}, {"navmesh", "city_nav"}}};
+    std::string error;
+    ASSERT_TRUE(engine::BundleWriter::WriteBundle(manifest.dump(), {}, dir.Join("city.bundle"), error)) << error;
+    ASSERT_NE(engine::AssetBundle::LoadFromFile(dir.Join("city.bundle")), nullptr);
+    EXPECT_FALSE(NavMesh::HasMesh());
+    engine::SceneManager::LoadScene("city", engine::LoadSceneMode::Single);
+    NavMeshHit hit;
+    ASSERT_TRUE(NavMesh::SamplePosition({1, 1, 1}, hit, 1, NavMesh::AllAreas));
+    EXPECT_NEAR(hit.position.y, 0.75f, 1e-3f);
+    // A scene naming no navmesh object of its bundle is refused.
+    manifest["scenes"][0]["navmesh"] = "elsewhere";
+    EXPECT_FALSE(engine::BundleWriter::WriteBundle(manifest.dump(), {}, dir.Join("bad.bundle"), error));
+    EXPECT_NE(error.find("navmesh must name a navmesh object"), std::string::npos) << error;
 }
 
 }  // namespace
