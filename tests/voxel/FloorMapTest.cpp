@@ -15,6 +15,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "scene/OVSceneManager.h"
 #include "tests/support/FakeFloor.h"
 #include "ui/OVUILog.h"
 #include "voxel/OVVoxelCarrier.h"
@@ -502,6 +503,30 @@ TEST_F(FloorMapTest, CarrierQueriesFollowTheLiveObjects) {
     EXPECT_FALSE(v.IsOnCarrier(1.5f, 1.5f));
     EXPECT_EQ(OVVoxelCarrier::s_listCarrier.size(), 1u);  // the ferry's carrier is still made
     engine::Object::DestroyImmediate(lift);
+}
+
+TEST_F(FloorMapTest, TheSceneManagersTerrainAnswersComeFromTheFloor) {
+    OVSceneManager& scene = OVSceneManager::Instance();
+    EXPECT_FALSE(scene.IsWalkablePosition(0.2f, 0.2f));  // no floor yet
+    auto f = std::make_shared<FakeFloor>(4, 4, 1.0f, 1);
+    f->SetCell(1, 0, 1.0f, Map::VOXEL_MASK_WALKABLE | Map::VOXEL_MASK_WALL);
+    Install(f);
+    EXPECT_TRUE(scene.IsFloorLoaded());
+    EXPECT_TRUE(scene.IsWalkablePosition(0.2f, 0.2f));
+    EXPECT_FALSE(scene.IsWalkablePosition(0.7f, 0.2f));    // WALKABLE with WALL is no floor to walk on
+    EXPECT_FLOAT_EQ(scene.GetTerrainY(2.0f, 0.2f), 1.0f);  // x = size still reads the last column
+    EXPECT_EQ(scene.GetTerrainY(2.5f, 0.2f), OVSceneManager::NoHeight);
+    // A jump may not end under a moving carrier.
+    engine::GameObject* ferry = engine::GameObject::Create("ferry");
+    ferry->GetTransform()->SetPosition({0, 3, 0});
+    auto moving = std::make_shared<OVVoxelCarrier>();
+    moving->gameObject = ferry;
+    moving->SizeX = moving->SizeY = 2;
+    OVVoxelCarrier::Register(moving, true);
+    EXPECT_FALSE(scene.IsValidJumpEndPos({0.7f, 1.0f, 0.2f}));
+    EXPECT_TRUE(scene.IsValidJumpEndPos({0.7f, 3.5f, 0.2f}));  // on it: a carrier position
+    EXPECT_TRUE(scene.IsValidJumpEndPos({1.2f, 1.0f, 1.2f}));
+    engine::Object::DestroyImmediate(ferry);
 }
 
 }  // namespace
