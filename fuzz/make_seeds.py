@@ -384,9 +384,17 @@ def number_parse():
         write("number_parse", "text-%d" % i, text + b"\x00" * 14)  # a double and a float from the end
 
 
+# Seeds this script does not make, kept as they are: the MS-NRBF reader's come from the writer
+# (tests/voxel/FloorMapFuzzCorpusTest.cpp writes them with OV_WRITE_NRBF_SEEDS=1), from the class
+# library's own formatter and from past findings.
+KEPT = {"nrbf_reader"}
+
+
 def main():
     if os.path.isdir(CORPUS):
-        shutil.rmtree(CORPUS)
+        for name in os.listdir(CORPUS):
+            if name not in KEPT:
+                shutil.rmtree(os.path.join(CORPUS, name))
     for make in (frame_cutter, binary_formatter, bundle_reader, update_configs, internal_config, keycode_config,
                  language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse):
         make()
