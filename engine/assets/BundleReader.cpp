@@ -368,6 +368,7 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             }
         }
         for (const char* key : {"file", "pixels", "floorMap"}) {
+            if (key == std::string_view("floorMap") && obj.type != "text") continue;
             auto it = o.find(key);
             if (it == o.end() || !it->is_string()) continue;
             const std::string file = it->get<std::string>();
