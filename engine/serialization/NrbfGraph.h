@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,43 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
+// A list that copies share until one of them changes: the objects of one class share the names
+// and types of their layout, so a stream of many small objects costs no copy of the layout each.
+template <class T>
+class SharedList {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = const_iterator;
+
+    std::size_t size() const { return m_P ? m_P->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const T& operator[](std::size_t i) const { return (*m_P)[i]; }
+    const_iterator begin() const { return Items().begin(); }
+    const_iterator end() const { return Items().end(); }
+    void push_back(T v) { Mutable().push_back(std::move(v)); }
+    void reserve(std::size_t n) { Mutable().reserve(n); }
+    template <class... A>
+    void emplace_back(A&&... a) {
+        Mutable().emplace_back(std::forward<A>(a)...);
+    }
+    const std::vector<T>& Items() const {
+        static const std::vector<T> none;
+        return m_P ? *m_P : none;
+    }
+    bool operator==(const SharedList& o) const { return m_P == o.m_P || Items() == o.Items(); }
+
+private:
+    std::vector<T>& Mutable() {
+        if (!m_P)
+            m_P = std::make_shared<std::vector<T>>();
+        else if (m_P.use_count() > 1)
+            m_P = std::make_shared<std::vector<T>>(*m_P);
+        return *m_P;
+    }
+    std::shared_ptr<std::vector<T>> m_P;
+};
+
 struct Object {
     enum class Kind : std::uint8_t { Class, Array, String };
     Kind kind = Kind::Class;
@@ -114,8 +152,8 @@ struct Object {
     // Class: full type name, library name (empty for system classes), members in order.
     std::string className;
     std::string library;
-    std::vector<std::string> memberNames;
-    std::vector<MemberType> memberTypes;
+    SharedList<std::string> memberNames;
+    SharedList<MemberType> memberTypes;
     std::vector<Value> values;  // members of a class, entries of a non-primitive array
 
     // Array: the element type; a primitive array keeps its entries as raw little-endian bytes.

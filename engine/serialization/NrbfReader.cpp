@@ -77,8 +77,8 @@ struct Fault {
 struct Layout {
     std::string name;
     std::string library;
-    std::vector<std::string> memberNames;
-    std::vector<MemberType> memberTypes;
+    SharedList<std::string> memberNames;
+    SharedList<MemberType> memberTypes;
 };
 
 // One container being filled: the members of a class object or the entries of an array.

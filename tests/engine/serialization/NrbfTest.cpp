@@ -227,6 +227,9 @@ TEST(NrbfRead, ForwardReferencesNullRunsAndInlineRecords) {
     ASSERT_TRUE(rt) << rt.error;
     EXPECT_EQ(rt.graph->objects.at(12).className, "Pair");
     EXPECT_EQ(rt.graph->objects.at(12).Member("b")->AsInt32(), 4);
+    // Objects of one layout share its names and types rather than copy them each.
+    EXPECT_EQ(&rt.graph->objects.at(12).memberNames.Items(), &rt.graph->objects.at(10).memberNames.Items());
+    EXPECT_EQ(&rt.graph->objects.at(12).memberTypes.Items(), &rt.graph->objects.at(10).memberTypes.Items());
 }
 
 TEST(NrbfRead, InlineDepthStopsAt64) {
