@@ -42,6 +42,13 @@ endif()
 add_library(ov_lpeg INTERFACE)
 target_link_libraries(ov_lpeg INTERFACE ${OV_LPEG_LIBRARY} ov_lua)
 
+# Navigation meshes: Detour from librecast-dev (headers under recastnavigation/, no .pc file).
+find_library(OV_DETOUR_LIBRARY NAMES Detour REQUIRED)
+find_path(OV_RECAST_INCLUDE recastnavigation/DetourNavMesh.h REQUIRED)
+add_library(ov_detour INTERFACE)
+target_link_libraries(ov_detour INTERFACE ${OV_DETOUR_LIBRARY})
+target_include_directories(ov_detour SYSTEM INTERFACE ${OV_RECAST_INCLUDE})
+
 if(OV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -414,11 +414,17 @@ def effect_data():
     write("effect_data", "xml", b"<r><Effect><ID>5</ID><Life>0</Life><Instance><Life>2</Life>"
                                 b"<AddColor>255 128 0</AddColor><CasterBindType>muzzle</CasterBindType></Instance>"
                                 b"<CameraShake><Type>Normal</Type></CameraShake></Effect></r>")
+# Seeds this script does not make, kept as they are: the MS-NRBF reader's come from the writer
+# (tests/voxel/FloorMapFuzzCorpusTest.cpp writes them with OV_WRITE_NRBF_SEEDS=1), from the class
+# library's own formatter and from past findings.
+KEPT = {"nrbf_reader"}
 
 
 def main():
     if os.path.isdir(CORPUS):
-        shutil.rmtree(CORPUS)
+        for name in os.listdir(CORPUS):
+            if name not in KEPT:
+                shutil.rmtree(os.path.join(CORPUS, name))
     for make in (frame_cutter, binary_formatter, bundle_reader, update_configs, internal_config, keycode_config,
                  language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse,
                  effect_data):

@@ -23,6 +23,8 @@ PACKAGES=(
   python3-impacket g++-mingw-w64-x86-64-posix
   # fuzzing (libFuzzer)
   clang-19 libclang-rt-19-dev
+  # floor maps: navigation meshes, and the class library's binary formatter as a test oracle
+  librecast-dev mono-mcs mono-runtime
   # regenerating the Chinese conversion table (tools/gen)
   opencc libopencc-data
 )

@@ -3,6 +3,9 @@
 //   ovbundle pack SRC_DIR OUT.bundle   SRC_DIR holds manifest.json and the payload files it names
 //   ovbundle list FILE.bundle          one line per object ("<type> <name>"), then per scene
 //
+// A text object may name its file with "floorMap" instead of "file": the file is the floor
+// map's JSON source (keys = the record's member names), packed as the map's MS-NRBF bytes.
+//
 // Exit status 0 on success, 1 for a bad bundle or folder (the message names the file and the
 // fault), 2 for a wrong command line. The format is docs/bundle-format.md.
 
@@ -11,6 +14,7 @@
 
 #include "engine/assets/BundleReader.h"
 #include "engine/assets/BundleWriter.h"
+#include "voxel/OVVoxelFloorMapJson.h"
 
 #include "camera/OVCutSceneData.h"
 
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     // Timelines, their cutscene configuration and track kinds, post-processing profiles.
     RegisterCutSceneTypes();
+    engine::BundleWriter::SetPayloadPacker("floorMap", OVVoxelFloorMapJson::Pack);
     const std::string command = argv[1];
     if (command == "pack" && argc == 4) return Pack(argv[2], argv[3]);
     if (command == "list" && argc == 3) return List(argv[2]);

@@ -19,6 +19,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
@@ -96,6 +97,12 @@ void BuildSceneFromBundles(Scene& scene) {
                 return bundle ? bundle->LoadAsset(name) : nullptr;
             });
             for (const PrefabNode& root : s.roots) root.Build(nullptr, ctx);
+            if (!s.navMesh.empty()) {
+                const auto mesh = std::dynamic_pointer_cast<NavMeshAsset>(b->LoadAsset(s.navMesh));
+                std::string error;
+                if (mesh && !NavMesh::Install(mesh->data, error))
+                    Engine::LogError("the scene '" + s.name + "' cannot install its navigation mesh: " + error);
+            }
             return;
         }
     }
@@ -313,6 +320,11 @@ void AssetBundle::MakeObjects() {
                 }
             mesh->bindposeCount = Integer(d, "bindposes", 0);
             a = mesh;
+        } else if (o.type == "navmesh") {
+            auto n = std::make_shared<NavMeshAsset>(o.name);
+            std::string error;
+            NavMeshData::FromJson(d, n->data, error);  // checked when the bundle was read
+            a = n;
         } else if (o.type == "font") {
             auto f = std::make_shared<Font>(o.name);
             f->fontSize = Integer(d, "fontSize", 16);

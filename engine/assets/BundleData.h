@@ -13,7 +13,7 @@
 namespace engine {
 
 struct BundleObject {
-    std::string type;  // "prefab", "texture", "sprite", "material", "shader", "animation", "audio", "text", "font"
+    std::string type;  // "prefab", "texture", "sprite", "material", "shader", "animation", "audio", "text", "font", "navmesh"
     std::string name;
     nlohmann::json desc;                // the manifest entry as written
     std::vector<std::uint8_t> payload;  // the file its "file" or "pixels" field names; empty without one
@@ -23,6 +23,7 @@ struct BundleObject {
 struct BundleScene {
     std::string name;
     std::vector<PrefabNode> roots;
+    std::string navMesh;  // the `navmesh` object the scene installs when it loads, "" for none
 };
 
 struct BundleData {

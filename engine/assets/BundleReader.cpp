@@ -12,6 +12,7 @@
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/JsonChecks.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
 
@@ -285,7 +286,13 @@ std::string CheckObject(const std::string& type, const json& o) {
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;
+        // A floor map: the packer turned the JSON file it names into the map's MS-NRBF bytes.
+        if (type == "text" && (!(e = text("floorMap", false)).empty())) return e;
+        if (type == "text" && o.contains("floorMap") && o.contains("file")) return "a text asset takes file or floorMap, not both";
         if (type == "font" && !(e = integer("fontSize", false, 0, kIntMax)).empty()) return e;
+    } else if (type == "navmesh") {
+        NavMeshData probe;
+        if (!NavMeshData::FromJson(o, probe, e)) return e;
     }
     return "";
 }
@@ -294,7 +301,7 @@ std::string CheckObject(const std::string& type, const json& o) {
 
 const std::vector<std::string>& BundleReader::ObjectTypes() {
     static const std::vector<std::string> kTypes = {"prefab", "texture", "sprite", "material", "shader",
-                                                    "animation", "audio", "text", "font", "mesh"};
+                                                    "animation", "audio", "text", "font", "mesh", "navmesh"};
     return kTypes;
 }
 
@@ -407,7 +414,8 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                 return false;
             }
         }
-        for (const char* key : {"file", "pixels"}) {
+        for (const char* key : {"file", "pixels", "floorMap"}) {
+            if (key == std::string_view("floorMap") && obj.type != "text") continue;
             auto it = o.find(key);
             if (it == o.end() || !it->is_string()) continue;
             const std::string file = it->get<std::string>();
@@ -470,6 +478,18 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                     }
                     scene.roots.push_back(std::move(node));
                 }
+            }
+            // The scene's navigation mesh: a `navmesh` object of this bundle.
+            if (s.contains("navmesh")) {
+                const json& n = s["navmesh"];
+                const bool found = n.is_string() && std::any_of(out.objects.begin(), out.objects.end(), [&](const BundleObject& o) {
+                                       return o.type == "navmesh" && o.name == n.get<std::string>();
+                                   });
+                if (!found) {
+                    error = "malformed manifest: " + where + " ('" + scene.name + "'): navmesh must name a navmesh object of the bundle";
+                    return false;
+                }
+                scene.navMesh = n.get<std::string>();
             }
             out.scenes.push_back(std::move(scene));
         }

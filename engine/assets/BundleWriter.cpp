@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/assets/BundleReader.h"
+#include "engine/navigation/NavMesh.h"
 
 namespace engine {
 
@@ -220,6 +221,58 @@ bool BundleWriter::WriteBundle(const std::string& manifestText, const std::map<s
     return true;
 }
 
+namespace {
+
+std::map<std::string, BundleWriter::PayloadPacker>& Packers() {
+    static std::map<std::string, BundleWriter::PayloadPacker> s_packers;
+    return s_packers;
+}
+
+// Runs the packers over the text objects that name a source-form file; the packed bytes go
+// into `payloads` under the name the manifest gives, where the payload fetch finds them.
+bool PackSourcePayloads(const json& manifest, const std::filesystem::path& srcDir,
+                        std::map<std::string, BundleWriter::Bytes>& payloads, std::string& error) {
+    if (!manifest.is_object() || !manifest.contains("objects") || !manifest["objects"].is_array()) return true;
+    const json& objects = manifest["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const json& o = objects[i];
+        if (!o.is_object() || !o.contains("type") || o["type"] != "text") continue;
+        for (const auto& [field, packer] : Packers()) {
+            const auto it = o.find(field);
+            if (it == o.end() || !it->is_string()) continue;
+            const std::string file = it->get<std::string>();
+            const std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "";
+            const std::string which = field + " '" + file + "' of object " + std::to_string(i) + " ('" + name + "')";
+            BundleWriter::Bytes source, packed;
+            if (!SafeName(file) || !ReadWhole(srcDir / file, source)) {
+                error = "missing " + which;
+                return false;
+            }
+            std::string fault;
+            if (!packer(source, packed, fault)) {
+                error = which + ": " + fault;
+                return false;
+            }
+            payloads[file] = std::move(packed);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void BundleWriter::SetPayloadPacker(const std::string& field, PayloadPacker packer) {
+    if (packer) Packers()[field] = std::move(packer);
+    else Packers().erase(field);
+}
+
+BundleWriter& BundleWriter::AddNavMesh(const std::string& name, const NavMeshData& mesh) {
+    json entry = mesh.ToJson();
+    entry["type"] = "navmesh";
+    entry["name"] = name;
+    return AddObject(std::move(entry));
+}
+
 bool BundleWriter::PackDirectory(const std::string& srcDir, const std::string& outPath, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -242,6 +295,7 @@ bool BundleWriter::PackDirectory(const std::string& srcDir, const std::string& o
     if (!BundleReader::ParseManifestText(text, manifest, error)) return false;
     // Gather the payloads the manifest names from the folder.
     std::map<std::string, Bytes> payloads;
+    if (!PackSourcePayloads(manifest, srcDir, payloads, error)) return false;
     std::string missing;
     auto fetch = [&](const std::string& file, std::size_t limit, Bytes& out) {
         if (!SafeName(file)) return BundleReader::Fetch::Missing;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "engine/assets/Sprite.h"
 
 namespace engine {
+
+struct NavMeshData;
 
 class BundleWriter {
 public:
@@ -44,6 +47,8 @@ public:
     BundleWriter& AddTextAsset(const std::string& name, const std::string& bytes);
     BundleWriter& AddFont(const std::string& name, int fontSize = 16, Bytes data = {});
     BundleWriter& AddScene(const std::string& name, const std::vector<PrefabNode>& roots);
+    // A `navmesh` object (vertices and convex polygons).
+    BundleWriter& AddNavMesh(const std::string& name, const NavMeshData& mesh);
     // Any manifest entry, as written, and the payload files it names.
     BundleWriter& AddObject(nlohmann::json entry);
     BundleWriter& AddPayload(const std::string& file, Bytes bytes);
@@ -59,6 +64,12 @@ public:
     // Writes the manifest text as given and the payloads, after the same checks.
     static bool WriteBundle(const std::string& manifestText, const std::map<std::string, Bytes>& payloads,
                             const std::string& outPath, std::string& error);
+
+    // Packers of payloads written in a source form: a text object whose manifest entry names its
+    // file under `field` (e.g. "floorMap") has that file turned into its payload by the packer
+    // registered for the field when a folder is packed. A packer answers false with the fault.
+    using PayloadPacker = std::function<bool(const Bytes& source, Bytes& packed, std::string& error)>;
+    static void SetPayloadPacker(const std::string& field, PayloadPacker packer);
 
 private:
     std::string m_Name;

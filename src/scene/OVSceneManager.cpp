@@ -26,7 +26,13 @@ bool OVSceneManager::IsWalkablePosition(float x, float z) const {
     if (!IsFloorLoaded()) return false;
     const OVVoxelManager& voxel = OVVoxelManager::Instance();
     if (voxel.IsCarrierPosition(x, z)) return true;
-    return (voxel.GetMapMaskByPos(x, z) & OVVoxelManager::VOXEL_MASK_WALKABLE) != 0;
+    const OVVoxelFloorMap* floor = voxel.curFloor();
+    return floor && floor->GetMapWalkableByPos(x, z);
+}
+
+bool OVSceneManager::IsValidJumpEndPos(const engine::Vector3& pos) const {
+    if (OVVoxelManager::Instance().IsUnderMoveCarrier(pos)) return false;
+    return IsWalkablePosition(pos.x, pos.z);
 }
 
 bool OVSceneManager::IsInsideMap(float x, float z) const { return IsFloorLoaded() && OVVoxelManager::Instance().IsInsideMap(x, z); }

@@ -29,7 +29,8 @@ public:
     float GetTerrainY(const engine::Vector3& worldPos) const { return GetTerrainY(worldPos.x, worldPos.z); }
     std::int32_t GetMapMaskByMapPos(float x, float z) const;
     bool IsWalkablePosition(float x, float z) const;
-    bool IsValidJumpEndPos(const engine::Vector3& pos) const { return IsWalkablePosition(pos.x, pos.z); }
+    // Not under a moving carrier, and walkable.
+    bool IsValidJumpEndPos(const engine::Vector3& pos) const;
     bool IsInsideMap(float x, float z) const;
 
     // The scene's shadow projector object (none until the scene work sets it) and the scene

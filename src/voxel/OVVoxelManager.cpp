@@ -1,22 +1,211 @@
 #include "voxel/OVVoxelManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/OVEventManager.h"
+#include "core/OVGlobal.h"
+#include "core/OVLogManager.h"
+#include "voxel/OVVoxelCarrier.h"
+
+std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
+
 OVVoxelManager& OVVoxelManager::Instance() {
     static OVVoxelManager s_instance;
     return s_instance;
 }
 
-void OVVoxelManager::Init() { }
-void OVVoxelManager::Update() { }
+void OVVoxelManager::Init() {
+    if (m_OnEvent) return;
+    m_OnEvent = engine::MulticastDelegate<const EventData&>::Handler([this](const EventData& d) { OnEvent(d); });
+    OVEventManager::Instance().onEvent += m_OnEvent;
+}
+
+void OVVoxelManager::Update() {}
+
+void OVVoxelManager::OnEvent(const EventData& eventData) {
+    switch (eventData.gameEventType) {
+        case GameEventType::Scene_LoadStart:
+            curTerrain.reset();
+            break;
+        case GameEventType::Voxel_FloorDynamicFlag:
+            if (OVVoxelFloorMap* floor = curFloor()) floor->CheckDynamicFlagData();
+            break;
+        default:
+            break;
+    }
+}
+
+engine::Vector3 OVVoxelManager::RayOrigin(const OVVoxelFloorMap& floor, float x, float z, float& length) const {
+    const float s = static_cast<float>(floor.SizeHeight);
+    length = s * 0.5f * 2;
+    return {x, floor.FloorY() + s * 0.5f, z};
+}
 
 bool OVVoxelManager::GetHeightByPos(float posX, float posZ, float& height) const {
     height = 0;
-    if (!m_Floor) return false;
-    float h = 0;
-    if (!m_Floor->GetHeightByPos(posX, posZ, h)) return false;
-    height = h;
-    return true;
+    const OVVoxelFloorMap* floor = curFloor();
+    if (!floor) return false;
+    if (m_Rays && (floor->IsOnDynamicVoxel(posX, posZ) || IsOnMoveCarrier(posX, posZ))) {
+        float length = 0;
+        const engine::Vector3 origin = RayOrigin(*floor, posX, posZ, length);
+        if (const std::optional<float> hitY = m_Rays->RaycastDown(origin, length, VoxelDynamicLayerMask)) {
+            float mapHeight = 0;
+            height = floor->GetHeightByPos(posX, posZ, mapHeight) ? std::max(mapHeight, *hitY) : *hitY;
+            return true;
+        }
+    }
+    return floor->GetHeightByPos(posX, posZ, height);
 }
 
-std::int32_t OVVoxelManager::GetMapMaskByPos(float x, float z) const { return m_Floor ? m_Floor->GetMapMaskByPos(x, z) : 0; }
+std::int32_t OVVoxelManager::GetMapMaskByPos(float x, float z) const {
+    const OVVoxelFloorMap* floor = curFloor();
+    return floor ? floor->GetMapMaskByPos(x, z) : 0;
+}
 
-bool OVVoxelManager::IsInsideMap(float x, float z) const { return m_Floor && m_Floor->IsInsideMap(x, z); }
+bool OVVoxelManager::IsInsideMap(float posX, float posZ) const {
+    const OVVoxelFloorMap* floor = curFloor();
+    return !floor || floor->IsInsideMap(posX, posZ);
+}
+
+void OVVoxelManager::GetVailedPos(float& rx, float& rz) const {
+    if (const OVVoxelFloorMap* floor = curFloor()) {
+        floor->GetVailedPos(rx, rz);
+        return;
+    }
+    rx = std::max(rx, 0.0f);
+    rz = std::max(rz, 0.0f);
+}
+
+bool OVVoxelManager::IsOnDynamic(float posX, float posZ) const {
+    const OVVoxelFloorMap* floor = curFloor();
+    return floor && floor->IsOnDynamicVoxel(posX, posZ);
+}
+
+namespace {
+
+bool AnyHolds(const std::vector<std::weak_ptr<OVVoxelCarrier>>& list, float x, float z) {
+    for (const auto& w : list)
+        if (const auto c = w.lock(); c && c->IsAlive() && c->TestPos(x, z)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool OVVoxelManager::IsOnMoveCarrier(float posX, float posZ) const {
+    return AnyHolds(OVVoxelCarrier::s_listMoveCarrier, posX, posZ);
+}
+
+bool OVVoxelManager::IsOnCarrier(float posX, float posZ) const {
+    return AnyHolds(OVVoxelCarrier::s_listCarrier, posX, posZ);
+}
+
+bool OVVoxelManager::IsCarrierPosition(float x, float z) const {
+    if (IsOnMoveCarrier(x, z)) return true;
+    const OVVoxelFloorMap* floor = curFloor();
+    return floor && floor->IsOnDynamicVoxel(x, z) && IsOnCarrier(x, z);
+}
+
+bool OVVoxelManager::IsUnderMoveCarrier(const engine::Vector3& pos) const {
+    for (const auto& w : OVVoxelCarrier::s_listMoveCarrier)
+        if (const auto c = w.lock(); c && c->IsAlive() && c->TestPos(pos.x, pos.z)) return pos.y < c->WorldY();
+    return false;
+}
+
+bool OVVoxelManager::IsInDangeroutArea(float posX, float posZ) {
+    OVVoxelFloorMap* floor = curFloor();
+    if (!floor || !floor->HasMapTables()) return false;
+    if (OVGlobal::IsEqual(posX, m_LastCheckDangerousPos.x) && OVGlobal::IsEqual(posZ, m_LastCheckDangerousPos.y))
+        return m_LastCheckDangerousResult;
+    m_LastCheckDangerousPos = {posX, posZ};
+    m_LastCheckDangerousResult = false;
+    if (m_Rays && floor->IsOnDynamicVoxel(posX, posZ)) {
+        float length = 0;
+        const engine::Vector3 origin = RayOrigin(*floor, posX, posZ, length);
+        if (const std::optional<bool> danger = m_Rays->FirstObjectDanger(origin, length, VoxelDynamicLayerMask)) {
+            m_LastCheckDangerousResult = *danger;
+            return *danger;
+        }
+    }
+    return false;
+}
+
+void OVVoxelManager::ResetLastCheckDangerous() {
+    m_LastCheckDangerousPos = {-1, -1};
+    m_LastCheckDangerousResult = false;
+}
+
+engine::Vector3 OVVoxelManager::GetVoxelCenterPosByMapPos(std::int32_t mapX, std::int32_t mapY) const {
+    if (!curFloor()) return {};
+    const float x = mapX * 0.5f + 0.25f, z = mapY * 0.5f + 0.25f;
+    float h = 0;
+    GetHeightByPos(x, z, h);
+    return {x, h, z};
+}
+
+namespace {
+
+constexpr float LineCoordinateLimit = 1000000.0f;
+constexpr std::int64_t LineCellLimit = 4096;
+
+// (int)(v) * 0.5 on the half grid; NaN (matching nothing) when v is beyond any int.
+float HalfGridTrunc(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return std::nanf("");
+    return static_cast<float>(static_cast<std::int32_t>(v)) * 0.5f;
+}
+
+}  // namespace
+
+const std::vector<engine::Vector2>& OVVoxelManager::GetPosByLine(float startX, float startY, float endX, float endY) {
+    m_ListPosByLine.clear();
+    for (float v : {startX, startY, endX, endY}) {
+        if (!std::isfinite(v) || std::fabs(v) > LineCoordinateLimit) {
+            OVLogManager::Instance().LogError("GetPosByLine: the segment (" + std::to_string(startX) + ", " +
+                                              std::to_string(startY) + ") - (" + std::to_string(endX) + ", " +
+                                              std::to_string(endY) + ") is out of range");
+            return m_ListPosByLine;
+        }
+    }
+    const float a = (endX - startX == 0) ? 0.0f : (startY - endY) / (startX - endX);
+    const float k = startY - a * startX;
+    const float c0 = std::floor(startX * 2) * 0.5f, c1 = std::floor(endX * 2) * 0.5f;
+    const float r0 = std::floor(startY * 2) * 0.5f, r1 = std::floor(endY * 2) * 0.5f;
+    const float dc = c1 - c0 > 0 ? 0.5f : -0.5f;
+    const float dr = r1 - r0 > 0 ? 0.5f : -0.5f;
+    // The half-grid values below a million are exact in float, so stepping by counts visits the
+    // same values as stepping until the end value, and always ends.
+    const std::int64_t columns = static_cast<std::int64_t>(std::fabs(c1 - c0) * 2) + 1;
+    const std::int64_t rows = static_cast<std::int64_t>(std::fabs(r1 - r0) * 2) + 1;
+    if (columns > LineCellLimit || rows > LineCellLimit) {
+        OVLogManager::Instance().LogError("GetPosByLine: the segment spans " + std::to_string(columns) + " x " +
+                                          std::to_string(rows) + " cells, more than 4096 on an axis");
+        return m_ListPosByLine;
+    }
+    auto add = [](float x, float y) {
+        for (const engine::Vector2& p : m_ListPosByLine)
+            if (p.x == x && p.y == y) return;
+        m_ListPosByLine.push_back({x, y});
+    };
+    if (a > 1 || a < -1) {
+        for (std::int64_t i = 0; i < rows; ++i) {
+            const float r = r0 + static_cast<float>(i) * dr;
+            const float xa = HalfGridTrunc(((r - k) / a) * 2);
+            const float xb = HalfGridTrunc(((r + 0.5f - k) / a) * 2);
+            for (std::int64_t j = 0; j < columns; ++j) {
+                const float c = c0 + static_cast<float>(j) * dc;
+                if (c == xa || c == xb) add(c, r);
+            }
+        }
+    } else {
+        for (std::int64_t j = 0; j < columns; ++j) {
+            const float c = c0 + static_cast<float>(j) * dc;
+            const float ya = HalfGridTrunc((k + a * c) * 2);
+            const float yb = HalfGridTrunc((k + a * (c + 0.5f)) * 2);
+            for (std::int64_t i = 0; i < rows; ++i) {
+                const float r = r0 + static_cast<float>(i) * dr;
+                if (a == 0 || r == ya || r == yb) add(c, r);
+            }
+        }
+    }
+    return m_ListPosByLine;
+}

@@ -1,43 +1,94 @@
 #pragma once
-// The grid layer over the levels.
-// Holds the entry points the boot, the main loop and the terrain queries call. Until the
-// floors are built it answers as a world without a floor: no height, no mask, nothing inside.
-// A floor seam lets another floor answer in the meantime (the tests install one).
+// The voxel world's singleton: it owns the current terrain and its current floor and answers
+// the floor queries on it, adding what moves (dynamically placed objects, carriers). Without a
+// terrain or a current floor it answers as a world without a floor: no height, no mask.
+//
+// The terrain here is the part the floor queries need (its current floor); finding the terrain
+// in a loaded scene and building its floors and chunks come with the scene loading, which sets
+// `curTerrain` as the tests do.
+//
+// The two queries that cast rays (the height over dynamic objects and moving carriers, and the
+// danger test) go through `RaySeam`; the physics world answers them once it is there, and
+// without a seam no ray hits anything.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/EventHandler.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Vector2.h"
+#include "voxel/OVVoxelFloorMap.h"
 
 class OVVoxelManager {
 public:
-    // What the current floor answers: heights and cell masks per half-unit cell.
-    class FloorSeam {
-    public:
-        virtual ~FloorSeam() = default;
-        // False (height untouched) outside the floor or where no height is known.
-        virtual bool GetHeightByPos(float x, float z, float& height) const = 0;
-        // The cell's mask bits, 0 outside.
-        virtual std::int32_t GetMapMaskByPos(float x, float z) const = 0;
-        virtual bool IsInsideMap(float x, float z) const = 0;
+    static constexpr std::int32_t VOXEL_MASK_WALKABLE = OVVoxelFloorMap::VOXEL_MASK_WALKABLE;
+    // Layer 9, the dynamically placed voxel objects: the only layer the manager's rays test.
+    static constexpr int VoxelDynamicLayerMask = 512;
+
+    struct Terrain {
+        std::shared_ptr<OVVoxelFloorMap> curFloor;
     };
 
-    static constexpr std::int32_t VOXEL_MASK_WALKABLE = 1;
+    // Rays straight down against the colliders of a layer mask.
+    class RaySeam {
+    public:
+        virtual ~RaySeam() = default;
+        // The y of the nearest hit of a ray from origin downward over length; none without a hit.
+        virtual std::optional<float> RaycastDown(const engine::Vector3& origin, float length, int layerMask) = 0;
+        // Over every hit of such a ray, nearest first: the first whose object (or, when it has
+        // none, its parent) carries the serial data of a plain voxel object decides, answering
+        // whether its dangerous-area number is 1; none when no hit decides.
+        virtual std::optional<bool> FirstObjectDanger(const engine::Vector3& origin, float length, int layerMask) = 0;
+    };
 
     static OVVoxelManager& Instance();
+    // Subscribes to the game events (terrain release, flag grid rebuild).
     void Init();
     void Update();
+    void OnEvent(const EventData& eventData);
 
+    std::shared_ptr<Terrain> curTerrain;
+    // The current terrain's current floor, or null.
+    OVVoxelFloorMap* curFloor() const { return curTerrain ? curTerrain->curFloor.get() : nullptr; }
     // Whether a floor with its map is current.
-    bool HasFloorMap() const { return m_Floor != nullptr; }
-    // The floor height at (x, z); false with height 0 without a floor or height.
+    bool HasFloorMap() const {
+        const OVVoxelFloorMap* f = curFloor();
+        return f && f->HasMapTables();
+    }
+
+    // --- Map queries on the current floor ---
+    // The floor height, or over a dynamic object or a moving carrier the ray's hit (never below
+    // the map's height); false with height 0 without a floor or height.
     bool GetHeightByPos(float posX, float posZ, float& height) const;
     std::int32_t GetMapMaskByPos(float x, float z) const;
-    bool IsInsideMap(float x, float z) const;
-    // Moving platforms come with the voxel layer's own work: none yet.
-    bool IsCarrierPosition(float, float) const { return false; }
+    bool IsInsideMap(float posX, float posZ) const;
+    void GetVailedPos(float& rx, float& rz) const;
+    bool IsOnDynamic(float posX, float posZ) const;
+    bool IsOnMoveCarrier(float posX, float posZ) const;
+    bool IsOnCarrier(float posX, float posZ) const;
+    bool IsCarrierPosition(float x, float z) const;
+    bool IsUnderMoveCarrier(const engine::Vector3& pos) const;
+    // Cached for the last position asked (exact equality) until ResetLastCheckDangerous.
+    bool IsInDangeroutArea(float posX, float posZ);
+    void ResetLastCheckDangerous();
+    engine::Vector3 GetVoxelCenterPosByMapPos(std::int32_t mapX, std::int32_t mapY) const;
 
-    // Installs (or, with null, removes) the floor that answers.
-    void SetFloorSeam(std::shared_ptr<const FloorSeam> floor) { m_Floor = std::move(floor); }
+    // The lower corners of the cells a segment crosses, each once, into the one shared list
+    // (the same list every call; read it before the next call). Non-finite input, coordinates
+    // beyond +-1,000,000 and spans over 4096 cells on an axis give an empty list and an error line.
+    static const std::vector<engine::Vector2>& GetPosByLine(float startX, float startY, float endX, float endY);
+
+    void SetRaySeam(std::shared_ptr<RaySeam> rays) { m_Rays = std::move(rays); }
+
+    engine::Vector2 m_LastCheckDangerousPos{-1, -1};
+    bool m_LastCheckDangerousResult = false;
+    static std::vector<engine::Vector2> m_ListPosByLine;
 
 private:
-    std::shared_ptr<const FloorSeam> m_Floor;
+    engine::Vector3 RayOrigin(const OVVoxelFloorMap& floor, float x, float z, float& length) const;
+
+    std::shared_ptr<RaySeam> m_Rays;
+    engine::MulticastDelegate<const EventData&>::Handler m_OnEvent;
 };

@@ -1,48 +1,42 @@
 #include "tests/support/FakeFloor.h"
 
-#include <cmath>
+#include <stdexcept>
 
-#include "core/OVEventManager.h"
+#include "engine/assets/TextAsset.h"
 
 namespace ovtest {
 
-FakeFloor::FakeFloor(int cellsX, int cellsZ, float height, std::int32_t mask)
-    : m_X(cellsX), m_Z(cellsZ), m_Heights(static_cast<std::size_t>(cellsX * cellsZ), height),
-      m_Masks(static_cast<std::size_t>(cellsX * cellsZ), mask) {}
-
-int FakeFloor::IndexOf(float x, float z) const {
-    if (!(x >= 0) || !(z >= 0)) return -1;
-    const int cx = static_cast<int>(std::floor(x / Cell)), cz = static_cast<int>(std::floor(z / Cell));
-    if (cx >= m_X || cz >= m_Z) return -1;
-    return cz * m_X + cx;
+FakeFloor::FakeFloor(int cellsX, int cellsZ, float height, std::int32_t mask) {
+    m_Data.mapSizeX = cellsX;
+    m_Data.mapSizeY = cellsZ;
+    const std::size_t n = static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsZ);
+    m_Data.mapMaskTables.assign(n, mask);
+    m_Data.mapHeightTables.assign(n, height);
 }
 
 void FakeFloor::SetCell(int cx, int cz, float height, std::int32_t mask) {
-    if (cx < 0 || cz < 0 || cx >= m_X || cz >= m_Z) return;
-    m_Heights[static_cast<std::size_t>(cz * m_X + cx)] = height;
-    m_Masks[static_cast<std::size_t>(cz * m_X + cx)] = mask;
+    if (cx < 0 || cz < 0 || cx >= m_Data.mapSizeX || cz >= m_Data.mapSizeY) return;
+    const std::size_t i =
+        static_cast<std::size_t>(cz) * static_cast<std::size_t>(m_Data.mapSizeX) + static_cast<std::size_t>(cx);
+    m_Data.mapHeightTables[i] = height;
+    m_Data.mapMaskTables[i] = mask;
 }
 
-bool FakeFloor::GetHeightByPos(float x, float z, float& height) const {
-    const int i = IndexOf(x, z);
-    if (i < 0) return false;
-    height = m_Heights[static_cast<std::size_t>(i)];
-    return true;
+std::shared_ptr<engine::Object> FakeFloor::TextAssetOf(const OVVoxelFloorMapData& data, const std::string& name) {
+    const engine::nrbf::WriteResult bytes = data.Write();
+    if (!bytes) throw std::runtime_error("FakeFloor: " + bytes.error);
+    return std::make_shared<engine::TextAsset>("mapdata_" + name, bytes.bytes);
 }
 
-std::int32_t FakeFloor::GetMapMaskByPos(float x, float z) const {
-    const int i = IndexOf(x, z);
-    return i < 0 ? 0 : m_Masks[static_cast<std::size_t>(i)];
+std::shared_ptr<FakeFloor> FakeFloor::Install(std::shared_ptr<FakeFloor> fake) {
+    auto terrain = std::make_shared<OVVoxelManager::Terrain>();
+    fake->floor = std::make_shared<OVVoxelFloorMap>();
+    terrain->curFloor = fake->floor;
+    OVVoxelManager::Instance().curTerrain = terrain;
+    fake->floor->OnLoadFloorMap(TextAssetOf(fake->m_Data), "voxel/mapdata_f0.bundle", AssetType::Scene);
+    return fake;
 }
 
-bool FakeFloor::IsInsideMap(float x, float z) const { return IndexOf(x, z) >= 0; }
-
-std::shared_ptr<FakeFloor> FakeFloor::Install(std::shared_ptr<FakeFloor> floor) {
-    OVVoxelManager::Instance().SetFloorSeam(floor);
-    OVEventManager::Instance().PostEvent(GameEventType::Floor_LoadFinish);
-    return floor;
-}
-
-void FakeFloor::Remove() { OVVoxelManager::Instance().SetFloorSeam(nullptr); }
+void FakeFloor::Remove() { OVVoxelManager::Instance().curTerrain.reset(); }
 
 }  // namespace ovtest

@@ -84,6 +84,33 @@ JSON
 sed -i 's/\[1, 0\]/[0.25, 0]/' "$work/src/manifest.json"
 "$tool" pack "$work/src" "$work/bad.bundle" 2> "$work/err.out" && fail "packed keys out of order"
 grep -q "the keys of a curve must be in time order" "$work/err.out" || fail "curve message: $(cat "$work/err.out")"
+# A floor map: a text object naming its JSON source with "floorMap" is packed as the map's
+# MS-NRBF bytes, and a bad source is refused naming the field.
+mkdir -p "$work/floor"
+cat > "$work/floor/f0.json" <<'JSON'
+{"mapSizeX": 2, "mapSizeY": 1, "mapMaskTables": [1, 65], "mapHeightTables": [0.5, 1.25],
+ "mapChannels": [{"designID": 7, "worldX": 0, "worldY": 0, "sizeX": 1, "sizeY": 1, "channelDefOpen": 1, "channelFunction": 0}, null],
+ "mapCarriers": null}
+JSON
+cat > "$work/floor/manifest.json" <<'JSON'
+{"format": "ovbundle", "version": 1, "name": "voxel/mapdata_f0.bundle",
+ "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"},
+             {"type": "navmesh", "name": "f0_nav", "vertices": [[0, 0, 0], [1, 0, 0], [1, 0, 0.5]], "polygons": [{"indices": [0, 1, 2], "area": 0}]}]}
+JSON
+"$tool" pack "$work/floor" "$work/mapdata_f0.bundle" > "$work/pack.out" || fail "floor map pack failed: $(cat "$work/pack.out")"
+"$tool" list "$work/mapdata_f0.bundle" > "$work/list.out" || fail "floor map list failed"
+[ "$(cat "$work/list.out")" = $'bundle voxel/mapdata_f0.bundle\ntext mapdata_f0\nnavmesh f0_nav' ] || fail "floor map list: $(cat "$work/list.out")"
+unzip -p "$work/mapdata_f0.bundle" f0.json | head -c 256 | grep -aq "Orvane.Voxel.OVVoxelFloorMapData" || fail "the floor map payload is no MS-NRBF stream"
+printf '{"mapSizeX": 2, "mapSizeY": 1, "mapMaskTables": [1, "x"], "mapHeightTables": [0, 0]}' > "$work/floor/f0.json"
+"$tool" pack "$work/floor" "$work/bad_floor.bundle" 2> "$work/err.out" && fail "packed a bad floor map"
+grep -q "floorMap 'f0.json' of object 0 ('mapdata_f0'): mapMaskTables\[1\] must be an integer" "$work/err.out" || fail "floor map message: $(cat "$work/err.out")"
+printf '{"mapSizeX": 2, "mapSizeY": 1, "mapMaskTables": [1, 1], "mapHeightTables": [0]}' > "$work/floor/f0.json"
+"$tool" pack "$work/floor" "$work/bad_floor.bundle" 2> "$work/err.out" && fail "packed a short floor map"
+grep -q "height table holds 1 of 2" "$work/err.out" || fail "short floor map message: $(cat "$work/err.out")"
+printf '{"mapSizeX": 2,' > "$work/floor/f0.json"
+"$tool" pack "$work/floor" "$work/bad_floor.bundle" 2> "$work/err.out" && fail "packed a floor map that is no JSON"
+grep -q "floorMap 'f0.json' of object 0 ('mapdata_f0'): the floor map is not valid JSON" "$work/err.out" || fail "floor map JSON message: $(cat "$work/err.out")"
+[ ! -e "$work/bad_floor.bundle" ] || fail "a bad floor-map bundle was written"
 
 "$tool" frobnicate > /dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown command did not exit 2"
