@@ -79,8 +79,6 @@ public:
     std::int32_t BornEffect = 0;
     bool NeedBorn = false;
     bool CanShowSelect = true;
-    // Set by cutscenes, whose actors skip the behaviour steps.
-    bool DrivenByCutScene = false;
     float NameHeight = 0;
     float HitHeight = 0;
     std::int32_t RaisedObject = 0;

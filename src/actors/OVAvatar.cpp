@@ -238,8 +238,11 @@ void OVAvatar::AttachElements() {
         }
         part->SetActive(true);
         // The part's own clip player; the actor's animation driver takes it over from here.
-        if (actor->ActorAnimation)
-            m_PartAnimations[static_cast<std::size_t>(type)] = part->GetComponent<engine::Animation>();
+        if (actor->ActorAnimation) {
+            engine::Animation* anim = part->GetComponent<engine::Animation>();
+            m_PartAnimations[static_cast<std::size_t>(type)] = anim;
+            actor->ActorAnimation->SetPartAnimation(type, anim);
+        }
         if (actor->IsUIActor())
             if (engine::Renderer* r = e->Renderer.Get()) {
                 r->shadowCastingMode = 0;

@@ -813,7 +813,7 @@ void OVCutSceneManager::Reset() {
     m_IsBeenPlayedMusic = false;
     m_bFadingOut = false;
     m_hideActors = false;
-    OVActorMain::Instance().DrivenByCutScene = false;
+    OVActorMain::Instance().IsCSActor = false;
     if (engine::Camera* ui = OVCameraManager::Instance().uiCamera()) ui->SetEnabled(true);
     OVCameraManager::Instance().SetMainCameraEnabled(true);
     m_TurnOffSceneLight = false;
@@ -969,7 +969,8 @@ OVActor* OVCutSceneManager::AddActor(std::uint32_t id, std::int32_t type) {
     m_ActorKinds[id] = type;
     raw->Id = id;
     raw->InitModel();
-    raw->DrivenByCutScene = true;
+    raw->IsCSActor = true;
+    raw->IsCSMainActor = type == 1;
     return raw;
 }
 

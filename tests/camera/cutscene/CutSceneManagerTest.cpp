@@ -212,7 +212,7 @@ TEST_F(CutSceneTest, APlayerGroupWithoutAPlayerBecomesAnNpc) {
     EXPECT_EQ(mgr().TrackInfos().at("P").ActorId, 0u);
     EXPECT_EQ(mgr().TrackInfos().at("Q").ActorId, 99u);
     ASSERT_NE(mgr().FindActor(0), nullptr);
-    EXPECT_TRUE(mgr().FindActor(0)->DrivenByCutScene);
+    EXPECT_TRUE(mgr().FindActor(0)->IsCSActor);
     EXPECT_FALSE(mgr().IsCSMainActor(0));
 }
 
@@ -473,7 +473,7 @@ TEST_F(CameraCutscene, TheWorldsActorsAreHiddenWhileItPlaysAndShownAfter) {
     mgr().Load("t");
     ASSERT_TRUE(FramesUntil(State::Playing));
     EXPECT_EQ(model->GetLayer(), OVDefine::LayerHidden);
-    EXPECT_FALSE(OVActorManager::Instance().FindActor(500)->DrivenByCutScene);  // world actors are not the cutscene's
+    EXPECT_FALSE(OVActorManager::Instance().FindActor(500)->IsCSActor);  // world actors are not the cutscene's
     mgr().Stop();
     EXPECT_EQ(model->GetLayer(), world->GetLayer());
     OVActorManager::Instance().RemoveActor(500);
