@@ -13,6 +13,8 @@ PACKAGES=(
   # class-library pieces
   libpugixml-dev libzip-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libasio-dev libpcre2-dev libglm-dev libpng-dev
+  # JPEG photos
+  libturbojpeg0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers

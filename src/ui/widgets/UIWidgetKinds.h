@@ -1,7 +1,7 @@
 #pragma once
 // Widgets a UI node keeps a slot for whose operations are not built yet: each is a component
 // type that bundles can carry and a node can find, and nothing more. Each moves to its own
-// files when its operations arrive.
+// files when its operations arrive (the media widgets have: included here for the callers).
 
 #include <memory>
 #include <string>
@@ -13,6 +13,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "resources/AssetTypes.h"
+#include "ui/widgets/UIDynamicEffect.h"
+#include "ui/widgets/UIFrameAnimation.h"
+#include "ui/widgets/UIIconLoader.h"
+#include "ui/widgets/UIImagePhoto.h"
+#include "ui/widgets/UIPlayVideo.h"
+#include "ui/widgets/UIScreenShot.h"
 
 class UIActorModel : public engine::Behaviour {
 public:
@@ -21,42 +27,6 @@ public:
 class UISkillstick : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UISkillstick";
-};
-class UIScreenShot : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIScreenShot";
-};
-// Plays frames on the image of its object: LoadSprites(atlas, name) loads "ui/{atlas}.bundle"
-// and takes, in bundle order, the sprites whose names begin with the name; each frame shows for
-// its time of frameTimes (the last time repeats; 0.1 s without any), looping, by game time.
-class UIFrameAnimation : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIFrameAnimation";
-    static constexpr float DefaultFrameTime = 0.1f;
-    ~UIFrameAnimation() override;
-
-    void LoadSprites(const std::string& atlas, const std::string& name);
-    void UnloadSprites();
-    std::vector<float> frameTimes;
-    bool useNativeSize = false;
-    const std::vector<std::shared_ptr<engine::Sprite>>& frames() const { return m_Frames; }
-    int currentFrame() const { return m_Frame; }
-
-    void Update() override;
-    void OnDestroy() override { UnloadSprites(); }
-
-private:
-    void OnLoaded(const AssetObjects& objs);
-    void Show();
-    void Detach();
-    std::vector<std::shared_ptr<engine::Sprite>> m_Frames;
-    std::string m_Prefix;
-    std::string m_Bundle;  // the bundle the frames came from, referenced while they are held
-    std::string m_Loading;
-    std::uint32_t m_TaskId = 0;
-    LoadMultiAction m_OnLoaded;
-    int m_Frame = 0;
-    float m_Elapsed = 0;
 };
 // A light pop-up label: a text and a colour, drawn by its own effect.
 class UIPopText : public engine::Behaviour {
@@ -70,23 +40,6 @@ public:
 private:
     std::string m_Text;
     engine::Color m_Color{1, 1, 1, 1};
-};
-// Shows a local PNG file in the image of its object. A file that cannot be read or decoded is
-// logged and the image keeps what it showed.
-class UIImagePhoto : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIImagePhoto";
-    // False when the file was not shown.
-    bool SetImageFile(const std::string& file);
-    // Photos load at once, so there is never a load to stop; counted for the callers' sake.
-    void StopLoading() { ++m_Stops; }
-    int stopCount() const { return m_Stops; }
-    const std::string& file() const { return m_File; }
-
-private:
-    std::shared_ptr<engine::Sprite> m_Sprite;
-    std::string m_File;
-    int m_Stops = 0;
 };
 class UILive2D : public engine::Behaviour {
 public:
