@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/assets/Sprite.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Color.h"
+#include "engine/render/Vector2.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -20,13 +22,73 @@
 #include "ui/widgets/UIPlayVideo.h"
 #include "ui/widgets/UIScreenShot.h"
 
+// The actor preview's least form: the calls the scripts make are kept (pose and model values are
+// stored before they are applied, so the full preview applies them once its actor is built);
+// nothing is loaded or posed yet, queries give their neutral answers and effects return 0.
 class UIActorModel : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UIActorModel";
+    struct MountCall {
+        std::string mount, point, action, runAction, specialAction;
+    };
+    std::string actorModel, actorBackupModel, sceneModel, multiSceneModel, leftWeaponModel;
+    bool multiSceneShown = false;
+    bool leftWeaponPoint = false;
+    float actorScale = 1;
+    engine::Vector3 actorOffset, actorRotation, pointRotation, mountOffset, mountRotation;
+    MountCall mounted;
+    bool isMounted = false;
+    std::string lastAnimation;
+    std::string idleEmotion;
+    int effectsAsked = 0;
+    bool lastEffectUsedUIModel = false;
+
+    virtual void SetActorModel(const std::string& file) { actorModel = file; }
+    virtual void SetActorBackupModel(const std::string& file) { actorBackupModel = file; }
+    virtual void SetSceneModel(const std::string& path) { sceneModel = path; }
+    virtual void SetMultiSceneModel(const std::string& path, bool show) {
+        multiSceneModel = path;
+        multiSceneShown = show;
+    }
+    virtual void SetLeftWeaponModel(const std::string& path) { leftWeaponModel = path; }
+    virtual void SetLeftWeaponPoint(bool has) { leftWeaponPoint = has; }
+    virtual void SetActorScale(float scale) { actorScale = scale; }
+    virtual float GetActorScale() const { return actorScale; }
+    virtual void SetActorOffset(float x, float y, float z) { actorOffset = {x, y, z}; }
+    virtual void SetActorRotation(float x, float y, float z) { actorRotation = {x, y, z}; }
+    virtual void ResetActorRotation() { actorRotation = {}; }
+    virtual void SetActorPointRotation(float x, float y, float z) { pointRotation = {x, y, z}; }
+    virtual void SetMountOffset(float x, float y, float z) { mountOffset = {x, y, z}; }
+    virtual void SetMountRotation(float x, float y, float z) { mountRotation = {x, y, z}; }
+    virtual void Mount(MountCall call) {
+        mounted = std::move(call);
+        isMounted = true;
+    }
+    virtual void UnMount() { isMounted = false; }
+    virtual void SetIdleEmotion(const std::string& emotion) { idleEmotion = emotion; }
+    virtual void PlayActorAnimation(const std::string& name, int, int) { lastAnimation = name; }
+    virtual void PlayActorAnimationConsiderLastAnim(const std::string& name) { lastAnimation = name; }
+    virtual void StopActorAnimation(const std::string&) {}
+    // Nothing plays before the actor is there.
+    virtual bool IsPlaying(const std::string&) const { return false; }
+    virtual int PlayEffect(int, bool useUIModel) {
+        ++effectsAsked;
+        lastEffectUsedUIModel = useUIModel;
+        return 0;
+    }
+    virtual void ExchangeParent(UIActorModel* other) { (void)other; }
 };
 class UISkillstick : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UISkillstick";
+    int skillIndex = 0;
+    engine::Vector2 initialStickPos;
+    bool posInitialed = false;
+    int resets = 0;
+    void SetSkillIndex(int index) { skillIndex = index; }
+    void SetInitialStickPos(float x, float y) { initialStickPos = {x, y}; }
+    void Reset() { ++resets; }
+    void SetPosInitialed(bool on) { posInitialed = on; }
 };
 // A light pop-up label: a text and a colour, drawn by its own effect.
 class UIPopText : public engine::Behaviour {
@@ -41,9 +103,17 @@ private:
     std::string m_Text;
     engine::Color m_Color{1, 1, 1, 1};
 };
+// The 2D-character preview's least form: model, offsets and scales are kept for the renderer.
 class UILive2D : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UILive2D";
+    std::string model;
+    engine::Vector3 baseOffset, offset, baseScale{1, 1, 1}, scale{1, 1, 1};
+    void SetModel(const std::string& path) { model = path; }
+    void SetBaseOffset(const engine::Vector3& v) { baseOffset = v; }
+    void SetOffset(float x, float y, float z) { offset = {x, y, z}; }
+    void SetBaseScale(const engine::Vector3& v) { baseScale = v; }
+    void SetScale(float x, float y, float z) { scale = {x, y, z}; }
 };
 // Pages side by side in a scroll view: the pages are the active children of the scroll view's
 // content, counted by InitListPage; stepping moves one page, clamped at the ends, and puts the
