@@ -117,12 +117,10 @@ bool PngTexture::Encode(const Texture& texture, std::vector<std::uint8_t>& out, 
     }
     // The texture's last row is the picture's top row, the file's first.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, texture.pixels.data(), stride, nullptr)) {
-        error = std::string("PNG encoding failed: ") + image.message;
-        return false;
-    }
-    out.resize(size);
+    // One pass into a buffer of the largest size the picture can take: asking for the size first
+    // would compress the whole picture twice.
+    out.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = out.size();
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, texture.pixels.data(), stride, nullptr)) {
         error = std::string("PNG encoding failed: ") + image.message;
         out.clear();
