@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/OVLogManager.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/PngTexture.h"
+#include "engine/core/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "platform/PlatformHelper.h"
@@ -319,6 +321,76 @@ TEST(UIScreenShotStamp, LocalTimeAsYearMonthDayUnderscoreTime) {
     t.tm_min = 59;
     t.tm_sec = 9;
     EXPECT_EQ(UIScreenShot::Stamp(t), "20240131_235909");
+}
+
+}  // namespace
+
+namespace {
+
+// A bridge of one platform whose writable folder and album lie in a test folder, recording what
+// is handed to the album.
+class AlbumBridge : public PlatformHelper {
+public:
+    AlbumBridge(RuntimePlatform platform, std::string root, std::vector<std::string>* saved)
+        : m_Platform(platform), m_Root(std::move(root)), m_Saved(saved) {}
+    RuntimePlatform GetRuntimePlatform() override { return m_Platform; }
+    std::string GetWritablePath(const std::string& r) override { return m_Root + "/" + r; }
+    std::string GetAlbumPath() override { return m_Root + "/DCIM"; }
+    void SaveFileToAlbum(const std::string& file) override { m_Saved->push_back(file); }
+
+private:
+    RuntimePlatform m_Platform;
+    std::string m_Root;
+    std::vector<std::string>* m_Saved;
+};
+
+class UIScreenShotAlbum : public ::testing::Test {
+protected:
+    void TearDown() override {
+        engine::Engine::Instance().Reset();
+        PlatformHelper::SetFactory(nullptr);
+        PlatformHelper::InitPlatformHelper();
+    }
+    UIScreenShot* Use(PlatformHelper::RuntimePlatform platform) {
+        PlatformHelper::SetFactory(
+            [this, platform] { return std::make_unique<AlbumBridge>(platform, dir.Path(), &saved); });
+        PlatformHelper::InitPlatformHelper();
+        auto* shot = engine::GameObject::Create("shot")->AddComponent<UIScreenShot>();
+        shot->SetCapture(Capture(64, 36));
+        return shot;
+    }
+    static bool IsStampName(const std::string& name) {
+        // YYYYMMDD_hhmmss.png
+        if (name.size() != 19 || name[8] != '_' || name.substr(15) != ".png") return false;
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14})
+            if (!std::isdigit(static_cast<unsigned char>(name[static_cast<std::size_t>(i)]))) return false;
+        return true;
+    }
+    ovtest::TempDir dir;
+    std::vector<std::string> saved;
+};
+
+TEST_F(UIScreenShotAlbum, EachPlatformItsFolderAndName) {
+    using RP = PlatformHelper::RuntimePlatform;
+    std::string path;
+    ASSERT_TRUE(Use(RP::IPhonePlayer)->SaveToAlbum(path));
+    EXPECT_EQ(path, dir.Join("tempdata/screenshot/tempscreenshot.png"));
+    EXPECT_EQ(saved, std::vector<std::string>{path}) << "handed to the album";
+    ASSERT_TRUE(Use(RP::IPhonePlayer)->SaveToAlbum(path));
+    EXPECT_EQ(dir.List("tempdata/screenshot").size(), 1u) << "one fixed file, overwritten";
+
+    saved.clear();
+    ASSERT_TRUE(Use(RP::Android)->SaveToAlbum(path));
+    EXPECT_EQ(std::filesystem::path(path).parent_path().string(), dir.Join("DCIM"));
+    EXPECT_TRUE(IsStampName(std::filesystem::path(path).filename().string())) << path;
+    EXPECT_EQ(saved, std::vector<std::string>{path});
+    EXPECT_EQ(PngSize(path), (std::pair<int, int>{64, 36}));
+
+    saved.clear();
+    ASSERT_TRUE(Use(RP::WindowsPlayer)->SaveToAlbum(path));
+    EXPECT_EQ(std::filesystem::path(path).parent_path().string(), dir.Join("tempdata/screenshot"));
+    EXPECT_TRUE(IsStampName(std::filesystem::path(path).filename().string())) << path;
+    EXPECT_TRUE(saved.empty()) << "nothing goes to an album elsewhere";
 }
 
 }  // namespace
