@@ -55,9 +55,17 @@ void UIImagePhotoManager::Load(const std::string& key, const std::string& file, 
     }
     auto it = m_RefTextures.find(key);
     if (!texture) {
-        OVLogManager::Instance().LogError("UIImagePhotoManager cannot show \"{0}\": {1}", file, error);
+        std::error_code ec;
+        const auto stamp =
+            std::make_pair(std::filesystem::file_size(file, ec), std::filesystem::last_write_time(file, ec));
+        auto [failed, isNew] = m_Failed.try_emplace(file, stamp);
+        if (isNew || failed->second != stamp) {
+            failed->second = stamp;
+            OVLogManager::Instance().LogError("UIImagePhotoManager cannot show \"{0}\": {1}", file, error);
+        }
         return;
     }
+    m_Failed.erase(file);
     if (it == m_RefTextures.end()) return;
     TextureRef& entry = it->second;
     const float limit = maxSize1024 ? 1024.0f : 512.0f;

@@ -7,8 +7,10 @@
 // frame, looks at most once every CheckCD seconds.
 //
 // A photo larger than MaxPhotoDimension in either direction, or a file that does not decode, leaves
-// its entry unloaded (it answers none until purged) and is logged once.
+// its entry unloaded (it answers none until purged, then is tried again) and is logged once: not
+// again while the file stays as it was (same size and modification time).
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,4 +59,6 @@ private:
     float m_LastCheckTime = 0;
     std::vector<std::string> m_RemoveTexture;
     std::map<std::string, TextureRef> m_RefTextures;
+    // Files that failed, with the size and time they had then.
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> m_Failed;
 };

@@ -103,6 +103,9 @@ protected:
         engine::BundleWriter fx("fx_ring");
         fx.AddPrefab("fx_ring", ring);
         WriteBundle(fx, "effect/fx_ring.bundle");
+        engine::BundleWriter icon("sm");
+        icon.AddTexture("smtex", 4, 4).AddSprite("sm", "smtex", {0, 0, 4, 4});
+        WriteBundle(icon, "sprite/sm.bundle");
         UIMethodsTest::SetUp();
         UIImagePhotoManager::Instance().Release();
     }
@@ -119,6 +122,7 @@ protected:
             MethodNode("frames", {{"Image", empty}, {"UIFrameAnimation", empty}}),
             MethodNode("fx", {{"UIDynamicEffect", empty}}),
             MethodNode("shot", {{"RawImage", empty}, {"UIScreenShot", empty}}),
+            MethodNode("icon", {{"Image", empty}, {"UIIconLoader", {{"uiiconfile", "sm"}}}}),
         };
     }
     std::shared_ptr<engine::Sprite> ShownSprite(const std::string& path) const {
@@ -202,7 +206,7 @@ TEST_F(UIMediaWidgets, APhotoThatCannotBeShownStaysUnloadedAndIsLoggedOnce) {
     for (const char* name : {"broken.png", "huge.png"}) {
         const std::string file = dir.Join(name);
         Run("N('photo1'):SetImagePhoto('" + file + "')");
-        Frames(10);
+        Frames(70);  // past a purge and a fresh attempt: still one line
         EXPECT_EQ(ShownSprite("photo1"), nullptr) << name;
         EXPECT_EQ(Component<UIImagePhoto>("photo1")->status(), UIImagePhoto::ImageStatus::Loading) << name;
         EXPECT_EQ(ErrorsMentioning(file), 1) << name;
@@ -310,6 +314,13 @@ TEST_F(UIMediaWidgets, ScreenshotsSaveWholeOrResampledNeverEnlarged) {
     EXPECT_FALSE(shot->CompressionAndSaveToFile(dir.Join("zero.png"), 0, 10));
     EXPECT_FALSE(dir.Exists("zero.png"));
     EXPECT_FALSE(shot->SaveToFile(dir.Join("whole.png") + "/inside-a-file.png")) << "a write failure is false";
+}
+
+TEST_F(UIMediaWidgets, AnIconLoaderShowsItsSpriteThroughTheNode) {
+    for (int i = 0; i < 20 && !ShownSprite("icon"); ++i) Frame();
+    ASSERT_NE(ShownSprite("icon"), nullptr);
+    EXPECT_EQ(ShownSprite("icon")->GetName(), "sm");
+    EXPECT_NE(Component<OVUIObject>("icon"), nullptr);
 }
 
 TEST(UIScreenShotStamp, LocalTimeAsYearMonthDayUnderscoreTime) {
