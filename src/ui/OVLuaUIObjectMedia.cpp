@@ -37,6 +37,19 @@ int Num(lua_State* L, double value) {
     S::PushNumber(L, value);
     return 1;
 }
+// A vector of the binding: a table with x, y and z (missing fields 0).
+engine::Vector3 Vec(lua_State* L, int idx) {
+    engine::Vector3 v;
+    if (lua_gettop(L) < idx || !lua_istable(L, idx)) return v;
+    float* out[] = {&v.x, &v.y, &v.z};
+    const char* names[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        lua_getfield(L, idx, names[i]);
+        if (lua_isnumber(L, -1)) *out[i] = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    return v;
+}
 UIActorModel* Actor(lua_State* L) {
     OVUIObject* node = Self(L);
     return node ? node->actormodel() : nullptr;
@@ -252,6 +265,106 @@ int ExchangeUIActor(lua_State* L) {
     return 0;
 }
 
+int ChangeAvatar(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->ChangeAvatar(Int(L, 2), Text(L, 3));
+    return 0;
+}
+int SetAvatarBackupModel(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->SetAvatarBackupModel(Int(L, 2), Text(L, 3));
+    return 0;
+}
+int ChangeAvatarColor(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->ChangeAvatarColor(Int(L, 2), Int(L, 3), Text(L, 4));
+    return 0;
+}
+int ChangeTextureTile(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->ChangeTextureTile(Int(L, 2), Text(L, 3));
+    return 0;
+}
+int ChangeDyeColor(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->ChangeDyeColor(Int(L, 2), Text(L, 3));
+    return 0;
+}
+int ChangeEmotion(lua_State* L) {
+    const int given = Given(L);
+    if (given < 1 || given > 3) Invalid("ChangeEmotion");
+    if (UIActorModel* a = Actor(L)) a->ChangeEmotion(Text(L, 2), Int(L, 3, 0), Int(L, 4, 0));
+    return 0;
+}
+int PlayActorAnimationUntilLastAnimEnd(lua_State* L) {
+    const int given = Given(L);
+    if (given != 2 && given != 3) Invalid("PlayActorAnimationUntilLastAnimEnd");
+    if (UIActorModel* a = Actor(L)) a->PlayActorAnimationUntilLastAnimEnd(Text(L, 2), Int(L, 3), Int(L, 4, 0));
+    return 0;
+}
+int CleanLastAnimationWhenDialog(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->CleanLastAnimationWhenDialog();
+    return 0;
+}
+int PlayRootAnimation(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->PlayRootAnimaton(Text(L, 2));
+    return 0;
+}
+int StopRootAnimation(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->StopRootAnimation();
+    return 0;
+}
+int PlayWeaponEffect(lua_State* L) {
+    UIActorModel* a = Actor(L);
+    return Num(L, a ? a->PlayWeaponEffect(Int(L, 2)) : 0);
+}
+int PlayLeftWeaponEffect(lua_State* L) {
+    UIActorModel* a = Actor(L);
+    return Num(L, a ? a->PlayLeftWeaponEffect(Int(L, 2)) : 0);
+}
+int PlayMultiEffect(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->PlayMultiEffect(Int(L, 2));
+    return 0;
+}
+int StopMultiEffect(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->StopMultiEffect();
+    return 0;
+}
+int SetActorPointParam(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->SetActorPointParam(Vec(L, 2), Vec(L, 3));
+    return 0;
+}
+int SetRaycastTarget(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->SetRaycastTarget(S::ToBool(L, 2));
+    return 0;
+}
+int SetCameraParam(lua_State* L) {
+    const int given = Given(L);
+    if (given != 3 && given != 5) Invalid("SetCameraParam");
+    UIActorModel* a = Actor(L);
+    if (!a) return 0;
+    if (given == 3)
+        a->SetCameraParam(Vec(L, 2), Vec(L, 3), Int(L, 4));
+    else
+        a->SetCameraParam(Vec(L, 2), Vec(L, 3), Int(L, 4), Number(L, 5), Number(L, 6));
+    return 0;
+}
+int SetAutoRotationSpeed(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->SetAutoRotationSpeed(Number(L, 2));
+    return 0;
+}
+int PlayCameraAnim(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->PlayCameraAnim(Text(L, 2));
+    return 0;
+}
+int SetPostProcess(lua_State* L) {
+    if (UIActorModel* a = Actor(L)) a->SetPostProcess(S::ToBool(L, 2), S::ToBool(L, 3), S::ToBool(L, 4));
+    return 0;
+}
+int SetLiveBaseOffset(lua_State* L) {
+    if (UILive2D* w = Live(L)) w->SetBaseOffset(Vec(L, 2));
+    return 0;
+}
+int SetLiveBaseScale(lua_State* L) {
+    if (UILive2D* w = Live(L)) w->SetBaseScale(Vec(L, 2));
+    return 0;
+}
+
 // ---- 2D character and skill stick
 
 int SetLiveModel(lua_State* L) {
@@ -325,7 +438,29 @@ const OVLuaGuard::Entry kMediaMethods[] = {
     OV_MEDIA(PlayEffect),
     OV_MEDIA(PlayAnimationWhenDialog),
     OV_MEDIA(ExchangeUIActor),
+    OV_MEDIA(ChangeAvatar),
+    OV_MEDIA(SetAvatarBackupModel),
+    OV_MEDIA(ChangeAvatarColor),
+    OV_MEDIA(ChangeTextureTile),
+    OV_MEDIA(ChangeDyeColor),
+    OV_MEDIA(ChangeEmotion),
+    OV_MEDIA(PlayActorAnimationUntilLastAnimEnd),
+    OV_MEDIA(CleanLastAnimationWhenDialog),
+    OV_MEDIA(PlayRootAnimation),
+    OV_MEDIA(StopRootAnimation),
+    OV_MEDIA(PlayWeaponEffect),
+    OV_MEDIA(PlayLeftWeaponEffect),
+    OV_MEDIA(PlayMultiEffect),
+    OV_MEDIA(StopMultiEffect),
+    OV_MEDIA(SetActorPointParam),
+    OV_MEDIA(SetRaycastTarget),
+    OV_MEDIA(SetCameraParam),
+    OV_MEDIA(SetAutoRotationSpeed),
+    OV_MEDIA(PlayCameraAnim),
+    OV_MEDIA(SetPostProcess),
     OV_MEDIA(SetLiveModel),
+    OV_MEDIA(SetLiveBaseOffset),
+    OV_MEDIA(SetLiveBaseScale),
     OV_MEDIA(SetLiveOffset),
     OV_MEDIA(SetLiveScale),
     OV_MEDIA(SetSkillIndex),

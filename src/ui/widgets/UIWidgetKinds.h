@@ -77,6 +77,29 @@ public:
         return 0;
     }
     virtual void ExchangeParent(UIActorModel* other) { (void)other; }
+    // Calls kept for the full preview; nothing to act on yet.
+    virtual void ChangeAvatar(int, const std::string&) {}
+    virtual void SetAvatarBackupModel(int, const std::string&) {}
+    virtual void ChangeAvatarColor(int, int, const std::string&) {}
+    virtual void ChangeTextureTile(int, const std::string&) {}
+    virtual void ChangeDyeColor(int, const std::string&) {}
+    virtual void ChangeEmotion(const std::string&, int, int) {}
+    virtual void PlayActorAnimationUntilLastAnimEnd(const std::string& name, int, int) { lastAnimation = name; }
+    virtual void CleanLastAnimationWhenDialog() {}
+    virtual void PlayRootAnimaton(const std::string&) {}
+    virtual void StopRootAnimation() {}
+    virtual int PlayWeaponEffect(int) { return 0; }
+    virtual int PlayLeftWeaponEffect(int) { return 0; }
+    virtual void PlayMultiEffect(int) {}
+    virtual void StopMultiEffect() {}
+    // The camera-rendered preview's operations: nothing in this base.
+    virtual void SetActorPointParam(const engine::Vector3&, const engine::Vector3&) {}
+    virtual void SetRaycastTarget(bool) {}
+    virtual void SetCameraParam(const engine::Vector3&, const engine::Vector3&, int) {}
+    virtual void SetCameraParam(const engine::Vector3&, const engine::Vector3&, int, float, float) {}
+    virtual void SetAutoRotationSpeed(float) {}
+    virtual void PlayCameraAnim(const std::string&) {}
+    virtual void SetPostProcess(bool, bool, bool) {}
 };
 class UISkillstick : public engine::Behaviour {
 public:

@@ -232,6 +232,18 @@ TEST_F(UINodeMediaMethods, ActorPreviewForwardersAndTheirNeutralAnswers) {
     EXPECT_EQ(Component<UILive2D>("live")->scale, (engine::Vector3{3, 3, 1}));
     Run("N('plain'):SetLiveScale(2, true) N('plain'):Mount('a', 'b') N('plain'):ExchangeUIActor(N('actor'))");
 
+    Run("N('live'):SetLiveBaseScale({x = 2, y = 3, z = 1}) N('live'):SetLiveBaseOffset({x = 5})");
+    EXPECT_EQ(Component<UILive2D>("live")->baseScale, (engine::Vector3{2, 3, 1}));
+    EXPECT_EQ(Component<UILive2D>("live")->baseOffset, (engine::Vector3{5, 0, 0}));
+    EXPECT_EQ(Eval("N('actor'):PlayWeaponEffect(3)"), "0");
+    EXPECT_EQ(Eval("N('plain'):PlayLeftWeaponEffect(3)"), "0");
+    Run("N('actor'):SetCameraParam({x = 0}, {y = 90}, 40) N('actor'):SetCameraParam({}, {}, 40, 0.1, 100)");
+    EXPECT_NE(Eval("select(2, pcall(function() N('actor'):SetCameraParam({}, {}, 40, 0.1) end))")
+                  .find("invalid arguments to method: Orvane.UI.OVUIObject.SetCameraParam"),
+              std::string::npos);
+    Run("N('actor'):PlayActorAnimationUntilLastAnimEnd('attack', 0)");
+    EXPECT_EQ(Actor()->lastAnimation, "attack");
+
     Run("N('fx'):SetDynamicEffect('')");
     EXPECT_TRUE(Component<UIDynamicEffect>("fx")->EffectPath.empty());
 }
