@@ -15,6 +15,8 @@ PACKAGES=(
   libasio-dev libpcre2-dev libglm-dev libpng-dev libtsl-ordered-map-dev
   # ray queries against colliders (collision world only)
   libbullet-dev
+  # JPEG photos
+  libturbojpeg0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers

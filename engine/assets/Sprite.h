@@ -17,6 +17,12 @@ public:
 
     explicit Sprite(std::string name = {}) : Asset(std::move(name)) {}
 
+    // A sprite over `rect` of the texture (pixels, from the lower-left corner) with the pivot in
+    // the rectangle's normalised units; null without a texture or with a rectangle that is empty
+    // or reaches past the texture. Named after the texture.
+    static std::shared_ptr<Sprite> Create(const std::shared_ptr<Texture>& texture, const Rect& rect, float pivotX,
+                                          float pivotY, float pixelsPerUnit = 100.0f);
+
     std::shared_ptr<Texture> texture;
     Rect rect;
     float pivotX = 0.5f, pivotY = 0.5f;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/render/Color.h"
 
 namespace engine {
 
@@ -31,6 +32,14 @@ public:
     // Uploads the pixels (counted: nothing is on a device here).
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
     int applyCount() const { return m_ApplyCount; }
+    // --- Sampling (RGB24 and RGBA32 textures holding their pixels; black otherwise) ---
+    // The pixel at (x, y), row 0 being the lowest; outside the texture the nearest edge pixel.
+    Color GetPixel(int x, int y) const;
+    // The bilinear blend of the four pixels around the normalised position (u, v), (0, 0) being the
+    // lower-left corner of the lower-left pixel; positions past the edges take the edge pixels.
+    Color GetPixelBilinear(float u, float v) const;
+    // Stores a colour at (x, y) (ignored outside the texture or without pixels).
+    void SetPixel(int x, int y, const Color& color);
 
 protected:
     std::shared_ptr<Asset> CloneAsset() const override;

@@ -88,9 +88,17 @@ bool VideoPlayer::ReadMp4Length(const std::string& path, double& seconds, std::s
     return true;
 }
 
+const std::shared_ptr<Texture>& VideoPlayer::NoFrame() {
+    static const std::shared_ptr<Texture> none;
+    return none;
+}
+
 void VideoPlayer::Play() {
     m_Time = 0;
     m_Error.clear();
+    m_Prepared = false;
+    m_PrepareNext = false;
+    m_FrameCount = 0;
     double length = 0;
     if (!ReadMp4Length(url, length, m_Error)) {
         m_State = State::Failed;
@@ -100,6 +108,7 @@ void VideoPlayer::Play() {
     }
     m_Length = length;
     m_State = State::Playing;
+    m_PrepareNext = true;
     const auto handlers = started;
     handlers(*this);
 }
@@ -111,16 +120,32 @@ void VideoPlayer::Cancel() {
 void VideoPlayer::Stop() {
     m_State = State::Idle;
     m_Time = 0;
+    m_Prepared = false;
+    m_PrepareNext = false;
 }
 
 void VideoPlayer::Update() {
     if (m_State != State::Playing) return;
+    if (m_PrepareNext) {
+        // The frame after Play: the film is open and its first picture is there.
+        m_PrepareNext = false;
+        m_Prepared = true;
+        if (!m_Frame) {
+            m_Frame = std::make_shared<Texture>("VideoFrame", PlaceholderWidth, PlaceholderHeight);
+            m_Frame->format = "RGBA32";
+            m_Frame->pixels.assign(static_cast<std::size_t>(PlaceholderWidth) * PlaceholderHeight * 4, 0);
+            for (std::size_t i = 3; i < m_Frame->pixels.size(); i += 4) m_Frame->pixels[i] = 255;
+        }
+    }
+    ++m_FrameCount;
     m_Time += Time::unscaledDeltaTime();
     if (m_Time >= m_Length) Finish();
 }
 
 void VideoPlayer::Finish() {
     m_State = State::Finished;
+    m_Prepared = false;
+    m_PrepareNext = false;
     const auto handlers = loopPointReached;
     handlers(*this);
 }

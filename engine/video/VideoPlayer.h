@@ -7,9 +7,14 @@
 //   file is missing or no readable MP4 film.
 // Full-screen play (as the start-up films use it) puts the player on its own object; the film
 // then ends at the first touch or key as well (Cancel, which the input layer or a test calls).
+// A playing film is prepared from the frame after Play on; from then its frame texture (a black
+// placeholder picture, as nothing is decoded) is what the caller shows when the player hands
+// its frames to the caller (render mode APIOnly) instead of drawing them itself.
 
+#include <memory>
 #include <string>
 
+#include "engine/assets/Texture.h"
 #include "engine/core/Delegate.h"
 #include "engine/render/Color.h"
 #include "engine/scene/Component.h"
@@ -21,11 +26,14 @@ public:
     enum class State { Idle, Playing, Finished, Failed };
     enum class ControlMode { Full, Minimal, CancelOnInput, Hidden };
     enum class ScalingMode { None, AspectFit, AspectFill, Fill };
+    enum class RenderMode { CameraFarPlane, RenderTexture, APIOnly };
+    static constexpr int PlaceholderWidth = 16, PlaceholderHeight = 9;
 
     std::string url;  // the film file
     bool cancelOnInput = false;
     Color backgroundColor{0, 0, 0, 1};
     ScalingMode scalingMode = ScalingMode::AspectFit;
+    RenderMode renderMode = RenderMode::CameraFarPlane;
 
     MulticastDelegate<VideoPlayer&> started;
     MulticastDelegate<VideoPlayer&> loopPointReached;
@@ -42,6 +50,12 @@ public:
     double length() const { return m_Length; }
     double time() const { return m_Time; }
     const std::string& lastError() const { return m_Error; }
+    // Prepared from the first frame after Play until the film stops, ends or fails.
+    bool isPrepared() const { return m_Prepared; }
+    // The current frame while prepared, else null.
+    const std::shared_ptr<Texture>& texture() const { return m_Prepared ? m_Frame : NoFrame(); }
+    // Frames the film has advanced since Play (one per engine frame while prepared and playing).
+    int frameCount() const { return m_FrameCount; }
 
     // The length in seconds of an MP4 film (its movie header's duration over its time scale);
     // false with a reason for a missing file or one without a readable movie header.
@@ -61,11 +75,16 @@ public:
 
 private:
     void Finish();
+    static const std::shared_ptr<Texture>& NoFrame();
 
     State m_State = State::Idle;
     double m_Length = 0;
     double m_Time = 0;
     std::string m_Error;
+    bool m_Prepared = false;
+    bool m_PrepareNext = false;
+    int m_FrameCount = 0;
+    std::shared_ptr<Texture> m_Frame;
 };
 
 }  // namespace engine

@@ -359,6 +359,7 @@ void OVLuaUIObject::RegisterLua(lua_State* L) {
 
     OVLuaClassGlue::PushClass(L, OVLuaClassGlue::UIObjectClass);
     OVLuaGuard::SetFunctions(L, -1, kMethods);
+    OVLuaGuard::SetFunctions(L, -1, MediaMethods());
     OVLuaGuard::SetFunctions(L, -1, kNodeMeta);
     s_State.node = MakeRefs(L);
     lua_pop(L, 1);

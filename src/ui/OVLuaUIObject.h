@@ -64,11 +64,25 @@
 // Every node has one Lua value while the value is reachable, so tables keyed by nodes work. A
 // value whose object is gone answers nil from every method and raises "attempt to index <field>
 // on a nil value" for a field; ClearUIDic's null test counts it as null.
+//
+// Media and preview methods (OVLuaUIObjectMedia.cpp): PlayAnimation(name, priority),
+// PlayAnimationExplicitly(name, priority, speed, t), StopAnimation(name, reset),
+// IsPlayingAnimation(name), GetAnimationLength(name), PlayAnimator(state [, layer [, t]]),
+// StopAnimator, IsPlayingAnimator, ReplayParticle, PlayVideo(url, fn), StopVideo,
+// SetDynamicEffect(path); ScreenShot(includeUI), ScreenSaveToFile(file),
+// ScreenCompressionAndSaveToFile(file, w, h) (files inside the writable folder only),
+// ScreenSaveToAlbum(path) -> ok, path; the actor preview's forwarders (SetActorModel(file
+// [, scene]), Mount(mount, point [, action [, run [, special]]]), PlayEffect(id [, useUIModel
+// = true]) -> 0, GetActorScale -> 1 without a preview, ...), SetLiveModel/Offset/Scale(s, flip)
+// and the skill stick's. A wrong argument count raises "invalid arguments to method:
+// Orvane.UI.OVUIObject.<name>".
 
 #include <cstdint>
+#include <span>
 
 #include "engine/scene/Transform.h"
 #include "lualib/LuaApi.h"
+#include "lualib/OVLuaGuard.h"
 
 class OVUIObject;
 
@@ -78,6 +92,8 @@ public:
 
     // Fills the node class and the transform class of this interpreter (made by the class glue).
     static void RegisterLua(lua_State* L);
+    // The media and preview operations (their own file), registered with the others.
+    static std::span<const OVLuaGuard::Entry> MediaMethods();
 
     // ---- values
     // The node's one Lua value; nil for null.

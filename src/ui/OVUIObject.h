@@ -340,6 +340,34 @@ public:
     void SetUIFrameTime(std::vector<float> times);
     void UnloadSprites();
 
+    // ---- clip animation, animator, particles, video and UI effects
+    // "" plays the default clip; a named clip that started is set to time 0 and the priority's
+    // layer and sampled at once. A clip the animation does not have changes nothing.
+    void PlayAnimation(std::string_view name, int priority);
+    void PlayAnimationExplicitly(std::string_view name, int priority, float speed, float normalizedTime);
+    // "" stops every clip; with reset the clip is sampled at time 0 before it stops.
+    void StopAnimation(std::string_view name, bool reset);
+    // False unless the animation component is active and enabled; "" asks for any clip.
+    bool IsPlayingAnimation(std::string_view name);
+    // The clip's length in the first legacy animation of the node or its active children.
+    float GetAnimationLength(std::string_view name);
+    void PlayAnimator(std::string_view state, int layer = 0, float normalizedTime = 0);
+    void StopAnimator();
+    // Playing while layer 0's normalized time is below 1 or still the one noted by PlayAnimator,
+    // and the animator's speed is not 0.
+    bool IsPlayingAnimator();
+    // Replays the particle systems gathered at the first call. The engine has no particle system
+    // component yet: the list stays empty until it arrives.
+    void ReplayParticle();
+    // Needs a raw image, a url and a UIPlayVideo; the function (a registry reference) runs once
+    // at the film's end.
+    void PlayVideo(const std::string& url, OVUIObjectData::ScriptRef function);
+    void StopVideo();
+    // The script's video end function, called protected; errors are logged unchanged.
+    void VideoPlayCallback();
+    void SetDynamicEffect(const std::string& path);
+    float animatorNormalizeTime() const { return m_animatorNormalizeTime; }
+
     // ---- lists (every item is handed out as its node, so a recycled item keeps handle, events
     // and user data)
     void SetListReposition(bool immediately);
@@ -491,4 +519,5 @@ private:
     engine::Ref<UILive2D> m_live2d;
     engine::Ref<UIPageScrollView> m_pagescrollview;
     std::unique_ptr<OVUIObjectData> m_selfLuaData;
+    float m_animatorNormalizeTime = 0;
 };

@@ -183,7 +183,7 @@ void OVUIObject::SetNativeColor(float r, float g, float b, float a) {
 void OVUIObject::SetNativeSize(bool on) {
     m_UseNativeSize = on;
     ApplyNativeSize();
-    if (UIFrameAnimation* frames = frameAnimation()) frames->useNativeSize = on;
+    if (UIFrameAnimation* frames = frameAnimation()) frames->SetUseNativeSize(on);
 }
 
 void OVUIObject::SetImagePhoto(const std::string& file) {

@@ -1,62 +1,117 @@
 #pragma once
 // Widgets a UI node keeps a slot for whose operations are not built yet: each is a component
 // type that bundles can carry and a node can find, and nothing more. Each moves to its own
-// files when its operations arrive.
+// files when its operations arrive (the media widgets have: included here for the callers).
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/assets/Sprite.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Color.h"
+#include "engine/render/Vector2.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "resources/AssetTypes.h"
+#include "ui/widgets/UIDynamicEffect.h"
+#include "ui/widgets/UIFrameAnimation.h"
+#include "ui/widgets/UIIconLoader.h"
+#include "ui/widgets/UIImagePhoto.h"
+#include "ui/widgets/UIPlayVideo.h"
+#include "ui/widgets/UIScreenShot.h"
 
+// The actor preview's least form: the calls the scripts make are kept (pose and model values are
+// stored before they are applied, so the full preview applies them once its actor is built);
+// nothing is loaded or posed yet, queries give their neutral answers and effects return 0.
 class UIActorModel : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UIActorModel";
+    struct MountCall {
+        std::string mount, point, action, runAction, specialAction;
+    };
+    std::string actorModel, actorBackupModel, sceneModel, multiSceneModel, leftWeaponModel;
+    bool multiSceneShown = false;
+    bool leftWeaponPoint = false;
+    float actorScale = 1;
+    engine::Vector3 actorOffset, actorRotation, pointRotation, mountOffset, mountRotation;
+    MountCall mounted;
+    bool isMounted = false;
+    std::string lastAnimation;
+    std::string idleEmotion;
+    int effectsAsked = 0;
+    bool lastEffectUsedUIModel = false;
+
+    virtual void SetActorModel(const std::string& file) { actorModel = file; }
+    virtual void SetActorBackupModel(const std::string& file) { actorBackupModel = file; }
+    virtual void SetSceneModel(const std::string& path) { sceneModel = path; }
+    virtual void SetMultiSceneModel(const std::string& path, bool show) {
+        multiSceneModel = path;
+        multiSceneShown = show;
+    }
+    virtual void SetLeftWeaponModel(const std::string& path) { leftWeaponModel = path; }
+    virtual void SetLeftWeaponPoint(bool has) { leftWeaponPoint = has; }
+    virtual void SetActorScale(float scale) { actorScale = scale; }
+    virtual float GetActorScale() const { return actorScale; }
+    virtual void SetActorOffset(float x, float y, float z) { actorOffset = {x, y, z}; }
+    virtual void SetActorRotation(float x, float y, float z) { actorRotation = {x, y, z}; }
+    virtual void ResetActorRotation() { actorRotation = {}; }
+    virtual void SetActorPointRotation(float x, float y, float z) { pointRotation = {x, y, z}; }
+    virtual void SetMountOffset(float x, float y, float z) { mountOffset = {x, y, z}; }
+    virtual void SetMountRotation(float x, float y, float z) { mountRotation = {x, y, z}; }
+    virtual void Mount(MountCall call) {
+        mounted = std::move(call);
+        isMounted = true;
+    }
+    virtual void UnMount() { isMounted = false; }
+    virtual void SetIdleEmotion(const std::string& emotion) { idleEmotion = emotion; }
+    virtual void PlayActorAnimation(const std::string& name, int, int) { lastAnimation = name; }
+    virtual void PlayActorAnimationConsiderLastAnim(const std::string& name) { lastAnimation = name; }
+    virtual void StopActorAnimation(const std::string&) {}
+    // Nothing plays before the actor is there.
+    virtual bool IsPlaying(const std::string&) const { return false; }
+    virtual int PlayEffect(int, bool useUIModel) {
+        ++effectsAsked;
+        lastEffectUsedUIModel = useUIModel;
+        return 0;
+    }
+    virtual void ExchangeParent(UIActorModel* other) { (void)other; }
+    // Calls kept for the full preview; nothing to act on yet.
+    virtual void ChangeAvatar(int, const std::string&) {}
+    virtual void SetAvatarBackupModel(int, const std::string&) {}
+    virtual void ChangeAvatarColor(int, int, const std::string&) {}
+    virtual void ChangeTextureTile(int, const std::string&) {}
+    virtual void ChangeDyeColor(int, const std::string&) {}
+    virtual void ChangeEmotion(const std::string&, int, int) {}
+    virtual void PlayActorAnimationUntilLastAnimEnd(const std::string& name, int, int) { lastAnimation = name; }
+    virtual void CleanLastAnimationWhenDialog() {}
+    virtual void PlayRootAnimaton(const std::string&) {}
+    virtual void StopRootAnimation() {}
+    virtual int PlayWeaponEffect(int) { return 0; }
+    virtual int PlayLeftWeaponEffect(int) { return 0; }
+    virtual void PlayMultiEffect(int) {}
+    virtual void StopMultiEffect() {}
+    // The camera-rendered preview's operations: nothing in this base.
+    virtual void SetActorPointParam(const engine::Vector3&, const engine::Vector3&) {}
+    virtual void SetRaycastTarget(bool) {}
+    virtual void SetCameraParam(const engine::Vector3&, const engine::Vector3&, int) {}
+    virtual void SetCameraParam(const engine::Vector3&, const engine::Vector3&, int, float, float) {}
+    virtual void SetAutoRotationSpeed(float) {}
+    virtual void PlayCameraAnim(const std::string&) {}
+    virtual void SetPostProcess(bool, bool, bool) {}
 };
 class UISkillstick : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UISkillstick";
-};
-class UIScreenShot : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIScreenShot";
-};
-// Plays frames on the image of its object: LoadSprites(atlas, name) loads "ui/{atlas}.bundle"
-// and takes, in bundle order, the sprites whose names begin with the name; each frame shows for
-// its time of frameTimes (the last time repeats; 0.1 s without any), looping, by game time.
-class UIFrameAnimation : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIFrameAnimation";
-    static constexpr float DefaultFrameTime = 0.1f;
-    ~UIFrameAnimation() override;
-
-    void LoadSprites(const std::string& atlas, const std::string& name);
-    void UnloadSprites();
-    std::vector<float> frameTimes;
-    bool useNativeSize = false;
-    const std::vector<std::shared_ptr<engine::Sprite>>& frames() const { return m_Frames; }
-    int currentFrame() const { return m_Frame; }
-
-    void Update() override;
-    void OnDestroy() override { UnloadSprites(); }
-
-private:
-    void OnLoaded(const AssetObjects& objs);
-    void Show();
-    void Detach();
-    std::vector<std::shared_ptr<engine::Sprite>> m_Frames;
-    std::string m_Prefix;
-    std::string m_Bundle;  // the bundle the frames came from, referenced while they are held
-    std::string m_Loading;
-    std::uint32_t m_TaskId = 0;
-    LoadMultiAction m_OnLoaded;
-    int m_Frame = 0;
-    float m_Elapsed = 0;
+    int skillIndex = 0;
+    engine::Vector2 initialStickPos;
+    bool posInitialed = false;
+    int resets = 0;
+    void SetSkillIndex(int index) { skillIndex = index; }
+    void SetInitialStickPos(float x, float y) { initialStickPos = {x, y}; }
+    void Reset() { ++resets; }
+    void SetPosInitialed(bool on) { posInitialed = on; }
 };
 // A light pop-up label: a text and a colour, drawn by its own effect.
 class UIPopText : public engine::Behaviour {
@@ -71,26 +126,17 @@ private:
     std::string m_Text;
     engine::Color m_Color{1, 1, 1, 1};
 };
-// Shows a local PNG file in the image of its object. A file that cannot be read or decoded is
-// logged and the image keeps what it showed.
-class UIImagePhoto : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIImagePhoto";
-    // False when the file was not shown.
-    bool SetImageFile(const std::string& file);
-    // Photos load at once, so there is never a load to stop; counted for the callers' sake.
-    void StopLoading() { ++m_Stops; }
-    int stopCount() const { return m_Stops; }
-    const std::string& file() const { return m_File; }
-
-private:
-    std::shared_ptr<engine::Sprite> m_Sprite;
-    std::string m_File;
-    int m_Stops = 0;
-};
+// The 2D-character preview's least form: model, offsets and scales are kept for the renderer.
 class UILive2D : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UILive2D";
+    std::string model;
+    engine::Vector3 baseOffset, offset, baseScale{1, 1, 1}, scale{1, 1, 1};
+    void SetModel(const std::string& path) { model = path; }
+    void SetBaseOffset(const engine::Vector3& v) { baseOffset = v; }
+    void SetOffset(float x, float y, float z) { offset = {x, y, z}; }
+    void SetBaseScale(const engine::Vector3& v) { baseScale = v; }
+    void SetScale(float x, float y, float z) { scale = {x, y, z}; }
 };
 // Pages side by side in a scroll view: the pages are the active children of the scroll view's
 // content, counted by InitListPage; stepping moves one page, clamped at the ends, and puts the

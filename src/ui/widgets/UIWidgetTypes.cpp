@@ -53,7 +53,23 @@ void UIWidgetTypes::Register() {
     RegisterPlain<UIActorModel>();
     RegisterPlain<UISkillstick>();
     RegisterPlain<UIScreenShot>();
-    RegisterPlain<UIFrameAnimation>();
+    FieldTable<UIFrameAnimation>()
+        .Enabled()
+        .Member("AtlasName", &UIFrameAnimation::AtlasName)
+        .Member("SpriteName", &UIFrameAnimation::SpriteName)
+        .Member("SecPerFrame", &UIFrameAnimation::SecPerFrame)
+        .Member("m_useNativeSize", &UIFrameAnimation::useNativeSize)
+        .Register(UIFrameAnimation::TypeName);
+    RegisterPlain<UIPlayVideo>();
+    FieldTable<UIDynamicEffect>()
+        .Enabled()
+        .Member("EffectPath", &UIDynamicEffect::EffectPath)
+        .Member("m_UseDefaultModelPath", &UIDynamicEffect::m_UseDefaultModelPath)
+        .Register(UIDynamicEffect::TypeName);
+    FieldTable<UIIconLoader>()
+        .Enabled()
+        .Member("uiiconfile", &UIIconLoader::uiiconfile)
+        .Register(UIIconLoader::TypeName);
     FieldTable<UIPopText>()
         .Enabled()
         .Property("text", &UIPopText::text, &UIPopText::SetText)
@@ -65,7 +81,11 @@ void UIWidgetTypes::Register() {
         .Member("horizontalFit", &UIContentFitText::horizontalFit)
         .Member("verticalFit", &UIContentFitText::verticalFit)
         .Register(UIContentFitText::TypeName);
-    RegisterPlain<UIImagePhoto>();
+    FieldTable<UIImagePhoto>()
+        .Enabled()
+        .Member("ImageFile", &UIImagePhoto::ImageFile)
+        .Member("MaxSize1024", &UIImagePhoto::MaxSize1024)
+        .Register(UIImagePhoto::TypeName);
     RegisterPlain<UILive2D>();
     FieldTable<UIPageScrollView>()
         .Enabled()

@@ -212,6 +212,7 @@ TEST_F(UIImageMethods, APhotoThatCannotBeShownIsLoggedAndTheImageStays) {
     const std::string broken = dir.Join("notapng.png");
     for (const std::string& file : {missing, broken}) {
         Run("N('photo'):SetImagePhoto('" + file + "')");
+        Frames(2);  // the photo is read and decoded by the widget's per-frame step
         EXPECT_EQ(Shown("photo"), "a") << file;
         EXPECT_TRUE(Logged(file)) << file;
     }
