@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "camera/OVCameraManager.h"
 #include "core/OVLogManager.h"
 #include "engine/assets/PngTexture.h"
 #include "engine/scene/GameObject.h"
@@ -15,14 +16,19 @@
 
 namespace {
 
+// The camera rig's screenshot, unless a test puts a source of its own in its place.
+std::shared_ptr<engine::Texture> CameraCapture(bool includeUI) { return OVCameraManager::Instance().ScreenShot(includeUI); }
+
 UIScreenShot::CaptureSource& Source() {
-    static UIScreenShot::CaptureSource source;
+    static UIScreenShot::CaptureSource source = CameraCapture;
     return source;
 }
 
 }  // namespace
 
-void UIScreenShot::SetCaptureSource(CaptureSource source) { Source() = std::move(source); }
+void UIScreenShot::SetCaptureSource(CaptureSource source) {
+    Source() = source ? std::move(source) : CaptureSource(CameraCapture);
+}
 bool UIScreenShot::HasCaptureSource() { return static_cast<bool>(Source()); }
 
 void UIScreenShot::Start() {

@@ -1,7 +1,7 @@
 #pragma once
 // Takes screenshots, shows the last one in a raw image and saves it as PNG: whole, resampled to
 // a requested size (never enlarged), or into the player's photo album. The capture itself comes
-// from the capture source (the camera rig's screenshot, installed with SetCaptureSource); a
+// from the camera rig's screenshot (tests put another source in with SetCaptureSource); a
 // capture can also be handed in with SetCapture. At most one capture is held.
 
 #include <ctime>
@@ -22,6 +22,7 @@ public:
     static constexpr const char* TypeName = "UIScreenShot";
     // (include the UI) -> an RGB24 texture of the screen, or null.
     using CaptureSource = std::function<std::shared_ptr<engine::Texture>(bool includeUI)>;
+    // Null puts the camera rig's screenshot back.
     static void SetCaptureSource(CaptureSource source);
     static bool HasCaptureSource();
 
