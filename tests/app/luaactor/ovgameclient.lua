@@ -72,6 +72,8 @@ function OVGameClient.update(gameTime)
         OVGameClient.phase = 2
     elseif phase == 2 and allLoaded() then
         OVGameClient.phase = 3
+        -- Added again as an NPC it stays the monster (the dump shows it on the monster layer).
+        show("NPC again", select('#', CS_AddActor(5, 3, 0):GetPos()))
         local out = {}
         for id = 1, 31 do
             local x, z = handles[id]:GetPos()
