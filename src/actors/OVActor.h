@@ -191,6 +191,36 @@ public:
     const std::array<engine::Color, 3>& DyeColors() const { return m_DyeColor; }
     int CheckChannelCount() const { return m_CheckChannelCount; }
 
+    // ---- Script-facing operations (OVActorScript.cpp) --------------------------------------------
+    // What the actor script API forwards to. Those whose own work is not built yet keep the state
+    // a script can observe and do nothing more; their work fills them in.
+    void SetRunEffectID(std::int32_t effectID) { RunEffectID = effectID; }
+    void SetWeaponEffect(std::int32_t weaponEffect) { WeaponEffectID = weaponEffect; }
+    void SetLeftWeaponEffect(std::int32_t leftWeaponEffect) { LeftWeaponEffectID = leftWeaponEffect; }
+    void SetSpecialEffectColor(const engine::Color& color);
+    void SetTransparency(float transparency, float duration);
+    // Plays the named sound at the actor; an empty name is ignored.
+    void PlaySound(const std::string& soundName, bool dontCareSame);
+    const std::string& LastSoundName() const { return m_LastSoundName; }
+    void SetUpdateScale(float updateScale);
+    float UpdateScaleTarget() const { return m_UpdateScale; }
+    void HitFly(float flyHeight);
+    bool IsHitFly() const { return m_HitFlyHeight > 0; }
+    bool IsOnCarrier = false;
+    // The last voxel position and the last safe one both become the point.
+    void SetSafeVoxelPos(const engine::Vector3& pos) { m_LastVoxelPos = m_LastSafeVoxelPos = pos; }
+    // The Move state stops and queued move events are dropped.
+    virtual void StopMove();
+    // The SpecialMove state stops and queued special-move events are dropped.
+    void StopSpecialMove();
+    void SyncPosition(float x, float y, float z);
+    // A path to the point on the navigation mesh; false while no navigation is built.
+    virtual bool FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav);
+    // The logical position through the setter (marks it dirty).
+    void SetPosDirty(const engine::Vector3& p);
+    void SetDirDirty(const engine::Vector3& d);
+    // ---- end of script-facing operations ---------------------------------------------------------
+
 protected:
     std::int32_t m_luaHandle = 0;
     OnObjectLoaded m_OnObjectLoaded;
@@ -222,6 +252,9 @@ protected:
     std::int32_t m_WalkWaterEffectInstanceID = -1;
     std::int32_t m_StandWaterEffectInstanceID = -1;
     int m_CheckChannelCount = 0;
+    // Script-facing operations.
+    std::string m_LastSoundName;
+    float m_HitFlyHeight = 0;
 
 private:
     void ReleaseLuaHandle();

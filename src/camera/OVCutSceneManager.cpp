@@ -23,7 +23,6 @@
 #include "scene/OVAudioManager.h"
 #include "scene/OVPostProcessManager.h"
 #include "scene/OVSceneManager.h"
-#include "scriptapi/OVLuaActor.h"
 #include "ui/IOVDlgBase.h"
 #include "ui/OVMonoDlg.h"
 #include "ui/OVUIManager.h"
@@ -995,7 +994,8 @@ void OVCutSceneManager::RemoveActor(std::uint32_t id) {
     m_Owned.erase(id);
     m_ActorKinds.erase(id);
     if (!actor) return;
-    OVLuaActor::ForgetActor(actor.get());
+    // Its script handles follow the actor's own rule: a pooled actor keeps its key, a released
+    // one frees it.
     switch (kind) {
         case 1:
             BackToPool(m_PlayersManager, std::move(actor));

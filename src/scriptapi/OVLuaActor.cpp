@@ -1,28 +1,171 @@
 #include "scriptapi/OVLuaActor.h"
 
-#include <map>
-#include <memory>
+#include <cmath>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorLightManager.h"
+#include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
+#include "camera/OVCameraManager.h"
+#include "core/OVLogManager.h"
+#include "engine/render/Camera.h"
+#include "scene/OVSceneManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
-#include "script/OVLuaStack.h"
+#include "scriptapi/OVLuaActorArgs.h"
+#include "ui/OVUIManager.h"
+
+namespace A = OVLuaActorArgs;
+
+// ---- readers ------------------------------------------------------------------------------
+
+std::string OVLuaActorArgs::Text(lua_State* L, int idx) {
+    std::size_t len = 0;
+    switch (lua_type(L, idx)) {
+        case LUA_TSTRING: {
+            const char* s = lua_tolstring(L, idx, &len);
+            return std::string(s, len);
+        }
+        case LUA_TNUMBER: {
+            // lua_tolstring would turn the argument slot itself into a string.
+            lua_pushvalue(L, idx);
+            const char* s = lua_tolstring(L, -1, &len);
+            std::string text(s, len);
+            lua_pop(L, 1);
+            return text;
+        }
+        default:
+            return std::string();
+    }
+}
+
+OVGlobal::Color OVLuaActorArgs::Colour(lua_State* L, int idx) {
+    const std::string text = Text(L, idx);
+    if (auto c = OVGlobal::ConvertRGBAToColor(text)) return *c;
+    OVLogManager::Instance().LogError("Colour {0} is no RRGGBBAA text", text);
+    return OVGlobal::Color(1, 1, 1, 1);
+}
+
+// ---- registration -------------------------------------------------------------------------
 
 namespace {
 
 const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaActor, CS_AddActor),
-    // The other globals, in the script API's order, join here.
+    OV_LUA_ENTRY(OVLuaActor, CS_GetRoleNextPathPoint),
+    // The five skill-row staging globals join here with the events pushed from scripts.
+    OV_LUA_ENTRY(OVLuaActor, CS_RemoveActor),
+    OV_LUA_ENTRY(OVLuaActor, CS_RemoveActorOnly),
+    OV_LUA_ENTRY(OVLuaActor, CS_ActorMainFindPath),
+    OV_LUA_ENTRY(OVLuaActor, CS_ActorMainIsFindingPath),
+    OV_LUA_ENTRY(OVLuaActor, CS_SelectActor),
+    OV_LUA_ENTRY(OVLuaActor, CS_FollowActor),
+    OV_LUA_ENTRY(OVLuaActor, CS_SetActorOnCarrier),
+    OV_LUA_ENTRY(OVLuaActor, CS_ClearFollowActor),
+    OV_LUA_ENTRY(OVLuaActor, CS_ActorMainStopAllAction),
+    OV_LUA_ENTRY(OVLuaActor, CS_ActorMainStopActionByFlyPos),
+    OV_LUA_ENTRY(OVLuaActor, CS_GetViewPosByWorldPos),
+    OV_LUA_ENTRY(OVLuaActor, CS_GetUIPosByMapPos),
+    OV_LUA_ENTRY(OVLuaActor, CS_FindPath),
+    OV_LUA_ENTRY(OVLuaActor, CS_IsWalkableNavMeshPos),
+    OV_LUA_ENTRY(OVLuaActor, CS_SetActorMainRunEffectID),
 };
 
-}  // namespace
+// In registration order; the gaps belong to the events, mounts, passengers and hugs.
+const OVLuaRegister::Entry kMethods[] = {
+    OV_LUA_ENTRY(OVLuaActor, SetModelFile),           // 1
+    OV_LUA_ENTRY(OVLuaActor, SetBackupModelFile),     // 2
+    OV_LUA_ENTRY(OVLuaActor, ChangeAvatar),           // 3
+    OV_LUA_ENTRY(OVLuaActor, SetAvatarBackupModel),   // 4
+    OV_LUA_ENTRY(OVLuaActor, ChangeAvatarColor),      // 5
+    OV_LUA_ENTRY(OVLuaActor, ChangeEmotion),          // 6
+    OV_LUA_ENTRY(OVLuaActor, ChangeTextureTile),      // 7
+    OV_LUA_ENTRY(OVLuaActor, ChangeDyeColor),         // 8
+    OV_LUA_ENTRY(OVLuaActor, ChangeRimColor),         // 9
+    OV_LUA_ENTRY(OVLuaActor, SetShield),              // 10
+    OV_LUA_ENTRY(OVLuaActor, SetPos),                 // 11
+    OV_LUA_ENTRY(OVLuaActor, SetPosImmediately),      // 12
+    OV_LUA_ENTRY(OVLuaActor, GetPos),                 // 13
+    OV_LUA_ENTRY(OVLuaActor, SetPosY),                // 14
+    OV_LUA_ENTRY(OVLuaActor, GetPosY),                // 15
+    OV_LUA_ENTRY(OVLuaActor, GetTerrainY),            // 16
+    OV_LUA_ENTRY(OVLuaActor, SetLookAt),              // 17
+    OV_LUA_ENTRY(OVLuaActor, SetDir),                 // 18
+    OV_LUA_ENTRY(OVLuaActor, GetDir),                 // 19
+    OV_LUA_ENTRY(OVLuaActor, SetDirY),                // 20
+    OV_LUA_ENTRY(OVLuaActor, SetMoveSpeed),           // 21
+    OV_LUA_ENTRY(OVLuaActor, SetScale),               // 22
+    OV_LUA_ENTRY(OVLuaActor, SetUpdateScale),         // 23
+    OV_LUA_ENTRY(OVLuaActor, SetMovable),             // 24
+    OV_LUA_ENTRY(OVLuaActor, IsMoving),               // 25
+    OV_LUA_ENTRY(OVLuaActor, IsIdle),                 // 26
+    OV_LUA_ENTRY(OVLuaActor, IsAIIdle),               // 27
+    OV_LUA_ENTRY(OVLuaActor, StopMove),               // 28
+    OV_LUA_ENTRY(OVLuaActor, StopClimb),              // 29
+    OV_LUA_ENTRY(OVLuaActor, StopSpecialMove),        // 30
+    OV_LUA_ENTRY(OVLuaActor, SetIdleAnim),            // 31
+    OV_LUA_ENTRY(OVLuaActor, SetBornAnim),            // 32
+    OV_LUA_ENTRY(OVLuaActor, CS_GetMoveType),         // 33
+    OV_LUA_ENTRY(OVLuaActor, GetAnimationLength),     // 34
+    OV_LUA_ENTRY(OVLuaActor, PlayEffect),             // 48
+    OV_LUA_ENTRY(OVLuaActor, PlayAnimation),          // 49
+    OV_LUA_ENTRY(OVLuaActor, StopAnimation),          // 50
+    OV_LUA_ENTRY(OVLuaActor, HitFly),                 // 51
+    OV_LUA_ENTRY(OVLuaActor, IsHitFly),               // 52
+    OV_LUA_ENTRY(OVLuaActor, IsForbidSkill),          // 53
+    OV_LUA_ENTRY(OVLuaActor, IsClimbing),             // 54
+    OV_LUA_ENTRY(OVLuaActor, IsJumping),              // 55
+    OV_LUA_ENTRY(OVLuaActor, IsSpecialMove),          // 56
+    OV_LUA_ENTRY(OVLuaActor, IsOnCarrier),            // 57
+    OV_LUA_ENTRY(OVLuaActor, SetSafeVoxelPos),        // 58
+    OV_LUA_ENTRY(OVLuaActor, SetIsFighting),          // 59
+    OV_LUA_ENTRY(OVLuaActor, SetSpecialEffectColor),  // 60
+    OV_LUA_ENTRY(OVLuaActor, SetWeaponEffect),        // 61
+    OV_LUA_ENTRY(OVLuaActor, SetLeftWeaponEffect),    // 62
+    OV_LUA_ENTRY(OVLuaActor, SetRunEffectID),         // 63
+    OV_LUA_ENTRY(OVLuaActor, IsPlayingSkillAction),   // 64
+    OV_LUA_ENTRY(OVLuaActor, HasEvent),               // 65
+    OV_LUA_ENTRY(OVLuaActor, Born),                   // 66
+    OV_LUA_ENTRY(OVLuaActor, SetQuickRun),            // 67
+    OV_LUA_ENTRY(OVLuaActor, LogAvatarInfo),          // 68
+    OV_LUA_ENTRY(OVLuaActor, CS_SetHidden),           // 85
+    OV_LUA_ENTRY(OVLuaActor, CS_SetTransparency),     // 86
+    OV_LUA_ENTRY(OVLuaActor, SetWeaponVisible),       // 87
+    OV_LUA_ENTRY(OVLuaActor, SetNameHeight),          // 96
+    OV_LUA_ENTRY(OVLuaActor, SetNeedDynamicAnim),     // 97
+    OV_LUA_ENTRY(OVLuaActor, IsPlayingAnimation),     // 99
+    OV_LUA_ENTRY(OVLuaActor, SetFlyHeight),           // 100
+    OV_LUA_ENTRY(OVLuaActor, SetNeedShadow),          // 101
+    OV_LUA_ENTRY(OVLuaActor, SetModelVisible),        // 102
+    OV_LUA_ENTRY(OVLuaActor, SetJoystickActive),      // 106
+    OV_LUA_ENTRY(OVLuaActor, SetDying),               // 107
+    OV_LUA_ENTRY(OVLuaActor, PlayActorSound),         // 112
+    OV_LUA_ENTRY(OVLuaActor, SetOwnerId),             // 113
+    OV_LUA_ENTRY(OVLuaActor, StartRimColorFlash),     // 114
+    OV_LUA_ENTRY(OVLuaActor, StopRimColorFlash),      // 115
+    OV_LUA_ENTRY(OVLuaActor, GetRimColorFlashParam),  // 116
+    OV_LUA_ENTRY(OVLuaActor, SetRimColorFlashParam),  // 117
+    OV_LUA_ENTRY(OVLuaActor, IsActorLoaded),          // 118
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialColor),       // 119
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialFloat),       // 120
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialVector),      // 121
+    OV_LUA_ENTRY(OVLuaActor, ClearMaterialColor),     // 122
+    OV_LUA_ENTRY(OVLuaActor, ClearMaterialFloat),     // 123
+    OV_LUA_ENTRY(OVLuaActor, ClearMaterialVector),    // 124
+    OV_LUA_ENTRY(OVLuaActor, ClearMaterialProperty),  // 125
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialColor),       // 126
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialFloat),       // 127
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialVector),      // 128
+    OV_LUA_ENTRY(OVLuaActor, SetAnimationSpeed),      // 129
+};
 
-namespace {
-std::map<OVActor*, std::int32_t>& ActorNumbers() {
-    static std::map<OVActor*, std::int32_t> s_numbers;
-    return s_numbers;
+void PushXZ(lua_State* L, const engine::Vector3& v) {
+    lua_pushnumber(L, v.x);
+    lua_pushnumber(L, v.z);
 }
+
+engine::Vector3 GroundPoint(float x, float z) { return {x, OVSceneManager::Instance().GetTerrainY(x, z), z}; }
+
 }  // namespace
 
 void OVLuaActor::RegisterLua(lua_State* L) {
@@ -30,45 +173,139 @@ void OVLuaActor::RegisterLua(lua_State* L) {
     RegisterLuaClass(L);
 }
 
-// The least factory: registers the actor and hands its "OVActor" handle. The handle does not
-// pin the actor (the registry owns it); the class has no methods yet.
-int OVLuaActor::CS_AddActor(lua_State* L) {
-    OVActor* actor =
-        OVActorManager::Instance().AddActor(OVLuaStack::ToUInt(L, 1), static_cast<EActorType>(OVLuaStack::ToInt(L, 2)),
-                                            static_cast<OVActor::EActorState>(OVLuaStack::ToInt(L, 3)));
-    if (!actor) {
-        lua_pushnil(L);
-        return 1;
-    }
-    PushActor(L, actor);
-    return 1;
-}
+void OVLuaActor::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, kMethods); }
 
-void OVLuaActor::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }
+// ---- handles ------------------------------------------------------------------------------
 
 void OVLuaActor::PushActor(lua_State* L, OVActor* actor) {
     if (!actor) {
         lua_pushnil(L);
         return;
     }
-    auto& numbers = ActorNumbers();
-    auto it = numbers.find(actor);
-    if (it == numbers.end() || !OVLuaHandleTable::Instance().Contains(it->second)) {
-        // Not owned here: the actor's owner forgets it before releasing it.
-        const std::int32_t n = OVLuaHandleTable::Instance().Add(std::shared_ptr<OVActor>(actor, [](OVActor*) {}));
-        it = numbers.insert_or_assign(actor, n).first;
-    }
-    OVLuaHandleTable::PushHandle(L, it->second, MetatableName);
-}
-
-void OVLuaActor::ForgetActor(OVActor* actor) {
-    auto& numbers = ActorNumbers();
-    auto it = numbers.find(actor);
-    if (it == numbers.end()) return;
-    OVLuaHandleTable::Instance().Remove(it->second);
-    numbers.erase(it);
+    OVLuaHandleTable::PushHandle(L, static_cast<std::int32_t>(actor->GetLuaIntPtr()), MetatableName);
 }
 
 OVActor* OVLuaActor::ToActor(lua_State* L, int idx) {
-    return OVLuaHandleTable::Instance().Resolve<OVActor>(OVLuaHandleTable::ToHandle(L, idx, MetatableName));
+    const std::int32_t key = OVLuaHandleTable::ToHandle(L, idx, MetatableName);
+    return key == 0 ? nullptr : OVLuaHandleTable::Instance().Resolve<OVActor>(key);
+}
+
+// ---- globals ------------------------------------------------------------------------------
+
+int OVLuaActor::CS_AddActor(lua_State* L) {
+    OVActor* actor = OVActorManager::Instance().AddActor(A::Id(L, 1), static_cast<EActorType>(A::Int(L, 2)),
+                                                         static_cast<OVActor::EActorState>(A::Int(L, 3)));
+    PushActor(L, actor);
+    return 1;
+}
+
+int OVLuaActor::CS_GetRoleNextPathPoint(lua_State* L) {
+    PushXZ(L, OVActorMain::Instance().GetNextPathPoint());
+    return 2;
+}
+
+int OVLuaActor::CS_RemoveActor(lua_State* L) {
+    const std::uint32_t id = A::Id(L, 1);
+    OVActorManager::Instance().RemoveActor(id);
+    OVActorLightManager::Instance().RemoveActor(id);
+    return 0;
+}
+
+int OVLuaActor::CS_RemoveActorOnly(lua_State* L) {
+    OVActorManager::Instance().RemoveActor(A::Id(L, 1));
+    return 0;
+}
+
+int OVLuaActor::CS_ActorMainFindPath(lua_State* L) {
+    const engine::Vector3 dst = GroundPoint(A::Float(L, 1), A::Float(L, 2));
+    lua_pushboolean(L, OVActorMain::Instance().FindNavPathTo(dst, A::Bool(L, 3)));
+    return 1;
+}
+
+int OVLuaActor::CS_ActorMainIsFindingPath(lua_State* L) {
+    lua_pushboolean(L, OVActorMain::Instance().IsNavMeshFinding());
+    return 1;
+}
+
+int OVLuaActor::CS_SelectActor(lua_State* L) {
+    // The light actors have no selection of their own yet; the full actors' covers both.
+    OVActorManager::Instance().SelectActor(A::Id(L, 1), A::Bool(L, 2));
+    return 0;
+}
+
+int OVLuaActor::CS_FollowActor(lua_State* L) {
+    OVActorMain::Instance().FollowActor(A::Id(L, 1), A::Int(L, 2));
+    return 0;
+}
+
+int OVLuaActor::CS_SetActorOnCarrier(lua_State* L) {
+    // Carriers do not know their design id yet, so no carrier matches and nothing moves.
+    (void)A::Id(L, 1);
+    (void)A::Int(L, 2);
+    return 0;
+}
+
+int OVLuaActor::CS_ClearFollowActor(lua_State*) {
+    OVActorMain::Instance().ClearFollowActor();
+    return 0;
+}
+
+int OVLuaActor::CS_ActorMainStopAllAction(lua_State*) {
+    OVActorMain* main = OVActorManager::Instance().GetMainActor();
+    if (!main) return 0;
+    main->StopAllAction();
+    if (main->ActorAnimation) main->ActorAnimation->StopAnimation();
+    return 0;
+}
+
+int OVLuaActor::CS_ActorMainStopActionByFlyPos(lua_State*) {
+    OVActorMain::Instance().StopActionByFlyPos();
+    return 0;
+}
+
+int OVLuaActor::CS_GetViewPosByWorldPos(lua_State* L) {
+    const float x = A::Float(L, 1);
+    const float z = A::Float(L, 2);
+    OVCameraManager& cameras = OVCameraManager::Instance();
+    engine::Camera* camera = cameras.mainCamera();
+    engine::Transform* attach = cameras.attachTransform();
+    engine::Vector3 v, w;
+    if (camera && attach) {
+        const engine::Vector3 a = attach->position();
+        v = camera->WorldToViewportPoint({x, a.y, z});
+        // Behind the camera mirrored, in its plane (0, 0).
+        const float sign = v.z > 0 ? 1.0f : (v.z < 0 ? -1.0f : 0.0f);
+        v = v * sign;
+        w = camera->WorldToViewportPoint(a);
+    }
+    lua_pushnumber(L, v.x);
+    lua_pushnumber(L, v.y);
+    lua_pushnumber(L, w.x);
+    lua_pushnumber(L, w.y);
+    return 4;
+}
+
+int OVLuaActor::CS_GetUIPosByMapPos(lua_State* L) {
+    engine::Vector2 pos;
+    if (!OVUIManager::Instance().GetUIPosByWorldPos(GroundPoint(A::Float(L, 1), A::Float(L, 2)), pos)) pos = {};
+    lua_pushnumber(L, pos.x);
+    lua_pushnumber(L, pos.y);
+    return 2;
+}
+
+int OVLuaActor::CS_FindPath(lua_State* L) {
+    OVActor* actor = OVActorManager::Instance().FindActor(A::Id(L, 1));
+    const engine::Vector3 dst = GroundPoint(A::Float(L, 2), A::Float(L, 3));
+    lua_pushboolean(L, actor != nullptr && actor->FindNavPathTo(dst, false));
+    return 1;
+}
+
+int OVLuaActor::CS_IsWalkableNavMeshPos(lua_State* L) {
+    lua_pushboolean(L, OVActorMain::Instance().IsWalkableNavMeshPos(A::Float(L, 1), A::Float(L, 2)));
+    return 1;
+}
+
+int OVLuaActor::CS_SetActorMainRunEffectID(lua_State* L) {
+    OVActorMain::Instance().SetRunEffectID(A::Int(L, 1));
+    return 0;
 }

@@ -1,8 +1,19 @@
 #pragma once
-// The script API of actors: its global functions and the handle metatable "OVActor".
-// Registered by the Lua host in its fixed order; the functions join the tables below
-// as the subsystem they drive is built. Until then the metatable exists without methods,
-// so handles of this kind can already be made.
+// The script API of full actors: the actor globals and the handle class "OVActor".
+//
+// A handle is a userdata holding one int32, the actor's key in the object-handle table
+// (OVActor::GetLuaIntPtr); its metatable is "OVActor" with "__index" set to itself and no other
+// meta-method. Every factory call makes a new userdata; two handles of one key drive one actor.
+// A handle is dead when its key resolves to nothing or to another class (a light-actor handle),
+// or when position 1 holds no handle (a method called with '.'): a dead call returns the
+// method's dead result and raises no error. Methods read the handle at position 1 and their
+// arguments from position 2, with the readers of OVLuaActorArgs.h.
+//
+// The registered functions only read arguments, resolve the handle and push results; the work
+// is an operation of the actor or its managers, callable from C++ without Lua.
+
+#include <cstdint>
+#include <string>
 
 #include "lualib/LuaApi.h"
 
@@ -14,12 +25,125 @@ public:
     static void RegisterLua(lua_State* L);
     static void RegisterLuaClass(lua_State* L);
 
-    // Hands an actor to the scripts as an "OVActor" handle (nil for null). One number per
-    // actor: the table does not own the actor, so whoever releases it calls ForgetActor first,
-    // after which its handles resolve to null.
+    // Hands an actor to the scripts: a new "OVActor" handle of its key, nil for null.
     static void PushActor(lua_State* L, OVActor* actor);
-    static void ForgetActor(OVActor* actor);
-    // The actor a handle stands for, or null.
+    // The live actor a handle stands for, or null (no handle, a freed key, another class).
     static OVActor* ToActor(lua_State* L, int idx);
+
+    // ---- globals, in registration order (the skill-row staging globals join with the events)
     static int CS_AddActor(lua_State* L);
+    static int CS_GetRoleNextPathPoint(lua_State* L);
+    static int CS_RemoveActor(lua_State* L);
+    static int CS_RemoveActorOnly(lua_State* L);
+    static int CS_ActorMainFindPath(lua_State* L);
+    static int CS_ActorMainIsFindingPath(lua_State* L);
+    static int CS_SelectActor(lua_State* L);
+    static int CS_FollowActor(lua_State* L);
+    static int CS_SetActorOnCarrier(lua_State* L);
+    static int CS_ClearFollowActor(lua_State* L);
+    static int CS_ActorMainStopAllAction(lua_State* L);
+    static int CS_ActorMainStopActionByFlyPos(lua_State* L);
+    static int CS_GetViewPosByWorldPos(lua_State* L);
+    static int CS_GetUIPosByMapPos(lua_State* L);
+    static int CS_FindPath(lua_State* L);
+    static int CS_IsWalkableNavMeshPos(lua_State* L);
+    static int CS_SetActorMainRunEffectID(lua_State* L);
+
+    // ---- methods of "OVActor", by registration number
+    // appearance, material and effect
+    static int SetModelFile(lua_State* L);           // 1
+    static int SetBackupModelFile(lua_State* L);     // 2
+    static int ChangeAvatar(lua_State* L);           // 3
+    static int SetAvatarBackupModel(lua_State* L);   // 4
+    static int ChangeAvatarColor(lua_State* L);      // 5
+    static int ChangeEmotion(lua_State* L);          // 6
+    static int ChangeTextureTile(lua_State* L);      // 7
+    static int ChangeDyeColor(lua_State* L);         // 8
+    static int ChangeRimColor(lua_State* L);         // 9
+    static int SetShield(lua_State* L);              // 10
+    static int SetScale(lua_State* L);               // 22
+    static int SetUpdateScale(lua_State* L);         // 23
+    static int PlayEffect(lua_State* L);             // 48
+    static int SetIsFighting(lua_State* L);          // 59
+    static int SetSpecialEffectColor(lua_State* L);  // 60
+    static int SetWeaponEffect(lua_State* L);        // 61
+    static int SetLeftWeaponEffect(lua_State* L);    // 62
+    static int SetRunEffectID(lua_State* L);         // 63
+    static int LogAvatarInfo(lua_State* L);          // 68
+    static int CS_SetHidden(lua_State* L);           // 85
+    static int CS_SetTransparency(lua_State* L);     // 86
+    static int SetWeaponVisible(lua_State* L);       // 87
+    static int SetNameHeight(lua_State* L);          // 96
+    static int SetNeedShadow(lua_State* L);          // 101
+    static int SetModelVisible(lua_State* L);        // 102
+    static int PlayActorSound(lua_State* L);         // 112
+    static int SetOwnerId(lua_State* L);             // 113
+    static int StartRimColorFlash(lua_State* L);     // 114
+    static int StopRimColorFlash(lua_State* L);      // 115
+    static int GetRimColorFlashParam(lua_State* L);  // 116
+    static int SetRimColorFlashParam(lua_State* L);  // 117
+    static int IsActorLoaded(lua_State* L);          // 118
+    static int SetMaterialColor(lua_State* L);       // 119
+    static int SetMaterialFloat(lua_State* L);       // 120
+    static int SetMaterialVector(lua_State* L);      // 121
+    static int ClearMaterialColor(lua_State* L);     // 122
+    static int ClearMaterialFloat(lua_State* L);     // 123
+    static int ClearMaterialVector(lua_State* L);    // 124
+    static int ClearMaterialProperty(lua_State* L);  // 125
+    static int GetMaterialColor(lua_State* L);       // 126
+    static int GetMaterialFloat(lua_State* L);       // 127
+    static int GetMaterialVector(lua_State* L);      // 128
+    // placement, facing, animation and state queries
+    static int SetPos(lua_State* L);                // 11
+    static int SetPosImmediately(lua_State* L);     // 12
+    static int GetPos(lua_State* L);                // 13
+    static int SetPosY(lua_State* L);               // 14
+    static int GetPosY(lua_State* L);               // 15
+    static int GetTerrainY(lua_State* L);           // 16
+    static int SetLookAt(lua_State* L);             // 17
+    static int SetDir(lua_State* L);                // 18
+    static int GetDir(lua_State* L);                // 19
+    static int SetDirY(lua_State* L);               // 20
+    static int SetMoveSpeed(lua_State* L);          // 21
+    static int SetMovable(lua_State* L);            // 24
+    static int IsMoving(lua_State* L);              // 25
+    static int IsIdle(lua_State* L);                // 26
+    static int IsAIIdle(lua_State* L);              // 27
+    static int StopMove(lua_State* L);              // 28
+    static int StopClimb(lua_State* L);             // 29
+    static int StopSpecialMove(lua_State* L);       // 30
+    static int SetIdleAnim(lua_State* L);           // 31
+    static int SetBornAnim(lua_State* L);           // 32
+    static int CS_GetMoveType(lua_State* L);        // 33
+    static int GetAnimationLength(lua_State* L);    // 34
+    static int PlayAnimation(lua_State* L);         // 49
+    static int StopAnimation(lua_State* L);         // 50
+    static int HitFly(lua_State* L);                // 51
+    static int IsHitFly(lua_State* L);              // 52
+    static int IsForbidSkill(lua_State* L);         // 53
+    static int IsClimbing(lua_State* L);            // 54
+    static int IsJumping(lua_State* L);             // 55
+    static int IsSpecialMove(lua_State* L);         // 56
+    static int IsOnCarrier(lua_State* L);           // 57
+    static int SetSafeVoxelPos(lua_State* L);       // 58
+    static int IsPlayingSkillAction(lua_State* L);  // 64
+    static int HasEvent(lua_State* L);              // 65
+    static int Born(lua_State* L);                  // 66
+    static int SetQuickRun(lua_State* L);           // 67
+    static int SetNeedDynamicAnim(lua_State* L);    // 97
+    static int IsPlayingAnimation(lua_State* L);    // 99
+    static int SetFlyHeight(lua_State* L);          // 100
+    static int SetJoystickActive(lua_State* L);     // 106
+    static int SetDying(lua_State* L);              // 107
+    static int SetAnimationSpeed(lua_State* L);     // 129
 };
+
+// The C++ side of the methods whose rule is more than one forwarded call, for callers without Lua.
+namespace OVActorScript {
+// 0 without a move state; 3 while a fast move waits in the queue; 0 once the move state has
+// finished; else its move type.
+int GetMoveType(const OVActor& actor);
+bool IsForbidSkill(const OVActor& actor);
+// The skill clip while it plays; once it has ended the remembered clip is cleared and "" comes back.
+const std::string* PlayingSkillAction(OVActor& actor);
+}  // namespace OVActorScript

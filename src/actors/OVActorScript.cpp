@@ -1,0 +1,93 @@
+// The operations the actor script API forwards to and that no other work of the actor owns yet.
+// Each keeps the state a script can observe; the movement, effect and navigation work fills them
+// in later without changing what they promise.
+
+#include <algorithm>
+
+#include "actors/OVActor.h"
+#include "actors/OVActorMain.h"
+#include "behaviour/OVActorEvents.h"
+#include "behaviour/OVActorStates.h"
+
+void OVActor::SetSpecialEffectColor(const engine::Color& color) {
+    SpecialEffectColor = color;
+    SpecialEffectType = 1;
+}
+
+void OVActor::SetTransparency(float transparency, float duration) {
+    (void)duration;  // the fade comes with the presentation work; until then it is immediate
+    Transparency = transparency;
+}
+
+void OVActor::PlaySound(const std::string& soundName, bool dontCareSame) {
+    (void)dontCareSame;
+    if (soundName.empty()) return;
+    m_LastSoundName = soundName;
+}
+
+void OVActor::SetUpdateScale(float updateScale) {
+    // 0 or below goes back to the actor's own scale.
+    m_UpdateScale = updateScale > 0 ? updateScale : Scale;
+    m_ScaleBeginTime = 0;
+    m_ScaleState = updateScale > 0 ? EScaleState::Change : EScaleState::Restore;
+}
+
+void OVActor::HitFly(float flyHeight) { m_HitFlyHeight = std::max(0.0f, flyHeight); }
+
+void OVActor::StopMove() {
+    if (m_States) m_States->StopWork(OVStateBase::EStateType_Move);
+    if (m_Events) m_Events->ClearEvent(OVEventBase::Move);
+}
+
+void OVActor::StopSpecialMove() {
+    if (m_States) m_States->StopWork(OVStateBase::EStateType_SpecialMove);
+    if (m_Events) m_Events->ClearEvent(OVEventBase::SpeicalMove);
+}
+
+void OVActor::SyncPosition(float x, float y, float z) {
+    SetPosDirty({x, y, z});
+    UpdatePosAndFace(true);
+}
+
+bool OVActor::FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav) {
+    (void)vecDst;
+    (void)bTurnFaceWhenStartNav;
+    return false;
+}
+
+void OVActor::SetPosDirty(const engine::Vector3& p) {
+    SetPos(p);
+    m_bPosDirty = true;
+}
+
+void OVActor::SetDirDirty(const engine::Vector3& d) {
+    SetDir(d);
+    m_bDirDirty = true;
+}
+
+// ---- the local player ---------------------------------------------------------------------
+
+engine::Vector3 OVActorMain::GetNextPathPoint() const { return Pos(); }
+
+bool OVActorMain::IsWalkableNavMeshPos(float x, float z) const {
+    (void)x;
+    (void)z;
+    return false;
+}
+
+void OVActorMain::FollowActor(std::uint32_t actorID, std::int32_t skillID) {
+    m_FollowActorId = actorID;
+    m_FollowSkillId = skillID;
+}
+
+void OVActorMain::ClearFollowActor() {
+    m_FollowActorId = 0;
+    m_FollowSkillId = 0;
+}
+
+void OVActorMain::StopMove() {
+    ClearFollowActor();
+    OVActor::StopMove();
+}
+
+void OVActorMain::StopAllAction() { StopMove(); }

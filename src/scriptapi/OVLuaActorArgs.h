@@ -1,0 +1,32 @@
+#pragma once
+// How the handle bindings read their arguments. Every reader accepts any Lua value:
+//   number   numbers as they are, numeric strings converted, anything else 0
+//   id       truncated toward zero, then kept as 32 bits (-1 reads 4294967295)
+//   integer  truncated toward zero to signed 32 bits (-3.9 reads -3)
+//   float    the number narrowed
+//   text     a string, or a number in Lua's text form (read from a copy, so the argument itself
+//            stays a number); anything else is empty
+//   boolean  false only for nil, false and a missing argument (0 and "" are true)
+//   colour   "RRGGBBAA" with or without "0x"; too short or missing gives white, and so does a
+//            text with other than hexadecimal digits (with one error line)
+// NaN, the infinities and numbers beyond the int64 range read 0 as ids and integers.
+
+#include <cstdint>
+#include <string>
+
+#include "core/OVGlobal.h"
+#include "lualib/LuaApi.h"
+#include "script/OVNumberConvert.h"
+
+namespace OVLuaActorArgs {
+
+inline double Number(lua_State* L, int idx) { return static_cast<double>(lua_tonumber(L, idx)); }
+inline std::uint32_t Id(lua_State* L, int idx) { return OVNumberConvert::ToUInt32(Number(L, idx)); }
+inline std::int32_t Int(lua_State* L, int idx) { return OVNumberConvert::ToInt32(Number(L, idx)); }
+inline std::int64_t Int64(lua_State* L, int idx) { return OVNumberConvert::ToInt64(Number(L, idx)); }
+inline float Float(lua_State* L, int idx) { return static_cast<float>(Number(L, idx)); }
+inline bool Bool(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
+std::string Text(lua_State* L, int idx);
+OVGlobal::Color Colour(lua_State* L, int idx);
+
+}  // namespace OVLuaActorArgs

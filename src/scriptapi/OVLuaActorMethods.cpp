@@ -1,0 +1,692 @@
+// The methods of the "OVActor" script class. Each one resolves its handle first (a dead handle
+// gives the method's dead result, never an error), reads its arguments from position 2 and
+// forwards to one operation of the actor, its avatar, its animation or the effect manager.
+
+#include <string>
+
+#include "actors/OVActor.h"
+#include "actors/OVActorMain.h"
+#include "behaviour/OVStateClimb.h"
+#include "behaviour/OVStateMove.h"
+#include "effects/OVEffectManager.h"
+#include "scene/OVSceneManager.h"
+#include "scriptapi/OVLuaActor.h"
+#include "scriptapi/OVLuaActorArgs.h"
+
+namespace A = OVLuaActorArgs;
+
+namespace {
+
+using Vec4 = OVActorBase::Vector4;
+
+OVActor* Self(lua_State* L) { return OVLuaActor::ToActor(L, 1); }
+
+engine::Color ToEngineColor(const OVGlobal::Color& c) { return {c.r, c.g, c.b, c.a}; }
+Vec4 ToVec4(const OVGlobal::Color& c) { return {c.r, c.g, c.b, c.a}; }
+Vec4 ReadVec4(lua_State* L, int idx) {
+    return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
+}
+OVAvatar::OVAvatarPartType PartType(lua_State* L, int idx) {
+    return static_cast<OVAvatar::OVAvatarPartType>(A::Int(L, idx));
+}
+
+int PushFalse(lua_State* L) {
+    lua_pushboolean(L, 0);
+    return 1;
+}
+int PushBool(lua_State* L, bool b) {
+    lua_pushboolean(L, b ? 1 : 0);
+    return 1;
+}
+int PushNumber(lua_State* L, double v) {
+    lua_pushnumber(L, v);
+    return 1;
+}
+int PushVec4(lua_State* L, const Vec4& v) {
+    lua_pushboolean(L, 1);
+    for (float f : v) lua_pushnumber(L, f);
+    return 5;
+}
+
+}  // namespace
+
+// ---- the rules that are more than one forwarded call --------------------------------------
+
+int OVActorScript::GetMoveType(const OVActor& actor) {
+    OVActorStates* states = actor.GetStates();
+    if (!states) return 0;
+    auto* move = dynamic_cast<OVStateMove*>(states->GetState(OVStateBase::EStateType_Move));
+    if (!move) return 0;
+    // A queued fast move counts before the Move state has seen it.
+    if (actor.GetEvents() && actor.GetEvents()->HasFastMoveEvent()) return static_cast<int>(EMoveType::FastMove);
+    if (move->Finished()) return 0;
+    return static_cast<int>(move->MoveType());
+}
+
+bool OVActorScript::IsForbidSkill(const OVActor& actor) {
+    if (OVActorStates* states = actor.GetStates(); states && states->IsWorking(OVStateBase::EStateType_Climb)) {
+        auto* climb = dynamic_cast<OVStateClimb*>(states->GetState(OVStateBase::EStateType_Climb));
+        if (climb && !climb->Finished()) return true;
+    }
+    if (actor.IsSpecialMove()) return true;
+    return actor.IsOnCarrier;
+}
+
+const std::string* OVActorScript::PlayingSkillAction(OVActor& actor) {
+    OVActorAnimation* anim = actor.ActorAnimation.get();
+    if (!anim || anim->SkillAction.empty()) return nullptr;
+    if (anim->IsPlaying(anim->SkillAction)) return &anim->SkillAction;
+    anim->SkillAction.clear();
+    return nullptr;
+}
+
+// ---- appearance, material and effect ------------------------------------------------------
+
+int OVLuaActor::SetModelFile(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    std::string file = A::Text(L, 2);
+    if (file == a->ModelFile) return 0;
+    a->ModelFile = std::move(file);
+    a->InitModel();
+    return 0;
+}
+
+int OVLuaActor::SetBackupModelFile(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    std::string file = A::Text(L, 2);
+    if (file != a->ModelFile) a->BackupModelFile = std::move(file);
+    return 0;
+}
+
+int OVLuaActor::ChangeAvatar(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const float scale = A::Float(L, 4);
+    a->ChangeAvatar(PartType(L, 2), A::Text(L, 3), scale == 0 ? 1.0f : scale);
+    return 0;
+}
+
+int OVLuaActor::SetAvatarBackupModel(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetAvatarBackupModel(PartType(L, 2), A::Text(L, 3));
+    return 0;
+}
+
+int OVLuaActor::ChangeAvatarColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const auto type = PartType(L, 2);
+    const int index = A::Int(L, 3);
+    const OVGlobal::Color c = A::Colour(L, 4);
+    if (a->Avatar) a->Avatar->ChangeAvatarColor(type, index, ToVec4(c));
+    return 0;
+}
+
+int OVLuaActor::ChangeEmotion(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    if (a->Avatar)
+        a->Avatar->ChangeEmoji(A::Text(L, 2), static_cast<int>(OVActorAnimation::AnimationPriority::Lowest),
+                               static_cast<int>(engine::WrapMode::Default));
+    return 0;
+}
+
+int OVLuaActor::ChangeTextureTile(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    if (a->Avatar) a->Avatar->ChangeTextureTile(PartType(L, 2), A::Text(L, 3));
+    return 0;
+}
+
+int OVLuaActor::ChangeDyeColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const int index = A::Int(L, 2);
+    a->ChangeDyeColor(index, ToEngineColor(A::Colour(L, 3)));
+    return 0;
+}
+
+int OVLuaActor::ChangeRimColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->ChangeRimColor(ToEngineColor(A::Colour(L, 2)));
+    return 0;
+}
+
+int OVLuaActor::SetShield(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetShield(A::Bool(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetScale(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetScaleImmediate(A::Float(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetUpdateScale(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetUpdateScale(A::Float(L, 2));
+    return 0;
+}
+
+int OVLuaActor::PlayEffect(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushNumber(L, 0);  // -1 is the effect manager's refusal, not a dead handle
+    const std::int32_t id = A::Int(L, 2);
+    const std::uint32_t target = A::Id(L, 3);
+    const float scale = A::Float(L, 4);
+    return PushNumber(
+        L, OVEffectManager::Instance().PlayEffect(id, a->Id, target, a->Pos(), scale, 0, false, 1, false, false));
+}
+
+int OVLuaActor::SetIsFighting(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const bool fighting = A::Bool(L, 2);
+    if (a->IsRole() || a->IsPlayer() || a->IsMonster() || a->IsRobot()) a->SetIsFighting(fighting);
+    return 0;
+}
+
+int OVLuaActor::SetSpecialEffectColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const OVGlobal::Color c = A::Colour(L, 2);
+    if (!a->IsRole() && !a->IsPlayer()) a->SetSpecialEffectColor(ToEngineColor(c));
+    return 0;
+}
+
+int OVLuaActor::SetWeaponEffect(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetWeaponEffect(A::Int(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetLeftWeaponEffect(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetLeftWeaponEffect(A::Int(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetRunEffectID(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetRunEffectID(A::Int(L, 2));
+    return 0;
+}
+
+int OVLuaActor::LogAvatarInfo(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a && a->Avatar) a->Avatar->LogInfo();
+    return 0;
+}
+
+int OVLuaActor::CS_SetHidden(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const bool hidden = A::Bool(L, 2);
+    if (a->IsHidden == hidden) return 0;
+    a->IsHidden = hidden;
+    a->RefreshLayer();
+    OVEffectManager::Instance().SetActorEffectHide(a->Id, hidden);
+    return 0;
+}
+
+int OVLuaActor::CS_SetTransparency(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetTransparency(A::Float(L, 2), A::Float(L, 3));
+    return 0;
+}
+
+int OVLuaActor::SetWeaponVisible(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetWeaponVisible(A::Bool(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetNameHeight(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->NameHeight = A::Float(L, 2);
+    return 0;
+}
+
+int OVLuaActor::SetNeedShadow(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->NeedShadow = A::Bool(L, 2);
+    return 0;
+}
+
+int OVLuaActor::SetModelVisible(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const bool visible = A::Bool(L, 2);
+    if (engine::GameObject* go = a->ActorObject.Get()) go->SetActive(visible);
+    return 0;
+}
+
+int OVLuaActor::PlayActorSound(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->PlaySound(A::Text(L, 2), A::Bool(L, 3));
+    return 0;
+}
+
+int OVLuaActor::SetOwnerId(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->OwnerId = A::Id(L, 2);
+    return 0;
+}
+
+int OVLuaActor::StartRimColorFlash(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->StartRimColorFlash(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9));
+    return 0;
+}
+
+int OVLuaActor::StopRimColorFlash(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->StopRimColorFlash();
+    return 0;
+}
+
+int OVLuaActor::GetRimColorFlashParam(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    // The duration is not among the results; the setter takes it before the start time.
+    for (float f : a->FlashRimColor()) lua_pushnumber(L, f);
+    lua_pushnumber(L, a->FlashRimColorPower());
+    lua_pushnumber(L, a->FlashRimColorIntensity());
+    lua_pushnumber(L, a->FlashRimColorShadowCoef());
+    lua_pushnumber(L, a->FlashRimColorStartTime());
+    lua_pushboolean(L, a->FlashingRimColor() ? 1 : 0);
+    return 9;
+}
+
+int OVLuaActor::SetRimColorFlashParam(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    a->SetFlashRimColor(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9), A::Float(L, 10),
+                        A::Bool(L, 11));
+    return 0;
+}
+
+int OVLuaActor::IsActorLoaded(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    return PushBool(L, a->IsActorLoaded());
+}
+
+int OVLuaActor::SetMaterialColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->SetMaterialColor(A::Text(L, 2), ReadVec4(L, 3), false);
+    return 0;
+}
+
+int OVLuaActor::SetMaterialFloat(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->SetMaterialFloat(A::Text(L, 2), A::Float(L, 3), false);
+    return 0;
+}
+
+int OVLuaActor::SetMaterialVector(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->SetMaterialVector(A::Text(L, 2), ReadVec4(L, 3), false);
+    return 0;
+}
+
+int OVLuaActor::ClearMaterialColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->ClearMaterialColor(A::Text(L, 2));
+    return 0;
+}
+
+int OVLuaActor::ClearMaterialFloat(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->ClearMaterialFloat(A::Text(L, 2));
+    return 0;
+}
+
+int OVLuaActor::ClearMaterialVector(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->ClearMaterialVector(A::Text(L, 2));
+    return 0;
+}
+
+int OVLuaActor::ClearMaterialProperty(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->ClearMaterialProperty();
+    return 0;
+}
+
+int OVLuaActor::GetMaterialColor(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushFalse(L);
+    Vec4 c{};
+    if (!a->GetMaterialColor(A::Text(L, 2), c)) return PushFalse(L);
+    return PushVec4(L, c);
+}
+
+int OVLuaActor::GetMaterialFloat(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushFalse(L);
+    float v = 0;
+    if (!a->GetMaterialFloat(A::Text(L, 2), v)) return PushFalse(L);
+    lua_pushboolean(L, 1);
+    lua_pushnumber(L, v);
+    return 2;
+}
+
+int OVLuaActor::GetMaterialVector(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushFalse(L);
+    Vec4 v{};
+    if (!a->GetMaterialVector(A::Text(L, 2), v)) return PushFalse(L);
+    return PushVec4(L, v);
+}
+
+// ---- placement, facing, animation and state queries ---------------------------------------
+
+int OVLuaActor::SetPos(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    a->SetPosDirty({x, a->Pos().y, z});
+    a->UpdateY(true);
+    return 0;
+}
+
+int OVLuaActor::SetPosImmediately(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    SetPos(L);
+    a->UpdatePosAndFace(false);
+    return 0;
+}
+
+int OVLuaActor::GetPos(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const engine::Vector3 p = a->Pos();
+    lua_pushnumber(L, p.x);
+    lua_pushnumber(L, p.z);
+    return 2;
+}
+
+int OVLuaActor::SetPosY(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    engine::Vector3 p = a->Pos();
+    p.y = A::Float(L, 2);
+    a->SetPosDirty(p);
+    return 0;
+}
+
+int OVLuaActor::GetPosY(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushNumber(L, a ? a->Pos().y : 0);
+}
+
+int OVLuaActor::GetTerrainY(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushNumber(L, 0);
+    const engine::Vector3 p = a->Pos();
+    return PushNumber(L, OVSceneManager::Instance().GetTerrainY(p.x, p.z));
+}
+
+int OVLuaActor::SetLookAt(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    a->LookAt({x, 0, z});
+    return 0;
+}
+
+int OVLuaActor::SetDir(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const engine::Vector3 d{A::Float(L, 2), 0, A::Float(L, 3)};
+    if (d.magnitude() > 0) a->SetDirDirty(d.normalized());
+    return 0;
+}
+
+int OVLuaActor::GetDir(lua_State* L) {
+    OVActor* a = Self(L);
+    const engine::Vector3 d = a ? a->Dir() : engine::Vector3{1, 0, 0};
+    lua_pushnumber(L, d.x);
+    lua_pushnumber(L, d.z);
+    return 2;
+}
+
+int OVLuaActor::SetDirY(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    engine::Vector3 d = a->Dir();
+    d.y = A::Float(L, 2);  // not normalised
+    a->SetDirDirty(d);
+    return 0;
+}
+
+int OVLuaActor::SetMoveSpeed(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->MoveSpeed = A::Float(L, 2);
+    return 0;
+}
+
+int OVLuaActor::SetMovable(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->Movable = A::Bool(L, 2);
+    return 0;
+}
+
+int OVLuaActor::IsMoving(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsMoving());
+}
+
+int OVLuaActor::IsIdle(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsIdle());
+}
+
+int OVLuaActor::IsAIIdle(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsAIIdle());
+}
+
+int OVLuaActor::StopMove(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->StopMove();
+    return 0;
+}
+
+int OVLuaActor::StopClimb(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a && a->GetStates()) a->GetStates()->StopWork(OVStateBase::EStateType_Climb);
+    return 0;
+}
+
+int OVLuaActor::StopSpecialMove(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->StopSpecialMove();
+    return 0;
+}
+
+int OVLuaActor::SetIdleAnim(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->SetIdleAnim(A::Text(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetBornAnim(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->SetBornAnim(A::Text(L, 2));
+    return 0;
+}
+
+int OVLuaActor::CS_GetMoveType(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushNumber(L, a ? OVActorScript::GetMoveType(*a) : 0);
+}
+
+int OVLuaActor::GetAnimationLength(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushNumber(L, 0);
+    const std::string clip = A::Text(L, 2);
+    return PushNumber(L, a->ActorAnimation ? a->ActorAnimation->GetAnimationTime(clip) : 0);
+}
+
+int OVLuaActor::PlayAnimation(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const std::string clip = A::Text(L, 2);
+    const auto priority = static_cast<OVActorAnimation::AnimationPriority>(A::Int(L, 3));
+    const auto mode = static_cast<engine::WrapMode>(A::Int(L, 4));
+    const float start = A::Float(L, 5);
+    if (a->ActorAnimation) a->ActorAnimation->PlayAnimation(clip, priority, mode, false, 1, start, false, false, false);
+    return 0;
+}
+
+int OVLuaActor::StopAnimation(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const std::string clip = A::Text(L, 2);
+    if (!a->ActorAnimation) return 0;
+    if (clip.empty())
+        a->ActorAnimation->StopAnimation();
+    else
+        a->ActorAnimation->StopAnimation(clip);
+    return 0;
+}
+
+int OVLuaActor::HitFly(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->HitFly(A::Float(L, 2));
+    return 0;
+}
+
+int OVLuaActor::IsHitFly(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsHitFly());
+}
+
+int OVLuaActor::IsForbidSkill(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && OVActorScript::IsForbidSkill(*a));
+}
+
+int OVLuaActor::IsClimbing(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsClimb());
+}
+
+int OVLuaActor::IsJumping(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsJumping());
+}
+
+int OVLuaActor::IsSpecialMove(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsSpecialMove());
+}
+
+int OVLuaActor::IsOnCarrier(lua_State* L) {
+    OVActor* a = Self(L);
+    return PushBool(L, a && a->IsOnCarrier);
+}
+
+int OVLuaActor::SetSafeVoxelPos(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    (void)A::Text(L, 2);  // a placeholder scripts pass first
+    a->SetSafeVoxelPos({A::Float(L, 3), 0, A::Float(L, 4)});
+    return 0;
+}
+
+int OVLuaActor::IsPlayingSkillAction(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushFalse(L);
+    const std::string* clip = OVActorScript::PlayingSkillAction(*a);
+    if (!clip) return PushFalse(L);
+    lua_pushboolean(L, 1);
+    lua_pushlstring(L, clip->data(), clip->size());
+    return 2;
+}
+
+int OVLuaActor::HasEvent(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushFalse(L);
+    const auto type = static_cast<OVEventBase::EEventType>(A::Int(L, 2));
+    return PushBool(L, a->GetEvents() && a->GetEvents()->HasEvent(type));
+}
+
+int OVLuaActor::Born(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a || !a->GetStates()) return 0;
+    a->GetStates()->NeedBorn = true;
+    a->GetStates()->StartBorn();
+    return 0;
+}
+
+int OVLuaActor::SetQuickRun(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->QuickRun = A::Bool(L, 2);
+    return 0;
+}
+
+int OVLuaActor::SetNeedDynamicAnim(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->NeedDynamicAnim = A::Bool(L, 2);
+    return 0;
+}
+
+int OVLuaActor::IsPlayingAnimation(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return PushFalse(L);
+    const std::string clip = A::Text(L, 2);
+    return PushBool(L, a->ActorAnimation && a->ActorAnimation->IsPlaying(clip));
+}
+
+int OVLuaActor::SetFlyHeight(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->FlyHeight = A::Float(L, 2);
+    return 0;
+}
+
+int OVLuaActor::SetJoystickActive(lua_State* L) {
+    // Acts on the local player whatever stands at position 1.
+    OVActorMain::Instance().SetJoystickActive(A::Bool(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetDying(lua_State* L) {
+    OVActor* a = Self(L);
+    if (a) a->SetDying(A::Bool(L, 2));
+    return 0;
+}
+
+int OVLuaActor::SetAnimationSpeed(lua_State* L) {
+    OVActor* a = Self(L);
+    if (!a) return 0;
+    const std::string clip = A::Text(L, 2);
+    // No step length, no ratio: a zero or negative step would divide by zero or reverse the clip.
+    if (!a->ActorAnimation || !(a->MoveStep > 0)) return 0;
+    a->ActorAnimation->SetAnimationSpeed(clip, a->MoveSpeed / a->MoveStep);
+    return 0;
+}
