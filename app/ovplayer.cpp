@@ -30,6 +30,8 @@
 #include "engine/native/RecordingNativeSide.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/BuiltinObjects.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderComponentTypes.h"
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
     engine::RegisterRendererComponentTypes();
     engine::RegisterPhysicsComponentTypes();
     engine::RegisterNavigationComponentTypes();
+    engine::RegisterParticleComponentTypes();    // particle systems, trails, projectors
+    engine::RegisterAudioSourceComponentType();  // sound sources on effect objects
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
