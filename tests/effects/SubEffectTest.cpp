@@ -20,6 +20,7 @@
 #include "scene/OVAudioManager.h"
 #include "scene/OVSceneManager.h"
 #include "tests/effects/EffectTestSupport.h"
+#include "tests/support/AssetsFixture.h"
 
 namespace {
 
@@ -357,6 +358,43 @@ TEST_F(SubEffects, ParticleScalerScalesInItsOnlyFrame) {
     EXPECT_FLOAT_EQ(child->startSize, 2);
     EXPECT_FLOAT_EQ(child->startSpeed, 10);
     EXPECT_EQ(go->GetComponent<ParticleScaler>(), nullptr);
+}
+
+// Both objects arrive by load, one after the other: each arrival runs the initialisation, but the
+// object is scaled once, one sound is left playing, and the object goes back to the pool unscaled.
+class LateSubEffects : public ovtest::AssetsFixture {};
+
+TEST_F(LateSubEffects, BothObjectsLoadedLateLeaveOneSoundAndAnUnscaledPooledObject) {
+    M().IsVisible = true;
+    WriteBundle("effect/x.bundle");
+    WriteBundle("effect/att.bundle");
+    HoldLoad("effect/x.bundle");
+    HoldLoad("effect/att.bundle");
+    auto data = std::make_shared<OVEffectData>();
+    data->SubEffectDatas.push_back(std::make_unique<OVSubEffectData>());
+    OVSubEffectData& sub = *data->SubEffectDatas[0];
+    sub.Path = "effect/x.bundle";
+    sub.AttachedObject = "effect/att.bundle";
+    sub.Scale = 2;
+    sub.Sound = "whoosh";
+    auto effect = std::make_unique<OVEffect>();
+    effect->Load(data);
+    OVSubEffect& s = *effect->SubEffects()[0];
+    Frames(2);
+    EXPECT_EQ(s.EffectObject(), nullptr);
+    ReleaseLoad("effect/x.bundle");
+    for (int i = 0; i < 50 && !s.EffectObject(); ++i) Frame();
+    ASSERT_NE(s.EffectObject(), nullptr);
+    ReleaseLoad("effect/att.bundle");
+    for (int i = 0; i < 50 && !s.AttachedObject(); ++i) Frame();
+    ASSERT_NE(s.AttachedObject(), nullptr);
+    engine::GameObject* go = s.EffectObject();
+    EXPECT_FLOAT_EQ(go->GetTransform()->localScale().x, 2);
+    EXPECT_EQ(OVAudioManager::Instance().LiveSounds().size(), 1u);
+    effect->Release();
+    EXPECT_TRUE(OVAudioManager::Instance().LiveSounds().empty());
+    EXPECT_TRUE(OVGameObjectPoolManager::Instance().HasSingleCached("effect/x.bundle"));
+    EXPECT_FLOAT_EQ(go->GetTransform()->localScale().x, 1);
 }
 
 }  // namespace
