@@ -15,6 +15,7 @@
 #include "core/OVDefaultLog.h"
 #include "core/OVDefine.h"
 #include "core/OVGame.h"
+#include "effects/OVEffectComponents.h"
 #include "core/OVLogManager.h"
 #include "engine/animation/AnimationComponentTypes.h"
 #include "engine/assets/AssetStore.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     engine::RegisterNavigationComponentTypes();
     engine::RegisterParticleComponentTypes();    // particle systems, trails, projectors
     engine::RegisterAudioSourceComponentType();  // sound sources on effect objects
+    RegisterEffectComponentTypes();              // effect components that act by themselves
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/FieldJson.h"
 
 void OVEffectBindingConfig::SetBindings(const std::vector<std::string>& keys,
                                         const std::vector<engine::Transform*>& values) {
@@ -118,4 +119,19 @@ void OVBillBoard::LateUpdate() {
     engine::Transform* t = GetTransform();
     const engine::Transform* c = cam->GetTransform();
     t->SetRotation(c->rotation());
+}
+
+void RegisterEffectComponentTypes() {
+    using engine::fieldjson::FieldTable;
+    FieldTable<EffectNoTimeScale>().Enabled().Register("EffectNoTimeScale");
+    FieldTable<ParticleScaler>()
+        .Enabled()
+        .Member("SetNewScale", &ParticleScaler::SetNewScale)
+        .Member("NewScale", &ParticleScaler::NewScale)
+        .Register("ParticleScaler");
+    FieldTable<OVProjectorScale>()
+        .Enabled()
+        .Member("Scale", &OVProjectorScale::Scale)
+        .Member("Size", &OVProjectorScale::Size)
+        .Register("OVProjectorScale");
 }

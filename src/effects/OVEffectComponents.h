@@ -93,3 +93,8 @@ public:
 
 // Scales every trail below root (inactive included) by scale in both widths.
 void OVScaleTrails(engine::GameObject* root, float scale);
+
+// Registers the components without object references for bundles ("EffectNoTimeScale",
+// "ParticleScaler", "OVProjectorScale"); safe to call again. The binding table, the speed lists
+// and the billboard's camera hold references to objects of their tree and are set up in code.
+void RegisterEffectComponentTypes();

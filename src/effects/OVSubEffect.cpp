@@ -60,7 +60,10 @@ OVSubEffect::OVSubEffect(OVEffect* father) : FatherEffect(father) {
         [this](const AssetObject& o, const std::string& n, AssetType t) { OnEffectAttachedObjectLoaded(o, n, t); });
 }
 
-OVSubEffect::~OVSubEffect() { Release(); }
+// Only the pending loads, whose callbacks point here: objects, flash and sound go back through
+// Release, which the effect always calls (a destructor may run as the process ends, after the
+// pools are gone).
+OVSubEffect::~OVSubEffect() { RemoveLoads(); }
 
 float OVSubEffect::GetStartDelay() const {
     if (!m_Data) return 0;

@@ -360,6 +360,73 @@ TEST_F(SubEffects, ParticleScalerScalesInItsOnlyFrame) {
     EXPECT_EQ(go->GetComponent<ParticleScaler>(), nullptr);
 }
 
+TEST_F(SubEffects, ScaleBodyBoneGivesItsPointToFollowAndItsHeightToTrace) {
+    OVActor* caster = Actor(7, EActorType::Monster, {2, 0, 0});
+    engine::GameObject* model = engine::GameObject::Create("model");
+    caster->ActorObject = model;
+    engine::GameObject* bone = engine::GameObject::Create("s_Bip01_Spine", model);
+    bone->GetTransform()->SetPosition({2.5f, 1.2f, 0.5f});
+    casterId = 7;
+    Sub().Type = OVEffectTypes::EffectInstanceType_Follow;
+    engine::GameObject* go = Pooled();
+    Play();
+    EXPECT_EQ(go->GetTransform()->position(), (Vector3{2.5f, 1.2f, 0.5f}));
+    Vector3 p;
+    Sub().Type = OVEffectTypes::EffectInstanceType_Trace;
+    ASSERT_TRUE(effect->SubEffects()[0]->GetBindPos(caster, &Sub(), true, p));
+    EXPECT_EQ(p, (Vector3{2, 1.2f, 0}));
+}
+
+TEST_F(SubEffects, HomingTraceStepsBySpeedTimesFrameAndEndsWithinAStep) {
+    Actor(7, EActorType::Monster, {0, 0, 0})->Height = 0;
+    Actor(8, EActorType::Monster, {1, 0, 0})->Height = 0;
+    casterId = 7;
+    targetId = 8;
+    Sub().Type = OVEffectTypes::EffectInstanceType_Trace;
+    Sub().TraceSpeed = 5;
+    engine::GameObject* go = Pooled();
+    OVSubEffect& s = Play();
+    Step(1.0f / 60);
+    EXPECT_NEAR(go->GetTransform()->position().x, 5.0f / 60, 1e-4);
+    int frames = 1;
+    while (!s.Dead && frames < 100) {
+        Step(1.0f / 60);
+        ++frames;
+    }
+    // 11 steps of 1/12 leave 1/12, not above the step (float rounding may take one more).
+    EXPECT_GE(frames, 12);
+    EXPECT_LE(frames, 13);
+}
+
+TEST_F(SubEffects, OnlyInitFollowKeepsItsFirstFacing) {
+    OVActor* caster = Actor(7, EActorType::Monster, {});
+    caster->ActorObject = engine::GameObject::Create("model");
+    caster->SetDir({1, 0, 0});
+    casterId = 7;
+    Sub().Type = OVEffectTypes::EffectInstanceType_Follow;
+    Sub().FollowDirection = OVEffectTypes::FollowDirectionType_OnlyInit;
+    engine::GameObject* go = Pooled();
+    Play();
+    caster->SetDir({0, 0, 1});
+    Step(0.1f);
+    EXPECT_NEAR(go->GetTransform()->forward().x, 1, 1e-5);
+}
+
+TEST_F(SubEffects, ScalerWithScaleZeroAndNoTimeScaleWithoutSystemDoNothing) {
+    engine::GameObject* go = engine::GameObject::Create("fx");
+    auto* child = engine::GameObject::Create("p", go)->AddComponent<engine::ParticleSystem>();
+    auto* scaler = go->AddComponent<ParticleScaler>();
+    scaler->NewScale = 0;
+    scaler->SetNewScale = true;
+    auto* nts = engine::GameObject::Create("bare")->AddComponent<EffectNoTimeScale>();
+    engine::Time::SetTimeScale(0);
+    engine::Engine::Instance().Step(0.1f);
+    engine::Time::SetTimeScale(1);
+    EXPECT_FLOAT_EQ(child->startSize, 1);
+    EXPECT_EQ(go->GetTransform()->localScale(), (Vector3{1, 1, 1}));
+    EXPECT_FLOAT_EQ(nts->AccumulatedTime(), 0);
+}
+
 // Both objects arrive by load, one after the other: each arrival runs the initialisation, but the
 // object is scaled once, one sound is left playing, and the object goes back to the pool unscaled.
 class LateSubEffects : public ovtest::AssetsFixture {};
