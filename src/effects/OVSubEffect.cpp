@@ -54,8 +54,8 @@ bool IsLocalPlayerSide(const OVActor* actor) {
 }  // namespace
 
 OVSubEffect::OVSubEffect(OVEffect* father) : FatherEffect(father) {
-    m_OnEffectLoaded = LoadAction(
-        [this](const AssetObject& o, const std::string& n, AssetType t) { OnEffectLoaded(o, n, t); });
+    m_OnEffectLoaded =
+        LoadAction([this](const AssetObject& o, const std::string& n, AssetType t) { OnEffectLoaded(o, n, t); });
     m_OnAttachedLoaded = LoadAction(
         [this](const AssetObject& o, const std::string& n, AssetType t) { OnEffectAttachedObjectLoaded(o, n, t); });
 }
@@ -137,14 +137,16 @@ void OVSubEffect::LoadEffectAsset() {
     UseLowEffect = m_Data->HasLowEffect && OVSettings::Instance().GetQualityLevel() <= 2;
     m_EffectFile = EffectFile();
     m_Renderer.Reset();
-    if (engine::GameObject* go = OVGameObjectPoolManager::Instance().GetGameObject(m_EffectFile, m_Data->UseFrequency)) {
+    if (engine::GameObject* go =
+            OVGameObjectPoolManager::Instance().GetGameObject(m_EffectFile, m_Data->UseFrequency)) {
         m_EffectObject = go;
         m_AppliedScale = 1;
         SetVisible(false);
         Initialise();
     } else {
         const std::uint32_t answers = m_EffectAnswers;
-        const std::uint32_t id = OVAssetsManager::Instance().LoadEffect(m_EffectFile, m_OnEffectLoaded, AssetType::Effect);
+        const std::uint32_t id =
+            OVAssetsManager::Instance().LoadEffect(m_EffectFile, m_OnEffectLoaded, AssetType::Effect);
         if (answers == m_EffectAnswers) m_EffectLoadTaskId = id;
     }
 }
@@ -209,12 +211,11 @@ void OVSubEffect::Initialise() {
     // A second arrival replaces the flash and the sound rather than leaking the first ones.
     StopFlashAndSound();
     InitAddColor();
-    OVActor* audioCaster =
-        FatherEffect && FatherEffect->AudioCasterId ? OVActorManager::Instance().FindActor(FatherEffect->AudioCasterId)
-                                                    : nullptr;
+    OVActor* audioCaster = FatherEffect && FatherEffect->AudioCasterId
+                               ? OVActorManager::Instance().FindActor(FatherEffect->AudioCasterId)
+                               : nullptr;
     SoundID = OVAudioManager::Instance().PlaySound(m_Data ? m_Data->GetSound() : std::string(), audioCaster, false,
-                                                   false, false, static_cast<std::int32_t>(EUseFrequency::High),
-                                                   false);
+                                                   false, false, static_cast<std::int32_t>(EUseFrequency::High), false);
     m_Animation.Reset();
     engine::GameObject* go = m_EffectObject.Get();
     if (m_Data && m_Data->FollowActorAnimation && go) {

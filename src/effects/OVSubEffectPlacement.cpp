@@ -76,7 +76,9 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         return true;
     };
     switch (b) {
-        case BindType_Body: found = bodyLike(false); break;
+        case BindType_Body:
+            found = bodyLike(false);
+            break;
         case BindType_Head: {
             const float scale = actor->Scale != 0 ? actor->Scale : 1;
             pos = actor->ActorObject->GetTransform()->position() +
@@ -88,10 +90,18 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
             pos = actor->Pos();
             found = true;
             break;
-        case BindType_LeftHand: found = bone2(LeftHandBone, ScaleLeftHandBone); break;
-        case BindType_RightHand: found = bone2(RightHandBone, ScaleRightHandBone); break;
-        case BindType_Weapon: found = bone2(WeaponBone, nullptr); break;
-        case BindType_WeaponL: found = bone2(WeaponBoneL, nullptr); break;
+        case BindType_LeftHand:
+            found = bone2(LeftHandBone, ScaleLeftHandBone);
+            break;
+        case BindType_RightHand:
+            found = bone2(RightHandBone, ScaleRightHandBone);
+            break;
+        case BindType_Weapon:
+            found = bone2(WeaponBone, nullptr);
+            break;
+        case BindType_WeaponL:
+            found = bone2(WeaponBoneL, nullptr);
+            break;
         case BindType_HitPoint:
             if (FatherEffect && FatherEffect->CasterHitPoint) {
                 pos = FatherEffect->CasterHitPoint->position();
@@ -100,7 +110,8 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
                 found = bodyLike(true);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (OVEffectBindingConfig* table = BindingTable(actor)) {
         if (engine::Transform* bound = table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName)) {
@@ -114,12 +125,18 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
 engine::Transform* OVSubEffect::GetBoneTransform(OVActorBase* actor, const OVSubEffectData* d, bool isCaster) const {
     if (!actor || !d || !actor->ActorObject) return nullptr;
     switch (isCaster ? d->CasterBindType : d->TargetBindType) {
-        case BindType_Body: return FindBone(actor, BodyBone);
-        case BindType_Head: return FindBone(actor, HeadBone);
-        case BindType_LeftHand: return FindBone(actor, LeftHandBone);
-        case BindType_RightHand: return FindBone(actor, RightHandBone);
-        case BindType_Weapon: return FindBone(actor, WeaponBone);
-        case BindType_WeaponL: return FindBone(actor, WeaponBoneL);
+        case BindType_Body:
+            return FindBone(actor, BodyBone);
+        case BindType_Head:
+            return FindBone(actor, HeadBone);
+        case BindType_LeftHand:
+            return FindBone(actor, LeftHandBone);
+        case BindType_RightHand:
+            return FindBone(actor, RightHandBone);
+        case BindType_Weapon:
+            return FindBone(actor, WeaponBone);
+        case BindType_WeaponL:
+            return FindBone(actor, WeaponBoneL);
         default: {
             OVEffectBindingConfig* table = BindingTable(actor);
             return table ? table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName) : nullptr;
@@ -191,11 +208,14 @@ void OVSubEffect::InitPosition() {
             if (!d.NeedAttachBone) t->SetPosition(BornPos);
             return;
         }
-        case EffectInstanceType_SpaceLink: UpdatePosition(); return;
+        case EffectInstanceType_SpaceLink:
+            UpdatePosition();
+            return;
         case EffectInstanceType_BindToCamera:
             if (engine::Camera* cam = engine::Camera::main()) t->SetPosition(cam->GetTransform()->position());
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -351,8 +371,10 @@ void OVSubEffect::UpdatePosition() {
         case EffectInstanceType_BindToCamera:
             if (engine::Camera* cam = engine::Camera::main()) t->SetPosition(cam->GetTransform()->position());
             break;
-        case EffectInstanceType_UIStand: break;
-        default: return;
+        case EffectInstanceType_UIStand:
+            break;
+        default:
+            return;
     }
     SoundFollows();
 }
