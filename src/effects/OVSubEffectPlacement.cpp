@@ -11,6 +11,7 @@
 #include "actors/OVActor.h"
 #include "actors/OVActorAnimation.h"
 #include "actors/OVActorLightManager.h"
+#include "camera/OVCameraManager.h"
 #include "effects/OVEffect.h"
 #include "effects/OVEffectComponents.h"
 #include "effects/OVEffectData.h"
@@ -19,6 +20,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/render/Camera.h"
 #include "scene/OVAudioManager.h"
+#include "ui/OVUIManager.h"
 
 namespace {
 
@@ -180,6 +182,11 @@ void OVSubEffect::InitPosition() {
                 if (!GetBindPos(caster, m_Data, true, p)) e.TargetPos.y = 0;
                 if (d.FollowDirection != FollowDirectionType_None) t->SetForward(caster->Dir());
             }
+            if (e.IsUIActor) {
+                // Billboards of a preview effect face the UI camera.
+                engine::Camera* ui = OVCameraManager::Instance().uiCamera();
+                for (OVBillBoard* bb : go->GetComponentsInChildren<OVBillBoard>(true)) bb->targetCamera = ui;
+            }
             t->SetPosition(e.TargetPos);
             return;
         }
@@ -212,7 +219,16 @@ void OVSubEffect::InitPosition() {
             UpdatePosition();
             return;
         case EffectInstanceType_BindToCamera:
-            if (engine::Camera* cam = engine::Camera::main()) t->SetPosition(cam->GetTransform()->position());
+            if (engine::Camera* cam = OVCameraManager::Instance().mainCamera())
+                t->SetPosition(cam->GetTransform()->position());
+            return;
+        case EffectInstanceType_UIStand:
+            if (engine::GameObject* canvas =
+                    OVUIManager::Instance().GetCanvas(static_cast<int>(OVUIManager::CanvasType::Windows))) {
+                t->SetParent(canvas->GetTransform(), false);
+                t->SetLocalPosition({});
+                t->SetLocalScale({1, 1, 1});
+            }
             return;
         default:
             return;
@@ -369,7 +385,8 @@ void OVSubEffect::UpdatePosition() {
             break;
         }
         case EffectInstanceType_BindToCamera:
-            if (engine::Camera* cam = engine::Camera::main()) t->SetPosition(cam->GetTransform()->position());
+            if (engine::Camera* cam = OVCameraManager::Instance().mainCamera())
+                t->SetPosition(cam->GetTransform()->position());
             break;
         case EffectInstanceType_UIStand:
             break;
