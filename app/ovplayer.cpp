@@ -15,6 +15,7 @@
 #include "core/OVDefaultLog.h"
 #include "core/OVDefine.h"
 #include "core/OVGame.h"
+#include "effects/OVEffectComponents.h"
 #include "core/OVLogManager.h"
 #include "engine/animation/AnimationComponentTypes.h"
 #include "engine/assets/AssetStore.h"
@@ -30,6 +31,8 @@
 #include "engine/native/RecordingNativeSide.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/BuiltinObjects.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderComponentTypes.h"
@@ -126,6 +129,9 @@ int main(int argc, char** argv) {
     engine::RegisterRendererComponentTypes();
     engine::RegisterPhysicsComponentTypes();
     engine::RegisterNavigationComponentTypes();
+    engine::RegisterParticleComponentTypes();    // particle systems, trails, projectors
+    engine::RegisterAudioSourceComponentType();  // sound sources on effect objects
+    RegisterEffectComponentTypes();              // effect components that act by themselves
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;

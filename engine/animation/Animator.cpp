@@ -82,6 +82,16 @@ float Animator::StateLength(int layer, int index) const {
 bool Animator::Resolve(int hash, int layer, int& outLayer, int& outState) const {
     if (!m_Controller) return false;
     const int count = static_cast<int>(m_Controller->layers.size());
+    // Hash 0 names the layer's current state.
+    if (hash == 0) {
+        const int l = layer < 0 ? 0 : layer;
+        if (l >= count || l >= static_cast<int>(m_Layers.size())) return false;
+        const int s = m_Layers[l].state;
+        if (s < 0 || s >= static_cast<int>(m_Controller->layers[l].states.size())) return false;
+        outLayer = l;
+        outState = s;
+        return true;
+    }
     for (int l = (layer < 0 ? 0 : layer); l < (layer < 0 ? count : std::min(layer + 1, count)); ++l) {
         auto& states = m_Controller->layers[l].states;
         for (std::size_t i = 0; i < states.size(); ++i) {

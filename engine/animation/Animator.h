@@ -53,7 +53,8 @@ public:
     int GetLayerIndex(std::string_view name) const;  // -1 when none
 
     // Layer -1: the first layer holding the state. normalizedTime kKeepTime: a different state
-    // starts at 0, the current one goes on. An unknown state is logged and nothing changes.
+    // starts at 0, the current one goes on. Hash 0 is the layer's current state. An unknown state is
+    // logged and nothing changes.
     void Play(std::string_view stateName, int layer = -1, float normalizedTime = kKeepTime);
     void Play(int stateNameHash, int layer = -1, float normalizedTime = kKeepTime);
     // The same, at once rather than at the next update.

@@ -133,6 +133,21 @@ void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
     SetRotation(Quaternion::LookRotation(forward, worldUp));
 }
 
+void Transform::SetForward(const Vector3& direction) {
+    if (direction.magnitude() < Vector3::kNormalizeEpsilon) return;
+    SetRotation(Quaternion::LookRotation(direction, Vector3::up()));
+}
+
+void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
+    if (axis.magnitude() < Vector3::kNormalizeEpsilon) return;
+    if (relativeTo == Space::Self) {
+        m_LocalRotation = m_LocalRotation * Quaternion::AngleAxis(degrees, axis);
+    } else {
+        const Quaternion world = rotation();
+        SetRotation(Quaternion::AngleAxis(degrees, axis) * world);
+    }
+}
+
 Vector3 Transform::lossyScale() const {
     return m_Parent ? Vector3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
 }

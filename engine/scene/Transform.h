@@ -55,6 +55,13 @@ public:
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
+    // Turns the transform so its forward axis is the direction (up kept as near world up as it
+    // allows); a zero direction changes nothing.
+    void SetForward(const Vector3& direction);
+
+    enum class Space { World = 0, Self = 1 };
+    // Turns by degrees about the axis, given in the transform's own axes (Self) or the world's.
+    void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
 
     // Turns the transform so its forward axis points at the world point, its up axis as near
     // worldUp as the forward allows. A point at the transform's own position changes nothing.

@@ -5,8 +5,10 @@
 
 #include "actors/OVActorMonster.h"
 #include "actors/OVAnimationConfig.h"
+#include "actors/OVAnimationEffect.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
+#include "effects/OVEffectManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "resources/OVAssetsManager.h"
@@ -92,6 +94,9 @@ void OVActorAnimation::Update() {
     if (!IsPrepared()) return;
     if (!m_UpperActionOriginName.empty() && !m_Animation->IsPlaying(m_UpperActionOriginName))
         m_UpperActionOriginName.clear();
+    // Clip-bound effects end with their clips, except the current upper-body action's.
+    if (auto* fx = m_Animation->GetGameObject()->GetComponent<OVAnimationEffect>())
+        fx->UpdateAnimation(m_UpperActionOriginName);
     CheckDynamicClip();
 }
 
@@ -307,6 +312,12 @@ void OVActorAnimation::ApplyClip(const std::string& name, AnimationPriority prio
     }
     anim->CrossFade(name, CrossFadeTime);
     anim->Sample();
+    // Clip-bound effects of the model, and the live effects of this actor that follow its clips.
+    if (engine::GameObject* model = anim->GetGameObject())
+        if (auto* fx = model->GetComponent<OVAnimationEffect>()) fx->StartAnimation(name);
+    if (m_Actor)
+        OVEffectManager::Instance().PlayAnimationByActor(m_Actor->Id, name, state->layer,
+                                                         static_cast<int>(state->wrapMode), state->time, state->speed);
 }
 
 void OVActorAnimation::PlayRandomAnimation() {

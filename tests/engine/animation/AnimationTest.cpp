@@ -136,7 +136,7 @@ TEST_F(Animations, AnimatorPlayTakesEffectAtTheNextUpdate) {
     animator->Play("Idle");
     Step(0.1f);
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.1f, 1e-4f);
-    animator->Play(0, 0, 0);
+    animator->Play(12345, 0, 0);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_FALSE(animator->HasPendingPlay(0));
     EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(3).shortNameHash, 0);
@@ -147,6 +147,13 @@ TEST_F(Animations, AnimatorPlayTakesEffectAtTheNextUpdate) {
     animator->SetTrigger("go");
     EXPECT_TRUE(animator->GetBool("go"));
     EXPECT_EQ(animator->runtimeAnimatorController()->animationClips().size(), 3u);
+    // Hash 0 names the current state: played from 0, it restarts.
+    animator->SetEnabled(true);
+    animator->Play(0, 0, 0);
+    EXPECT_EQ(errors.size(), 1u);
+    Step(0.02f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.01f, 1e-4f);
 }
 
 TEST_F(Animations, BundleFieldsBuildAnimationAndAnimator) {

@@ -1,0 +1,397 @@
+// Where a sub-effect's object goes: once when it is ready (InitPosition) and in every after-frame
+// step while it is started and alive (UpdatePosition), by its record's placement type.
+//
+// Bind points are bones of the character skeleton, a few computed points, or named transforms of
+// the model's OVEffectBindingConfig, which wins over everything else. A Stand sub-effect whose
+// caster-side bind point is not found keeps x and z of its target position and takes height 0.
+// A SpaceLink of length 0 sits at its start with scale (1, 1, 0) and keeps its rotation.
+
+#include <cmath>
+
+#include "actors/OVActor.h"
+#include "actors/OVActorAnimation.h"
+#include "actors/OVActorLightManager.h"
+#include "camera/OVCameraManager.h"
+#include "effects/OVEffect.h"
+#include "effects/OVEffectComponents.h"
+#include "effects/OVEffectData.h"
+#include "effects/OVSubEffect.h"
+#include "engine/core/Time.h"
+#include "engine/math/Quaternion.h"
+#include "engine/render/Camera.h"
+#include "scene/OVAudioManager.h"
+#include "ui/OVUIManager.h"
+
+namespace {
+
+using engine::Vector3;
+
+engine::Transform* FindBone(const OVActorBase* actor, const char* path) {
+    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
+    return model ? model->GetTransform()->Find(path) : nullptr;
+}
+
+OVEffectBindingConfig* BindingTable(const OVActorBase* actor) {
+    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
+    return model ? model->GetComponent<OVEffectBindingConfig>() : nullptr;
+}
+
+Vector3 RaisedCentre(const OVActorBase* actor) {
+    return actor->Pos() + Vector3{0, OVSubEffect::BodyParam * actor->Height, 0};
+}
+
+bool LightPos(std::uint32_t id, Vector3& pos) {
+    return id != 0 && OVActorLightManager::Instance().GetActorPos(id, pos);
+}
+
+}  // namespace
+
+bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool isCaster, Vector3& pos) const {
+    pos = {};
+    if (!actor || !d || !actor->ActorObject) return false;
+    const auto b = isCaster ? d->CasterBindType : d->TargetBindType;
+    const auto t = d->Type;
+    bool found = false;
+    auto bodyLike = [&](bool hitPoint) {
+        if (engine::Transform* bone = FindBone(actor, BodyBone)) {
+            const Vector3 bp = bone->position();
+            if (t == EffectInstanceType_Stand)
+                pos = {0, bp.y, 0};
+            else if (t == EffectInstanceType_Follow || (t == EffectInstanceType_SpaceLink && !hitPoint))
+                pos = bp;
+            else
+                pos = {actor->Pos().x, bp.y, actor->Pos().z};
+            return true;
+        }
+        if (engine::Transform* bone = FindBone(actor, ScaleBodyBone)) {
+            const Vector3 bp = bone->position();
+            pos = t == EffectInstanceType_Follow ? bp : Vector3{actor->Pos().x, bp.y, actor->Pos().z};
+            return true;
+        }
+        return false;
+    };
+    auto bone2 = [&](const char* a, const char* b2) {
+        engine::Transform* bone = FindBone(actor, a);
+        if (!bone && b2) bone = FindBone(actor, b2);
+        if (!bone) return false;
+        pos = bone->position();
+        return true;
+    };
+    switch (b) {
+        case BindType_Body:
+            found = bodyLike(false);
+            break;
+        case BindType_Head: {
+            const float scale = actor->Scale != 0 ? actor->Scale : 1;
+            pos = actor->ActorObject->GetTransform()->position() +
+                  Vector3{0, actor->Height, 0} * actor->RenderScale * (1 / scale);
+            found = true;
+            break;
+        }
+        case BindType_Foot:
+            pos = actor->Pos();
+            found = true;
+            break;
+        case BindType_LeftHand:
+            found = bone2(LeftHandBone, ScaleLeftHandBone);
+            break;
+        case BindType_RightHand:
+            found = bone2(RightHandBone, ScaleRightHandBone);
+            break;
+        case BindType_Weapon:
+            found = bone2(WeaponBone, nullptr);
+            break;
+        case BindType_WeaponL:
+            found = bone2(WeaponBoneL, nullptr);
+            break;
+        case BindType_HitPoint:
+            if (FatherEffect && FatherEffect->CasterHitPoint) {
+                pos = FatherEffect->CasterHitPoint->position();
+                found = true;
+            } else {
+                found = bodyLike(true);
+            }
+            break;
+        default:
+            break;
+    }
+    if (OVEffectBindingConfig* table = BindingTable(actor)) {
+        if (engine::Transform* bound = table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName)) {
+            pos = bound->position();
+            found = true;
+        }
+    }
+    return found;
+}
+
+engine::Transform* OVSubEffect::GetBoneTransform(OVActorBase* actor, const OVSubEffectData* d, bool isCaster) const {
+    if (!actor || !d || !actor->ActorObject) return nullptr;
+    switch (isCaster ? d->CasterBindType : d->TargetBindType) {
+        case BindType_Body:
+            return FindBone(actor, BodyBone);
+        case BindType_Head:
+            return FindBone(actor, HeadBone);
+        case BindType_LeftHand:
+            return FindBone(actor, LeftHandBone);
+        case BindType_RightHand:
+            return FindBone(actor, RightHandBone);
+        case BindType_Weapon:
+            return FindBone(actor, WeaponBone);
+        case BindType_WeaponL:
+            return FindBone(actor, WeaponBoneL);
+        default: {
+            OVEffectBindingConfig* table = BindingTable(actor);
+            return table ? table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName) : nullptr;
+        }
+    }
+}
+
+void OVSubEffect::ParentTo(engine::Transform* bone) {
+    engine::GameObject* go = m_EffectObject.Get();
+    if (!go || !bone) return;
+    engine::Transform* t = go->GetTransform();
+    if (t->parent() != bone) t->SetParent(bone, false);
+    t->SetLocalPosition({});
+    t->SetLocalEulerAngles({});
+    t->SetLocalScale({1, 1, 1});
+}
+
+void OVSubEffect::SoundFollows() {
+    engine::GameObject* go = m_EffectObject.Get();
+    if (go && SoundID > 0) OVAudioManager::Instance().SetSoundPos(SoundID, go->GetTransform()->position());
+}
+
+void OVSubEffect::InitPosition() {
+    engine::GameObject* go = m_EffectObject.Get();
+    if (!go || !m_Data || !FatherEffect) return;
+    OVEffect& e = *FatherEffect;
+    engine::Transform* t = go->GetTransform();
+    const auto& d = *m_Data;
+    OVActor* caster = e.Caster();
+    Vector3 light;
+    switch (d.Type) {
+        case EffectInstanceType_Stand: {
+            if (e.BulletId != 0) {
+                t->SetPosition(e.BulletInitPos);
+                return;
+            }
+            if (LightPos(e.CasterId, light)) {
+                e.TargetPos = light;
+            } else if (caster) {
+                Vector3 p;
+                if (!GetBindPos(caster, m_Data, true, p)) e.TargetPos.y = 0;
+                if (d.FollowDirection != FollowDirectionType_None) t->SetForward(caster->Dir());
+            }
+            if (e.IsUIActor) {
+                // Billboards of a preview effect face the UI camera.
+                engine::Camera* ui = OVCameraManager::Instance().uiCamera();
+                for (OVBillBoard* bb : go->GetComponentsInChildren<OVBillBoard>(true)) bb->targetCamera = ui;
+            }
+            t->SetPosition(e.TargetPos);
+            return;
+        }
+        case EffectInstanceType_Follow:
+        case EffectInstanceType_Trace: {
+            if (e.BulletId != 0) {
+                t->SetPosition(e.BulletInitPos);
+                return;
+            }
+            if (caster) {
+                const auto b = d.CasterBindType;
+                if (b == BindType_Weapon || b == BindType_WeaponL) {
+                    ParentTo(FindBone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL));
+                } else if (d.NeedAttachBone) {
+                    ParentTo(GetBoneTransform(caster, m_Data, true));
+                } else {
+                    Vector3 p;
+                    BornPos = GetBindPos(caster, m_Data, true, p) ? p : RaisedCentre(caster);
+                }
+                if (!d.NeedAttachBone && d.FollowDirection != FollowDirectionType_None) t->SetForward(caster->Dir());
+            } else if (LightPos(e.CasterId, light)) {
+                BornPos = light;
+            } else {
+                BornPos = e.CasterPos;
+            }
+            if (!d.NeedAttachBone) t->SetPosition(BornPos);
+            return;
+        }
+        case EffectInstanceType_SpaceLink:
+            UpdatePosition();
+            return;
+        case EffectInstanceType_BindToCamera:
+            if (engine::Camera* cam = OVCameraManager::Instance().mainCamera())
+                t->SetPosition(cam->GetTransform()->position());
+            return;
+        case EffectInstanceType_UIStand:
+            if (engine::GameObject* canvas =
+                    OVUIManager::Instance().GetCanvas(static_cast<int>(OVUIManager::CanvasType::Windows))) {
+                t->SetParent(canvas->GetTransform(), false);
+                t->SetLocalPosition({});
+                t->SetLocalScale({1, 1, 1});
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void OVSubEffect::UpdatePosition() {
+    engine::GameObject* go = m_EffectObject.Get();
+    if (!go || !m_Data || !FatherEffect) return;
+    OVEffect& e = *FatherEffect;
+    engine::Transform* t = go->GetTransform();
+    const auto& d = *m_Data;
+    Vector3 light;
+    switch (d.Type) {
+        case EffectInstanceType_Stand: {
+            if (e.BulletId == 0 && !e.IsUIActor) {
+                if (e.OffsetPosDirty) {
+                    if (LightPos(e.CasterId, light))
+                        e.TargetPos = light + e.OffsetPos;
+                    else if (OVActor* caster = e.Caster())
+                        e.TargetPos = caster->Pos() + e.OffsetPos;
+                    e.OffsetPosDirty = false;
+                }
+                if (t->position() != e.TargetPos) t->SetPosition(e.TargetPos);
+                if (e.Dir != Vector3{}) t->SetForward(e.Dir);
+                if (e.NewScale != Vector3{}) {
+                    SetScale(e.NewScale);
+                    e.NewScale = {};
+                }
+            } else if (e.IsUIActor && d.FollowDirection != FollowDirectionType_OnlyInit) {
+                t->SetLocalEulerAngles({});
+            }
+            engine::GameObject* att = m_AttachedObject.Get();
+            if (engine::Transform* point = GetAttachedTransform(); att && point) {
+                att->GetTransform()->SetPosition(point->position());
+                att->GetTransform()->SetRotation(point->rotation());
+            }
+            break;
+        }
+        case EffectInstanceType_Follow: {
+            OVActor* caster = e.Caster();
+            if (LightPos(e.CasterId, light)) {
+                t->SetPosition(light);
+            } else if (caster) {
+                const auto b = d.CasterBindType;
+                if (b == BindType_Weapon || b == BindType_WeaponL) {
+                    if (engine::Transform* bone = FindBone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
+                        ParentTo(bone);
+                } else if (!d.NeedAttachBone) {
+                    Vector3 p;
+                    t->SetPosition(GetBindPos(caster, m_Data, true, p) ? p : RaisedCentre(caster));
+                } else if (engine::Transform* bone = GetBoneTransform(caster, m_Data, true)) {
+                    ParentTo(bone);
+                }
+                if (!d.NeedAttachBone) {
+                    if (d.FollowDirection == FollowDirectionType_Upper) {
+                        if (caster->ActorObject) t->SetForward(caster->Dir());
+                        if (caster->ActorAnimation)
+                            t->Rotate(Vector3::up(), caster->ActorAnimation->UpperRotateAngle,
+                                      engine::Transform::Space::Self);
+                    } else if (d.FollowDirection == FollowDirectionType_Always) {
+                        if (d.FollowTargetPos) {
+                            if (e.TargetPos != Vector3{}) {
+                                Vector3 dir = (e.TargetPos - caster->Pos()).normalized();
+                                dir.y = 0;
+                                t->SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), dir));
+                            }
+                        } else if (caster->ActorObject) {
+                            t->SetForward(caster->Dir());
+                        }
+                    }
+                }
+            } else if (e.BulletId == 0) {
+                return;
+            }
+            break;
+        }
+        case EffectInstanceType_Trace: {
+            OVActor* target = e.Target();
+            Vector3 lightTarget;
+            const bool hasLightTarget = LightPos(e.TargetId, lightTarget);
+            if (!target && !hasLightTarget) {
+                Dead = true;
+                return;
+            }
+            if (d.InstanceTraceType != TraceType_Line) break;
+            Vector3 goal;
+            if (hasLightTarget) {
+                goal = lightTarget;
+            } else {
+                Vector3 p;
+                goal = GetBindPos(target, m_Data, false, p) ? p : RaisedCentre(target);
+            }
+            const float elapsed = engine::Time::time() - BornTime - GetStartDelay();
+            if (d.TraceTime > 0) {
+                if (elapsed > 0) {
+                    if (elapsed >= d.TraceTime) {
+                        Dead = true;
+                    } else {
+                        const Vector3 p = BornPos + (goal - BornPos) * (elapsed / d.TraceTime);
+                        if ((goal - p).sqrMagnitude() <= d.DisappearDistance)
+                            Dead = true;
+                        else
+                            t->SetPosition(p);
+                    }
+                }
+            } else if (d.TraceSpeed > 0) {
+                if (elapsed > 0) {
+                    const Vector3 c = t->position();
+                    Vector3 flat = goal - c;
+                    flat.y = 0;
+                    const float dist = flat.magnitude();
+                    const float step = d.TraceSpeed * engine::Time::deltaTime();
+                    if (dist > step)
+                        t->SetPosition(c + (goal - c) * (step / dist));
+                    else
+                        Dead = true;
+                }
+            } else {
+                t->SetPosition(goal);
+            }
+            if (d.FollowDirection == FollowDirectionType_Always) t->LookAt(goal, Vector3{0, -1, 0});
+            break;
+        }
+        case EffectInstanceType_SpaceLink: {
+            OVActor* target = e.Target();
+            Vector3 end;
+            if (!LightPos(e.TargetId, end)) {
+                if (!target) return;
+                Vector3 p;
+                end = GetBindPos(target, m_Data, false, p) ? p : target->Pos();
+            }
+            Vector3 start;
+            if (e.BulletId != 0) {
+                start = e.BulletInitPos;
+            } else if (!LightPos(e.CasterId, start)) {
+                if (OVActor* caster = e.Caster()) {
+                    Vector3 p;
+                    start = GetBindPos(caster, m_Data, true, p) ? p : caster->Pos();
+                }
+            }
+            const Vector3 span = end - start;
+            const float length = span.magnitude();
+            if (!(length > 1e-6f)) {
+                // No direction to turn to: keep the rotation, sit at the start.
+                t->SetPosition(start);
+                t->SetLocalScale({1, 1, 0});
+            } else {
+                const Vector3 u = span * (1 / length);
+                t->SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), u));
+                t->SetPosition(start + u * (length * 0.5f));
+                t->SetLocalScale({1, 1, length / 3});
+            }
+            break;
+        }
+        case EffectInstanceType_BindToCamera:
+            if (engine::Camera* cam = OVCameraManager::Instance().mainCamera())
+                t->SetPosition(cam->GetTransform()->position());
+            break;
+        case EffectInstanceType_UIStand:
+            break;
+        default:
+            return;
+    }
+    SoundFollows();
+}
