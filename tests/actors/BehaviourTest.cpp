@@ -114,8 +114,8 @@ TEST_F(Behaviour, SkillIdCopiesTheScratchRecordAndEmptyRecordsLeaveStatesAlone) 
     Step();
     EXPECT_EQ(skill.SkillID(), 12);  // the previous skill's columns stay
     EXPECT_FLOAT_EQ(skill.AttackSpeed, 2);
-    EXPECT_EQ(skill.StartRuns(), 2);  // a start on a working state runs OnStart again
-    EXPECT_EQ(skill.EndRuns(), 0);
+    EXPECT_EQ(skill.StartRuns(), 2);
+    EXPECT_EQ(skill.EndRuns(), 2);  // a normal skill ends in the update of the frame it starts
 
     // Before any fill the texts are absent; after Reset they are empty; neither is an action.
     OVSkillCsvData fresh;
@@ -132,7 +132,7 @@ TEST_F(Behaviour, SingingPhases) {
         OVEventSkill::ESkillStateType phase;
         EIntonateState state;
         bool started;
-    } cases[] = {{OVEventSkill::ESkillStateType::CallAction, EIntonateState::Start, true},
+    } cases[] = {{OVEventSkill::ESkillStateType::CallAction, EIntonateState::Singing, true},  // started at once
                  {OVEventSkill::ESkillStateType::Reply, EIntonateState::End, false},
                  {OVEventSkill::ESkillStateType::Cut, EIntonateState::Cut, false}};
     auto& sing = static_cast<OVStateSinging&>(St(S::EStateType_IntonateSkill));
