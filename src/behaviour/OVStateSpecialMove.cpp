@@ -4,26 +4,15 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
-#include "core/OVLogManager.h"
+#include "behaviour/OVStateScriptCall.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
-#include "script/OVLuaScripteManager.h"
 
 namespace {
 
 using Priority = OVActorAnimation::AnimationPriority;
-
-// A script error in a callback is logged; the flight goes on.
-template <class... A>
-void CallScript(std::string_view name, A&&... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, std::forward<A>(args)...);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError(e.what());
-    }
-}
+using ovstate::CallScript;
 
 }  // namespace
 
