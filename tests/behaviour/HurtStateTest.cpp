@@ -192,12 +192,13 @@ TEST_F(HurtState, TheUnforcedClipByRateAndSituation) {
         engine::Random::InitState(seed);
         a->Update();
         EXPECT_EQ(Comp(a).IsPlaying("hit"), c.plays);
-        if (c.plays)
+        if (c.plays) {
             EXPECT_EQ(
                 Comp(a).GetState("hit")->layer,
                 static_cast<int>(c.force ? (c.type == EActorType::Main ? OVActorAnimation::AnimationPriority::Lowest
                                                                        : OVActorAnimation::AnimationPriority::Highest)
                                          : OVActorAnimation::AnimationPriority::High));
+        }
     }
 }
 
