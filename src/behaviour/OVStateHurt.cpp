@@ -147,13 +147,15 @@ void OVStateHurt::Process(OVHurtInfo& info) {
 }
 
 void OVStateHurt::OnUpdate() {
+    // Game time holds still within a frame, so one reading serves the whole walk.
+    const float now = engine::Time::time();
     for (std::size_t i = 0; i < m_HurtInfos.size();) {
         if (!m_HurtInfos[i]) {
             m_HurtInfos.erase(m_HurtInfos.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         OVHurtInfo& info = *m_HurtInfos[i];
-        if (engine::Time::time() - info.StartTime < info.HitPoint) {
+        if (now - info.StartTime < info.HitPoint) {
             ++i;
             continue;
         }
@@ -164,7 +166,7 @@ void OVStateHurt::OnUpdate() {
         m_HurtInfos.erase(m_HurtInfos.begin() + static_cast<std::ptrdiff_t>(i));
         if (NeedShake(taken.get())) {
             m_ShakeInfo = std::move(taken);
-            m_ShakeStartTime = engine::Time::time();
+            m_ShakeStartTime = now;
         } else {
             GiveBack(std::move(taken));
         }
