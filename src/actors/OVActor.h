@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "actors/OVActorBase.h"
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
+#include "behaviour/OVStateMove.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Color.h"
 
@@ -179,6 +181,83 @@ public:
     virtual void CheckChannel() { ++m_CheckChannelCount; }
     // The map-cell check of the per-frame step (also for tests).
     void CheckVoxelPos();
+
+    // ---- events the scripts push (OVActorActions.cpp) ----
+    // Each takes the script row's arguments in their order and with their meaning; the staging
+    // functions write the shared skill row that events given a skill id copy.
+    static void RefreshSkillCsvByEventMove(std::int32_t skillID, float clientRange, std::int32_t targetMoveType,
+                                           std::int32_t meMoveType, const std::optional<std::string>& immediateCastAction,
+                                           const std::optional<std::string>& endAction, std::int32_t endEffect,
+                                           bool isShowEffect, float actionSpeed, float effectSpeed);
+    static void RefreshSkillCsvByEventSkill(
+        std::int32_t skillID, bool isNormalAttack, std::int32_t meMoveType, std::int32_t centerPosChoseType,
+        const std::optional<std::string>& immediateCastAction, std::int32_t casterEffect,
+        std::int32_t casterMoveEffect, std::int32_t skillEffect, std::int32_t effectDelayTime, bool turnFace,
+        bool turnFacePriority, bool canLegMove, const std::optional<std::string>& skillVoice, bool isShowEffect,
+        bool cutActionOnRun, float actionSpeed, float effectSpeed, float forceEffectModify,
+        const std::optional<std::string>& extraCasterEffect, bool isRangeTurnFace);
+    // The eleventh script argument is read and ignored: TurnFacePriority keeps its staged value.
+    static void RefreshSkillCsvByEventIntonateSkill(
+        std::int32_t skillID, bool isNormalAttack, std::int32_t meMoveType, std::int32_t centerPosChoseType,
+        const std::optional<std::string>& keepCastAction, bool cutActionOnEnd, std::int32_t casterEffect,
+        std::int32_t skillEffect, std::int32_t effectDelayTime, bool turnFace, bool canLegMove,
+        const std::optional<std::string>& skillVoice, const std::optional<std::string>& endAction,
+        std::int32_t endEffect, bool isShowEffect, bool cutActionOnRun, float actionSpeed, float effectSpeed,
+        float forceEffectModify, const std::optional<std::string>& extraCasterEffect,
+        const std::optional<std::string>& startAction);
+    static void RefreshSkillCsvByEventHurt(std::int32_t skillID, bool isHitPoint,
+                                           const std::optional<std::string>& immediateCastAction,
+                                           const std::optional<std::string>& targetAction,
+                                           std::int32_t targetActionRate, std::int32_t aroundTargetEffect,
+                                           std::int32_t targetEffect, std::int32_t casterEffect,
+                                           std::int32_t skillEffect, std::int32_t effectDelayTime, bool isShowEffect,
+                                           float actionSpeed, float effectSpeed, float forceEffectModify,
+                                           const std::optional<std::string>& extraCasterEffect);
+    static void RefreshSkillCsvByEventDead(std::int32_t skillID, std::int32_t deadType, float deadFlyDistance,
+                                           float deadFlySpeed, float deadFlyHeight, bool isShowEffect);
+
+    void MoveTo(const engine::Vector3& pos, EMoveType type);
+    void MoveDirTo(float posX, float posZ, float dirX, float dirZ);
+    void NpcMoveTo(const engine::Vector3& pos, const std::string& runAnim);
+    void PushFastMoveEvent(std::int32_t skillID, float x, float z, float speed, bool isTarget);
+    void PushSpecialMoveEvent(std::int32_t moveType, const engine::Vector3& target, float speed, float height,
+                              float flyTime, const std::optional<std::string>& actorAction,
+                              const std::optional<std::string>& mountModel,
+                              const std::optional<std::string>& mountAction,
+                              const std::optional<std::string>& mountPoint, std::int32_t mountEffect,
+                              std::int32_t mountLandEffect);
+    void PushBalloonBack(float speed, const std::optional<std::string>& actorAction,
+                         const std::optional<std::string>& mountModel, const std::optional<std::string>& mountAction,
+                         const std::optional<std::string>& mountPoint, std::int32_t mountEffect,
+                         std::int32_t mountLandEffect);
+    void PushSkillNormalEvent(std::int32_t skillID, std::int32_t skillType, std::uint32_t targetID, float posX,
+                              float posZ, std::int32_t rangeEffectID, float rangeEffectScale, float attackSpeed,
+                              bool needStartAttackPoint);
+    void PushSkillSingingCutEvent(std::int32_t skillID, std::int32_t skillType);
+    void PushSkillSingingStartEvent(std::int32_t skillID, std::int32_t skillType, std::uint32_t targetID, float posX,
+                                    float posZ, float singingDuration, std::int32_t rangeEffectID,
+                                    float rangeEffectScale, std::int32_t warnningEffect, std::int32_t missileEffect,
+                                    const engine::Vector3& missileEffectDir, const engine::Vector3& missileEffectScale);
+    void PushSkillSingingEndEvent(std::int32_t skillID, std::int32_t skillType);
+    void PushHurtEvent(std::uint32_t attackerID, std::int32_t skillID, std::uint32_t targetID, std::int64_t hurtValue,
+                       std::int32_t hurtType, std::int64_t curHP, std::int32_t flyTextType, bool canBeHit,
+                       std::int32_t moveType, float movePosX, float movePosY, bool isAroundPeople, float hitPoint,
+                       bool showHurtEffect, std::int32_t hpIndex, bool forceAction,
+                       const std::optional<std::string>& hitDownAction, float moveSpeed, std::int32_t elementType,
+                       float shakeDuration, std::int32_t shakeType, float maxAmplitude, float minAmplitude,
+                       float amplitudeAttenuation, float frequency, float frequencyKeepDuration,
+                       float frequencyAttenuation);
+    // Monsters only; any other actor ignores it.
+    void RefreshActorMonsterParams(std::int32_t monsterType, bool needBorn, const std::string& bornAnim,
+                                   std::int32_t bornEffect, bool showShadow, bool showSelect, float nameHeight,
+                                   bool canBeSelected, bool deathDisappear, bool showCustomColor,
+                                   const std::string& idleAnim, std::int32_t turningType, float effectModify,
+                                   bool canHitOver, bool playHurt, const std::string& bornSound,
+                                   const std::string& deadSound, float hitHeight, bool checkFight,
+                                   float turnAroundSpeed, const std::string& turnLeftAction,
+                                   const std::string& turnRightAction, const std::optional<std::string>& hitPointNames,
+                                   bool deathSlag, bool enableDeadType, float blockSize, std::int32_t bossType,
+                                   const std::string& bossDeadSound);
 
     // ---- read-only state for the owners and tests ----
     engine::Rigidbody* rigidbody() const { return m_rigidbody.Get(); }

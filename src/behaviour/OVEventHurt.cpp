@@ -24,10 +24,11 @@ void OVEventHurt::OnEvent() {
     auto* hurt = states->Get<OVStateHurt>(OVStateBase::EStateType_Hurt);
     if (!hurt) return;
     auto info = OVActorManager::Instance().HurtInfos.GetObject();
-    info->InitParam(m_Actor->Id, AttackerID, m_SkillID, m_SkillCsvData, HurtValue, HurtType, CurHP, FlyTextType,
-                    CanBeHit, MoveType, MovePosX, MovePosY, MoveSpeed, IsAroundPeople, HitPoint, ShowHurtEffect,
-                    HPIndex, ForceAction, HitDownAction, ElementType, ShakeDuration, ShakeType, MaxAmplitude,
-                    MinAmplitude, AmplitudeAttenuation, Frequency, FrequencyKeepDuration, FrequencyAttenuation);
+    info->InitParam(m_Actor->Id, AttackerID, m_SkillID, m_SkillCsvData, TargetID, HurtValue, HurtType, CurHP,
+                    FlyTextType, CanBeHit, MoveType, MovePosX, MovePosY, IsAroundPeople, HitPoint, ShowHurtEffect,
+                    HPIndex, ForceAction, HitDownAction.value_or(std::string()), MoveSpeed, ElementType, ShakeDuration,
+                    ShakeType, MaxAmplitude, MinAmplitude, AmplitudeAttenuation, Frequency, FrequencyKeepDuration,
+                    FrequencyAttenuation);
     hurt->Add(std::move(info));
     hurt->Start();
 }

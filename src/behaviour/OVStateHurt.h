@@ -1,63 +1,130 @@
 #pragma once
-// Hurt reactions. Every hurt event adds one hurt record (taken from the actor manager's pool);
-// the records go back to the pool when the state ends.
+// Hurt reactions. Every hurt event adds one pooled hurt record; each record waits for its own
+// hit moment (HitPoint seconds after it was queued, not in arrival order), then the victim plays
+// its reaction clip and the hurt effect, the scripts hear of the hurt (post-processing, a knock
+// request, the floating number) and the model may shake. One shake runs at a time, and a new one
+// waits HurtShakeCD seconds after the last ended. The state works while records wait or a shake
+// runs. Records go back to the actor manager's pool when processed, when their shake ends, and
+// when the state is ended from outside with records still waiting.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "behaviour/OVSkillCsvData.h"
 #include "behaviour/OVStateBase.h"
+#include "engine/math/Vector3.h"
+
+class OVActor;
 
 class OVStateHurt : public OVStateBase {
 public:
+    enum EShowFlagType : std::int32_t {
+        EShowFlagType_None = 0,
+        EShowFlagType_NormalHit = 1,
+        EShowFlagType_CriticalHit = 2,
+        EShowFlagType_Miss = 3,
+        EShowFlagType_HealHP = 4,
+        EShowFlagType_Thorns = 5,
+        EShowFlagType_Eliminate = 6,
+        EShowFlagType_HealMP = 7,
+        EShowFlagType_LuckyHurt = 8,
+        EShowFlagType_LuckyCritical = 9,
+        EShowFlagType_Adsorb = 10,
+    };
+    enum EFlyTextType : std::int32_t {
+        EFlytextType_None = 0,
+        EFlytextType_NormalHurtFromRole = 1,
+        EFlytextType_NormalHurtFromRobot = 2,
+        EFlytextType_NormalHurtFromPet = 3,
+        EFlytextType_NormalHurtFromOthers = 4,
+        EFlytextType_CriticalHurtFromRole = 5,
+        EFlytextType_CriticalHurtFromRobot = 6,
+        EFlytextType_CriticalHurtFromPet = 7,
+        EFlytextType_CriticalHurtFromOthers = 8,
+        EFlytextType_Miss = 9,
+        EFlytextType_HealHP = 10,
+        EFlyTextType_Lucky = 11,
+        EFlyTextType_CriticalLucky = 12,
+    };
+
     // One hurt, as the event brought it.
-    struct OVHurtInfo {
-        std::uint32_t characterID = 0;
+    class OVHurtInfo {
+    public:
+        enum class HurtShakeType : std::int32_t { None = 0, Normal = 1, Horizontal = 2, Vertical = 3 };
+
+        std::uint32_t CharacterID = 0;
         std::uint32_t AttackerID = 0;
+        std::uint32_t TargetID = 0;
         std::int32_t SkillID = 0;
-        OVSkillCsvData SkillCsvData;
         std::int64_t HurtValue = 0;
         std::int32_t HurtType = 0;
         std::int64_t CurHP = 0;
         std::int32_t FlyTextType = 0;
-        bool canBeCut = false;
+        bool CanBeCut = false;
         std::int32_t MoveType = 0;
-        float MovePosX = 0, MovePosY = 0, MoveSpeed = 0;
+        float MovePosX = 0, MovePosY = 0;
+        float MoveSpeed = 0;
         bool IsAroundPeople = false;
         float HitPoint = 0;
+        float StartTime = 0;
         bool ShowHurtEffect = false;
+        std::string TargetAction;
+        std::int32_t TargetActionRate = 0;
+        std::int32_t TargetEffectID = 0;
+        bool IsHitPoint = false;
+        float TraceSpeed = 0;
+        float StartDelay = 0;
+        engine::Vector3 CurFlyEffectPos;
         std::int32_t HPIndex = 0;
+        std::int32_t Random = 0;
         bool ForceAction = false;
-        std::optional<std::string> HitDownAction;
+        std::string HitDownAction;
         std::int32_t ElementType = 0;
         float ShakeDuration = 0;
         std::int32_t ShakeType = 0;
         float MaxAmplitude = 0, MinAmplitude = 0, AmplitudeAttenuation = 0, Frequency = 0, FrequencyKeepDuration = 0,
               FrequencyAttenuation = 0;
 
-        void InitParam(std::uint32_t characterID_, std::uint32_t attackerID, std::int32_t skillID,
-                       const OVSkillCsvData& csv, std::int64_t hurtValue, std::int32_t hurtType, std::int64_t curHP,
-                       std::int32_t flyTextType, bool canBeCut_, std::int32_t moveType, float movePosX, float movePosY,
-                       float moveSpeed, bool isAroundPeople, float hitPoint, bool showHurtEffect, std::int32_t hpIndex,
-                       bool forceAction, const std::optional<std::string>& hitDownAction, std::int32_t elementType,
-                       float shakeDuration, std::int32_t shakeType, float maxAmplitude, float minAmplitude,
-                       float amplitudeAttenuation, float frequency, float frequencyKeepDuration,
-                       float frequencyAttenuation);
+        // Fills every field of a (pooled, reused) record. The skill row matches when its SkillID is
+        // not 0 and equals skillID; a row's ActionSpeed divides the hit moment whenever its SkillID
+        // is not 0.
+        void InitParam(std::uint32_t characterID, std::uint32_t attackerID, std::int32_t skillID,
+                       const OVSkillCsvData& csvData, std::uint32_t targetID, std::int64_t hurtValue,
+                       std::int32_t hurtType, std::int64_t curHP, std::int32_t flytextType, bool canBeCut,
+                       std::int32_t moveType, float movePosX, float movePosY, bool isAroundPeople, float hitPoint,
+                       bool showHurtEffect, std::int32_t hpIndex, bool forceAction, const std::string& hitDownAction,
+                       float moveSpeed, std::int32_t elementType, float shakeDuration, std::int32_t shakeType,
+                       float maxAmplitude, float minAmplitude, float amplitudeAttenuation, float frequency,
+                       float frequencyKeepDuration, float frequencyAttenuation);
+        OVActor* GetAttacker() const;
+        OVActor* GetTarget() const;
     };
 
     explicit OVStateHurt(OVActor* actor) : OVStateBase(actor, EStateType_Hurt) {}
     ~OVStateHurt() override;
 
+    // Stamps the record with the game time, queues it and starts the state; none is ignored.
     void Add(std::unique_ptr<OVHurtInfo> info);
     const std::vector<std::unique_ptr<OVHurtInfo>>& HurtInfos() const { return m_HurtInfos; }
+    bool NeedShake(const OVHurtInfo* info) const;
+    void UpdateShake();
+    const OVHurtInfo* ShakeInfo() const { return m_ShakeInfo.get(); }
+    float ShakeStartTime() const { return m_ShakeStartTime; }
+    float ShakeEndTime() const { return m_ShakeEndTime; }
 
 protected:
+    void OnStart() override;
+    void OnUpdate() override;
     void OnEnd() override;
 
 private:
-    void GiveBack();
+    void Process(OVHurtInfo& info);
+    static void GiveBack(std::unique_ptr<OVHurtInfo> info);
+
     std::vector<std::unique_ptr<OVHurtInfo>> m_HurtInfos;
+    std::unique_ptr<OVHurtInfo> m_ShakeInfo;
+    float m_ShakeStartTime = 0;
+    float m_ShakeEndTime = 0;
 };

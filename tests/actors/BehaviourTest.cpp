@@ -15,7 +15,9 @@ using S = OVStateBase;
 
 class Behaviour : public ::testing::Test {
 protected:
-    void SetUp() override { actor = OVActorManager::Instance().AddActor(1, EActorType::NPC, OVActor::EActorState::Normal); }
+    void SetUp() override {
+        actor = OVActorManager::Instance().AddActor(1, EActorType::NPC, OVActor::EActorState::Normal);
+    }
     OVActorStates& states() { return *actor->GetStates(); }
     OVStateBase& St(S::EStateType t) { return *states().GetState(t); }
     OVEventMove* Move(EMoveType type, engine::Vector3 target = {1, 0, 1}) {
@@ -35,6 +37,7 @@ TEST_F(Behaviour, MoveJumpAndHurtInOneFrameTheHurtRunsAndEverySlotIsFree) {
     actor->PushEvent(jump);
     auto* hurt = OVActorEventManager::poolHurt.NewEvent();
     hurt->AttackerID = 9;
+    hurt->HitPoint = 1;  // waits in the hurt state
     actor->PushEvent(hurt);
     Step();
     // The move ran first; the jump took its target and removed the move entry standing before
@@ -63,8 +66,8 @@ TEST_F(Behaviour, TheRingAlwaysAdvancesAndABusySlotYieldsAnUnpooledEvent) {
     std::vector<OVEventMove*> events;
     for (int i = 0; i < 41; ++i) events.push_back(Move(EMoveType::Normal));
     EXPECT_EQ(events[40] == pool.Slot(0), false);  // slot 0 is still queued
-    EXPECT_FALSE(events[40]->Work);               // not initialised
-    EXPECT_EQ(pool.Index(), 1);                   // the ring moved on anyway
+    EXPECT_FALSE(events[40]->Work);                // not initialised
+    EXPECT_EQ(pool.Index(), 1);                    // the ring moved on anyway
     EXPECT_EQ(pool.UnpooledCount(), 1u);
     Step();
     for (auto* e : events) EXPECT_FALSE(e->Work);
@@ -94,11 +97,12 @@ TEST_F(Behaviour, InitResetsEveryKindAndHurtKeepsMoveSpeed) {
 TEST_F(Behaviour, SkillIdCopiesTheScratchRecordAndEmptyRecordsLeaveStatesAlone) {
     OVActorEvents::SkillCsvData.SkillID = 12;
     OVActorEvents::SkillCsvData.ImmediateCastAction = "cast";
-    OVActorEvents::SkillCsvData.ExtraCasterEffect = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{5});
+    OVActorEvents::SkillCsvData.ExtraCasterEffect =
+        std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{5});
     auto* e = OVActorEventManager::poolSkill.NewEvent();
     e->SetSkillID(12);
     OVActorEvents::SkillCsvData.ImmediateCastAction = "later";  // copied by value
-    (*OVActorEvents::SkillCsvData.ExtraCasterEffect)[0] = 6;   // the list is shared
+    (*OVActorEvents::SkillCsvData.ExtraCasterEffect)[0] = 6;    // the list is shared
     actor->PushEvent(e);
     Step();
     auto& skill = static_cast<OVStateSkill&>(St(S::EStateType_NormalSkill));
@@ -114,8 +118,8 @@ TEST_F(Behaviour, SkillIdCopiesTheScratchRecordAndEmptyRecordsLeaveStatesAlone) 
     Step();
     EXPECT_EQ(skill.SkillID(), 12);  // the previous skill's columns stay
     EXPECT_FLOAT_EQ(skill.AttackSpeed, 2);
-    EXPECT_EQ(skill.StartRuns(), 2);  // a start on a working state runs OnStart again
-    EXPECT_EQ(skill.EndRuns(), 0);
+    EXPECT_EQ(skill.StartRuns(), 2);
+    EXPECT_EQ(skill.EndRuns(), 2);  // a normal skill ends in the update of the frame it starts
 
     // Before any fill the texts are absent; after Reset they are empty; neither is an action.
     OVSkillCsvData fresh;
@@ -132,7 +136,7 @@ TEST_F(Behaviour, SingingPhases) {
         OVEventSkill::ESkillStateType phase;
         EIntonateState state;
         bool started;
-    } cases[] = {{OVEventSkill::ESkillStateType::CallAction, EIntonateState::Start, true},
+    } cases[] = {{OVEventSkill::ESkillStateType::CallAction, EIntonateState::Singing, true},  // started at once
                  {OVEventSkill::ESkillStateType::Reply, EIntonateState::End, false},
                  {OVEventSkill::ESkillStateType::Cut, EIntonateState::Cut, false}};
     auto& sing = static_cast<OVStateSinging&>(St(S::EStateType_IntonateSkill));
