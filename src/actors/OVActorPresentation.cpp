@@ -94,7 +94,6 @@ void OVActor::UpdatePosAndFace(bool force) {
     if (mount) {
         if (!passenger) mount->GetTransform()->SetPosition(target);
     } else if (model) {
-        model->GetTransform()->SetLocalScale({Scale, Scale, Scale});
         // A kinematic body's physics move ends where a direct placement does.
         model->GetTransform()->SetPosition(target);
     }
