@@ -233,6 +233,9 @@ public:
     void PlayMountAnimation(const std::string& name, std::int32_t priority, float speed, const std::string& initName);
     void StopMountAnimation(const std::string& animation);
     void SetMountAnimationSpeed(const std::string& name, float speed);
+    // Whether the mount model plays that clip (false without a mount animation).
+    bool IsMountPlayingAnim(const std::string& clip) const;
+    void SetMountSpecialAction(bool has) { HasMountSpecialAction = has; }
     const std::string& MountModelFile() const { return m_MountModelFile; }
     std::uint32_t LoadMountTaskId() const { return m_LoadMountTaskId; }
     float MountScale() const { return m_MountScale; }

@@ -32,6 +32,12 @@ public:
     void SetShowEffect(std::int32_t effectID);
     void TryPlayShowEffect();
     void StopShowEffect();
+    // The script rows' forms: priority and wrap mode as numbers; a sound at the model.
+    void SetCRAnimation(const std::string& animName, std::int32_t priority, std::int32_t wrapMode) {
+        SetCRAnimation(animName, static_cast<OVActorAnimation::AnimationPriority>(priority),
+                       static_cast<engine::WrapMode>(wrapMode));
+    }
+    void PlayCRSound(const std::string& sound) { PlaySound(sound, false); }
 
     const tsl::ordered_map<std::string, CRAnimData>& Animations() const { return m_dicAnimation; }
     const tsl::ordered_map<std::string, CRAnimData>& FaceAnimations() const { return m_dicFaceAnimation; }

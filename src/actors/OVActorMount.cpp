@@ -205,6 +205,11 @@ void OVActor::SetMountAnimationSpeed(const std::string& name, float speed) {
     }
 }
 
+bool OVActor::IsMountPlayingAnim(const std::string& clip) const {
+    const engine::Animation* anim = ActorMountAnimation.Get();
+    return anim && anim->IsPlaying(clip);
+}
+
 // ---- passengers -----------------------------------------------------------------------------
 
 void OVActor::MountAsPassenger(std::uint32_t mountDriverId, const std::string& strMountPoint,

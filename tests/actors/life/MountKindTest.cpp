@@ -252,3 +252,47 @@ TEST_F(Kinds, SetCRAnimationTwiceKeepsTheFirstValuesForReplays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Mounts, SeatCountsSeatsAndTheirLogLines) {
+    OVActor* d = Rider(40);
+    struct Case {
+        int count;
+        std::size_t length;
+    };
+    d->SetDriverNum(2);
+    d->SetPassenger(1, 7);
+    d->SetPassenger(-1, 8);
+    d->SetPassenger(2, 9);
+    EXPECT_EQ(d->PassengerIdList, (std::vector<std::uint32_t>{0, 7}));
+    const Case cases[] = {{2, 2}, {3, 3}, {1, 1}, {0, 0}, {-4, 0}};
+    for (const Case& c : cases) {
+        d->SetPassenger(0, 5);
+        d->SetDriverNum(c.count);
+        EXPECT_EQ(d->PassengerIdList, std::vector<std::uint32_t>(c.length, 0)) << c.count;
+    }
+    d->SetDriverNum(3);
+    d->SetPassenger(2, 12);
+    d->LogPassengerList();
+    EXPECT_TRUE(Logged("Log PassengerIdList for driver 40"));
+    const auto lines = OVLogManager::Instance().GetUILog()->GetLines();
+    int passengerLines = 0;
+    for (const auto& l : lines)
+        if (l.find("passengerId : ") != std::string::npos) ++passengerLines;
+    EXPECT_EQ(passengerLines, 3);
+    EXPECT_TRUE(Logged("passengerId : 12"));
+}
+
+TEST_F(Mounts, SetHuggedWithZeroQueuesNothing) {
+    OVActor* a = Rider(41);
+    a->SetHugged(0);
+    EXPECT_TRUE(a->GetEvents()->Events().empty());
+    a->SetHugged(3);
+    EXPECT_EQ(a->GetEvents()->Events().size(), 1u);
+    a->PutDown();  // nothing carried: still back to idle
+    EXPECT_FALSE(a->isCarryingObj());
+    EXPECT_TRUE(a->ActorAnimation->IsPlaying(OVActorAnimation::AnimationType::Idle));
+}
+
+}  // namespace
