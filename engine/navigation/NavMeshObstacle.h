@@ -12,6 +12,16 @@ public:
     Vector3 center;
     Vector3 size{1, 1, 1};
     bool carving = false;
+    // The blocking shape: a box (as above) or an upright capsule of `radius` around `center`, and
+    // when carving starts: only once the obstacle has stood still `carvingTimeToStationary` seconds,
+    // a move beyond `carvingMoveThreshold` counting as moving.
+    enum class Shape { Capsule = 0, Box = 1 };
+    Shape shape = Shape::Box;
+    float radius = 0.5f;
+    float height = 2;
+    bool carveOnlyStationary = true;
+    float carvingMoveThreshold = 0.1f;
+    float carvingTimeToStationary = 0.5f;
 };
 
 // Registers NavMeshObstacle and OffMeshLink with the component registry (fields in

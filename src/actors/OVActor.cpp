@@ -99,7 +99,7 @@ void OVActor::InitModel() {
 
 void OVActor::ResetModel() {
     OVActorBase::ResetModel();  // detaches the load, resets the driver, destroys the model
-    m_LoadMountTaskId = 0;
+    DetachMountLoad();
     Renderers.clear();
     ActorCarryPoint.Reset();
     ActorCarryAnimation.Reset();
@@ -116,6 +116,7 @@ void OVActor::ResetModel() {
     WeaponEffectID = LeftWeaponEffectID = 0;
     m_WeaponEffectInstanceID = m_LeftWeaponEffectInstanceID = 0;
     RunEffectID = 0;
+    StopHug();
     HitPoints.clear();
 }
 
@@ -144,15 +145,6 @@ void OVActor::ResetManager() {
 void OVActor::ResetMount() {
     HasMountSpecialAction = false;
     UnMount();
-}
-
-void OVActor::UnMount() {
-    if (engine::GameObject* mount = ActorMountObject.Get()) OVObjectNameManager::Destroy(mount);
-    ActorMountObject.Reset();
-    ActorMountAnimation.Reset();
-    m_MountModelFile.clear();
-    m_LoadMountTaskId = 0;
-    IsBattleDrive = false;
 }
 
 void OVActor::SetShield(bool bShield) {
@@ -243,12 +235,25 @@ void OVActor::Update() {
     }
     if (!ActorObject) return;
     if (Avatar) Avatar->Update();
-    // Add colours, hit fly, timed scale and the rim flash come with the presentation work.
+    if (!IsCSActor) {
+        UpdateAddColor();
+        UpdateHitFly();
+        UpdateScale();
+        _UpdateRimColor();
+    }
     UpdatePosAndFace(false);
     if (!IsCSActor) {
         UpdateClimb();
-        // Hugging, shadow, water and carriers come with their own work.
+        UpdateHugging();
+        UpdateShadow();
+        // Water and carriers come with their own work.
         CheckVoxelPos();
+        const bool runs = IsMoving() && !IsOnWater && !IsClimb() && !IsJumping() && !IsSpecialMove() && !IsDead() &&
+                          !IsHugged();
+        if (runs)
+            SetRunEffect(true);
+        else
+            m_fRunEffectDuration = 0;
     }
     UpdateTransparency();
 }
@@ -271,7 +276,11 @@ void OVActor::CheckVoxelPos() {
 
 void OVActor::LateUpdate() {
     if (ActorAnimation) ActorAnimation->Update();
-    if (!IsCSActor) return;  // following a hugger and riding as a passenger come with their own work
+    if (!IsCSActor) {
+        UpdateHugged();
+        UpdateAsPassenger();
+        return;
+    }
     engine::GameObject* model = ActorObject.Get();
     engine::GameObject* shadow = m_ShadowObject.Get();
     if (model && shadow) {
@@ -404,10 +413,12 @@ void OVActor::RefreshAvatarObject() {
             smr->receiveShadows = false;
         }
     RefreshLayer();
-    // Transparency and special colours come with the presentation work.
+    SetTransparency(Transparency, 0);
+    SetSpecialEffectColor(SpecialEffectColor);
     ClearAddColorForRefreshAvatar();
     OVActorBase::RefreshAvatarObject();
-    // The weapon effects start again with the presentation work.
+    SetWeaponEffect(WeaponEffectID);
+    SetLeftWeaponEffect(LeftWeaponEffectID);
 }
 
 void OVActor::OnObjectLoad() {
@@ -497,7 +508,9 @@ void OVActor::SetIdleAnim(const std::string& idleAnim) {
 
 // ---- movement and presentation entry points -------------------------------------------------
 
-void OVActor::UpdateY(bool) {
+void OVActor::UpdateY(bool bForce) {
+    // A throw, a jump, a climb or a hugger's arms carry the actor instead.
+    if (!bForce && (IsDead() || IsJumping() || IsClimb() || IsSpecialMove() || IsHugged())) return;
     const engine::Vector3 p = Pos();
     const float y = OVSceneManager::Instance().GetTerrainY(p.x, p.z);
     if (y == OVSceneManager::NoHeight) return;
@@ -509,7 +522,6 @@ void OVActor::StopJump() {
     if (m_States) m_States->StopWork(OVStateBase::EStateType_Jump);
 }
 
-void OVActor::UpdatePosAndFace(bool force) { OVActorBase::UpdatePosAndFace(force); }
 
 std::int32_t OVActor::GetLayer() const {
     if (IsHidden || IsHiddenByHugged) return OVDefine::LayerHidden;

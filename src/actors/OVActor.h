@@ -154,14 +154,9 @@ public:
     void SetIdleAnim(const std::string& idleAnim) override;
     void SetBornAnim(const std::string& bornAnim) { BornAnim = bornAnim; }
     bool CanShowShadow() const { return m_CanShowShadow; }
-    void SetCanShowShadow(bool can) { m_CanShowShadow = can; }
-    // The local player carrying an object (its own work overrides it).
-    virtual bool isCarryingObj() const { return false; }
     virtual void RefreshProperty() {}
     virtual bool NeedForcePlayEffect() const { return false; }
     virtual void UpdateClimb() {}
-    virtual void AttachActorOnMount() {}
-    virtual void UnMount();
 
     // ---- movement and presentation entry points ----
     // Puts the actor on the terrain height at its x and z; keeps it while no height is known.
@@ -176,7 +171,6 @@ public:
     void SetScaleImmediate(float scale) override;
     void ChangeDyeColor(int index, const engine::Color& color);
     void ChangeRimColor(const engine::Color& color);
-    void UpdateTransparency() {}
     // A channel cell under the actor (the channel work fills it in; counted for tests).
     virtual void CheckChannel() { ++m_CheckChannelCount; }
     // The map-cell check of the per-frame step (also for tests).
@@ -334,6 +328,139 @@ protected:
     // Script-facing operations.
     std::string m_LastSoundName;
     float m_HitFlyHeight = 0;
+
+    // ---- actor life: mounts, passengers, hugging and carrying (OVActorMount.cpp) ----
+public:
+    // Rides strMount (a model bundle): the same file again does nothing; an empty point keeps
+    // the previous one. The rider is seated when its mount action starts.
+    virtual void Mount(const std::string& strMount, const std::string& strMountPoint, const std::string& strMountAction,
+                       const std::string& strMountRunAction, const std::string& strMountSpecialAction, float scale,
+                       bool battleDrive, std::int32_t specialEffectID);
+    virtual void UnMount();
+    virtual void AttachActorOnMount();
+    void FixMountPos() override;
+    void PlayMountAnimation(const std::string& name, std::int32_t priority, float speed, const std::string& initName);
+    void StopMountAnimation(const std::string& animation);
+    void SetMountAnimationSpeed(const std::string& name, float speed);
+    // Whether the mount model plays that clip (false without a mount animation).
+    bool IsMountPlayingAnim(const std::string& clip) const;
+    void SetMountSpecialAction(bool has) { HasMountSpecialAction = has; }
+    const std::string& MountModelFile() const { return m_MountModelFile; }
+    std::uint32_t LoadMountTaskId() const { return m_LoadMountTaskId; }
+    float MountScale() const { return m_MountScale; }
+
+    virtual void MountAsPassenger(std::uint32_t mountDriverId, const std::string& strMountPoint,
+                                  const std::string& strMountAction, const std::string& strMountRunAction,
+                                  const std::string& strMountSpecialAction);
+    void SetDriverId(std::uint32_t actorId) { MountDriverId = actorId; }
+    void SetPassengerId(std::uint32_t actorId) { PassengerId = actorId; }
+    // The seats of this driver: n free seats (a negative count gives none); a seat filled by
+    // index (ignored outside the seats); the seats written to the log.
+    void SetDriverNum(std::int32_t n);
+    void SetPassenger(std::int32_t index, std::uint32_t actorId);
+    void LogPassengerList() const;
+    void UpdateAsPassenger();
+
+    void SetHugged(std::uint32_t huggedid);
+    void SetHugging(std::uint32_t huggingid);
+    void StartHug();
+    void StopHug();
+    bool IsHugging() const override { return HuggingActorID != 0; }
+    bool IsHugged() const { return HuggedByActorID != 0; }
+    void StopHuggingAnimation();
+    void UpdateHugging();
+    // The after-frame step of a hugged actor: on its hugger's carry point, hidden while the
+    // hugger climbs or special-moves.
+    void UpdateHugged();
+    void NotifyHuggingActorAnimation(bool play, const std::string& name, std::int32_t priority, std::int32_t mode);
+
+    void PickUp(const std::string& model, float delay);
+    void PutDown();
+    void CancelPickUp();
+    virtual bool isCarryingObj() const { return m_CurPickUpObj > 0; }
+    bool RaiseObject(std::int32_t id);
+    bool PutDownObject(float x, float z);
+
+private:
+    void MountLoadedAction(const AssetObject& obj, const std::string& name, AssetType assetType);
+    void DetachMountLoad();
+    void TakeShadow();
+    LoadAction m_MountLoadedAction;
+
+    // ---- actor presentation: shadow, opacity, layers, colours, effects, hit fly, scale
+    // (OVActorPresentation.cpp) ----
+public:
+    static constexpr float HitFlySpeed = 10;
+    static constexpr float HitFlyDefaultDuration = 0.6f;
+    static constexpr float RunEffectInterval = 0.4f;
+
+    void SetCanShowShadow(bool can);
+    void SetPos(const engine::Vector3& p) override {
+        OVActorBase::SetPos(p);
+        m_bPosDirty = true;
+    }
+    void SetDir(const engine::Vector3& d) override {
+        OVActorBase::SetDir(d);
+        m_bDirDirty = true;
+    }
+    virtual void SetFaceDirection(bool force);
+    void UpdateShadow();
+    void SetTransparency(float transparency, float duration);
+    void UpdateTransparency();
+    static bool IsActorShader(const std::string& name);
+    static void RefreshUIModelObject(engine::GameObject* go);
+    void SetSpecialEffectColor(const engine::Color& color);
+    void SetCastShadow(bool bCast);
+    void SetRenderGray();
+    bool RenderGray() const override { return Dying(); }
+    void SetWeaponEffect(std::int32_t weaponEffect);
+    void SetLeftWeaponEffect(std::int32_t leftWeaponEffect);
+    void SetRunEffectID(std::int32_t effectID) { RunEffectID = effectID; }
+    void SetRunEffect(bool show);
+    virtual void PlaySound(const std::string& soundName, bool dontcaresame);
+    void HitFly(float flyHeight);
+    bool IsHitFly() const { return m_fHitFlyDuration > 0; }
+    void UpdateHitFly();
+    float HitFlyHeight() const { return m_fHitFlyHeight; }
+    void SetUpdateScale(float updateScale);
+    void UpdateScale();
+    engine::Vector3 GetHitPos() const;
+    engine::Transform* GetNearestHitPoint(const engine::Vector3& pos) override;
+    void SetMountMaterial();
+    void SetMountShader();
+    virtual void SetMountRenderActorOutline();
+    void SetMountTransparency(float transparency);
+    void SetActorShader() override;
+    std::int32_t WeaponEffectInstanceID() const { return m_WeaponEffectInstanceID; }
+    std::int32_t LeftWeaponEffectInstanceID() const { return m_LeftWeaponEffectInstanceID; }
+    float RunEffectCountdown() const { return m_fRunEffectDuration; }
+    EScaleState ScaleState() const { return m_ScaleState; }
+
+private:
+    void ApplyTransparency(float t);
+    float m_StartTransparency = 1;
+    float m_StartChangeTransparencyTime = 0;
+    float m_ChangeTransparencyDuration = 0;
+    bool m_bHitFly = false;
+    float m_fHitFlyDuration = 0;
+    float m_fHitFlyStartTime = 0;
+    float m_fHitFlyMaxHeight = 0;
+    float m_fHitFlyHeight = 0;
+
+    // ---- actor kinds (OVActorMonster.cpp) ----
+public:
+    // Sets the monster fields from the scripts; nothing for an actor of another kind.
+    void RefreshActorMonsterParams(std::int32_t monsterType, bool needBorn, const std::string& bornAnim,
+                                   std::int32_t bornEffect, bool showShadow, bool showSelect, float nameHeight,
+                                   bool canBeSelected, bool deathDisappear, bool showCustomColor,
+                                   const std::string& idleAnim, std::int32_t turningType, float effectModify,
+                                   bool canHitOver, bool playHurt, const std::string& bornSound,
+                                   const std::string& deadSound, float hitHeight, bool checkFight,
+                                   float turnAroundSpeed, const std::string& turnLeftAction,
+                                   const std::string& turnRightAction, const std::optional<std::string>& hitPointNames,
+                                   bool deathSlag, bool enableDeadType, float blockSize, std::int32_t bossType,
+                                   const std::string& bossDeadSound);
+    // ---- end of actor life ----
 
 private:
     void ReleaseLuaHandle();

@@ -1,5 +1,7 @@
 #pragma once
-// A monster, with the fields the scripts set on it.
+// A monster, with the fields the scripts set on it: birth when asked once its model is there,
+// its height held at the last walkable cell, a timed turn at TurnAroundSpeed with turn clips,
+// a nav-mesh obstacle when it blocks paths and hit points named on its model.
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +54,15 @@ public:
     float BlockSize = 0;
 
     bool IsBoss() const { return MonsterType == EMonsterType_BossMonster; }
+    bool NeedForcePlayEffect() const override { return BossType > EBossType_None; }
+
+    void Update() override;
+    void SetFaceDirection(bool force) override;
+    void OnObjectLoad() override;
+
+    const std::string& TurnAction() const { return m_TurnAction; }
+    float StartTurnAroundTime() const { return m_StartTurnAroundTime; }
+    const engine::Vector3& LastSafePos() const { return m_LastSafePos; }
 
 protected:
     std::string m_TurnAction;

@@ -1,6 +1,6 @@
 #include "scene/OVAudioManager.h"
 
-#include "actors/OVActor.h"
+#include "actors/OVActorBase.h"
 
 OVAudioManager& OVAudioManager::Instance() {
     static OVAudioManager s_instance;
@@ -9,7 +9,7 @@ OVAudioManager& OVAudioManager::Instance() {
 
 void OVAudioManager::Update() {}
 
-std::int32_t OVAudioManager::PlaySound(const std::string& name, OVActor* caster, bool, bool, bool,
+std::int32_t OVAudioManager::PlaySound(const std::string& name, const OVActorBase* caster, bool, bool, bool,
                                        std::int32_t frequency, bool) {
     if (name.empty()) return 0;
     if (m_NextId == INT32_MAX) m_NextId = 0;

@@ -9,7 +9,7 @@
 
 #include "engine/math/Vector3.h"
 
-class OVActor;
+class OVActorBase;
 
 class OVAudioManager {
 public:
@@ -27,12 +27,13 @@ public:
     };
 
     // 0 for an empty name; otherwise a new id (from 1, never reused while the process lives).
-    std::int32_t PlaySound(const std::string& name, OVActor* caster, bool bForCS = false,
+    std::int32_t PlaySound(const std::string& name, const OVActorBase* caster, bool bForCS = false,
                            bool needFinishCallback = false, bool useSpeed1X = false, std::int32_t frequency = 0,
                            bool dontCareSame = false);
     // Unknown ids do nothing.
     void SetSoundPos(std::int32_t id, const engine::Vector3& pos);
     void StopSound(std::int32_t id);
+    void StopAllSounds() { m_Sounds.clear(); }
 
     // The sounds playing now (tests and diagnostics).
     const std::map<std::int32_t, LiveSound>& LiveSounds() const { return m_Sounds; }

@@ -4,6 +4,7 @@
 // box collider, the stride and attack-timing components and a carry point; clips for on-demand
 // loading in "anim/<skeleton>_<clip>.bundle".
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct ModelSpec {
     // A child "body" with a skinned renderer whose material's shader declares "_DyeColor1"
     // (or, with false, a shader without it).
     std::optional<bool> dyeShader = std::nullopt;
+    // Clip lengths other than the defaults, by clip name.
+    std::map<std::string, float> lengths = {};
 };
 
 class ActorFixture : public AssetsFixture {
@@ -79,7 +82,8 @@ protected:
             w.AddMaterial("skin", "Custom/Actor/Kestrin_DyeColor");
         }
         for (auto& c : spec.clips)
-            w.AddAnimationClip(c, c == "dead" ? 1.0f : 0.5f,
+            w.AddAnimationClip(c,
+                               spec.lengths.contains(c) ? spec.lengths.at(c) : c == "dead" ? 1.0f : 0.5f,
                                c == "dead" ? engine::WrapMode::Once : engine::WrapMode::Loop);
         Write(w, file);
     }

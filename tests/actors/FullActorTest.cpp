@@ -363,6 +363,8 @@ TEST_F(FullActor, LayersNamePositionAndTerrainSnapping) {
     m->RefreshLayer();
     EXPECT_EQ(m->ActorObject->GetLayer(), 18);
     EXPECT_EQ(m->ShadowObject()->GetLayer(), 18);
+    // (A monster holds the height of its last walkable cell, so the snapping is shown on an NPC.)
+    m = Arrive(101, EActorType::NPC, "hero");
     m->NameHeight = 0.5f;
     m->SetPos({1, 2, 3});
     EXPECT_EQ(m->GetNamePos(), (engine::Vector3{1, 2 + m->Height + 0.5f, 3}));
