@@ -241,17 +241,6 @@ public:
                        float shakeDuration, std::int32_t shakeType, float maxAmplitude, float minAmplitude,
                        float amplitudeAttenuation, float frequency, float frequencyKeepDuration,
                        float frequencyAttenuation);
-    // Monsters only; any other actor ignores it.
-    void RefreshActorMonsterParams(std::int32_t monsterType, bool needBorn, const std::string& bornAnim,
-                                   std::int32_t bornEffect, bool showShadow, bool showSelect, float nameHeight,
-                                   bool canBeSelected, bool deathDisappear, bool showCustomColor,
-                                   const std::string& idleAnim, std::int32_t turningType, float effectModify,
-                                   bool canHitOver, bool playHurt, const std::string& bornSound,
-                                   const std::string& deadSound, float hitHeight, bool checkFight,
-                                   float turnAroundSpeed, const std::string& turnLeftAction,
-                                   const std::string& turnRightAction, const std::optional<std::string>& hitPointNames,
-                                   bool deathSlag, bool enableDeadType, float blockSize, std::int32_t bossType,
-                                   const std::string& bossDeadSound);
 
     // ---- read-only state for the owners and tests ----
     engine::Rigidbody* rigidbody() const { return m_rigidbody.Get(); }
@@ -265,20 +254,8 @@ public:
     int CheckChannelCount() const { return m_CheckChannelCount; }
 
     // ---- Script-facing operations (OVActorScript.cpp) --------------------------------------------
-    // What the actor script API forwards to. Those whose own work is not built yet keep the state
-    // a script can observe and do nothing more; their work fills them in.
-    void SetRunEffectID(std::int32_t effectID) { RunEffectID = effectID; }
-    void SetWeaponEffect(std::int32_t weaponEffect) { WeaponEffectID = weaponEffect; }
-    void SetLeftWeaponEffect(std::int32_t leftWeaponEffect) { LeftWeaponEffectID = leftWeaponEffect; }
-    void SetSpecialEffectColor(const engine::Color& color);
-    void SetTransparency(float transparency, float duration);
-    // Plays the named sound at the actor; an empty name is ignored.
-    void PlaySound(const std::string& soundName, bool dontCareSame);
-    const std::string& LastSoundName() const { return m_LastSoundName; }
-    void SetUpdateScale(float updateScale);
-    float UpdateScaleTarget() const { return m_UpdateScale; }
-    void HitFly(float flyHeight);
-    bool IsHitFly() const { return m_HitFlyHeight > 0; }
+    // What the actor script API forwards to and no other work of the actor owns yet. Those whose
+    // own work is not built keep the state a script can observe and do nothing more.
     bool IsOnCarrier = false;
     // The last voxel position and the last safe one both become the point.
     void SetSafeVoxelPos(const engine::Vector3& pos) { m_LastVoxelPos = m_LastSafeVoxelPos = pos; }
@@ -326,8 +303,6 @@ protected:
     std::int32_t m_StandWaterEffectInstanceID = -1;
     int m_CheckChannelCount = 0;
     // Script-facing operations.
-    std::string m_LastSoundName;
-    float m_HitFlyHeight = 0;
 
     // ---- actor life: mounts, passengers, hugging and carrying (OVActorMount.cpp) ----
 public:

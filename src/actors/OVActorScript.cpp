@@ -9,31 +9,6 @@
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
 
-void OVActor::SetSpecialEffectColor(const engine::Color& color) {
-    SpecialEffectColor = color;
-    SpecialEffectType = 1;
-}
-
-void OVActor::SetTransparency(float transparency, float duration) {
-    (void)duration;  // the fade comes with the presentation work; until then it is immediate
-    Transparency = transparency;
-}
-
-void OVActor::PlaySound(const std::string& soundName, bool dontCareSame) {
-    (void)dontCareSame;
-    if (soundName.empty()) return;
-    m_LastSoundName = soundName;
-}
-
-void OVActor::SetUpdateScale(float updateScale) {
-    // 0 or below goes back to the actor's own scale.
-    m_UpdateScale = updateScale > 0 ? updateScale : Scale;
-    m_ScaleBeginTime = 0;
-    m_ScaleState = updateScale > 0 ? EScaleState::Change : EScaleState::Restore;
-}
-
-void OVActor::HitFly(float flyHeight) { m_HitFlyHeight = std::max(0.0f, flyHeight); }
-
 void OVActor::StopMove() {
     if (m_States) m_States->StopWork(OVStateBase::EStateType_Move);
     if (m_Events) m_Events->ClearEvent(OVEventBase::Move);
