@@ -11,6 +11,7 @@
 #include "actors/OVActorManager.h"
 #include "core/OVInternalConfig.h"
 #include "effects/OVBulletManager.h"
+#include "effects/OVCargoManager.h"
 #include "effects/OVDropManager.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -239,6 +240,51 @@ TEST_F(BulletDrop, ClearWithPickUpReportsEachUnpickedDropOnce) {
     EXPECT_EQ(Calls(), "picked 1,picked 2");
     Drops().ClearDrop(true);
     EXPECT_EQ(Calls(), "picked 1,picked 2");
+}
+
+TEST_F(BulletDrop, ACargoPutDownIsReleasedInTheFirstStepThreeSecondsLater) {
+    OVCargoManager& cargos = OVCargoManager::Instance();
+    engine::GameObject* bone = engine::GameObject::Create("carry");
+    const std::int32_t id = cargos.Create("model/box.bundle", bone->GetTransform(), 3);
+    EXPECT_EQ(id, 1);
+    auto original = std::shared_ptr<engine::GameObject>(engine::GameObject::Create("box"), [](engine::GameObject*) {});
+    OVActorMain::Instance().SetPos({5, 0, 6});
+    cargos.TryPutDown(id);
+    // The model comes after the put-down: it lies at the put-down point, not on the bone.
+    cargos.Find(id)->OnLoadModel(original, "model/box.bundle", AssetType::Other);
+    engine::GameObject* model = cargos.Find(id)->ModelObj();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetTransform()->parent(), nullptr);
+    EXPECT_EQ(model->GetTransform()->position(), (Vector3{5, 0, 6}));
+    for (int i = 0; i < 29; ++i) {
+        engine::Engine::Instance().Step(0.1f);
+        cargos.Update();
+    }
+    EXPECT_EQ(cargos.Count(), 1) << "2.9 s on the ground";
+    engine::Engine::Instance().Step(0.11f);
+    cargos.Update();
+    EXPECT_EQ(cargos.Count(), 0);
+    const std::int32_t next = cargos.Create("model/box.bundle", bone->GetTransform(), 3);
+    cargos.Release(next);
+    EXPECT_EQ(cargos.Count(), 0) << "a cancelled pick-up leaves nothing";
+}
+
+TEST_F(BulletDrop, ACarriedModelHangsOnItsBone) {
+    OVCargoManager& cargos = OVCargoManager::Instance();
+    engine::GameObject* bone = engine::GameObject::Create("carry");
+    bone->GetTransform()->SetPosition({1, 2, 3});
+    const std::int32_t id = cargos.Create("model/box.bundle", bone->GetTransform(), 3);
+    auto original = std::shared_ptr<engine::GameObject>(engine::GameObject::Create("box"), [](engine::GameObject*) {});
+    original->GetTransform()->SetLocalScale({4, 4, 4});
+    cargos.Find(id)->OnLoadModel(original, "model/box.bundle", AssetType::Other);
+    engine::Transform* t = cargos.Find(id)->ModelObj()->GetTransform();
+    EXPECT_EQ(t->parent(), bone->GetTransform());
+    EXPECT_EQ(t->localScale(), (Vector3{1, 1, 1}));
+    EXPECT_EQ(t->localPosition(), (Vector3{0, 0, 0}));
+    const Vector3 e = t->localEulerAngles();
+    EXPECT_NEAR(e.x, 270, 1e-3f);
+    EXPECT_NEAR(e.y, 90, 1e-3f);
+    cargos.Release();
 }
 
 }  // namespace
