@@ -90,8 +90,8 @@ void OVActorLight::InitModel() {
         OVAssetsManager& assets = OVAssetsManager::Instance();
         if (m_LoadTaskId != 0) assets.RemoveLoad(m_LoadTaskId, m_OnModel, {}, {});
         m_LoadTaskId = 0;
-        if (engine::GameObject* pooled = OVGameObjectPoolManager::Instance().GetGameObject(ModelFile,
-                                                                                          EUseFrequency::Default)) {
+        if (engine::GameObject* pooled =
+                OVGameObjectPoolManager::Instance().GetGameObject(ModelFile, EUseFrequency::Default)) {
             ActorObject = pooled;
         } else {
             m_LoadTaskId = assets.LoadAssets(ModelFile, m_OnModel, {}, PlaceholderLoadType, AssetType::Actor);

@@ -59,7 +59,8 @@ void OVBullet::Update() {
     if (NeedLoadModel && !ModelFile.empty()) {
         NeedLoadModel = false;
         // Set before the call: a cached model answers inside it.
-        m_LoadTaskId = OVAssetsManager::Instance().LoadModelQueue(ModelFile + ".bundle", m_OnLoad, AssetType::Effect, {});
+        m_LoadTaskId =
+            OVAssetsManager::Instance().LoadModelQueue(ModelFile + ".bundle", m_OnLoad, AssetType::Effect, {});
     }
     if (!CanMove) return;
     UpdateMove();

@@ -35,7 +35,6 @@ public:
     int Count() const { return static_cast<int>(m_Drops.size()); }
 
 private:
-
     std::map<std::int32_t, std::unique_ptr<OVDrop>> m_Drops;
     std::int32_t m_NextId = 0;
 };

@@ -605,9 +605,9 @@ void OVLuaSimpleLogic::LuaDownloadFinish(bool success, int taskid) {
 int OVLuaSimpleLogic::CS_AddDrop(lua_State* L) {
     const std::int32_t id = OVDropManager::Instance().AddDrop(
         S::ToUInt(L, 1), S::ToInt(L, 2), S::ToString(L, 3), S::ToFloat(L, 4), S::ToInt(L, 5), S::ToFloat(L, 6),
-        S::ToFloat(L, 7), S::ToFloat(L, 8), S::ToFloat(L, 9), S::ToFloat(L, 10), S::ToFloat(L, 11),
-        S::ToString(L, 12), S::ToInt(L, 13), S::ToFloat(L, 14), S::ToFloat(L, 15), S::ToFloat(L, 16),
-        S::ToString(L, 17), S::ToString(L, 18), S::ToString(L, 19), S::ToString(L, 20));
+        S::ToFloat(L, 7), S::ToFloat(L, 8), S::ToFloat(L, 9), S::ToFloat(L, 10), S::ToFloat(L, 11), S::ToString(L, 12),
+        S::ToInt(L, 13), S::ToFloat(L, 14), S::ToFloat(L, 15), S::ToFloat(L, 16), S::ToString(L, 17),
+        S::ToString(L, 18), S::ToString(L, 19), S::ToString(L, 20));
     lua_pushnumber(L, id);
     return 1;
 }

@@ -16,8 +16,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/BuiltinObjects.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "scene/OVPub.h"
@@ -158,8 +158,12 @@ TEST_F(CameraModes, FreeCamLerpModes) {
     struct Case {
         int mode;
         float f, want;
-    } cases[] = {{1, 0.25f, 1 - 0.75f * 0.75f}, {2, 0.25f, 0.125f}, {2, 0.75f, 0.875f}, {3, 0.25f, 0.5f},
-                 {0, 0.25f, 0.25f},           {7, 0.4f, 0.4f}};
+    } cases[] = {{1, 0.25f, 1 - 0.75f * 0.75f},
+                 {2, 0.25f, 0.125f},
+                 {2, 0.75f, 0.875f},
+                 {3, 0.25f, 0.5f},
+                 {0, 0.25f, 0.25f},
+                 {7, 0.4f, 0.4f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(OVCameraManager::FreeCamLerpFactor(c.mode, c.f), c.want) << c.mode << " " << c.f;
 }

@@ -14,11 +14,11 @@
 #include "effects/OVCargoManager.h"
 #include "effects/OVDropManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
-#include "engine/core/Time.h"
 #include "tests/support/ScriptTree.h"
 
 namespace {
