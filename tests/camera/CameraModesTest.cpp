@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actors/OVActorMain.h"
+#include "actors/OVActorManager.h"
 #include "camera/OVCameraManager.h"
 #include "core/OVInternalConfig.h"
 #include "engine/animation/Animation.h"
@@ -241,6 +242,32 @@ TEST_F(CameraModes, InThePubTheWorldIsSeenThroughThePubCamera) {
     EXPECT_EQ(Cam().ActorMainCamera(), camera) << "the rig camera stays the rig's";
     OVPub::Instance().InPub = false;
     EXPECT_EQ(Cam().mainCamera(), camera);
+}
+
+TEST_F(CameraModes, TwoPointEndsBeyondItsMaxAndLooksAtTheSourceWithinItsMin) {
+    OVActorManager& actors = OVActorManager::Instance();
+    OVActor* source = actors.AddActor(501, EActorType::Monster, OVActor::EActorState::Normal);
+    OVActor* target = actors.AddActor(502, EActorType::Monster, OVActor::EActorState::Normal);
+    source->SetPos({0, 0, 0});
+    target->SetPos({30, 0, 0});
+    Cam().BeginTwoPoint(501, 502, {}, {}, 3, 4, 90, 1, 20, 0.1f);
+    Frame(0.1f);
+    EXPECT_EQ(Cam().GetCameraMode(), 1) << "farther apart than the max: back to Follow";
+
+    target->SetPos({0.5f, 0, 0});
+    Cam().BeginTwoPoint(501, 502, {}, {}, 3, 4, 360, 1, 20, 0.1f);
+    const Vector3 before = CamPos();
+    const float angleBefore = engine::Quaternion::Angle(main->GetTransform()->rotation(),
+                                                        engine::Quaternion::LookRotation(Vector3{0, 0, 0} - before));
+    Frame(0.1f);
+    EXPECT_EQ(Cam().GetCameraMode(), 7);
+    EXPECT_LT(Vector3::Distance(CamPos(), before), 1e-4f) << "within the min: the camera stays";
+    const float angleAfter = engine::Quaternion::Angle(main->GetTransform()->rotation(),
+                                                       engine::Quaternion::LookRotation(Vector3{0, 0, 0} - before));
+    // A turn step of t x angle speed x angle / 360: a tenth of the angle at 360 degrees a second.
+    EXPECT_NEAR(angleAfter, angleBefore * 0.9f, 0.05f) << "turning toward the source";
+    actors.RemoveActor(501);
+    actors.RemoveActor(502);
 }
 
 }  // namespace
