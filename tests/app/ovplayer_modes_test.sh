@@ -17,6 +17,11 @@ bundler="$(dirname "$player")/../tools/ovbundle"
 cp -r "$demo" "$work/game"
 cp "$here/modes/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$work/game/Orvane/resource" >/dev/null || fail "cannot pack the demo's bundles"
+# The loot model of the timed drop.
+mkdir -p "$work/src/coin" "$work/game/Orvane/resource/effect"
+printf '%s' '{"format": "ovbundle", "version": 1, "objects": [{"type": "prefab", "name": "coin", "root": {"name": "coin"}}]}' \
+    >"$work/src/coin/manifest.json"
+"$bundler" pack "$work/src/coin" "$work/game/Orvane/resource/effect/coin.bundle" >/dev/null || fail "cannot pack the coin"
 
 out="$(cd "$work/game" && "$player" --root . --frames 400 --dt 0.03125 --seed 3 --local-player 2,0,3 2>&1)" \
     || fail "run exited $?: $out"
@@ -35,6 +40,13 @@ grep -q "OVCameraManager.GetBackMoveDistance error: CameraMode is not Nonlinear!
 picked="$(grep "LUA: modes: picked " "$log" | sed 's/.*picked //' | cut -d, -f1 | tr '\n' ' ')"
 [ "$picked" = "1 2 3 " ] || fail "each unpicked drop reported once: $picked"
 [ "$(value_of timed | cut -d, -f1)" = "3" ] || fail "the next drop id after a clear: $(value_of timed)"
+# Life 1, delay 0.5, the minimum stay 2: it flies after 3.5 s and, without an owner, is picked
+# in the step after (frames of 1/32 s).
+timed_frame="$(value_of timed | cut -d, -f2)"
+picked3="$(grep "LUA: modes: picked 3," "$log" | sed 's/.*picked 3,//')"
+[ "$(grep -c "LUA: modes: picked 3," "$log")" = "1" ] || fail "drop 3 picked $(grep -c "LUA: modes: picked 3," "$log") times"
+elapsed=$((picked3 - timed_frame))
+[ "$elapsed" -ge 112 ] && [ "$elapsed" -le 116 ] || fail "drop 3 picked $elapsed frames after it was made"
 [ "$(count_of "freecam finish")" = "1" ] || fail "the free camera finished $(count_of "freecam finish") times"
 [ "$(value_of "freecam finish" | cut -d, -f2)" = "1" ] || fail "not in Follow after the free camera"
 [ "$(value_of "mode after freecam")" = "1,10" ] || fail "after the free camera: $(value_of "mode after freecam")"

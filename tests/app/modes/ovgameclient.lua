@@ -29,8 +29,9 @@ local steps = {
         CS_ClearDrop(true)
         show("cleared", CS_GetFrameCount())
         CS_ClearDrop(true)
-        -- An ownerless drop that never loads its box stays put; cleared at the end.
-        show("timed", drop(1, 0.5), CS_GetFrameCount())
+        -- An ownerless drop with its own model: it flies after 3.5 s and is picked by itself.
+        show("timed", CS_AddDrop(0, 1, "effect/coin.bundle", 1, 1, 2, 3, 2, 3, 0.5, 1, "1", 0, 1, 0.5, 0,
+                                 "in", "out", "far", "stay"), CS_GetFrameCount())
         CS_PlayFreeCam(2, 0, 3, 5, 2, 45, 350, 2, 0, 3, 6, 2, 45, 10, false, 0.5, 1, 0, 0, true)
     end,
     [240] = function()
@@ -43,7 +44,7 @@ local steps = {
     end,
     [360] = function()
         show("mode back", CS_GetCameraMode())
-        CS_ClearDrop(true)
+        CS_ClearDrop(true)  -- nothing left unpicked: nobody is told again
     end,
 }
 
