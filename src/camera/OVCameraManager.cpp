@@ -1314,7 +1314,8 @@ void OVCameraManager::BeginNonlinear(std::int32_t id, const Vector3& pos, float 
     FocusDistance = focusDistance;
     Aperture = aperture;
     FocalLength = focalLength;
-    if (m_CameraMode != ECameraMode::Nonlinear) m_NonlinearBackMode = m_CameraMode;
+    // A flight begun during another remembers Nonlinear itself as the mode to return to.
+    m_NonlinearBackMode = m_CameraMode;
     SetCameraMode(ECameraMode::Nonlinear);
 }
 

@@ -270,4 +270,16 @@ TEST_F(CameraModes, TwoPointEndsBeyondItsMaxAndLooksAtTheSourceWithinItsMin) {
     actors.RemoveActor(502);
 }
 
+TEST_F(CameraModes, AFlightBegunDuringAnotherReturnsToNonlinear) {
+    const Vector3 start = CamPos();
+    Fly(attach->GetTransform()->position() + Vector3{3, 0, 0}, 100, 0.9f, 0.9f, 50);
+    Fly(attach->GetTransform()->position() + Vector3{0, 0, 3}, 100, 0.9f, 0.9f, 50);
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    Cam().GoBackNonlinear(100, 0.9f, 0.9f, 50);
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    EXPECT_EQ(Cam().GetCameraMode(), 8) << "back at the return pose, still in Nonlinear";
+    EXPECT_FALSE(Cam().CanMoveActor());
+    EXPECT_LT(Vector3::Distance(CamPos(), start), 1e-3f);
+}
+
 }  // namespace
