@@ -80,6 +80,7 @@ void RegisterBuiltinObjects() {
     engine::AssetStore::Add(material);
     engine::AssetStore::Add(shader);
     engine::BuiltinObjects::Register("shadow_plane", prefab);
+    engine::BuiltinObjects::RegisterFreeCam();
 }
 
 }  // namespace

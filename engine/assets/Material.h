@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class RenderTexture;
+
 class Material final : public Asset {
 public:
     using Vector4 = std::array<float, 4>;
@@ -57,6 +59,14 @@ public:
     }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
         textures.insert_or_assign(std::string(name), std::move(t));
+    }
+
+    // Render textures bound to texture properties (the live view of a camera, say); binding one
+    // drops an ordinary texture of that property.
+    std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> renderTextures;
+    void SetTexture(std::string_view name, std::shared_ptr<RenderTexture> t) {
+        textures.erase(std::string(name));
+        renderTextures.insert_or_assign(std::string(name), std::move(t));
     }
 
     // (1, 1) and (0, 0) until set.

@@ -21,6 +21,12 @@ public:
     static std::shared_ptr<Prefab> Find(std::string_view name);
     static std::vector<std::string> Names();
     static void Clear();
+
+    // Registers "freecam/freecam", the free camera's screen transition: one object with a mesh
+    // renderer whose material (shader "Custom/FreeCam") takes "_MainTex" (the live view),
+    // "_SubTex" (a frozen frame), "_SubColor", the integer "_UseColor" (1: show the colour instead
+    // of the frozen frame) and "_Alpha" (1 shows the live view, 0 the frozen frame or colour).
+    static void RegisterFreeCam();
 };
 
 }  // namespace engine

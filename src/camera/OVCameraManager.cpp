@@ -16,16 +16,20 @@
 #include "effects/OVEffectManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/assets/AnimationClip.h"
+#include "engine/assets/Material.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/BuiltinObjects.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
+#include "scene/OVPub.h"
 #include "scene/OVSceneManager.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
@@ -86,6 +90,15 @@ void PoseRule(Transform* t, const Vector3& point, float yaw, float pitch, float 
 void CallScript(std::string_view name) {
     try {
         OVLuaScripteManager::Instance().CallLuaFunction(name);
+    } catch (const LuaScriptError& e) {
+        OVLogManager::Instance().LogError("{0}", e.what());
+    }
+}
+
+template <typename... A>
+void CallScriptWith(std::string_view name, A&&... args) {
+    try {
+        OVLuaScripteManager::Instance().CallLuaFunction(name, std::forward<A>(args)...);
     } catch (const LuaScriptError& e) {
         OVLogManager::Instance().LogError("{0}", e.what());
     }
@@ -237,7 +250,14 @@ engine::Camera* FindCamera(engine::Ref<engine::Camera>& cached, const char* name
 }
 }  // namespace
 
-engine::Camera* OVCameraManager::mainCamera() { return FindCamera(m_Camera, "MainCamera"); }
+engine::Camera* OVCameraManager::RigCamera() { return FindCamera(m_Camera, "MainCamera"); }
+
+engine::Camera* OVCameraManager::mainCamera() {
+    // Inside the pub the world is seen through the pub's own camera when it has one.
+    if (OVPub::Instance().InPub)
+        if (engine::Camera* pub = OVPub::Instance().PubCamera.Get()) return pub;
+    return RigCamera();
+}
 engine::Camera* OVCameraManager::uiCamera() { return FindCamera(m_uiCamera, "UICamera"); }
 engine::AudioListener* OVCameraManager::audioListener() const { return m_audioListener.Get(); }
 engine::Transform* OVCameraManager::attachTransform() const { return m_attachTrans.Get(); }
@@ -418,10 +438,11 @@ void OVCameraManager::OnSceneLoadFinish() {
         return;
     }
     engine::Camera* main = mainCamera();
+    rig = RigCamera();
     engine::Camera* ui = uiCamera();
     std::vector<engine::GameObject*> doomed;
     for (engine::Camera* cam : engine::Camera::GetCamerasOnActiveObjects()) {
-        if (cam == main || cam == ui) continue;
+        if (cam == main || cam == rig || cam == ui) continue;
         engine::GameObject* go = cam->GetGameObject();
         const int layer = go->GetLayer();
         if (layer == OVDefine::LayerUI || layer == OVDefine::LayerLive2D || layer == OVDefine::LayerPub) continue;
@@ -1091,7 +1112,7 @@ void OVCameraManager::UpdateCloseUp() {
 }
 
 void OVCameraManager::UpdateRotateYaw() {
-    if (!PlayerModel() || !mainCamera()) {
+    if (!PlayerModel() || !RigCamera()) {
         SetCameraMode(ECameraMode::Follow);
         return;
     }
@@ -1171,12 +1192,17 @@ void OVCameraManager::UpdateTwoPoint() {
     }
     OVActor* source = OVActorManager::Instance().FindActor(m_SourceId);
     OVActor* target = OVActorManager::Instance().FindActor(m_TargetId);
-    if (!source || !target || !source->ActorObject || !target->ActorObject) {
+    if (!source || !target) {
         SetCameraMode(ECameraMode::Follow);
         return;
     }
-    const Vector3 s = source->ActorObject->GetTransform()->position() + m_SourceOffset;
-    const Vector3 tg = target->ActorObject->GetTransform()->position() + m_TargetOffset;
+    // The model's position, the logical one while an actor has no model.
+    auto at = [](OVActor* actor) {
+        engine::GameObject* go = actor->ActorObject.Get();
+        return go ? go->GetTransform()->position() : actor->Pos();
+    };
+    const Vector3 s = at(source) + m_SourceOffset;
+    const Vector3 tg = at(target) + m_TargetOffset;
     const float between = Vector3::Distance(s, tg);
     if (between > m_maxDistance) {
         SetCameraMode(ECameraMode::Follow);
@@ -1241,24 +1267,37 @@ void OVCameraManager::BeginNonlinear(std::int32_t id, const Vector3& pos, float 
         m_NonlinearCameraStartDir = cam->GetTransform()->rotation();
     }
     m_BackType = static_cast<ECameraNonlinearMoveBackType>(backType);
-    m_BackDistance = backDistance;
-    m_BackZoom = backZoom;
-    m_BackYaw = backYaw;
-    m_BackPitch = backPitch;
+    Transform* attach = m_attachTrans.Get();
     switch (m_BackType) {
         case ECameraNonlinearMoveBackType::BackHoldDirection:
-            if (Transform* attach = m_attachTrans.Get())
-                ComputedPose(attach->position(), Distance, Zoom, backYaw, backPitch, backHeight, &m_NonlinearBackPos,
+            // Back to the current distance, looking the way the flight looked.
+            m_BackDistance = Distance;
+            m_BackZoom = Zoom;
+            m_BackYaw = yaw;
+            m_BackPitch = pitch;
+            if (attach)
+                ComputedPose(attach->position(), Distance, Zoom, yaw, pitch, height, &m_NonlinearBackPos,
                              &m_NonlinearBackRotation);
             break;
+        case ECameraNonlinearMoveBackType::BackToBeginning:
+            m_BackDistance = Distance;
+            m_BackZoom = Zoom;
+            m_BackYaw = Yaw;
+            m_BackPitch = Pitch;
+            m_NonlinearBackPos = m_NonlinearCameraStartPos;
+            m_NonlinearBackRotation = m_NonlinearCameraStartDir;
+            break;
         case ECameraNonlinearMoveBackType::BackToNewPos:
-            if (Transform* attach = m_attachTrans.Get())
+            m_BackDistance = backDistance;
+            m_BackZoom = backZoom;
+            m_BackYaw = backYaw;
+            m_BackPitch = backPitch;
+            if (attach)
                 ComputedPose(attach->position(), backDistance, backZoom, backYaw, backPitch, backHeight,
                              &m_NonlinearBackPos, &m_NonlinearBackRotation);
             break;
         default:
-            m_NonlinearBackPos = m_NonlinearCameraStartPos;
-            m_NonlinearBackRotation = m_NonlinearCameraStartDir;
+            // An unknown back type keeps the previous return pose and back values.
             break;
     }
     m_SpeedNonlinear = m_CurSpeedNonlinear = speed;
@@ -1275,13 +1314,86 @@ void OVCameraManager::BeginNonlinear(std::int32_t id, const Vector3& pos, float 
     FocusDistance = focusDistance;
     Aperture = aperture;
     FocalLength = focalLength;
-    if (m_CameraMode != ECameraMode::Nonlinear) m_NonlinearBackMode = m_CameraMode;
+    // A flight begun during another remembers Nonlinear itself as the mode to return to.
+    m_NonlinearBackMode = m_CameraMode;
     SetCameraMode(ECameraMode::Nonlinear);
 }
 
+bool OVCameraManager::NonlinearStep(const Vector3& a, const Quaternion& ra, const Vector3& b, const Quaternion& rb,
+                                    float* progress) {
+    *progress = 0;
+    engine::Camera* cam = m_Camera.Get();
+    if (!cam) return true;
+    Transform* t = cam->GetTransform();
+    constexpr float tiny = 1.401298e-45f;
+    if (Vector3::Distance(t->position(), b) < tiny) return true;
+    const float l = Vector3::Distance(a, b);
+    if (l < tiny) {
+        *progress = 1;
+        return true;
+    }
+    const float dt = engine::Time::deltaTime();
+    const float now = engine::Time::time();
+    const float p = Vector3::Distance(t->position(), a);
+    const float threshold = l * m_HighSpeedRate;
+    float speed = m_CurSpeedNonlinear;
+    if (p >= threshold) {
+        if (m_AttenuationStartTime == 0) m_AttenuationStartTime = now;
+        speed = std::max(m_SpeedNonlinear - m_Attenuation * (now - m_AttenuationStartTime), m_MinSpeedNonlinear);
+        m_CurSpeedNonlinear = speed;
+    }
+    float s = speed * dt;
+    // The fast phase ends just past its threshold, so the slow phase starts from a known point.
+    if (m_AttenuationStartTime == 0 && p + s >= threshold) s = threshold - p + 0.001f;
+    bool arrived = false;
+    float share = 0;
+    if (s > l - p) {
+        t->SetPosition(b);
+        *progress = 1;
+        arrived = true;
+        share = l - p;
+    } else {
+        *progress = (p + s) / l;
+        t->SetPosition(t->position() + (b - a).normalized() * s);
+        share = s;
+    }
+    t->SetRotation(Quaternion::RotateTowards(t->rotation(), rb, share * Quaternion::Angle(ra, rb) / l));
+    return arrived;
+}
+
 void OVCameraManager::UpdateNonlinear() {
-    // The flight itself comes with the nonlinear mode's own work; the depth of field it holds
-    // is already in effect.
+    float progress = 0;
+    switch (m_NonlinearState) {
+        case 0:
+            if (NonlinearStep(m_NonlinearCameraStartPos, m_NonlinearCameraStartDir, m_TargetPos, m_TargetDir,
+                              &progress)) {
+                m_NonlinearState = 1;
+                CallScriptWith("OVCameraManager.onCameraNonlinearCallback", m_curNonlinearId, 1);
+            } else if (progress > OVInternalConfig::Instance().CameraNonlinearCallbackTime && !m_HighRateEndCalled) {
+                m_HighRateEndCalled = true;
+                CallScriptWith("OVCameraManager.onCameraNonlinearCallback", m_curNonlinearId, progress);
+            }
+            break;
+        case 1:
+            if (engine::Camera* cam = m_Camera.Get()) {
+                cam->GetTransform()->SetPosition(m_TargetPos);
+                cam->GetTransform()->SetRotation(m_TargetDir);
+            }
+            break;
+        case 2:
+            if (NonlinearStep(m_TargetPos, m_TargetDir, m_NonlinearBackPos, m_NonlinearBackRotation, &progress)) {
+                Distance = m_BackDistance;
+                Zoom = m_BackZoom;
+                Yaw = m_BackYaw;
+                Pitch = m_BackPitch;
+                SetCameraMode(m_BackType == ECameraNonlinearMoveBackType::BackToBeginning ? m_NonlinearBackMode
+                                                                                          : ECameraMode::Follow);
+            }
+            return;
+        default:
+            return;
+    }
+    // The held depth of field is in effect while the camera flies out and waits.
     UseSpecialDofParam = FocusDistance > 0 || Aperture > 0 || FocalLength > 0;
 }
 
@@ -1321,16 +1433,13 @@ void OVCameraManager::PlayFreeCam(const Vector3& startTargetPos, float startDist
                                   float endPitch, float endYaw, bool usePlayerPos, float playDuration,
                                   std::int32_t lerpMode, std::int32_t remixType, float remixDuration,
                                   bool endCameraMode) {
-    auto normalise = [](float a) {
-        a = std::fmod(a, 360.0f);
-        return a < 0 ? a + 360.0f : a;
-    };
-    startYaw = normalise(startYaw);
-    endYaw = normalise(endYaw);
-    if (endYaw - startYaw > 180)
-        endYaw -= 360;
-    else if (startYaw - endYaw > 180)
+    startYaw = OVGlobal::GetNormalizedAngle(startYaw);
+    endYaw = OVGlobal::GetNormalizedAngle(endYaw);
+    // The shorter way round.
+    if (startYaw - endYaw > 180)
         startYaw -= 360;
+    else if (endYaw - startYaw > 180)
+        endYaw -= 360;
     m_freecamStartTarget = startTargetPos;
     m_freecamEndTarget = endTargetPos;
     m_freecamStartDistance = startDistance;
@@ -1341,49 +1450,143 @@ void OVCameraManager::PlayFreeCam(const Vector3& startTargetPos, float startDist
     m_freecamEndPitch = endPitch;
     m_freecamStartYaw = startYaw;
     m_freecamEndYaw = endYaw;
+    m_CameraMode = ECameraMode::FreeCam;
     m_freecamUsePlayerPos = usePlayerPos;
     m_freecamPlayDuration = playDuration;
     m_freecamLerpMode = lerpMode;
     m_freecamRemixType = remixType;
     m_freecamRemixDuration = remixDuration;
     m_freecamEndCameraMode = endCameraMode;
-    m_freecamStartPlayTime = engine::Time::realtimeSinceStartup();
-    m_CameraMode = ECameraMode::FreeCam;
+    const double now = engine::Time::realtimeSinceStartup();
+    if (remixType >= 1) {
+        m_freecamStartPlayTime = 0;
+        m_freecamStartRemixTime = now;
+        PrepareFreeCamTransition();
+    } else {
+        m_freecamStartPlayTime = now;
+        m_freecamStartRemixTime = 0;
+    }
+}
+
+void OVCameraManager::PrepareFreeCamTransition() {
+    ReleaseFreeCamTransition();
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    engine::Camera* main = mainCamera();
+    if (m_freecamRemixType == 1) {
+        m_freecamScreenShot = engine::RenderTexture::GetTemporary(w, h, 24);
+        m_freecamScreenShot->SetName("freescreenshot");
+        if (main) {
+            auto keep = main->targetTexture;
+            main->targetTexture = m_freecamScreenShot;
+            main->Render();
+            main->targetTexture = keep;
+        }
+    }
+    m_freecamCurRT = engine::RenderTexture::GetTemporary(w, h, 24);
+    m_freecamCurRT->SetName("freecamcurrt");
+    if (main) main->targetTexture = m_freecamCurRT;
+    std::shared_ptr<engine::Prefab> builtin = engine::BuiltinObjects::Find("freecam/freecam");
+    engine::GameObject* go = builtin ? builtin->Instantiate() : nullptr;
+    if (!go) return;
+    engine::Object::DontDestroyOnLoad(go);
+    m_freecamGO = go;
+    engine::MeshRenderer* renderer = go->GetComponentInChildren<engine::MeshRenderer>(true);
+    m_freecamMeshRenderer = renderer;
+    if (!renderer) return;
+    renderer->GetTransform()->SetLocalScale({h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f, 1, 1});
+    std::shared_ptr<engine::Material> mat = renderer->sharedMaterial();
+    if (!mat) return;
+    mat->SetTexture("_MainTex", m_freecamCurRT);
+    mat->SetInt("_UseColor", m_freecamRemixType == 1 ? 0 : 1);
+    if (m_freecamRemixType == 3)
+        mat->SetColor("_SubColor", {1, 1, 1, 1});
+    else if (m_freecamRemixType == 2)
+        mat->SetColor("_SubColor", {0, 0, 0, 1});
+    else if (m_freecamRemixType == 1)
+        mat->SetTexture("_SubTex", m_freecamScreenShot);
+}
+
+void OVCameraManager::ReleaseFreeCamTransition() {
+    if (m_freecamScreenShot) engine::RenderTexture::ReleaseTemporary(m_freecamScreenShot);
+    m_freecamScreenShot.reset();
+    if (m_freecamCurRT) {
+        if (engine::Camera* main = mainCamera(); main && main->targetTexture == m_freecamCurRT)
+            main->targetTexture = nullptr;
+        engine::RenderTexture::ReleaseTemporary(m_freecamCurRT);
+        m_freecamCurRT.reset();
+    }
+    if (engine::GameObject* go = m_freecamGO.Get()) engine::Object::Destroy(go);
+    m_freecamGO.Reset();
+    m_freecamMeshRenderer.Reset();
+}
+
+float OVCameraManager::FreeCamLerpFactor(std::int32_t mode, float f) {
+    switch (mode) {
+        case 1:
+            return 1 - (1 - f) * (1 - f);
+        case 2:
+            return f <= 0.5f ? 2 * f * f : 1 - 2 * (f - 1) * (f - 1);
+        case 3:
+            return std::sqrt(f);
+        default:
+            return f;
+    }
 }
 
 void OVCameraManager::UpdateFreeCam() {
-    if (m_freecamStartPlayTime == 0) return;
-    const double e = engine::Time::realtimeSinceStartup() - m_freecamStartPlayTime;
-    const bool done = e >= m_freecamPlayDuration || !(m_freecamPlayDuration > 0);
-    float s = done ? 1.0f : static_cast<float>(e / m_freecamPlayDuration);
-    switch (m_freecamLerpMode) {
-        case 1:
-            s = 1 - (1 - s) * (1 - s);
-            break;
-        case 2:
-            s = s <= 0.5f ? 2 * s * s : 1 - 2 * (s - 1) * (s - 1);
-            break;
-        case 3:
-            s = std::sqrt(s);
-            break;
-        default:
-            break;
-    }
-    Vector3 start = m_freecamStartTarget, end = m_freecamEndTarget;
-    if (m_freecamUsePlayerPos) {
-        if (const engine::GameObject* model = PlayerModel()) {
-            const Vector3 p = model->GetTransform()->position();
-            start = start + p;
-            end = end + p;
+    const Vector3 shake = OVCameraShakeManager::Instance().GetOffset();
+    Transform* attach = m_attachTrans.Get();
+    if (attach) attach->SetPosition(attach->position() + shake);
+    const double now = engine::Time::realtimeSinceStartup();
+    if (m_freecamStartRemixTime > 0) {
+        const float e = static_cast<float>(now - m_freecamStartRemixTime);
+        const float r = m_freecamRemixDuration;
+        std::shared_ptr<engine::Material> mat;
+        if (engine::MeshRenderer* renderer = m_freecamMeshRenderer.Get()) mat = renderer->sharedMaterial();
+        auto alpha = [&](float a) {
+            if (mat) mat->SetFloat("_Alpha", a);
+        };
+        // A transition of no time is over at once (no ramp to divide by).
+        if (!(r > 0) || e > r) {
+            alpha(1);
+            if (m_freecamRemixType <= 3 && m_freecamStartPlayTime == 0) m_freecamStartPlayTime = now;
+            m_freecamStartRemixTime = 0;
+            ReleaseFreeCamTransition();
+        } else if (m_freecamRemixType == 2 || m_freecamRemixType == 3) {
+            const float half = r / 2;
+            if (e < half) {
+                alpha(1 - e / half);
+            } else if (e > half) {
+                alpha(e / half - 1);
+                if (m_freecamStartPlayTime == 0) m_freecamStartPlayTime = now;
+            }
+        } else if (m_freecamRemixType == 1) {
+            alpha(e / r);
+            if (m_freecamStartPlayTime == 0) m_freecamStartPlayTime = now;
         }
     }
-    const Vector3 point = Vector3::Lerp(start, end, s);
-    if (Transform* attach = m_attachTrans.Get()) attach->SetPosition(point);
-    ApplyPose(point, Lerp(m_freecamStartYaw, m_freecamEndYaw, s), Lerp(m_freecamStartPitch, m_freecamEndPitch, s),
-              Lerp(m_freecamStartDistance, m_freecamEndDistance, s), Height,
-              Lerp(m_freecamStartZoom, m_freecamEndZoom, s));
-    if (!done) return;
-    m_freecamStartPlayTime = 0;
-    if (m_freecamEndCameraMode) SetCameraMode(ECameraMode::Follow);
-    CallScript("OVCameraManager.onFreeCamFinish");
+    if (!(m_freecamStartPlayTime > 0)) return;
+    const float e = static_cast<float>(now - m_freecamStartPlayTime);
+    const bool over = m_freecamPlayDuration > 0 ? e > m_freecamPlayDuration : true;
+    // A move of no time shows its end values before it reports the finish.
+    const float f = FreeCamLerpFactor(m_freecamLerpMode,
+                                      m_freecamPlayDuration > 0 ? std::min(e / m_freecamPlayDuration, 1.0f) : 1.0f);
+    if (over && m_freecamPlayDuration > 0) {
+        if (m_freecamEndCameraMode) m_CameraMode = ECameraMode::Follow;
+        CallScript("OVCameraManager.onFreeCamFinish");
+        return;
+    }
+    Vector3 end = m_freecamEndTarget;
+    if (m_freecamUsePlayerPos) end = OVActorMain::Instance().Pos();
+    const Vector3 point = Vector3::Lerp(m_freecamStartTarget, end, f) + shake;
+    if (attach) attach->SetPosition(point);
+    Distance = Lerp(m_freecamStartDistance, m_freecamEndDistance, f);
+    Zoom = Lerp(m_freecamStartZoom, m_freecamEndZoom, f);
+    Pitch = Lerp(m_freecamStartPitch, m_freecamEndPitch, f);
+    Yaw = OVGlobal::GetNormalizedAngle(Lerp(m_freecamStartYaw, m_freecamEndYaw, f));
+    SetupMain();
+    if (over) {
+        if (m_freecamEndCameraMode) m_CameraMode = ECameraMode::Follow;
+        CallScript("OVCameraManager.onFreeCamFinish");
+    }
 }

@@ -36,6 +36,9 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
 #include "resources/AssetTypes.h"
 
 namespace engine {
@@ -124,9 +127,14 @@ public:
 
     // ---- cameras and flags others read
     // The camera the 3D world is seen through; null before the cameras exist.
+    // The camera the world is seen through: the pub's camera while in the pub (when it has
+    // one), else the rig camera.
     engine::Camera* mainCamera();
     // The rig's own camera (also in the pub).
-    engine::Camera* ActorMainCamera() { return mainCamera(); }
+    engine::Camera* ActorMainCamera() { return RigCamera(); }
+    engine::Camera* RigCamera();
+    // The free camera's easing of a fraction in [0, 1] by lerp mode.
+    static float FreeCamLerpFactor(std::int32_t mode, float f);
     // The camera that renders the UI; null before the cameras exist.
     engine::Camera* uiCamera();
     engine::AudioListener* audioListener() const;
@@ -282,6 +290,11 @@ private:
     void UpdateTwoPoint();
     void UpdateNonlinear();
     void UpdateFreeCam();
+    // One step of a nonlinear flight from pose (a, ra) to pose (b, rb); true on arrival.
+    bool NonlinearStep(const engine::Vector3& a, const engine::Quaternion& ra, const engine::Vector3& b,
+                       const engine::Quaternion& rb, float* progress);
+    void PrepareFreeCamTransition();
+    void ReleaseFreeCamTransition();
     // The rig camera's pose for these values around point, leaving the rig as it was.
     void ComputedPose(const engine::Vector3& point, float distance, float zoom, float yaw, float pitch, float height,
                       engine::Vector3* pos, engine::Quaternion* rot);
@@ -395,4 +408,8 @@ private:
     std::int32_t m_freecamLerpMode = 0, m_freecamRemixType = 0;
     float m_freecamRemixDuration = 0;
     bool m_freecamEndCameraMode = false;
+    double m_freecamStartRemixTime = 0;
+    std::shared_ptr<engine::RenderTexture> m_freecamScreenShot, m_freecamCurRT;
+    engine::Ref<engine::GameObject> m_freecamGO;
+    engine::Ref<engine::MeshRenderer> m_freecamMeshRenderer;
 };

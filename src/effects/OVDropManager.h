@@ -1,7 +1,8 @@
 #pragma once
-// Loot drops: the table from drop id to drop, numbered from 1 in the order they are added.
-// A drop's label (a traced UI node) is activated when the drop's object appears and loses its
-// tracing when the drop is released.
+// Loot drops: the table from drop id to drop, numbered from 1 in the order they are added and
+// never reused. The step runs every drop's own step; a drop picked in one step is released and
+// removed in the next. A drop's label (a traced UI node) is activated when the drop shows up and
+// loses its tracing when the drop flies off or is released.
 
 #include <cstdint>
 #include <map>
@@ -22,20 +23,18 @@ public:
                          float heightParam, float flyInDist, const std::string& flyInAnim,
                          const std::string& flyOutAnim, const std::string& flySuperOutAnim,
                          const std::string& stayAnim);
-    // Releases every drop and empties the table; with pickUp each drop not yet picked up is
-    // released as picked up.
+    // Releases every drop and empties the table; with pickUp the scripts hear of each drop not
+    // yet picked ("OVDropManager.onItemPicked"), once.
     void ClearDrop(bool pickUp);
     // Releases one drop (its label stops tracing) and forgets it; an unknown id does nothing.
     void RemoveDrop(std::int32_t id);
     // The drop with that id, or null.
     OVDrop* GetDrop(std::int32_t id) const;
-    // The drop's object has appeared: it is shown there from now on and its label is activated.
+    // Gives the drop an object at once and activates its label (as a loaded, shown model would).
     void SetDropObject(std::int32_t id, engine::GameObject* obj);
     int Count() const { return static_cast<int>(m_Drops.size()); }
 
 private:
-    void Release(OVDrop& drop, bool pickUp);
-
     std::map<std::int32_t, std::unique_ptr<OVDrop>> m_Drops;
     std::int32_t m_NextId = 0;
 };

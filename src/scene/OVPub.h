@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "actors/OVActorBase.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 
 class OVPub {
 public:
@@ -17,6 +19,8 @@ public:
 
     // The player is in the pub interior.
     bool InPub = false;
+    // The pub's own camera, which the world is seen through while in the pub (none: the rig's).
+    engine::Ref<engine::Camera> PubCamera;
 
     // The pub actor registered under the id, made (kind Pub) when there is none.
     OVActorBase* AddActor(std::uint32_t id);

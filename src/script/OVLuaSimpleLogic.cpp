@@ -11,6 +11,7 @@
 #include "core/OVKeyCodeConfig.h"
 #include "core/OVLogManager.h"
 #include "core/OVUploadManager.h"
+#include "effects/OVDropManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
@@ -183,7 +184,10 @@ const OVLuaRegister::Entry kGlobals[] = {
     OVLuaGuard::Guarded<&CS_SetUploadFTPHost>("CS_SetUploadFTPHost"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPUserName>("CS_SetUploadFTPUserName"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPPassword>("CS_SetUploadFTPPassword"),
-    // Sound and music, loot drops and weather wait for their managers.
+    // Sound and music and weather wait for their managers.
+    // Loot drops.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddDrop),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearDrop),
     // UI.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetCanvasEnable),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PreInitRenderTexture),
@@ -594,6 +598,22 @@ int CS_GoogleCloudTranslate(lua_State* L) {
 
 void OVLuaSimpleLogic::LuaDownloadFinish(bool success, int taskid) {
     OVLuaScripteManager::Instance().CallLuaFunction("OVGameManager.onDownloadFile", success, taskid);
+}
+
+// ---------------------------------------------------------------- loot drops
+
+int OVLuaSimpleLogic::CS_AddDrop(lua_State* L) {
+    const std::int32_t id = OVDropManager::Instance().AddDrop(
+        S::ToUInt(L, 1), S::ToInt(L, 2), S::ToString(L, 3), S::ToFloat(L, 4), S::ToInt(L, 5), S::ToFloat(L, 6),
+        S::ToFloat(L, 7), S::ToFloat(L, 8), S::ToFloat(L, 9), S::ToFloat(L, 10), S::ToFloat(L, 11), S::ToString(L, 12),
+        S::ToInt(L, 13), S::ToFloat(L, 14), S::ToFloat(L, 15), S::ToFloat(L, 16), S::ToString(L, 17),
+        S::ToString(L, 18), S::ToString(L, 19), S::ToString(L, 20));
+    lua_pushnumber(L, id);
+    return 1;
+}
+int OVLuaSimpleLogic::CS_ClearDrop(lua_State* L) {
+    OVDropManager::Instance().ClearDrop(S::ToBool(L, 1));
+    return 0;
 }
 
 // ---------------------------------------------------------------- UI

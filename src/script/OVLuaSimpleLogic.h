@@ -161,6 +161,14 @@ public:
     static int CS_DownloadFile(lua_State* L);
     static int CS_UploadLog(lua_State* L);
 
+    // ---- loot drops
+    // (owner, model type, model file, model scale, quality, centre x, z, position x, z, delay,
+    // life, number text, effect id, effect scale, height fraction, fly-in distance, fly-in,
+    // fly-out, far fly-out and stay clips) -> the new drop's id.
+    static int CS_AddDrop(lua_State* L);
+    // (picked up): releases every drop; with true the scripts hear of each unpicked one.
+    static int CS_ClearDrop(lua_State* L);
+
     // ---- UI
     // (canvas type, enable, immediate): shows or hides a whole canvas. Without immediate (it
     // counts only when passed) a canvas whose group carries an animation fades by its clip;

@@ -405,6 +405,19 @@ TEST_F(CameraRig, CameraClipPlaysInWatchAndReturnsToFollow) {
     EXPECT_EQ(main->GetTransform()->parent(), attach->GetTransform()) << "the rig pose again";
 }
 
+TEST_F(CameraRig, ACameraClipMovesTheCamera) {
+    auto clip = Clip("pan", 1.0f);
+    engine::ClipCurve curve;
+    curve.property = engine::CurveProperty::PositionX;
+    curve.curve.keys = {{0, 0, 10, 10}, {1, 10, 10, 10}};
+    clip->curves.push_back(curve);
+    ASSERT_TRUE(Cam().PlayCamAnim("pan", true));
+    Frame(0.5f);
+    EXPECT_NEAR(main->GetTransform()->localPosition().x, 5, 1e-3f) << "the clip drives the camera, not the rig";
+    Frame(0.25f);
+    EXPECT_NEAR(main->GetTransform()->localPosition().x, 7.5f, 1e-3f);
+}
+
 TEST_F(CameraRig, FogRampsOnlyWhereTheSavedValueIsLower) {
     Clip("long", 100);
     engine::RenderSettings::SetFogStartDistance(40);

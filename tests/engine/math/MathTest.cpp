@@ -89,6 +89,19 @@ TEST(RotationTest, FromToLookAndAngleAxisKnownValues) {
     ExpectAngles(Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 90, 0), 0.5f).eulerAngles(), {0, 45, 0});
 }
 
+TEST(RotationTest, RotateTowardsAndAngleKnownValues) {
+    const Quaternion yaw90 = Quaternion::Euler(0, 90, 0);
+    ExpectAngles(Quaternion::RotateTowards(Quaternion::Identity(), yaw90, 30).eulerAngles(), {0, 30, 0});
+    EXPECT_EQ(Quaternion::RotateTowards(Quaternion::Identity(), yaw90, 200), yaw90) << "no overshoot";
+    ExpectAngles(Quaternion::RotateTowards(Quaternion::Identity(), yaw90, 0).eulerAngles(), {0, 0, 0});
+    // q and -q are one rotation: no angle between them, and the short way is taken.
+    const Quaternion minus{-yaw90.x, -yaw90.y, -yaw90.z, -yaw90.w};
+    EXPECT_NEAR(Quaternion::Angle(yaw90, minus), 0, 1e-3);
+    EXPECT_NEAR(Quaternion::Angle(Quaternion::Euler(0, 350, 0), Quaternion::Euler(0, 10, 0)), 20, 1e-3);
+    ExpectAngles(Quaternion::RotateTowards(Quaternion::Euler(0, 350, 0), Quaternion::Euler(0, 10, 0), 10).eulerAngles(),
+                 {0, 0, 0});
+}
+
 TEST(RotationTest, ZeroQuaternionActsAsIdentity) {
     const Quaternion zero{0, 0, 0, 0};
     ExpectNear(zero * Vector3{1, 2, 3}, {1, 2, 3});
