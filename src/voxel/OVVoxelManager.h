@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/EventHandler.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/GameObject.h"
 #include "engine/render/Vector2.h"
 #include "voxel/OVVoxelFloorMap.h"
 
@@ -29,6 +32,10 @@ public:
 
     struct Terrain {
         std::shared_ptr<OVVoxelFloorMap> curFloor;
+        // The terrain's scene object and its floor objects, by ascending FloorHeight (equal
+        // heights in scene order).
+        engine::Ref<engine::GameObject> gameObject;
+        std::vector<engine::Ref<engine::GameObject>> floors;
     };
 
     // Rays straight down against the colliders of a layer mask.
@@ -48,6 +55,15 @@ public:
     void Init();
     void Update();
     void OnEvent(const EventData& eventData);
+    // After a scene load: the last root of the active scene whose lower-case name holds
+    // "terrain" and whose node is a terrain (class 6) becomes the terrain, its floors (nodes of
+    // class 5 below it) all hidden and none current. Without one nothing changes.
+    void InitMap();
+    // Shows the floor whose object bears the name (hiding the others), makes it current anew and
+    // starts its map load; also for the floor already current. No match: every floor hidden,
+    // the current floor kept, false. False without a terrain.
+    bool ChangeFloor(const std::string& floorName);
+    bool SetFloorShow(const std::string& floorName, bool bShow);
 
     std::shared_ptr<Terrain> curTerrain;
     // The current terrain's current floor, or null.
