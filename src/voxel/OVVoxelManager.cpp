@@ -7,6 +7,7 @@
 #include "core/OVEventManager.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "voxel/OVVoxelCarrier.h"
@@ -89,8 +90,40 @@ bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
     auto floor = std::make_shared<OVVoxelFloorMap>();
     floor->gameObject = match;
     curTerrain->curFloor = floor;
+    // Edit areas: each child of "edit_area", hidden, its box from its renderer's world bounds.
+    curTerrain->editAreas.clear();
+    curTerrain->curEditArea.clear();
+    if (engine::Transform* holder = match->GetTransform()->Find("edit_area")) {
+        for (int i = 0; i < holder->childCount(); ++i) {
+            engine::GameObject* area = holder->GetChild(i)->GetGameObject();
+            if (curTerrain->editAreas.count(area->GetName())) {
+                OVLogManager::Instance().LogError("the edit area " + area->GetName() + " of the floor " + floorName +
+                                                  " is repeated; the first one stands");
+                area->SetActive(false);
+                continue;
+            }
+            curTerrain->editAreas.emplace(area->GetName(), engine::Ref<engine::GameObject>(area));
+            const engine::Renderer* renderer = area->GetComponentInChildren<engine::Renderer>(true);
+            floor->editAreaBoundsDic[area->GetName()] = renderer ? renderer->bounds() : engine::Bounds{};
+            area->SetActive(false);
+        }
+    }
     floor->LoadFloorMapFile(floorName);
     return true;
+}
+
+void OVVoxelManager::ShowEditArea(const std::string& areaName) {
+    if (!curTerrain) return;
+    const auto it = curTerrain->editAreas.find(areaName);
+    if (it == curTerrain->editAreas.end()) return;
+    curTerrain->curEditArea = areaName;
+    if (it->second) it->second->SetActive(true);
+}
+
+void OVVoxelManager::HideEditArea(const std::string& areaName) {
+    if (!curTerrain) return;
+    const auto it = curTerrain->editAreas.find(areaName);
+    if (it != curTerrain->editAreas.end() && it->second) it->second->SetActive(false);
 }
 
 bool OVVoxelManager::SetFloorShow(const std::string& floorName, bool bShow) {

@@ -12,6 +12,7 @@
 // without a seam no ray hits anything.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
         // heights in scene order).
         engine::Ref<engine::GameObject> gameObject;
         std::vector<engine::Ref<engine::GameObject>> floors;
+        // The current floor's edit areas: the children of its "edit_area" object by name.
+        std::map<std::string, engine::Ref<engine::GameObject>> editAreas;
+        std::string curEditArea;
     };
 
     // Rays straight down against the colliders of a layer mask.
@@ -64,6 +68,9 @@ public:
     // the current floor kept, false. False without a terrain.
     bool ChangeFloor(const std::string& floorName);
     bool SetFloorShow(const std::string& floorName, bool bShow);
+    // Shows an edit area of the current floor and makes it the current one; hides one.
+    void ShowEditArea(const std::string& areaName);
+    void HideEditArea(const std::string& areaName);
 
     std::shared_ptr<Terrain> curTerrain;
     // The current terrain's current floor, or null.

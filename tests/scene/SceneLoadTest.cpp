@@ -232,6 +232,88 @@ TEST_F(SceneLoadTest, TheLoadFlagFreezesTheFrameStep) {
     EXPECT_TRUE(scenes.IsSceneLoading());
 }
 
+// The town of the scripts' walk-through: floors f1 (height 2) and f0 (0), an edit area on f0,
+// a map of height 1 with a slope, masks 65, 97 and 16 and a wall, and two nav-mesh islands.
+class SceneScriptTest : public SceneLoadTest {
+protected:
+    void SetUp() override {
+        SceneLoadTest::SetUp();
+        engine::PrefabNode terrain = Node("Terrain", OVVoxelDefine::TERRAIN);
+        engine::PrefabNode f0 = Node("f0", OVVoxelDefine::FLOOR, 0);
+        engine::PrefabNode holder = Node("edit_area");
+        engine::PrefabNode garden = Node("garden");
+        garden.components.push_back(
+            {"MeshRenderer", {{"localBounds", {{"center", {1.3 + 1.1, 0.5, 0.5 + 0.75}}, {"size", {2.2, 1, 1.5}}}}}});
+        engine::PrefabNode twin = Node("garden");
+        holder.children = {garden, twin};
+        f0.children = {holder};
+        terrain.children = {Node("f1", OVVoxelDefine::FLOOR, 2), f0};
+        WriteBundle("scene/town.bundle", "town", {terrain});
+        FakeFloor map(16, 16, 1, 1);
+        map.SetCell(3, 2, 1.4f, 1);
+        map.SetCell(2, 2, 1, 1 | 2);
+        map.SetCell(8, 8, 1, 65);
+        map.SetCell(9, 8, 1, 97);
+        map.SetCell(10, 8, 1, 16);
+        map.SetCell(5, 6, 1, 1 | 128);
+        WriteMapBundle("f0", map.Data());
+    }
+    void InstallIslands() {
+        engine::NavMeshData mesh;
+        mesh.vertices = {{0, 1, 0}, {4, 1, 0}, {4, 1, 8}, {0, 1, 8}, {6, 1, 0}, {8, 1, 0}, {8, 1, 8}, {6, 1, 8}};
+        mesh.polygons = {{{0, 1, 2, 3}, 0}, {{4, 5, 6, 7}, 0}};
+        std::string error;
+        ASSERT_TRUE(engine::NavMesh::Install(mesh, error)) << error;
+    }
+    std::string Lua(const std::string& expr) { return ovtest::ScriptTree::Global(expr); }
+    void Run(const std::string& code) { ovtest::ScriptTree::Run(code); }
+};
+
+TEST_F(SceneScriptTest, TheScriptsChangeTheSceneAndFloorAndAskTheGround) {
+    Run("r = {}; function OVSceneManager.onSceneLoadFinish() r.finish = CS_GetSceneLoadingProgress() end");
+    Run("CS_ChangeScene('town')");
+    FramesUntilLoaded();
+    ASSERT_EQ(scenes.State(), STATE::FINISH);
+    EXPECT_EQ(Lua("r.finish"), "1");
+    Run("r.scene = CS_GetSceneName(); r.changed = CS_ChangeFloor('f0'); r.loading = CS_IsAssetLoading();"
+        "r.loaded = CS_IsFloorLoaded(); r.area = table.concat({CS_ShowEditArea('garden')}, ',')");
+    EXPECT_EQ(Lua("r.scene"), "town");
+    EXPECT_EQ(Lua("r.changed"), "true");
+    EXPECT_EQ(Lua("r.loading"), "true");
+    EXPECT_EQ(Lua("r.loaded"), "false");
+    EXPECT_EQ(Lua("r.area"), "0,0,0,0");
+    for (int i = 0; i < 10 && !scenes.IsFloorLoaded(); ++i) Frame();
+    Run("r.loaded = CS_IsFloorLoaded(); r.floor = CS_GetFloorName(); r.nope = CS_ChangeFloor('nope');"
+        "r.flat = CS_GetTerrainY(3, 3); r.slope = CS_GetTerrainY(1.4, 1.25); r.out = CS_GetTerrainY(-1, -1);"
+        "r.safe65 = CS_IsPosSafe(4.25, 4.25); r.safe97 = CS_IsPosSafe(4.75, 4.25);"
+        "r.danger = CS_IsMaskByPos(5.25, 4.25, 0x11); r.dangerNot = CS_IsMaskByPos(5.25, 4.25, 0x20);"
+        "r.walk = table.concat({tostring((CS_TryGetWalkablePos(0.25, 3.25, 3.75, 3.25))),"
+        "  select(2, CS_TryGetWalkablePos(0.25, 3.25, 3.75, 3.25))}, ',');"
+        "r.area = table.concat({CS_ShowEditArea('garden')}, ',')");
+    EXPECT_EQ(Lua("r.loaded"), "true");
+    EXPECT_EQ(Lua("r.floor"), "f0");
+    EXPECT_EQ(Lua("r.nope"), "false");
+    EXPECT_EQ(Lua("r.flat"), "1");
+    EXPECT_NEAR(std::stod(Lua("r.slope")), 1.24, 0.02);
+    EXPECT_EQ(Lua("r.out"), "-99999");
+    EXPECT_EQ(Lua("r.safe65"), "true");
+    EXPECT_EQ(Lua("r.safe97"), "false");
+    EXPECT_EQ(Lua("r.danger"), "true");
+    EXPECT_EQ(Lua("r.dangerNot"), "false");
+    EXPECT_EQ(Lua("r.walk"), "true,2.25,3.25");
+    EXPECT_EQ(Lua("r.area"), "2,1,5,3");
+    // The second "garden" is turned off and logged; the first one is shown.
+    EXPECT_TRUE(Logged("the edit area garden of the floor f0 is repeated"));
+    InstallIslands();
+    Run("r.path = CS_IsWalkablePath(1, 1, 3, 6); r.gap = CS_IsWalkablePath(1, 1, 7, 1)");
+    EXPECT_EQ(Lua("r.path"), "true");
+    EXPECT_EQ(Lua("r.gap"), "false");
+    Run("CS_SetTerrainVisible(false); CS_SyncSceneState(3); CS_SetSceneHideHitFlash(true)");
+    EXPECT_FALSE(OVVoxelManager::Instance().curTerrain->gameObject->ActiveSelf());
+    EXPECT_EQ(scenes.CurSceneState, OVSceneManager::ESceneState::Game);
+    EXPECT_TRUE(scenes.HideHitFlash);
+}
+
 // --- Ground walks on a fake floor -----------------------------------------------------------
 
 class GroundWalkTest : public ::testing::Test {
