@@ -7,6 +7,7 @@
 #include "core/OVEventManager.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -48,6 +49,31 @@ void CollectFloors(engine::GameObject* go, std::vector<engine::GameObject*>& out
 }
 
 }  // namespace
+
+std::optional<float> OVVoxelManager::PhysicsRays::RaycastDown(const engine::Vector3& origin, float length,
+                                                              int layerMask) {
+    engine::Physics::SyncTransforms();
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(origin, engine::Vector3{0, -1, 0}, &hit, length, layerMask)) return std::nullopt;
+    return hit.point.y;
+}
+
+std::optional<bool> OVVoxelManager::PhysicsRays::FirstObjectDanger(const engine::Vector3& origin, float length,
+                                                                   int layerMask) {
+    engine::Physics::SyncTransforms();
+    const std::vector<engine::RaycastHit> hits =
+        engine::Physics::RaycastAll(engine::Ray{origin, engine::Vector3{0, -1, 0}}, length, layerMask);
+    for (const engine::RaycastHit& hit : hits) {
+        engine::Transform* t = hit.transform();
+        if (!t) continue;
+        engine::GameObject* go = t->GetGameObject();
+        const OVSerialData* rec = NodeRecord(go);
+        if (!rec && t->parent()) rec = NodeRecord(t->parent()->GetGameObject());
+        if (rec && rec->classType == OVVoxelDefine::OBJECT)
+            return rec->GetNumberValue(OVVoxelDefine::DANGEROUS_AREA) == 1;
+    }
+    return std::nullopt;
+}
 
 void OVVoxelManager::InitMap() {
     engine::GameObject* found = nullptr;

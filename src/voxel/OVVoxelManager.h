@@ -8,8 +8,8 @@
 // `curTerrain` as the tests do.
 //
 // The two queries that cast rays (the height over dynamic objects and moving carriers, and the
-// danger test) go through `RaySeam`; the physics world answers them once it is there, and
-// without a seam no ray hits anything.
+// danger test) go through `RaySeam`; the physics world answers them (`PhysicsRays`), tests may
+// put their own in its place, and without a seam no ray hits anything.
 
 #include <cstdint>
 #include <map>
@@ -52,6 +52,14 @@ public:
         // none, its parent) carries the serial data of a plain voxel object decides, answering
         // whether its dangerous-area number is 1; none when no hit decides.
         virtual std::optional<bool> FirstObjectDanger(const engine::Vector3& origin, float length, int layerMask) = 0;
+    };
+
+    // The physics world's answers (the default seam): downward rays against the colliders of the
+    // mask, the mirror brought up to date before each ray so colliders moved this frame count.
+    class PhysicsRays final : public RaySeam {
+    public:
+        std::optional<float> RaycastDown(const engine::Vector3& origin, float length, int layerMask) override;
+        std::optional<bool> FirstObjectDanger(const engine::Vector3& origin, float length, int layerMask) override;
     };
 
     static OVVoxelManager& Instance();
@@ -112,6 +120,6 @@ public:
 private:
     engine::Vector3 RayOrigin(const OVVoxelFloorMap& floor, float x, float z, float& length) const;
 
-    std::shared_ptr<RaySeam> m_Rays;
+    std::shared_ptr<RaySeam> m_Rays = std::make_shared<PhysicsRays>();
     engine::MulticastDelegate<const EventData&>::Handler m_OnEvent;
 };
