@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actors/OVActorMain.h"
 #include "camera/OVCameraManager.h"
 #include "camera/OVCutSceneManager.h"
 #include "core/GameInterface.h"
@@ -18,6 +19,7 @@
 #include "resources/OVAssetsManager.h"
 #include "resources/OVAssetsRecord.h"
 #include "resources/OVShaderManager.h"
+#include "scene/ShadowProjector.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
 #include "voxel/OVVoxelManager.h"
@@ -122,6 +124,17 @@ void OVSceneManager::Update() {
             DoSceneLoadFinish();
         }
     }
+    UpdateShadowTarget();
+}
+
+void OVSceneManager::UpdateShadowTarget() {
+    engine::GameObject* holder = ShadowPro.Get();
+    ShadowProjector* projector = holder ? holder->GetComponent<ShadowProjector>() : nullptr;
+    if (!projector) return;
+    const OVActorMain& main = OVActorMain::Instance();
+    engine::GameObject* model = main.ActorMountObject ? main.ActorMountObject.Get() : main.ActorObject.Get();
+    if (!model) return;
+    if (projector->Target.Get() != model->GetTransform()) projector->Target = model->GetTransform();
 }
 
 void OVSceneManager::DoSceneLoadStart() {

@@ -90,7 +90,8 @@ public:
     bool IsWalkablePath(float srcX, float srcZ, float dstX, float dstZ);
     bool IsWalkablePath(const engine::Vector3& srcPos, float dstX, float dstZ);
 
-    // The scene's shadow projector object (found at the end of a load) and the scene lights'
+    // The scene's shadow projector object (the object "ShadowProjector" found at the end of a
+    // load, carrying the ShadowProjector component) and the scene lights'
     // switch, which cutscenes turn off while they play.
     engine::Ref<engine::GameObject> ShadowPro;
     void TurnLight(bool on);
@@ -98,6 +99,8 @@ public:
 
 private:
     void DoSceneLoadStart();
+    // Points the scene's projector at the local player's mount model, else its model.
+    void UpdateShadowTarget();
     void DoSceneLoadFinish();
     void Load();
     void StopLoadRoutine();
