@@ -218,6 +218,12 @@ engine::Routine OVSceneManager::LoadRoutine(std::uint64_t generation) {
         co_return;
     }
     auto emptyOp = engine::SceneManager::LoadSceneAsync(EmptySceneName);
+    if (!emptyOp) {
+        // The bundle holds no such scene (the engine logged it): end as for a missing bundle.
+        emptyBundle->Unload(false);
+        m_HeldBundles.clear();
+        co_return;
+    }
     m_EmptyAsyncOp = emptyOp;
     co_await emptyOp;
     emptyBundle = emptyRequest->assetBundle();
@@ -260,6 +266,13 @@ engine::Routine OVSceneManager::LoadRoutine(std::uint64_t generation) {
         co_return;
     }
     auto sceneOp = engine::SceneManager::LoadSceneAsync(m_strLoadSceneName);
+    if (!sceneOp) {
+        sceneBundle->Unload(false);
+        shaders.RemoveShaderByRes(res);
+        m_HeldShaderRes.clear();
+        m_HeldBundles.clear();
+        co_return;
+    }
     m_AsyncRate = sceneOp;
     co_await sceneOp;
     sceneBundle = sceneRequest->assetBundle();
@@ -304,7 +317,10 @@ bool OVSceneManager::IsValidJumpEndPos(const engine::Vector3& pos) const {
     return IsWalkablePosition(pos.x, pos.z);
 }
 
-bool OVSceneManager::IsInsideMap(float x, float z) const { return OVVoxelManager::Instance().IsInsideMap(x, z); }
+// Kept to the loaded floor: without one the voxel manager would call every point inside.
+bool OVSceneManager::IsInsideMap(float x, float z) const {
+    return IsFloorLoaded() && OVVoxelManager::Instance().IsInsideMap(x, z);
+}
 
 bool OVSceneManager::TryGetWalkablePos(float srcX, float srcZ, float& dstX, float& dstZ) const {
     if (!IsFloorLoaded()) return false;

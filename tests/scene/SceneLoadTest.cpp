@@ -21,6 +21,7 @@
 #include "scene/OVSceneManager.h"
 #include "tests/support/FakeFloor.h"
 #include "tests/support/ScriptTree.h"
+#include "tests/support/TempDir.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
 
@@ -382,6 +383,66 @@ TEST_F(GroundWalkTest, APathCountsWhenItsLastCornerComesWithinAQuarterOfTheGoal)
     mesh.polygons[0].area = 1;
     ASSERT_TRUE(engine::NavMesh::Install(mesh, error)) << error;
     EXPECT_FALSE(scenes.IsWalkablePath(1, 1, 3, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own scene loads, as the scene manager uses them.
+class EngineSceneLoadTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::SceneManager::ClearLoadHooks(); }
+    void Frame() { engine::Engine::Instance().Step(0.1f); }
+};
+
+TEST_F(EngineSceneLoadTest, HooksDelayHoldAndFailAndUnknownNamesAreRefused) {
+    ovtest::TempDir dir;
+    engine::BundleWriter w("a.bundle");
+    engine::PrefabNode root;
+    root.name = "r";
+    w.AddScene("alpha", {root});
+    std::string error;
+    ASSERT_TRUE(w.Write(dir.Join("a.bundle"), error)) << error;
+    ASSERT_NE(engine::AssetBundle::LoadFromFile(dir.Join("a.bundle")), nullptr);
+    // A name no loaded bundle holds.
+    EXPECT_EQ(engine::SceneManager::LoadSceneAsync("beta"), nullptr);
+    // Delayed by three frames, below 1 until done.
+    engine::SceneManager::SetLoadHook("alpha", {3, false, false});
+    auto op = engine::SceneManager::LoadSceneAsync("alpha");
+    ASSERT_NE(op, nullptr);
+    Frame();
+    Frame();
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_LT(op->GetProgress(), 1.0f);
+    Frame();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "alpha");
+    // Held until released.
+    engine::SceneManager::SetLoadHook("alpha", {1, true, false});
+    op = engine::SceneManager::LoadSceneAsync("alpha");
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FALSE(op->IsDone());
+    engine::SceneManager::SetLoadHook("alpha", {});
+    Frame();
+    EXPECT_TRUE(op->IsDone());
+    // Failed by the hook.
+    engine::SceneManager::SetLoadHook("alpha", {1, false, true});
+    EXPECT_EQ(engine::SceneManager::LoadSceneAsync("alpha"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneLoadTest, ABundleWithoutTheSceneEndsTheLoadAndGivesTheBundleBack) {
+    WriteBundle("scene/hollow.bundle", "elsewhere", {Node("x")});
+    scenes.ChangeScene("hollow");
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(scenes.State(), STATE::LOADING);
+    EXPECT_FLOAT_EQ(OVSceneManager::s_loadingProgress, 0.65f);
+    EXPECT_EQ(Calls(), "start;");
+    EXPECT_EQ(engine::AssetBundle::LoadedCount(), 0u);
 }
 
 }  // namespace
