@@ -68,8 +68,8 @@ void BareHeights(int n) {
     float sum = 0;
     for (int r = 0; r < n; ++r)
         for (int i = 0; i < kQueries; ++i)
-            sum += f.data.mapHeightTables[static_cast<std::size_t>(f.Cell(f.xs[static_cast<std::size_t>(i)],
-                                                                          f.zs[static_cast<std::size_t>(i)]))];
+            sum += f.data.mapHeightTables[static_cast<std::size_t>(
+                f.Cell(f.xs[static_cast<std::size_t>(i)], f.zs[static_cast<std::size_t>(i)]))];
     benchmark::DoNotOptimize(sum);
 }
 

@@ -77,9 +77,7 @@ void OVSceneManager::ChangeScene(const std::string& sceneName) {
     OVLogManager::Instance().LogInfo(sceneName + "LoadPrepareCostTime: " + std::to_string(SecondsSince(start)));
 }
 
-void OVSceneManager::Release() {
-    m_Lights.clear();
-}
+void OVSceneManager::Release() { m_Lights.clear(); }
 
 void OVSceneManager::TurnLight(bool on) {
     m_LightOn = on;
@@ -119,8 +117,8 @@ void OVSceneManager::Update() {
         s_loadingProgress = 0.65f + m_AsyncRate->GetProgress() * 0.35f;
         if (m_AsyncRate->IsDone()) {
             m_AsyncRate.reset();
-            OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadingTime: " +
-                                             std::to_string(SecondsSince(m_LoadStartTime)));
+            OVLogManager::Instance().LogInfo(m_strCurSceneName +
+                                             "LoadingTime: " + std::to_string(SecondsSince(m_LoadStartTime)));
             DoSceneLoadFinish();
         }
     }
@@ -374,5 +372,6 @@ bool OVSceneManager::IsWalkablePath(const engine::Vector3& srcPos, float dstX, f
     const auto& corners = m_navMeshPath.corners();
     if (corners.empty()) return false;
     const engine::Vector3& last = corners.back();
-    return std::fabs(last.x - m_navMeshVec.x) <= PathEndTolerance && std::fabs(last.z - m_navMeshVec.z) <= PathEndTolerance;
+    return std::fabs(last.x - m_navMeshVec.x) <= PathEndTolerance &&
+           std::fabs(last.z - m_navMeshVec.z) <= PathEndTolerance;
 }

@@ -12,16 +12,11 @@ namespace {
 using S = OVLuaStack;
 
 const OVLuaRegister::Entry kGlobals[] = {
-    OV_LUA_ENTRY(OVLuaVoxel, CS_ChangeFloor),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_SetFloorShow),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_IsMaskByPos),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_GetVoxelChannelFunction),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_IsPosSafe),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_GetEditPosHeight),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_IsEditablePos),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_ShowEditArea),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_HideEditArea),
-    OV_LUA_ENTRY(OVLuaVoxel, CS_SetFarmlandEffect),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_ChangeFloor),   OV_LUA_ENTRY(OVLuaVoxel, CS_SetFloorShow),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_IsMaskByPos),   OV_LUA_ENTRY(OVLuaVoxel, CS_GetVoxelChannelFunction),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_IsPosSafe),     OV_LUA_ENTRY(OVLuaVoxel, CS_GetEditPosHeight),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_IsEditablePos), OV_LUA_ENTRY(OVLuaVoxel, CS_ShowEditArea),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_HideEditArea),  OV_LUA_ENTRY(OVLuaVoxel, CS_SetFarmlandEffect),
 };
 
 // The current floor while it counts as loaded, else null.

@@ -52,7 +52,7 @@ TEST_F(VoxelRaysTest, RaysSeeOnlyTheDynamicLayerAndCollidersMovedThisFrame) {
     const engine::Vector3 origin{0, 10, 0};
     ASSERT_TRUE(rays.RaycastDown(origin, 20, Dynamic));
     EXPECT_FLOAT_EQ(*rays.RaycastDown(origin, 20, Dynamic), 1.5f);  // the box's top; layer 0 ignored
-    EXPECT_FALSE(rays.RaycastDown(origin, 5, Dynamic));              // too short to reach it
+    EXPECT_FALSE(rays.RaycastDown(origin, 5, Dynamic));             // too short to reach it
     // Moved without any step between: the ray sees the new place.
     low->GetTransform()->SetPosition({0, 4, 0});
     EXPECT_FLOAT_EQ(*rays.RaycastDown(origin, 20, Dynamic), 4.5f);
