@@ -42,6 +42,7 @@
 #include "platform/Splash.h"
 #include "ui/OVFirstScene.h"
 #include "ui/OVUIAutoUpdate.h"
+#include "scene/ShadowProjector.h"
 #include "voxel/OVVoxelMono.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     engine::RegisterAudioSourceComponentType();  // sound sources on effect objects
     RegisterEffectComponentTypes();              // effect components that act by themselves
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
+    RegisterShadowProjectorComponentType();  // the scene's projected shadow
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
     OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept

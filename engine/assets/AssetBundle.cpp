@@ -138,6 +138,13 @@ AssetBundle* AssetBundle::Open(const std::string& path, const char* what) {
     if (!S().sceneProvider) {
         S().sceneProvider = true;
         SceneManager::SetSceneContentProvider([](Scene& scene) { BuildSceneFromBundles(scene); });
+        SceneManager::SetSceneNameCheck([](const std::string& name) {
+            for (auto& b : S().loaded)
+                if (b->IsAlive())
+                    for (const BundleScene& s : b->m_Data.scenes)
+                        if (s.name == name) return true;
+            return false;
+        });
     }
     EnsurePump();
     S().loaded.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(path, key, std::move(data))));

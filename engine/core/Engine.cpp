@@ -332,10 +332,21 @@ void Engine::ProcessSceneLoads() {
     if (m_PendingLoads.empty()) return;
     auto loads = std::move(m_PendingLoads);
     m_PendingLoads.clear();
+    std::vector<PendingLoad> later;
     for (auto& load : loads) {
+        // Held or delayed loads wait (progress 0.9, as a load that is ready but not activated).
+        if (SceneManager::IsLoadHeld(load.name) || --load.framesLeft > 0) {
+            load.op->SetProgress(0.9f);
+            later.push_back(std::move(load));
+            continue;
+        }
         SceneManager::LoadScene(load.name, load.mode);
         Guard("scene load completed", [&] { load.op->Complete(); });
     }
+    // Loads asked for meanwhile (by the loads' own callbacks) come after the waiting ones.
+    later.insert(later.end(), std::make_move_iterator(m_PendingLoads.begin()),
+                 std::make_move_iterator(m_PendingLoads.end()));
+    m_PendingLoads = std::move(later);
 }
 
 }  // namespace engine

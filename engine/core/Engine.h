@@ -156,6 +156,7 @@ private:
         std::string name;
         LoadSceneMode mode;
         std::shared_ptr<AsyncOperation> op;
+        int framesLeft = 1;
     };
     std::vector<PendingLoad> m_PendingLoads;
     std::function<void(Scene&)> m_SceneContent;

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace engine {
 
@@ -156,6 +158,20 @@ bool NavMesh::Install(const NavMeshData& data, std::string& error) {
         areas.push_back(static_cast<unsigned char>(data.polygons[p].area));
         flags.push_back(static_cast<unsigned short>(1u << data.polygons[p].area));
     }
+    // Neighbours: polygons that share an edge (the same two vertex indices) are linked, so
+    // paths can cross between them.
+    std::map<std::pair<int, int>, std::pair<std::size_t, std::size_t>> edges;
+    for (std::size_t p = 0; p < data.polygons.size(); ++p) {
+        for (int i = 0; i < nvp && polys[p * nvp * 2 + i] != NullIndex; ++i) {
+            const int next = (i + 1 < nvp && polys[p * nvp * 2 + i + 1] != NullIndex) ? i + 1 : 0;
+            edges[{polys[p * nvp * 2 + i], polys[p * nvp * 2 + next]}] = {p, static_cast<std::size_t>(i)};
+        }
+    }
+    for (const auto& [edge, at] : edges) {
+        const auto other = edges.find({edge.second, edge.first});
+        if (other != edges.end() && other->second.first != at.first)
+            polys[at.first * nvp * 2 + nvp + at.second] = static_cast<unsigned short>(other->second.first);
+    }
     dtNavMeshCreateParams params{};
     params.verts = verts.data();
     params.vertCount = static_cast<int>(data.vertices.size());
@@ -238,6 +254,50 @@ bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, flo
     hit.distance = d;
     hit.mask = poly ? static_cast<int>(1u << poly->getArea()) : 0;
     hit.hit = true;
+    return true;
+}
+
+bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
+                            NavMeshPath& path) {
+    path.ClearCorners();
+    MeshState& s = State();
+    auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (!s.query || !finite(sourcePosition) || !finite(targetPosition)) return false;
+    dtQueryFilter filter;
+    filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0x7fffu));
+    filter.setExcludeFlags(DisabledFlag);
+    const float extents[3] = {PathSampleDistance, PathSampleDistance, PathSampleDistance};
+    const float src[3] = {sourcePosition.x, sourcePosition.y, sourcePosition.z};
+    const float dst[3] = {targetPosition.x, targetPosition.y, targetPosition.z};
+    dtPolyRef startRef = 0, endRef = 0;
+    float startPos[3], endPos[3];
+    if (dtStatusFailed(s.query->findNearestPoly(src, extents, &filter, &startRef, startPos)) || startRef == 0)
+        return false;
+    if (dtStatusFailed(s.query->findNearestPoly(dst, extents, &filter, &endRef, endPos)) || endRef == 0) return false;
+    std::vector<dtPolyRef> polys(MaxPathPolygons);
+    int polyCount = 0;
+    const dtStatus found =
+        s.query->findPath(startRef, endRef, startPos, endPos, &filter, polys.data(), &polyCount, MaxPathPolygons);
+    if (dtStatusFailed(found) || polyCount == 0) return false;
+    bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || polys[static_cast<std::size_t>(polyCount - 1)] != endRef;
+    float goal[3] = {endPos[0], endPos[1], endPos[2]};
+    if (polys[static_cast<std::size_t>(polyCount - 1)] != endRef) {
+        // The nearest reachable point: the goal clamped onto the last polygon reached.
+        if (dtStatusFailed(s.query->closestPointOnPoly(polys[static_cast<std::size_t>(polyCount - 1)], endPos, goal,
+                                                       nullptr)))
+            return false;
+    }
+    std::vector<float> straight(static_cast<std::size_t>(MaxPathPolygons) * 3);
+    int cornerCount = 0;
+    if (dtStatusFailed(s.query->findStraightPath(startPos, goal, polys.data(), polyCount, straight.data(), nullptr,
+                                                 nullptr, &cornerCount, MaxPathPolygons)) ||
+        cornerCount == 0)
+        return false;
+    for (int i = 0; i < cornerCount; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i) * 3;
+        path.m_Corners.push_back({straight[k], straight[k + 1], straight[k + 2]});
+    }
+    path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
 

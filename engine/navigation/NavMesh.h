@@ -58,6 +58,23 @@ protected:
     std::int64_t PayloadSize() const override;
 };
 
+enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
+
+// A path's corners from start to end; reused by the queries that fill it.
+class NavMeshPath {
+public:
+    NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+    const std::vector<Vector3>& corners() const { return m_Corners; }
+    void ClearCorners() {
+        m_Corners.clear();
+        status = NavMeshPathStatus::PathInvalid;
+    }
+
+private:
+    friend class NavMesh;
+    std::vector<Vector3> m_Corners;
+};
+
 class NavMesh {
 public:
     // All areas: the mask that includes every area.
@@ -66,6 +83,16 @@ public:
     // The nearest point, within maxDistance of sourcePosition, on a polygon whose area the mask
     // includes. False (hit reset, position infinite) when there is none or no mesh is installed.
     static bool SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask);
+
+    // The path between the polygons nearest to both ends (each end sampled within
+    // PathSampleDistance on an area of the mask). False, with the path Invalid and no corners,
+    // when an end has no polygon or no mesh is installed. The corners start at the sampled
+    // start and end at the sampled goal (Complete), or, when the goal cannot be reached, at
+    // the reachable point nearest to it (Partial).
+    static constexpr float PathSampleDistance = 2.0f;
+    static constexpr int MaxPathPolygons = 256;
+    static bool CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
+                              NavMeshPath& path);
 
     // Replaces the mesh. False, with the reason and the old mesh kept, for bad data.
     static bool Install(const NavMeshData& data, std::string& error);

@@ -68,6 +68,13 @@ void Camera::Render() {
         target->Fill(backgroundColor);
 }
 
+void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, const std::string& replacementTag) {
+    Render();
+    ++m_ReplacementRenderCount;
+    m_LastReplacement = shader;
+    m_LastReplacementTag = replacementTag;
+}
+
 void Camera::OnEnable() {
     Forget(this);
     Enabled().push_back(Ref<Camera>(this));

@@ -9,6 +9,7 @@
 // points are the same normalised to 0..1 over the camera's viewport rectangle.
 
 #include <array>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "engine/scene/Transform.h"
 
 namespace engine {
+
+class Shader;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
@@ -49,6 +52,8 @@ public:
     // Per layer: objects farther than this are not drawn; 0 uses the far plane.
     std::array<float, 32> layerCullDistances{};
     bool useOcclusionCulling = true;
+    bool allowHDR = true;
+    bool allowMSAA = true;
 
     // Width over height of the pixel rectangle, unless set.
     float aspect() const;
@@ -78,6 +83,12 @@ public:
     // the target texture it had (null: the screen).
     void Render();
     int renderCount() const { return m_RenderCount; }
+    // Render with every object's shader replaced (objects whose shader lacks the replacement tag
+    // drop out when a tag is given). Recorded as a render; the last replacement is remembered.
+    void RenderWithShader(const std::shared_ptr<Shader>& shader, const std::string& replacementTag);
+    int replacementRenderCount() const { return m_ReplacementRenderCount; }
+    std::shared_ptr<Shader> lastReplacementShader() const { return m_LastReplacement.lock(); }
+    const std::string& lastReplacementTag() const { return m_LastReplacementTag; }
     std::shared_ptr<RenderTexture> lastRenderTarget() const { return m_LastRenderTarget.lock(); }
 
     void OnEnable() override;
@@ -92,6 +103,9 @@ private:
 
     float m_Aspect = 0;
     int m_RenderCount = 0;
+    int m_ReplacementRenderCount = 0;
+    std::weak_ptr<Shader> m_LastReplacement;
+    std::string m_LastReplacementTag;
     std::weak_ptr<RenderTexture> m_LastRenderTarget;
 };
 

@@ -16,6 +16,8 @@ public:
     float intensity = 1;
     float bounceIntensity = 1;
     float range = 10;
+    enum class Shadows { None = 0, Hard = 1, Soft = 2 };
+    Shadows shadows = Shadows::None;
 };
 
 // Registers "Light" for bundles (once; safe to call again).

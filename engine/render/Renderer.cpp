@@ -106,7 +106,33 @@ std::vector<std::string> SkinnedMeshRenderer::boneNames() const {
     return out;
 }
 
+Bounds Renderer::bounds() const {
+    const Transform* t = GetGameObject() ? GetGameObject()->GetTransform() : nullptr;
+    if (!t) return localBounds;
+    const Vector3 lo = localBounds.min(), hi = localBounds.max();
+    Vector3 wlo{0, 0, 0}, whi{0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        const Vector3 w = t->TransformPoint(corner);
+        if (i == 0) {
+            wlo = whi = w;
+            continue;
+        }
+        wlo = {std::min(wlo.x, w.x), std::min(wlo.y, w.y), std::min(wlo.z, w.z)};
+        whi = {std::max(whi.x, w.x), std::max(whi.y, w.y), std::max(whi.z, w.z)};
+    }
+    Bounds out;
+    out.SetMinMax(wlo, whi);
+    return out;
+}
+
 namespace {
+
+bool ReadVector3(const nlohmann::json& v, Vector3& out) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) return false;
+    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return true;
+}
 
 // "materials": a list of material references, in slot order (null for an empty slot).
 template <class R>
@@ -119,6 +145,21 @@ fieldjson::FieldTable<R> RendererFields() {
         .Member("sortingOrder", &Renderer::sortingOrder)
         .Member("lightProbeUsage", &Renderer::lightProbeUsage)
         .Member("reflectionProbeUsage", &Renderer::reflectionProbeUsage)
+        .Custom(
+            [](R& r, const nlohmann::json& f, const ComponentContext&) {
+                auto* v = fieldjson::Get(f, "localBounds");
+                if (!v || !v->is_object()) return;
+                Vector3 center, size;
+                if (!v->contains("center") || !v->contains("size") || !ReadVector3((*v)["center"], center) ||
+                    !ReadVector3((*v)["size"], size))
+                    return;
+                r.localBounds = Bounds(center, size);
+            },
+            [](const R& r, nlohmann::json& j) {
+                const Vector3 c = r.localBounds.center, s = r.localBounds.size();
+                if (c.x == 0 && c.y == 0 && c.z == 0 && s.x == 0 && s.y == 0 && s.z == 0) return;
+                j["localBounds"] = {{"center", {c.x, c.y, c.z}}, {"size", {s.x, s.y, s.z}}};
+            })
         .Custom(
             [](R& r, const nlohmann::json& f, const ComponentContext& ctx) {
                 auto* v = fieldjson::Get(f, "materials");

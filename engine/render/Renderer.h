@@ -18,6 +18,7 @@
 
 #include "engine/assets/Material.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 
@@ -41,6 +42,12 @@ public:
     std::vector<std::shared_ptr<Material>> materials();
     // The first slot's own copy, or null.
     std::shared_ptr<Material> material();
+
+    // The box the drawn geometry fills, in the object's own space (bundles: "localBounds",
+    // {"center": [x, y, z], "size": [x, y, z]}), and that box in world space: the axis-aligned
+    // box around its eight corners as the object's transform places them.
+    Bounds localBounds;
+    Bounds bounds() const;
 
     // Enabled, alive and on an object active in the hierarchy.
     bool isVisibleInHierarchy() const;

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
@@ -76,10 +77,45 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     Engine::RaiseGuarded("sceneLoaded", e.m_SceneLoaded, scene, mode);
 }
 
+namespace {
+
+struct SceneHooks {
+    std::map<std::string, SceneManager::LoadHook, std::less<>> hooks;
+    std::function<bool(const std::string&)> nameCheck;
+};
+
+SceneHooks& Hooks() {
+    static SceneHooks h;
+    return h;
+}
+
+}  // namespace
+
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    SceneManager::LoadHook hook;
+    if (const auto it = Hooks().hooks.find(name); it != Hooks().hooks.end()) hook = it->second;
+    if (hook.fail) {
+        Engine::LogError("SceneManager.LoadSceneAsync: cannot load the scene '" + name + "': failed by a test hook");
+        return nullptr;
+    }
+    if (Hooks().nameCheck && !Hooks().nameCheck(name)) {
+        Engine::LogError("SceneManager.LoadSceneAsync: no loaded bundle holds the scene '" + name + "'");
+        return nullptr;
+    }
     auto op = std::make_shared<AsyncOperation>();
-    Engine::Instance().m_PendingLoads.push_back({name, mode, op});
+    Engine::Instance().m_PendingLoads.push_back({name, mode, op, std::max(1, hook.delayFrames)});
     return op;
+}
+
+void SceneManager::SetLoadHook(const std::string& name, LoadHook hook) { Hooks().hooks[name] = hook; }
+void SceneManager::ClearLoadHooks() { Hooks().hooks.clear(); }
+void SceneManager::SetSceneNameCheck(std::function<bool(const std::string&)> check) {
+    Hooks().nameCheck = std::move(check);
+}
+
+bool SceneManager::IsLoadHeld(const std::string& name) {
+    const auto it = Hooks().hooks.find(name);
+    return it != Hooks().hooks.end() && it->second.hold;
 }
 
 bool SceneManager::UnloadScene(Scene& scene) {

@@ -56,9 +56,24 @@ public:
     // active scene, then raises sceneLoaded. Additive: adds a loaded scene beside the others and
     // raises sceneLoaded; the active scene stays.
     static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
-    // The same load at the start of the next frame; the operation completes when it has happened.
+    // The same load at the start of the next frame; the operation completes when it has happened
+    // (its progress stays below 1 until then). Null, logged, for a name that no loaded bundle
+    // holds while bundles provide the scenes.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
+
+    // Test hooks for the asynchronous loads of one scene name.
+    struct LoadHook {
+        int delayFrames = 1;  // the load happens at this many frame starts (at least 1)
+        bool hold = false;    // the load stays pending (progress 0.9) while the hook holds it
+        bool fail = false;    // LoadSceneAsync answers null, logged
+    };
+    static void SetLoadHook(const std::string& name, LoadHook hook);
+    static void ClearLoadHooks();
+    // Whether the scene contents know a name (installed with the bundles' content provider).
+    static void SetSceneNameCheck(std::function<bool(const std::string&)> check);
+    // Whether a hook holds the loads of the name.
+    static bool IsLoadHeld(const std::string& name);
     // Destroys the scene's roots and unloads it, raising sceneUnloaded. The last loaded scene stays.
     static bool UnloadScene(Scene& scene);
     // Moves a root GameObject into another loaded scene.

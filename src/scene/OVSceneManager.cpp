@@ -1,20 +1,300 @@
 #include "scene/OVSceneManager.h"
 
+#include <cmath>
+
+#include "actors/OVActorMain.h"
+#include "camera/OVCameraManager.h"
+#include "camera/OVCutSceneManager.h"
+#include "core/GameInterface.h"
+#include "core/OVEventManager.h"
+#include "core/OVLogManager.h"
+#include "core/OVMemoryManager.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Tick.h"
+#include "engine/render/Light.h"
+#include "engine/scene/SceneManager.h"
+#include "resources/OVArchiveManager.h"
+#include "resources/OVAssetsManager.h"
+#include "resources/OVAssetsRecord.h"
+#include "resources/OVShaderManager.h"
+#include "scene/ShadowProjector.h"
+#include "script/OVLuaScripteManager.h"
+#include "ui/OVUIManager.h"
 #include "voxel/OVVoxelManager.h"
+
+float OVSceneManager::s_loadingProgress = 0;
+
+namespace {
+
+constexpr float WalkLineHeightLimit = 0.49f;
+constexpr float WalkLineSameHeightLimit = 0.75f;
+constexpr int WalkablePathMask = OVSceneManager::NAVMESH_WALKABLE_AREA | OVSceneManager::NAVMESH_ROAD;
+constexpr float PathEndTolerance = 0.25f;
+
+std::string SceneRes(const std::string& name) { return "scene/" + name + ".bundle"; }
+
+double SecondsSince(std::int64_t startMs) { return static_cast<double>(engine::TickCountMs() - startMs) / 1000.0; }
+
+void FullClean() {
+    OVAssetsManager::Instance().AutoReleaseCachedAssets();
+    engine::GC::Collect();
+    engine::Resources::UnloadUnusedAssets();
+    OVMemoryManager::Instance().ResetCleanTime();
+}
+
+}  // namespace
 
 OVSceneManager& OVSceneManager::Instance() {
     static OVSceneManager s_instance;
     return s_instance;
 }
 
-void OVSceneManager::Init() { }
-void OVSceneManager::Update() { }
+void OVSceneManager::Init() {
+    m_strCurSceneName = engine::SceneManager::GetActiveScene().name;
+    SceneGaphicsLevel = ESceneGraphicLevel::Level_Medium;
+}
+
+std::string OVSceneManager::CurFloorName() const {
+    const OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    return floor && floor->gameObject ? floor->gameObject->GetName() : std::string();
+}
+
+void OVSceneManager::ChangeScene(const std::string& sceneName) {
+    if (sceneName.empty() || sceneName == m_strCurSceneName) return;
+    const std::int64_t start = engine::TickCountMs();
+    m_strOldSceneName = m_strCurSceneName;
+    m_strCurSceneName = m_strLoadSceneName = sceneName;
+    m_AsyncRate.reset();
+    m_EmptyAsyncOp.reset();
+    m_EmptySceneBundleRequest.reset();
+    m_SceneBundleRequest.reset();
+    OVUIManager::Instance().GC();
+    Release();
+    FullClean();
+    m_eState = STATE::READY_LOAD;
+    OVLogManager::Instance().LogInfo(sceneName + "LoadPrepareCostTime: " + std::to_string(SecondsSince(start)));
+}
+
+void OVSceneManager::Release() { m_Lights.clear(); }
+
+void OVSceneManager::TurnLight(bool on) {
+    m_LightOn = on;
+    for (const auto& light : m_Lights)
+        if (light) light->SetActive(on);
+}
+
+void OVSceneManager::Update() {
+    for (std::size_t i = 0; i < m_OrphanBundles.size();) {
+        const auto& request = m_OrphanBundles[i];
+        if (!request->IsDone()) {
+            ++i;
+            continue;
+        }
+        if (request->assetBundle()) request->assetBundle()->Unload(false);
+        m_OrphanBundles.erase(m_OrphanBundles.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (m_eState == STATE::FLAG_LOAD) return;
+    if (m_eState == STATE::READY_LOAD) {
+        DoSceneLoadStart();
+        m_LoadStartTime = static_cast<std::int32_t>(engine::TickCountMs());
+        Load();
+    }
+    if (m_EmptySceneBundleRequest) {
+        s_loadingProgress = m_EmptySceneBundleRequest->GetProgress() * 0.1f;
+        if (m_EmptySceneBundleRequest->IsDone()) m_EmptySceneBundleRequest.reset();
+    }
+    if (m_EmptyAsyncOp) {
+        s_loadingProgress = 0.1f + m_EmptyAsyncOp->GetProgress() * 0.1f;
+        if (m_EmptyAsyncOp->IsDone()) m_EmptyAsyncOp.reset();
+    }
+    if (m_SceneBundleRequest) {
+        s_loadingProgress = 0.3f + m_SceneBundleRequest->GetProgress() * 0.35f;
+        if (m_SceneBundleRequest->IsDone()) m_SceneBundleRequest.reset();
+    }
+    if (m_AsyncRate) {
+        s_loadingProgress = 0.65f + m_AsyncRate->GetProgress() * 0.35f;
+        if (m_AsyncRate->IsDone()) {
+            m_AsyncRate.reset();
+            OVLogManager::Instance().LogInfo(m_strCurSceneName +
+                                             "LoadingTime: " + std::to_string(SecondsSince(m_LoadStartTime)));
+            DoSceneLoadFinish();
+        }
+    }
+    UpdateShadowTarget();
+}
+
+void OVSceneManager::UpdateShadowTarget() {
+    engine::GameObject* holder = ShadowPro.Get();
+    ShadowProjector* projector = holder ? holder->GetComponent<ShadowProjector>() : nullptr;
+    if (!projector) return;
+    const OVActorMain& main = OVActorMain::Instance();
+    engine::GameObject* model = main.ActorMountObject ? main.ActorMountObject.Get() : main.ActorObject.Get();
+    if (!model) return;
+    if (projector->Target.Get() != model->GetTransform()) projector->Target = model->GetTransform();
+}
+
+void OVSceneManager::DoSceneLoadStart() {
+    const std::int64_t start = engine::TickCountMs();
+    ShadowPro = nullptr;
+    s_loadingProgress = 0;
+    OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadStart);
+    m_eState = STATE::LOADING;
+    OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadStart");
+    OVCutSceneManager::Instance().Stop();
+    OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadStartCostTime: " + std::to_string(SecondsSince(start)));
+}
+
+void OVSceneManager::DoSceneLoadFinish() {
+    const std::int64_t start = engine::TickCountMs();
+    m_Lights.clear();
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("Light")) {
+        m_Lights.emplace_back(go);
+        if (auto* light = go->GetComponent<engine::Light>()) light->shadows = engine::Light::Shadows::None;
+    }
+    if (engine::GameObject* projector = engine::GameObject::Find("ShadowProjector")) ShadowPro = projector;
+    s_loadingProgress = 1;
+    OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadFinish);
+    OVCameraManager::Instance().OnSceneLoadFinish();
+    m_eState = STATE::FINISH;
+    OVVoxelManager::Instance().InitMap();
+    OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadFinish");
+    OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadFinishCostTime: " + std::to_string(SecondsSince(start)));
+}
+
+void OVSceneManager::StopLoadRoutine() {
+    if (m_LoadRoutine) {
+        if (m_LoadOnEngine)
+            engine::Engine::Instance().StopRoutine(m_LoadRoutine);
+        else if (m_LoadHost)
+            m_LoadHost->StopCoroutine(m_LoadRoutine);
+    }
+    m_LoadRoutine = {};
+    m_LoadHost = nullptr;
+    // What the stopped routine held: its bundles (loaded or arriving) and its shader reference.
+    for (const auto& request : m_HeldBundles) {
+        if (!request) continue;
+        if (!request->IsDone())
+            m_OrphanBundles.push_back(request);  // unloaded once it arrives
+        else if (request->assetBundle())
+            request->assetBundle()->Unload(false);
+    }
+    m_HeldBundles.clear();
+    if (!m_HeldShaderRes.empty()) OVShaderManager::Instance().RemoveShaderByRes(m_HeldShaderRes);
+    m_HeldShaderRes.clear();
+}
+
+void OVSceneManager::Load() {
+    s_loadingProgress = 0;
+    StopLoadRoutine();
+    const std::uint64_t generation = ++m_LoadGeneration;
+    if (GameInterface* host = GameInterface::Instance()) {
+        m_LoadOnEngine = false;
+        m_LoadHost = host;
+        m_LoadRoutine = host->StartCoroutine(LoadRoutine(generation));
+    } else {
+        m_LoadOnEngine = true;
+        m_LoadRoutine = engine::Engine::Instance().StartRoutine(LoadRoutine(generation));
+    }
+}
+
+engine::Routine OVSceneManager::LoadRoutine(std::uint64_t generation) {
+    OVLogManager& log = OVLogManager::Instance();
+    const std::string leftScene = engine::SceneManager::GetActiveScene().name;
+    OVAssetsRecord::Instance().Log(EmptyScene);
+    const std::string emptyPath = OVArchiveManager::GetBundlePath(EmptyScene);
+    auto emptyRequest = engine::AssetBundle::LoadFromFileAsync(emptyPath);
+    m_EmptySceneBundleRequest = emptyRequest;
+    m_HeldBundles.push_back(emptyRequest);
+    co_await emptyRequest;
+    if (generation != m_LoadGeneration) co_return;
+    engine::AssetBundle* emptyBundle = emptyRequest->assetBundle();
+    if (!emptyBundle) {
+        log.LogError("LoadAsync Load File: {0}", emptyPath);
+        m_HeldBundles.clear();
+        co_return;
+    }
+    auto emptyOp = engine::SceneManager::LoadSceneAsync(EmptySceneName);
+    if (!emptyOp) {
+        // The bundle holds no such scene (the engine logged it): end as for a missing bundle.
+        emptyBundle->Unload(false);
+        m_HeldBundles.clear();
+        co_return;
+    }
+    m_EmptyAsyncOp = emptyOp;
+    co_await emptyOp;
+    emptyBundle = emptyRequest->assetBundle();
+    if (emptyBundle) emptyBundle->Unload(false);
+    m_HeldBundles.clear();
+    if (!leftScene.empty()) OVShaderManager::Instance().RemoveShaderByRes(SceneRes(leftScene));
+    FullClean();
+
+    const std::string res = SceneRes(m_strLoadSceneName);
+    OVShaderManager& shaders = OVShaderManager::Instance();
+    if (!shaders.IsShaderReady(res)) {
+        shaders.LoadShaderByRes(res);
+        m_HeldShaderRes = res;
+    }
+    while (!shaders.IsShaderReady(res)) {
+        if (shaders.IsShaderLoadFailed(res)) {
+            // Failed shaders do not come back by waiting: the line once, the reference given
+            // back, and the load ends as for a missing bundle.
+            log.LogError("LoadAssetsAsync LoadFromFileAsync File {0} Failed! Error: Cant load refrence shaders!", res);
+            shaders.RemoveShaderByRes(res);
+            m_HeldShaderRes.clear();
+            co_return;
+        }
+        co_await engine::WaitForEndOfFrame{};
+    }
+    shaders.IncShaderRef(res);
+    m_HeldShaderRes = res;
+    OVAssetsRecord::Instance().Log(res);
+    const std::string scenePath = OVArchiveManager::GetBundlePath(res);
+    auto sceneRequest = engine::AssetBundle::LoadFromFileAsync(scenePath);
+    m_SceneBundleRequest = sceneRequest;
+    m_HeldBundles.push_back(sceneRequest);
+    co_await sceneRequest;
+    engine::AssetBundle* sceneBundle = sceneRequest->assetBundle();
+    if (!sceneBundle) {
+        log.LogError("LoadAsync Load File: {0}", scenePath);
+        shaders.RemoveShaderByRes(res);
+        m_HeldShaderRes.clear();
+        m_HeldBundles.clear();
+        co_return;
+    }
+    auto sceneOp = engine::SceneManager::LoadSceneAsync(m_strLoadSceneName);
+    if (!sceneOp) {
+        sceneBundle->Unload(false);
+        shaders.RemoveShaderByRes(res);
+        m_HeldShaderRes.clear();
+        m_HeldBundles.clear();
+        co_return;
+    }
+    m_AsyncRate = sceneOp;
+    co_await sceneOp;
+    sceneBundle = sceneRequest->assetBundle();
+    if (sceneBundle) sceneBundle->Unload(false);
+    m_HeldBundles.clear();
+    // The scene keeps its shader reference from here on.
+    m_HeldShaderRes.clear();
+    m_LoadRoutine = {};
+}
+
+// --- Ground queries -----------------------------------------------------------------------
 
 bool OVSceneManager::IsFloorLoaded() const { return !IsSceneLoading() && OVVoxelManager::Instance().HasFloorMap(); }
 
 float OVSceneManager::GetTerrainY(float x, float z) const {
     float h = 0;
     if (!IsFloorLoaded() || !OVVoxelManager::Instance().GetHeightByPos(x, z, h)) return NoHeight;
+    return h;
+}
+
+float OVSceneManager::GetOnlyTerrainHeight(float x, float z) const {
+    const OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    float h = 0;
+    if (!floor || !floor->GetHeightByPos(x, z, h)) return NoHeight;
     return h;
 }
 
@@ -35,4 +315,63 @@ bool OVSceneManager::IsValidJumpEndPos(const engine::Vector3& pos) const {
     return IsWalkablePosition(pos.x, pos.z);
 }
 
-bool OVSceneManager::IsInsideMap(float x, float z) const { return IsFloorLoaded() && OVVoxelManager::Instance().IsInsideMap(x, z); }
+// Kept to the loaded floor: without one the voxel manager would call every point inside.
+bool OVSceneManager::IsInsideMap(float x, float z) const {
+    return IsFloorLoaded() && OVVoxelManager::Instance().IsInsideMap(x, z);
+}
+
+bool OVSceneManager::TryGetWalkablePos(float srcX, float srcZ, float& dstX, float& dstZ) const {
+    if (!IsFloorLoaded()) return false;
+    return WalkLine(srcX, srcZ, dstX, dstZ, -1);
+}
+
+bool OVSceneManager::TryGetWalkableLine(float srcX, float srcZ, float& dstX, float& dstZ) const {
+    if (!IsFloorLoaded()) return false;
+    return WalkLine(srcX, srcZ, dstX, dstZ, WalkLineHeightLimit);
+}
+
+bool OVSceneManager::CS_TryGetWalkableLineSameHeight(float srcX, float srcZ, float& dstX, float& dstZ) const {
+    if (!IsFloorLoaded()) return false;
+    return WalkLine(srcX, srcZ, dstX, dstZ, WalkLineSameHeightLimit);
+}
+
+// Walks the crossed cells from the source's; a cell stops the walk when the floor map calls it
+// unwalkable, or (heightLimit >= 0) when its centre's height differs from the source's by the
+// limit or more (a failed height reading counting as 0).
+bool OVSceneManager::WalkLine(float srcX, float srcZ, float& dstX, float& dstZ, float heightLimit) const {
+    const OVVoxelManager& voxel = OVVoxelManager::Instance();
+    const OVVoxelFloorMap* floor = voxel.curFloor();
+    if (!floor) return false;
+    const float h0 = heightLimit >= 0 ? GetTerrainY(srcX, srcZ) : 0;
+    const std::vector<engine::Vector2>& cells = OVVoxelManager::GetPosByLine(srcX, srcZ, dstX, dstZ);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const float cx = cells[i].x + 0.25f, cz = cells[i].y + 0.25f;
+        bool stop = !floor->GetMapWalkableByPos(cx, cz);
+        if (!stop && heightLimit >= 0) {
+            float h = 0;
+            if (!voxel.GetHeightByPos(cx, cz, h)) h = 0;
+            stop = std::fabs(h - h0) >= heightLimit;
+        }
+        if (!stop) continue;
+        if (i == 0) return false;
+        dstX = cells[i - 1].x + 0.25f;
+        dstZ = cells[i - 1].y + 0.25f;
+        return true;
+    }
+    return true;
+}
+
+bool OVSceneManager::IsWalkablePath(float srcX, float srcZ, float dstX, float dstZ) {
+    return IsWalkablePath(engine::Vector3{srcX, GetTerrainY(srcX, srcZ), srcZ}, dstX, dstZ);
+}
+
+bool OVSceneManager::IsWalkablePath(const engine::Vector3& srcPos, float dstX, float dstZ) {
+    if (!IsFloorLoaded()) return false;
+    m_navMeshVec = {dstX, GetTerrainY(dstX, dstZ), dstZ};
+    if (!engine::NavMesh::CalculatePath(srcPos, m_navMeshVec, WalkablePathMask, m_navMeshPath)) return false;
+    const auto& corners = m_navMeshPath.corners();
+    if (corners.empty()) return false;
+    const engine::Vector3& last = corners.back();
+    return std::fabs(last.x - m_navMeshVec.x) <= PathEndTolerance &&
+           std::fabs(last.z - m_navMeshVec.z) <= PathEndTolerance;
+}

@@ -35,6 +35,7 @@
 #include "scriptapi/OVLuaScene.h"
 #include "ui/OVLuaUIDlg.h"
 #include "update/OVAutoUpdate.h"
+#include "voxel/OVLuaVoxel.h"
 
 static_assert(OVLuaScripteManager::NoFunction == LUA_NOREF);
 
@@ -51,7 +52,7 @@ constexpr RegistrationStep kRegistrationSteps[] = {
     {"OVLuaScene", &OVLuaScene::RegisterLua},
     {"OVLuaUtils", &OVLuaUtils::RegisterLua},
     {"OVLuaUIDlg", &OVLuaUIDlg::RegisterLua},
-    {"OVLuaVoxel", nullptr},
+    {"OVLuaVoxel", &OVLuaVoxel::RegisterLua},
     {"OVLuaActor", &OVLuaActor::RegisterLua},
     {"OVLuaActorLight", &OVLuaActorLight::RegisterLua},
     {"OVLuaBullet", &OVLuaBullet::RegisterLua},

@@ -5,6 +5,10 @@
 #include "engine/scene/Transform.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaStack.h"
+#include "actors/OVActorMain.h"
+#include "resources/OVAssetsManager.h"
+#include "scene/OVSceneManager.h"
+#include "voxel/OVVoxelManager.h"
 
 namespace {
 
@@ -12,6 +16,15 @@ using S = OVLuaStack;
 
 // In registration order; the positions of the rows still to come are left out.
 const OVLuaRegister::Entry kGlobals[] = {
+    OV_LUA_ENTRY(OVLuaScene, CS_TryGetWalkablePos), // 1
+    OV_LUA_ENTRY(OVLuaScene, CS_TryGetWalkableLine), // 2
+    OV_LUA_ENTRY(OVLuaScene, CS_TryGetWalkableLineSameHeight), // 3
+    OV_LUA_ENTRY(OVLuaScene, CS_SetSceneLoadFlag), // 4
+    OV_LUA_ENTRY(OVLuaScene, CS_ChangeScene),   // 5
+    OV_LUA_ENTRY(OVLuaScene, CS_SyncSceneState), // 6
+    OV_LUA_ENTRY(OVLuaScene, CS_SetSceneHideHitFlash), // 7
+    OV_LUA_ENTRY(OVLuaScene, CS_GetSceneName),  // 8
+    OV_LUA_ENTRY(OVLuaScene, CS_GetFloorName),  // 9
     OV_LUA_ENTRY(OVLuaScene, CS_RefreshCamera),                 // 10
     OV_LUA_ENTRY(OVLuaScene, CS_BeginSmooth),                   // 11
     OV_LUA_ENTRY(OVLuaScene, CS_BeginFullSmooth),               // 12
@@ -42,10 +55,16 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaScene, CS_RevertCamCommonFollow),         // 37
     OV_LUA_ENTRY(OVLuaScene, CS_SetOutsideViewDist),            // 38
     OV_LUA_ENTRY(OVLuaScene, CS_SetCamRefreshInstant),          // 39
+    OV_LUA_ENTRY(OVLuaScene, CS_IsWalkablePosition), // 46
+    OV_LUA_ENTRY(OVLuaScene, CS_IsValidJumpEndPos), // 47
+    OV_LUA_ENTRY(OVLuaScene, CS_IsWalkablePath), // 48
+    OV_LUA_ENTRY(OVLuaScene, CS_GetTerrainY),   // 49
     OV_LUA_ENTRY(OVLuaScene, CS_PlayCamAnim),                   // 50
     OV_LUA_ENTRY(OVLuaScene, CS_StopCamAnim),                   // 51
     OV_LUA_ENTRY(OVLuaScene, CS_ReleaseAllCamAnim),             // 52
     OV_LUA_ENTRY(OVLuaScene, CS_SetDistanceTween),              // 53
+    OV_LUA_ENTRY(OVLuaScene, CS_GetSceneLoadingProgress), // 54
+    OV_LUA_ENTRY(OVLuaScene, CS_IsAssetLoading), // 55
     OV_LUA_ENTRY(OVLuaScene, CS_SetFixedCamera),                // 56
     OV_LUA_ENTRY(OVLuaScene, CS_SetCameraHideModel),            // 57
     OV_LUA_ENTRY(OVLuaScene, CS_HideOtherActor),                // 58
@@ -54,6 +73,8 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaScene, CS_GetCameraMode),                 // 61
     OV_LUA_ENTRY(OVLuaScene, CS_RotateYaw),                     // 62
     OV_LUA_ENTRY(OVLuaScene, CS_BeginCloseUpShot),              // 63
+    OV_LUA_ENTRY(OVLuaScene, CS_IsFloorLoaded), // 64
+    OV_LUA_ENTRY(OVLuaScene, CS_SetTerrainVisible), // 65
     OV_LUA_ENTRY(OVLuaScene, CS_SetCameraFollowRect),           // 66
     OV_LUA_ENTRY(OVLuaScene, CS_StopLimitCameraFollow),         // 67
     OV_LUA_ENTRY(OVLuaScene, CS_BeginTwoPoint),                 // 68
@@ -426,3 +447,86 @@ int OVLuaScene::CS_SetRadiusBlurParam(lua_State* L) {
 }
 
 #undef F
+
+// --- Scene and ground rows ---
+
+namespace {
+
+using WalkFn = bool (OVSceneManager::*)(float, float, float&, float&) const;
+
+int Walk(lua_State* L, WalkFn fn) {
+    const float srcX = S::ToFloat(L, 1), srcZ = S::ToFloat(L, 2);
+    float x = S::ToFloat(L, 3), z = S::ToFloat(L, 4);
+    const bool ok = (OVSceneManager::Instance().*fn)(srcX, srcZ, x, z);
+    S::PushBool(L, ok);
+    S::PushNumber(L, x);
+    S::PushNumber(L, z);
+    return 3;
+}
+
+}  // namespace
+
+int OVLuaScene::CS_TryGetWalkablePos(lua_State* L) { return Walk(L, &OVSceneManager::TryGetWalkablePos); }
+int OVLuaScene::CS_TryGetWalkableLine(lua_State* L) { return Walk(L, &OVSceneManager::TryGetWalkableLine); }
+int OVLuaScene::CS_TryGetWalkableLineSameHeight(lua_State* L) {
+    return Walk(L, &OVSceneManager::CS_TryGetWalkableLineSameHeight);
+}
+int OVLuaScene::CS_SetSceneLoadFlag(lua_State*) {
+    OVSceneManager::Instance().SetSceneLoadFlag();
+    return 0;
+}
+int OVLuaScene::CS_ChangeScene(lua_State* L) {
+    OVSceneManager::Instance().ChangeScene(S::ToString(L, 1));
+    return 0;
+}
+int OVLuaScene::CS_SyncSceneState(lua_State* L) {
+    OVSceneManager::Instance().CurSceneState = static_cast<OVSceneManager::ESceneState>(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaScene::CS_SetSceneHideHitFlash(lua_State* L) {
+    OVSceneManager::Instance().HideHitFlash = S::ToBool(L, 1);
+    return 0;
+}
+int OVLuaScene::CS_GetSceneName(lua_State* L) {
+    S::PushText(L, OVSceneManager::Instance().CurSceneName().c_str());
+    return 1;
+}
+int OVLuaScene::CS_GetFloorName(lua_State* L) {
+    const std::string name = OVSceneManager::Instance().CurFloorName();
+    S::PushText(L, name.c_str());
+    return 1;
+}
+int OVLuaScene::CS_IsWalkablePosition(lua_State* L) {
+    S::PushBool(L, OVSceneManager::Instance().IsWalkablePosition(S::ToFloat(L, 1), S::ToFloat(L, 2)));
+    return 1;
+}
+int OVLuaScene::CS_IsValidJumpEndPos(lua_State* L) {
+    S::PushBool(L, OVSceneManager::Instance().IsValidJumpEndPos(OVActorMain::Instance().Pos()));
+    return 1;
+}
+int OVLuaScene::CS_IsWalkablePath(lua_State* L) {
+    S::PushBool(L, OVSceneManager::Instance().IsWalkablePath(S::ToFloat(L, 1), S::ToFloat(L, 2), S::ToFloat(L, 3),
+                                                              S::ToFloat(L, 4)));
+    return 1;
+}
+int OVLuaScene::CS_GetTerrainY(lua_State* L) {
+    S::PushNumber(L, OVSceneManager::Instance().GetTerrainY(S::ToFloat(L, 1), S::ToFloat(L, 2)));
+    return 1;
+}
+int OVLuaScene::CS_GetSceneLoadingProgress(lua_State* L) {
+    S::PushNumber(L, OVSceneManager::s_loadingProgress);
+    return 1;
+}
+int OVLuaScene::CS_IsAssetLoading(lua_State* L) {
+    S::PushBool(L, !OVAssetsManager::Instance().IsIdle());
+    return 1;
+}
+int OVLuaScene::CS_IsFloorLoaded(lua_State* L) {
+    S::PushBool(L, OVSceneManager::Instance().IsFloorLoaded());
+    return 1;
+}
+int OVLuaScene::CS_SetTerrainVisible(lua_State* L) {
+    const auto& terrain = OVVoxelManager::Instance().curTerrain;
+    if (terrain && terrain->gameObject) terrain->gameObject->SetActive(S::ToBool(L, 1));
+    return 0;
+}

@@ -7,6 +7,15 @@
 // the scene manager's work is built.
 //
 // Globals, by position:
+//     1 CS_TryGetWalkablePos
+//     2 CS_TryGetWalkableLine
+//     3 CS_TryGetWalkableLineSameHeight
+//     4 CS_SetSceneLoadFlag
+//     5 CS_ChangeScene
+//     6 CS_SyncSceneState
+//     7 CS_SetSceneHideHitFlash
+//     8 CS_GetSceneName
+//     9 CS_GetFloorName
 //    10 CS_RefreshCamera
 //    11 CS_BeginSmooth
 //    12 CS_BeginFullSmooth
@@ -37,10 +46,16 @@
 //    37 CS_RevertCamCommonFollow
 //    38 CS_SetOutsideViewDist
 //    39 CS_SetCamRefreshInstant
+//    46 CS_IsWalkablePosition
+//    47 CS_IsValidJumpEndPos
+//    48 CS_IsWalkablePath
+//    49 CS_GetTerrainY
 //    50 CS_PlayCamAnim
 //    51 CS_StopCamAnim
 //    52 CS_ReleaseAllCamAnim
 //    53 CS_SetDistanceTween
+//    54 CS_GetSceneLoadingProgress
+//    55 CS_IsAssetLoading
 //    56 CS_SetFixedCamera
 //    57 CS_SetCameraHideModel
 //    58 CS_HideOtherActor
@@ -49,6 +64,8 @@
 //    61 CS_GetCameraMode
 //    62 CS_RotateYaw
 //    63 CS_BeginCloseUpShot
+//    64 CS_IsFloorLoaded
+//    65 CS_SetTerrainVisible
 //    66 CS_SetCameraFollowRect
 //    67 CS_StopLimitCameraFollow
 //    68 CS_BeginTwoPoint
@@ -90,6 +107,15 @@ class OVLuaScene {
 public:
     static void RegisterLua(lua_State* L);
 
+    static int CS_TryGetWalkablePos(lua_State* L);
+    static int CS_TryGetWalkableLine(lua_State* L);
+    static int CS_TryGetWalkableLineSameHeight(lua_State* L);
+    static int CS_SetSceneLoadFlag(lua_State* L);
+    static int CS_ChangeScene(lua_State* L);
+    static int CS_SyncSceneState(lua_State* L);
+    static int CS_SetSceneHideHitFlash(lua_State* L);
+    static int CS_GetSceneName(lua_State* L);
+    static int CS_GetFloorName(lua_State* L);
     static int CS_RefreshCamera(lua_State* L);
     static int CS_BeginSmooth(lua_State* L);
     static int CS_BeginFullSmooth(lua_State* L);
@@ -120,10 +146,16 @@ public:
     static int CS_RevertCamCommonFollow(lua_State* L);
     static int CS_SetOutsideViewDist(lua_State* L);
     static int CS_SetCamRefreshInstant(lua_State* L);
+    static int CS_IsWalkablePosition(lua_State* L);
+    static int CS_IsValidJumpEndPos(lua_State* L);
+    static int CS_IsWalkablePath(lua_State* L);
+    static int CS_GetTerrainY(lua_State* L);
     static int CS_PlayCamAnim(lua_State* L);
     static int CS_StopCamAnim(lua_State* L);
     static int CS_ReleaseAllCamAnim(lua_State* L);
     static int CS_SetDistanceTween(lua_State* L);
+    static int CS_GetSceneLoadingProgress(lua_State* L);
+    static int CS_IsAssetLoading(lua_State* L);
     static int CS_SetFixedCamera(lua_State* L);
     static int CS_SetCameraHideModel(lua_State* L);
     static int CS_HideOtherActor(lua_State* L);
@@ -132,6 +164,8 @@ public:
     static int CS_GetCameraMode(lua_State* L);
     static int CS_RotateYaw(lua_State* L);
     static int CS_BeginCloseUpShot(lua_State* L);
+    static int CS_IsFloorLoaded(lua_State* L);
+    static int CS_SetTerrainVisible(lua_State* L);
     static int CS_SetCameraFollowRect(lua_State* L);
     static int CS_StopLimitCameraFollow(lua_State* L);
     static int CS_BeginTwoPoint(lua_State* L);

@@ -1,12 +1,19 @@
 #include "voxel/OVVoxelManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/OVEventManager.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 #include "voxel/OVVoxelCarrier.h"
+#include "voxel/OVVoxelDefine.h"
+#include "voxel/OVVoxelMono.h"
 
 std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
 
@@ -22,6 +29,138 @@ void OVVoxelManager::Init() {
 }
 
 void OVVoxelManager::Update() {}
+
+namespace {
+
+const OVSerialData* NodeRecord(engine::GameObject* go) {
+    const OVSerializableMono* mono = go ? go->GetComponent<OVSerializableMono>() : nullptr;
+    return mono ? mono->serialData.get() : nullptr;
+}
+
+void CollectFloors(engine::GameObject* go, std::vector<engine::GameObject*>& out) {
+    for (int i = 0; i < go->GetTransform()->childCount(); ++i) {
+        engine::GameObject* child = go->GetTransform()->GetChild(i)->GetGameObject();
+        const OVSerialData* rec = NodeRecord(child);
+        if (rec && rec->classType == OVVoxelDefine::FLOOR)
+            out.push_back(child);
+        else
+            CollectFloors(child, out);
+    }
+}
+
+}  // namespace
+
+std::optional<float> OVVoxelManager::PhysicsRays::RaycastDown(const engine::Vector3& origin, float length,
+                                                              int layerMask) {
+    engine::Physics::SyncTransforms();
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(origin, engine::Vector3{0, -1, 0}, &hit, length, layerMask)) return std::nullopt;
+    return hit.point.y;
+}
+
+std::optional<bool> OVVoxelManager::PhysicsRays::FirstObjectDanger(const engine::Vector3& origin, float length,
+                                                                   int layerMask) {
+    engine::Physics::SyncTransforms();
+    const std::vector<engine::RaycastHit> hits =
+        engine::Physics::RaycastAll(engine::Ray{origin, engine::Vector3{0, -1, 0}}, length, layerMask);
+    for (const engine::RaycastHit& hit : hits) {
+        engine::Transform* t = hit.transform();
+        if (!t) continue;
+        engine::GameObject* go = t->GetGameObject();
+        const OVSerialData* rec = NodeRecord(go);
+        if (!rec && t->parent()) rec = NodeRecord(t->parent()->GetGameObject());
+        if (rec && rec->classType == OVVoxelDefine::OBJECT)
+            return rec->GetNumberValue(OVVoxelDefine::DANGEROUS_AREA) == 1;
+    }
+    return std::nullopt;
+}
+
+void OVVoxelManager::InitMap() {
+    engine::GameObject* found = nullptr;
+    for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects()) {
+        std::string lower = root->GetName();
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("terrain") != std::string::npos) found = root;
+    }
+    const OVSerialData* rec = NodeRecord(found);
+    if (!rec || rec->classType != OVVoxelDefine::TERRAIN) return;
+    auto terrain = std::make_shared<Terrain>();
+    terrain->gameObject = found;
+    std::vector<engine::GameObject*> floors;
+    CollectFloors(found, floors);
+    std::stable_sort(floors.begin(), floors.end(), [](engine::GameObject* a, engine::GameObject* b) {
+        return NodeRecord(a)->GetNumberValue(OVVoxelDefine::FLOOR_HEIGHT) <
+               NodeRecord(b)->GetNumberValue(OVVoxelDefine::FLOOR_HEIGHT);
+    });
+    for (engine::GameObject* f : floors) {
+        f->SetActive(false);
+        terrain->floors.emplace_back(f);
+    }
+    curTerrain = std::move(terrain);
+}
+
+bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
+    if (!curTerrain) return false;
+    ResetLastCheckDangerous();
+    engine::GameObject* match = nullptr;
+    for (const auto& f : curTerrain->floors) {
+        if (!f) continue;
+        if (!match && f->GetName() == floorName)
+            match = f.Get();
+        else
+            f->SetActive(false);
+    }
+    if (!match) return false;
+    match->SetActive(true);
+    // A fresh floor each time: the old one's pending map load is ignored once it is gone.
+    auto floor = std::make_shared<OVVoxelFloorMap>();
+    floor->gameObject = match;
+    curTerrain->curFloor = floor;
+    // Edit areas: each child of "edit_area", hidden, its box from its renderer's world bounds.
+    curTerrain->editAreas.clear();
+    curTerrain->curEditArea.clear();
+    if (engine::Transform* holder = match->GetTransform()->Find("edit_area")) {
+        for (int i = 0; i < holder->childCount(); ++i) {
+            engine::GameObject* area = holder->GetChild(i)->GetGameObject();
+            if (curTerrain->editAreas.count(area->GetName())) {
+                OVLogManager::Instance().LogError("the edit area " + area->GetName() + " of the floor " + floorName +
+                                                  " is repeated; the first one stands");
+                area->SetActive(false);
+                continue;
+            }
+            curTerrain->editAreas.emplace(area->GetName(), engine::Ref<engine::GameObject>(area));
+            const engine::Renderer* renderer = area->GetComponentInChildren<engine::Renderer>(true);
+            floor->editAreaBoundsDic[area->GetName()] = renderer ? renderer->bounds() : engine::Bounds{};
+            area->SetActive(false);
+        }
+    }
+    floor->LoadFloorMapFile(floorName);
+    return true;
+}
+
+void OVVoxelManager::ShowEditArea(const std::string& areaName) {
+    if (!curTerrain) return;
+    const auto it = curTerrain->editAreas.find(areaName);
+    if (it == curTerrain->editAreas.end()) return;
+    curTerrain->curEditArea = areaName;
+    if (it->second) it->second->SetActive(true);
+}
+
+void OVVoxelManager::HideEditArea(const std::string& areaName) {
+    if (!curTerrain) return;
+    const auto it = curTerrain->editAreas.find(areaName);
+    if (it != curTerrain->editAreas.end() && it->second) it->second->SetActive(false);
+}
+
+bool OVVoxelManager::SetFloorShow(const std::string& floorName, bool bShow) {
+    if (!curTerrain) return false;
+    for (const auto& f : curTerrain->floors)
+        if (f && f->GetName() == floorName) {
+            f->SetActive(bShow);
+            return true;
+        }
+    return false;
+}
 
 void OVVoxelManager::OnEvent(const EventData& eventData) {
     switch (eventData.gameEventType) {

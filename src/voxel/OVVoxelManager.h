@@ -8,16 +8,20 @@
 // `curTerrain` as the tests do.
 //
 // The two queries that cast rays (the height over dynamic objects and moving carriers, and the
-// danger test) go through `RaySeam`; the physics world answers them once it is there, and
-// without a seam no ray hits anything.
+// danger test) go through `RaySeam`; the physics world answers them (`PhysicsRays`), tests may
+// put their own in its place, and without a seam no ray hits anything.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/EventHandler.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/GameObject.h"
 #include "engine/render/Vector2.h"
 #include "voxel/OVVoxelFloorMap.h"
 
@@ -29,6 +33,13 @@ public:
 
     struct Terrain {
         std::shared_ptr<OVVoxelFloorMap> curFloor;
+        // The terrain's scene object and its floor objects, by ascending FloorHeight (equal
+        // heights in scene order).
+        engine::Ref<engine::GameObject> gameObject;
+        std::vector<engine::Ref<engine::GameObject>> floors;
+        // The current floor's edit areas: the children of its "edit_area" object by name.
+        std::map<std::string, engine::Ref<engine::GameObject>> editAreas;
+        std::string curEditArea;
     };
 
     // Rays straight down against the colliders of a layer mask.
@@ -43,11 +54,31 @@ public:
         virtual std::optional<bool> FirstObjectDanger(const engine::Vector3& origin, float length, int layerMask) = 0;
     };
 
+    // The physics world's answers (the default seam): downward rays against the colliders of the
+    // mask, the mirror brought up to date before each ray so colliders moved this frame count.
+    class PhysicsRays final : public RaySeam {
+    public:
+        std::optional<float> RaycastDown(const engine::Vector3& origin, float length, int layerMask) override;
+        std::optional<bool> FirstObjectDanger(const engine::Vector3& origin, float length, int layerMask) override;
+    };
+
     static OVVoxelManager& Instance();
     // Subscribes to the game events (terrain release, flag grid rebuild).
     void Init();
     void Update();
     void OnEvent(const EventData& eventData);
+    // After a scene load: the last root of the active scene whose lower-case name holds
+    // "terrain" and whose node is a terrain (class 6) becomes the terrain, its floors (nodes of
+    // class 5 below it) all hidden and none current. Without one nothing changes.
+    void InitMap();
+    // Shows the floor whose object bears the name (hiding the others), makes it current anew and
+    // starts its map load; also for the floor already current. No match: every floor hidden,
+    // the current floor kept, false. False without a terrain.
+    bool ChangeFloor(const std::string& floorName);
+    bool SetFloorShow(const std::string& floorName, bool bShow);
+    // Shows an edit area of the current floor and makes it the current one; hides one.
+    void ShowEditArea(const std::string& areaName);
+    void HideEditArea(const std::string& areaName);
 
     std::shared_ptr<Terrain> curTerrain;
     // The current terrain's current floor, or null.
@@ -89,6 +120,6 @@ public:
 private:
     engine::Vector3 RayOrigin(const OVVoxelFloorMap& floor, float x, float z, float& length) const;
 
-    std::shared_ptr<RaySeam> m_Rays;
+    std::shared_ptr<RaySeam> m_Rays = std::make_shared<PhysicsRays>();
     engine::MulticastDelegate<const EventData&>::Handler m_OnEvent;
 };

@@ -1,10 +1,12 @@
 // The navigation mesh's nearest-point query on Detour: points over a polygon, beside it and out
 // of reach, area masks, either winding, sloped and six-sided polygons, bad mesh data refused,
-// and meshes carried in bundles.
+// meshes carried in bundles, and paths: complete, around a corner, partial toward another
+// island, and refused ends.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -218,3 +220,68 @@ TEST_F(NavMeshTest, AScenesNavmeshIsInstalledWhenItLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// An L of two squares (0..4 x 0..4 and 4..8 x 0..2 joined along x = 4, z in 0..2) with the
+// corner square 4..8 x 2..4 missing, and a separate island 10..12 x 0..4; areas as given.
+NavMeshData LAndIsland(int islandArea = 0) {
+    NavMeshData d;
+    d.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 0, 2}, {4, 0, 4}, {0, 0, 4}, {8, 0, 0}, {8, 0, 2},
+                  {10, 0, 0}, {12, 0, 0}, {12, 0, 4}, {10, 0, 4}, {0, 0, 6}, {4, 0, 6}};
+    d.polygons = {{{0, 1, 2, 3, 4}, 0}, {{1, 5, 6, 2}, 0}, {{7, 8, 9, 10}, islandArea}, {{4, 3, 12, 11}, 3}};
+    return d;
+}
+
+}  // namespace
+
+TEST_F(NavMeshTest, PathsRunBetweenSampledEndsAndStopNearestWhenTheGoalIsOutOfReach) {
+    Install(LAndIsland());
+    engine::NavMeshPath path;
+    // Straight within one polygon: two corners, the ends themselves.
+    ASSERT_TRUE(NavMesh::CalculatePath({1, 0, 1}, {3, 0, 3}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete);
+    ASSERT_EQ(path.corners().size(), 2u);
+    EXPECT_NEAR(path.corners()[0].x, 1, 1e-3);
+    EXPECT_NEAR(path.corners()[1].z, 3, 1e-3);
+    // Around the missing square: the inner corner (4, 0, 2) in between.
+    ASSERT_TRUE(NavMesh::CalculatePath({1, 0, 3.5f}, {7.5f, 0, 1}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete);
+    ASSERT_EQ(path.corners().size(), 3u);
+    EXPECT_NEAR(path.corners()[1].x, 4, 1e-3);
+    EXPECT_NEAR(path.corners()[1].z, 2, 1e-3);
+    EXPECT_NEAR(path.corners()[2].x, 7.5f, 1e-3);
+    // The island cannot be reached: a partial path ending at the nearest reachable point.
+    ASSERT_TRUE(NavMesh::CalculatePath({1, 0, 1}, {11, 0, 1}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathPartial);
+    ASSERT_GE(path.corners().size(), 2u);
+    EXPECT_NEAR(path.corners().back().x, 8, 1e-3);
+    EXPECT_NEAR(path.corners().back().z, 1, 1e-3);
+    // The mask leaves out the strip of area 3: the goal on it is sampled onto the nearest
+    // polygon the mask accepts; with the strip's bit the path ends at the goal itself.
+    ASSERT_TRUE(NavMesh::CalculatePath({1, 0, 1}, {2, 0, 5.5f}, 1, path));
+    EXPECT_NEAR(path.corners().back().z, 4, 1e-3);
+    ASSERT_TRUE(NavMesh::CalculatePath({1, 0, 1}, {2, 0, 5.5f}, 1 | 8, path));
+    EXPECT_NEAR(path.corners().back().z, 5.5f, 1e-3);
+}
+
+TEST_F(NavMeshTest, PathEndsWithoutAPolygonOrMeshAreRefused) {
+    engine::NavMeshPath path;
+    EXPECT_FALSE(NavMesh::CalculatePath({1, 0, 1}, {2, 0, 2}, NavMesh::AllAreas, path));  // no mesh
+    Install(LAndIsland());
+    const float nan = std::nanf("");
+    struct Case {
+        Vector3 from, to;
+    } cases[] = {
+        {{1, 0, 1}, {30, 0, 30}},   // goal far from any polygon
+        {{-5, 0, -5}, {1, 0, 1}},   // start far from any polygon
+        {{nan, 0, 1}, {1, 0, 1}},   // not finite
+        {{1, 0, 1}, {1, 0, std::numeric_limits<float>::infinity()}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(NavMesh::CalculatePath({1, 0, 1}, {2, 0, 2}, NavMesh::AllAreas, path));
+        EXPECT_FALSE(NavMesh::CalculatePath(c.from, c.to, NavMesh::AllAreas, path));
+        EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathInvalid);
+        EXPECT_TRUE(path.corners().empty());
+    }
+}

@@ -1,0 +1,94 @@
+#include "voxel/OVLuaVoxel.h"
+
+#include <cmath>
+
+#include "scene/OVSceneManager.h"
+#include "script/OVLuaRegister.h"
+#include "script/OVLuaStack.h"
+#include "voxel/OVVoxelManager.h"
+
+namespace {
+
+using S = OVLuaStack;
+
+const OVLuaRegister::Entry kGlobals[] = {
+    OV_LUA_ENTRY(OVLuaVoxel, CS_ChangeFloor),   OV_LUA_ENTRY(OVLuaVoxel, CS_SetFloorShow),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_IsMaskByPos),   OV_LUA_ENTRY(OVLuaVoxel, CS_GetVoxelChannelFunction),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_IsPosSafe),     OV_LUA_ENTRY(OVLuaVoxel, CS_GetEditPosHeight),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_IsEditablePos), OV_LUA_ENTRY(OVLuaVoxel, CS_ShowEditArea),
+    OV_LUA_ENTRY(OVLuaVoxel, CS_HideEditArea),  OV_LUA_ENTRY(OVLuaVoxel, CS_SetFarmlandEffect),
+};
+
+// The current floor while it counts as loaded, else null.
+OVVoxelFloorMap* LoadedFloor() {
+    return OVSceneManager::Instance().IsFloorLoaded() ? OVVoxelManager::Instance().curFloor() : nullptr;
+}
+
+}  // namespace
+
+void OVLuaVoxel::RegisterLua(lua_State* L) { OVLuaRegister::Globals(L, kGlobals); }
+
+int OVLuaVoxel::CS_ChangeFloor(lua_State* L) {
+    S::PushBool(L, OVVoxelManager::Instance().ChangeFloor(S::ToString(L, 1)));
+    return 1;
+}
+
+int OVLuaVoxel::CS_SetFloorShow(lua_State* L) {
+    OVVoxelManager::Instance().SetFloorShow(S::ToString(L, 1), S::ToBool(L, 2));
+    return 0;
+}
+
+int OVLuaVoxel::CS_IsMaskByPos(lua_State* L) {
+    const OVVoxelFloorMap* floor = LoadedFloor();
+    S::PushBool(L, floor && (floor->GetMapMaskByPos(S::ToFloat(L, 1), S::ToFloat(L, 2)) & S::ToInt(L, 3)) != 0);
+    return 1;
+}
+
+int OVLuaVoxel::CS_GetVoxelChannelFunction(lua_State* L) {
+    S::PushNumber(L, 0);
+    return 1;
+}
+
+int OVLuaVoxel::CS_IsPosSafe(lua_State* L) {
+    const OVVoxelFloorMap* floor = LoadedFloor();
+    S::PushBool(L, floor && floor->GetMapPosIsSafe(S::ToFloat(L, 1), S::ToFloat(L, 2)));
+    return 1;
+}
+
+int OVLuaVoxel::CS_GetEditPosHeight(lua_State* L) {
+    S::PushNumber(L, OVSceneManager::Instance().GetOnlyTerrainHeight(S::ToFloat(L, 1), S::ToFloat(L, 2)));
+    return 1;
+}
+
+int OVLuaVoxel::CS_IsEditablePos(lua_State* L) {
+    const OVVoxelFloorMap* floor = LoadedFloor();
+    S::PushBool(L, floor && floor->GetEditAreaMaskByPos(S::ToString(L, 1), S::ToInt(L, 2), S::ToInt(L, 3)) > 0);
+    return 1;
+}
+
+int OVLuaVoxel::CS_ShowEditArea(lua_State* L) {
+    const OVVoxelFloorMap* floor = LoadedFloor();
+    double x = 0, y = 0, w = 0, h = 0;
+    if (floor) {
+        const std::string name = S::ToString(L, 1);
+        OVVoxelManager::Instance().ShowEditArea(name);
+        engine::Bounds box;
+        if (const auto it = floor->editAreaBoundsDic.find(name); it != floor->editAreaBoundsDic.end()) box = it->second;
+        x = std::trunc(box.min().x * 2);
+        y = std::trunc(box.min().z * 2);
+        w = std::ceil(box.size().x * 2);
+        h = std::ceil(box.size().z * 2);
+    }
+    S::PushNumber(L, x);
+    S::PushNumber(L, y);
+    S::PushNumber(L, w);
+    S::PushNumber(L, h);
+    return 4;
+}
+
+int OVLuaVoxel::CS_HideEditArea(lua_State* L) {
+    if (LoadedFloor()) OVVoxelManager::Instance().HideEditArea(S::ToString(L, 1));
+    return 0;
+}
+
+int OVLuaVoxel::CS_SetFarmlandEffect(lua_State*) { return 0; }

@@ -1,0 +1,34 @@
+#pragma once
+// The voxel script API, as far as the floor work goes: floors chosen and shown, floor-map
+// questions and the edit areas. Registered fourth by the Lua host.
+//
+// Globals, in registration order:
+//    CS_ChangeFloor(floorName) -> bool
+//    CS_SetFloorShow(floorName, show)
+//    CS_IsMaskByPos(x, z, mask) -> bool          floor loaded and the cell mask & mask ~= 0
+//    CS_GetVoxelChannelFunction(x, z) -> number   0 until the floor's objects answer it
+//    CS_IsPosSafe(x, z) -> bool
+//    CS_GetEditPosHeight(x, z) -> number          the floor's own height, -99999 when none
+//    CS_IsEditablePos(areaName, cx, cy) -> bool
+//    CS_ShowEditArea(areaName) -> x, y, w, h      first cell and extent in cells; 0, 0, 0, 0
+//                                                 before a floor is loaded
+//    CS_HideEditArea(areaName)
+//    CS_SetFarmlandEffect(index, active)          nothing until the farmland effects exist
+
+#include "lualib/LuaApi.h"
+
+class OVLuaVoxel {
+public:
+    static void RegisterLua(lua_State* L);
+
+    static int CS_ChangeFloor(lua_State* L);
+    static int CS_SetFloorShow(lua_State* L);
+    static int CS_IsMaskByPos(lua_State* L);
+    static int CS_GetVoxelChannelFunction(lua_State* L);
+    static int CS_IsPosSafe(lua_State* L);
+    static int CS_GetEditPosHeight(lua_State* L);
+    static int CS_IsEditablePos(lua_State* L);
+    static int CS_ShowEditArea(lua_State* L);
+    static int CS_HideEditArea(lua_State* L);
+    static int CS_SetFarmlandEffect(lua_State* L);
+};
