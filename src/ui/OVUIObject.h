@@ -27,6 +27,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Ref.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Vector2.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"
@@ -520,4 +521,7 @@ private:
     engine::Ref<UIPageScrollView> m_pagescrollview;
     std::unique_ptr<OVUIObjectData> m_selfLuaData;
     float m_animatorNormalizeTime = 0;
+    // The particle systems of the node and its active children, gathered at the first replay.
+    std::vector<engine::Ref<engine::ParticleSystem>> m_particles;
+    bool m_particlesGathered = false;
 };

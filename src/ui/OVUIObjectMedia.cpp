@@ -5,6 +5,7 @@
 #include "core/OVGame.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RawImage.h"
 #include "resources/OVArchiveManager.h"
@@ -96,7 +97,19 @@ bool OVUIObject::IsPlayingAnimator() {
 }
 
 void OVUIObject::ReplayParticle() {
-    // Nothing to replay until the engine has a particle system component to gather.
+    // Gathered once: systems added to the node later are not replayed.
+    if (!m_particlesGathered) {
+        m_particlesGathered = true;
+        for (engine::ParticleSystem* ps : GetGameObject()->GetComponentsInChildren<engine::ParticleSystem>(false))
+            m_particles.emplace_back(ps);
+    }
+    for (const auto& ref : m_particles) {
+        engine::ParticleSystem* ps = ref.Get();
+        if (!ps) continue;
+        // One system at a time: the list already holds the children.
+        if (ps->isPlaying()) ps->Stop(false);
+        ps->Play(false);
+    }
 }
 
 void OVUIObject::PlayVideo(const std::string& url, OVUIObjectData::ScriptRef function) {

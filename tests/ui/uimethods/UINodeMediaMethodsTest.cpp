@@ -11,6 +11,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/assets/AnimationClip.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/RawImage.h"
 #include "resources/OVArchiveManager.h"
 #include "tests/ui/uimethods/UIMethodsFixture.h"
@@ -286,3 +288,28 @@ TEST_F(UINodeMediaMethods, ScreenshotsThroughTheNodeWriteOnlyInsideTheWritableFo
 }
 
 }  // namespace
+
+TEST_F(UINodeMediaMethods, ReplayParticleRestartsTheSystemsGatheredAtTheFirstCall) {
+    engine::GameObject* plain = Object("plain");
+    auto* own = plain->AddComponent<engine::ParticleSystem>();
+    auto* child = engine::GameObject::Create("spark", plain)->AddComponent<engine::ParticleSystem>();
+    engine::GameObject* hidden = engine::GameObject::Create("hidden", plain);
+    hidden->SetActive(false);
+    auto* inactive = hidden->AddComponent<engine::ParticleSystem>();
+    child->Play();
+    child->time = 1.5f;
+
+    Run("N('plain'):ReplayParticle()");
+    EXPECT_TRUE(own->isPlaying());
+    EXPECT_TRUE(child->isPlaying());
+    EXPECT_FLOAT_EQ(child->time, 0) << "a playing system is stopped first, so it starts over";
+    EXPECT_FALSE(inactive->isPlaying()) << "an inactive child is not gathered";
+
+    auto* later = engine::GameObject::Create("later", plain)->AddComponent<engine::ParticleSystem>();
+    later->Stop(false);  // it started on its own awakening
+    const int plays = own->playCount;
+    Run("N('plain'):ReplayParticle()");
+    EXPECT_EQ(own->playCount, plays + 1);
+    EXPECT_FALSE(later->isPlaying()) << "the list is kept from the first call";
+    EXPECT_FALSE(inactive->isPlaying());
+}
