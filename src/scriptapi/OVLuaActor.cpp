@@ -228,8 +228,10 @@ int OVLuaActor::CS_ActorMainIsFindingPath(lua_State* L) {
 }
 
 int OVLuaActor::CS_SelectActor(lua_State* L) {
-    // The light actors have no selection of their own yet; the full actors' covers both.
-    OVActorManager::Instance().SelectActor(A::Id(L, 1), A::Bool(L, 2));
+    const std::uint32_t id = A::Id(L, 1);
+    const bool isFriend = A::Bool(L, 2);
+    OVActorManager::Instance().SelectActor(id, isFriend);
+    OVActorLightManager::Instance().SelectActor(id, isFriend);
     return 0;
 }
 

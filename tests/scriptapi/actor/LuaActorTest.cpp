@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "core/OVLogManager.h"
@@ -376,3 +377,18 @@ TEST_F(LuaActor, QueriesWithoutAModel) {
 }
 
 }  // namespace
+
+TEST_F(LuaActor, SelectingReachesFullAndLightActorsAndZeroClearsBoth) {
+    auto& lights = OVActorLightManager::Instance();
+    ASSERT_NE(lights.AddActor(40, 3), nullptr);
+    Lua("CS_AddActor(41, 2, 0)");
+    Lua("CS_SelectActor(40, true)");
+    EXPECT_EQ(lights.SelectActorId, 40u);
+    Lua("CS_SelectActor(41, false)");
+    EXPECT_EQ(OVActorManager::Instance().SelectActorId, 41u);
+    EXPECT_EQ(lights.SelectActorId, 40u) << "an id the light registry does not hold leaves its selection";
+    Lua("CS_SelectActor(0, false)");
+    EXPECT_EQ(OVActorManager::Instance().SelectActorId, 0u);
+    EXPECT_EQ(lights.SelectActorId, 0u);
+    lights.RemoveActor(40);
+}
