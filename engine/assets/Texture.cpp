@@ -27,6 +27,22 @@ std::int64_t Texture::PayloadSize() const {
     return device > static_cast<std::int64_t>(pixels.size()) ? device : static_cast<std::int64_t>(pixels.size());
 }
 
+namespace {
+
+bool Samplable(const Texture& t) {
+    if (t.width <= 0 || t.height <= 0) return false;
+    if (t.format != "RGB24" && t.format != "RGBA32") return false;
+    return t.pixels.size() >= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) *
+                                   static_cast<std::size_t>(t.BytesPerPixel());
+}
+
+std::uint8_t ToByte(float v) {
+    const float c = std::clamp(v, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(std::lround(c * 255.0f));
+}
+
+}  // namespace
+
 void Texture::ReadPixels(float x, float y, float w, float h, int destX, int destY) {
     const std::shared_ptr<RenderTexture> source = RenderTexture::active();
     if (!source) return;
@@ -46,38 +62,20 @@ void Texture::ReadPixels(float x, float y, float w, float h, int destX, int dest
             if (sx < 0 || sy < 0 || sx >= source->width() || sy >= source->height()) continue;
             if (dx < 0 || dy < 0 || dx >= width || dy >= height) continue;
             const Color c = source->GetPixel(sx, sy);
-            auto byte = [](float v) {
-                return static_cast<std::uint8_t>((v < 0 ? 0 : (v > 1 ? 1 : v)) * 255.0f + 0.5f);
-            };
             std::uint8_t* p = &pixels[(static_cast<std::size_t>(dy) * static_cast<std::size_t>(width) +
                                        static_cast<std::size_t>(dx)) *
                                       static_cast<std::size_t>(bpp)];
             if (argb) {
-                p[0] = byte(c.a), p[1] = byte(c.r), p[2] = byte(c.g), p[3] = byte(c.b);
+                p[0] = ToByte(c.a), p[1] = ToByte(c.r), p[2] = ToByte(c.g), p[3] = ToByte(c.b);
             } else {
-                p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b);
-                if (bpp == 4) p[3] = byte(c.a);
+                p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b);
+                if (bpp == 4) p[3] = ToByte(c.a);
             }
         }
     }
 }
 
 void Texture::Apply(bool, bool) { ++m_ApplyCount; }
-namespace {
-
-bool Samplable(const Texture& t) {
-    if (t.width <= 0 || t.height <= 0) return false;
-    if (t.format != "RGB24" && t.format != "RGBA32") return false;
-    return t.pixels.size() >= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) *
-                                   static_cast<std::size_t>(t.BytesPerPixel());
-}
-
-std::uint8_t ToByte(float v) {
-    const float c = std::clamp(v, 0.0f, 1.0f);
-    return static_cast<std::uint8_t>(std::lround(c * 255.0f));
-}
-
-}  // namespace
 
 Color Texture::GetPixel(int x, int y) const {
     if (!Samplable(*this)) return Color::Black();
