@@ -367,6 +367,9 @@ struct OVNetwork::Impl {
     }
 
     void OnFrame(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
+        // Recorded before the frame is published, so whoever sees the acknowledgement queued also
+        // sees its time.
+        if (type == PingAckType) s_lastPingAckTime.store(TickCount(), std::memory_order_release);
         if (net.m_msgQueue.Enqueue(length, type, payload)) {
             if (!queuedThisRead) {
                 queuedThisRead = true;
@@ -384,7 +387,6 @@ struct OVNetwork::Impl {
                     static_cast<int>(type), dropped);
             }
         }
-        if (type == PingAckType) s_lastPingAckTime.store(TickCount(), std::memory_order_release);
     }
 
     void WakeWaiter() {
