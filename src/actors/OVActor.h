@@ -176,6 +176,14 @@ public:
     // The map-cell check of the per-frame step (also for tests).
     void CheckVoxelPos();
 
+    // ---- ground and movement requests (OVActorGround.cpp) ----
+    // A fall from where the actor stands (nothing while a jump is already queued).
+    void JumpDrop();
+    // A jump asked by the game, and one the server announced (0 = a fall, 2 = always rolls).
+    void Jump();
+    void NetJump(std::int32_t jumpType);
+    // ---- end of ground and movement requests ----
+
     // ---- events the scripts push (OVActorActions.cpp) ----
     // Each takes the script row's arguments in their order and with their meaning; the staging
     // functions write the shared skill row that events given a skill id copy.

@@ -29,6 +29,10 @@ public:
     void StopActionByFlyPos() {}
     void SetJoystickActive(bool active) { m_JoystickActive = active; }
     bool JoystickActive() const { return m_JoystickActive; }
+    // ---- joystick (OVActorMain.cpp) ----
+    // The stick's unit direction (x to the right, y up), turned into a move relative to the camera.
+    void MoveByJoystick(float x, float y);
+    void StopJoystick();
     // ---- end of script-facing operations -----------------------------------------------------
 
 private:
