@@ -10,6 +10,9 @@
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tick.h"
@@ -77,7 +80,43 @@ void OVSceneManager::ChangeScene(const std::string& sceneName) {
     OVLogManager::Instance().LogInfo(sceneName + "LoadPrepareCostTime: " + std::to_string(SecondsSince(start)));
 }
 
-void OVSceneManager::Release() { m_Lights.clear(); }
+void OVSceneManager::Release() {
+    if (m_MusicLoadTask != 0) OVAssetsManager::Instance().RemoveLoad(m_MusicLoadTask, m_MusicLoaded, {}, {});
+    m_MusicLoadTask = 0;
+    m_Lights.clear();
+}
+
+namespace {
+engine::AudioSource* MainCameraAudio() {
+    engine::Camera* camera = engine::Camera::main();
+    return camera ? camera->GetGameObject()->GetComponent<engine::AudioSource>() : nullptr;
+}
+}  // namespace
+
+void OVSceneManager::StartBgMusic() {
+    engine::AudioSource* source = MainCameraAudio();
+    if (!source) return;
+    source->Stop();
+    source->clip.clear();
+    // A request still pending from an earlier start answers nobody.
+    if (m_MusicLoadTask != 0) OVAssetsManager::Instance().RemoveLoad(m_MusicLoadTask, m_MusicLoaded, {}, {});
+    m_MusicLoaded = LoadAction([this](const AssetObject& obj, const std::string&, AssetType) {
+        m_MusicLoadTask = 0;
+        auto clip = std::dynamic_pointer_cast<engine::AudioClip>(obj);
+        if (!clip) return;
+        engine::AudioSource* audio = MainCameraAudio();
+        if (!audio) return;
+        audio->clip = clip->GetName();
+        audio->volume = 0.8f;
+        audio->loop = true;
+        audio->Play();
+    });
+    m_MusicLoadTask = OVAssetsManager::Instance().LoadAssets(MusicResource, m_MusicLoaded, AssetType::Audio);
+}
+
+void OVSceneManager::StopBgMusic() {
+    if (engine::AudioSource* source = MainCameraAudio()) source->Stop();
+}
 
 void OVSceneManager::TurnLight(bool on) {
     m_LightOn = on;
@@ -187,6 +226,7 @@ void OVSceneManager::StopLoadRoutine() {
 
 void OVSceneManager::Load() {
     s_loadingProgress = 0;
+    StartBgMusic();
     StopLoadRoutine();
     const std::uint64_t generation = ++m_LoadGeneration;
     if (GameInterface* host = GameInterface::Instance()) {

@@ -23,6 +23,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
+#include "resources/AssetTypes.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 
@@ -39,6 +40,7 @@ public:
 
     static constexpr const char* EmptyScene = "scene/empty.bundle";
     static constexpr const char* EmptySceneName = "empty";
+    static constexpr const char* MusicResource = "scenebgmusic";
     static constexpr int NAVMESH_ALL_AREA = -1;
     static constexpr int NAVMESH_WALKABLE_AREA = 1;
     static constexpr int NAVMESH_NOTWALKABLE_AREA = 2;
@@ -64,6 +66,11 @@ public:
     // The current floor object's name, "" without one.
     std::string CurFloorName() const;
     void Release();
+    // The scene music on the main camera's audio source: "scenebgmusic" at volume 0.8, looping.
+    // Nothing without a main camera carrying an audio source.
+    void StartBgMusic();
+    void StopBgMusic();
+    std::uint32_t MusicLoadTask() const { return m_MusicLoadTask; }
 
     ESceneState CurSceneState = ESceneState::None;
     ESceneGraphicLevel SceneGaphicsLevel = ESceneGraphicLevel::Level_Medium;
@@ -130,4 +137,7 @@ private:
     std::vector<std::shared_ptr<engine::AssetBundleCreateRequest>> m_OrphanBundles;
 
     bool m_LightOn = true;
+    // The pending music load and the callback it answers, kept so a scene change can detach it.
+    std::uint32_t m_MusicLoadTask = 0;
+    LoadAction m_MusicLoaded;
 };

@@ -12,6 +12,8 @@
 #include "core/OVEventManager.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
@@ -446,3 +448,47 @@ TEST_F(SceneLoadTest, ABundleWithoutTheSceneEndsTheLoadAndGivesTheBundleBack) {
 }
 
 }  // namespace
+
+// The scene music plays on the main camera's audio source once "scenebgmusic" arrives; without
+// an audio source nothing is asked for, and a change before it arrives detaches the callback.
+TEST_F(SceneLoadTest, TheSceneMusicPlaysOnTheMainCamerasAudioSource) {
+    engine::BundleWriter music("scenebgmusic");
+    music.AddAudioClip("scenebgmusic", 60.0f);
+    Write(music, "scenebgmusic");
+
+    engine::GameObject* cameraObject = engine::GameObject::Create("MainCamera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->AddComponent<engine::Camera>();
+    engine::Object::DontDestroyOnLoad(cameraObject);
+
+    // No audio source: no request.
+    scenes.ChangeScene("town");
+    Frame();
+    EXPECT_EQ(scenes.MusicLoadTask(), 0u);
+    FramesUntilLoaded();
+
+    auto* source = cameraObject->AddComponent<engine::AudioSource>();
+    source->clip = "old";
+    source->Play();
+    // Asked, then a scene change before the answer: the late clip plays nothing.
+    scenes.StartBgMusic();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->clip, "");
+    ASSERT_NE(scenes.MusicLoadTask(), 0u);
+    scenes.Release();
+    EXPECT_EQ(scenes.MusicLoadTask(), 0u);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FALSE(source->isPlaying());
+
+    scenes.StartBgMusic();
+    for (int i = 0; i < 10 && !source->isPlaying(); ++i) Frame();
+    ASSERT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->clip, "scenebgmusic");
+    EXPECT_FLOAT_EQ(source->volume, 0.8f);
+    EXPECT_TRUE(source->loop);
+    EXPECT_EQ(scenes.MusicLoadTask(), 0u);
+
+    scenes.StopBgMusic();
+    EXPECT_FALSE(source->isPlaying());
+    engine::Object::Destroy(cameraObject);
+}
