@@ -1,5 +1,7 @@
 #include "ui/OVUIDebug.h"
 
+#include "voxel/OVVoxelManager.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
+#include "voxel/OVVoxelManager.h"
 
 namespace {
 
@@ -97,7 +100,10 @@ void OVUIDebug::OnInit() {
             if (action)
                 button->onClick += [this, action] { (this->*action)(); };
             else
-                button->onClick += [this] { m_voxelDebugShow = !m_voxelDebugShow; };
+                button->onClick += [this] {
+                    m_voxelDebugShow = !m_voxelDebugShow;
+                    OVVoxelManager::DebugShow = m_voxelDebugShow;
+                };
         }
         if (auto* label = go->GetComponentInChildren<engine::Text>(true)) label->SetText(item.label);
     }

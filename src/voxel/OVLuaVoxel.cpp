@@ -91,4 +91,7 @@ int OVLuaVoxel::CS_HideEditArea(lua_State* L) {
     return 0;
 }
 
-int OVLuaVoxel::CS_SetFarmlandEffect(lua_State*) { return 0; }
+int OVLuaVoxel::CS_SetFarmlandEffect(lua_State* L) {
+    OVVoxelManager::Instance().SetFarmlandEffectActive(S::ToInt(L, 1), S::ToBool(L, 2));
+    return 0;
+}

@@ -13,7 +13,7 @@
 //    CS_ShowEditArea(areaName) -> x, y, w, h      first cell and extent in cells; 0, 0, 0, 0
 //                                                 before a floor is loaded
 //    CS_HideEditArea(areaName)
-//    CS_SetFarmlandEffect(index, active)          nothing until the farmland effects exist
+//    CS_SetFarmlandEffect(index, active)          the current floor's plot effect index (from 1)
 
 #include "lualib/LuaApi.h"
 

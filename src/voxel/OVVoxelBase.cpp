@@ -15,6 +15,7 @@
 #include "voxel/OVVoxelBlock.h"
 #include "voxel/OVVoxelBlockModel.h"
 #include "voxel/OVVoxelChunk.h"
+#include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelMeshModel.h"
 #include "voxel/OVVoxelObject.h"
 
@@ -53,6 +54,8 @@ std::shared_ptr<OVVoxelBase> OVVoxelBase::CreateVoxelClass(std::int32_t classTyp
             return std::make_shared<OVVoxelChunk>();
         case OVVoxelDefine::OBJECT:
             return std::make_shared<OVVoxelObject>();
+        case OVVoxelDefine::FLOOR:
+            return std::make_shared<OVVoxelFloor>();
         default:
             return std::make_shared<OVVoxelBase>();
     }

@@ -11,8 +11,7 @@
 // released or dropped. Owners Release the nodes they drop.
 //
 // Class types: 0 OVVoxelBase, 1 OVVoxelBlock, 2 OVVoxelBlockModel, 3 OVVoxelMeshModel, 4
-// OVVoxelChunk, 7 OVVoxelObject; floors (5) and terrain (6) are plain nodes until their classes
-// exist.
+// OVVoxelChunk, 5 OVVoxelFloor, 7 OVVoxelObject; the terrain (6) is the voxel manager's own.
 
 #include <cstdint>
 #include <functional>

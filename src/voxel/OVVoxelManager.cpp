@@ -6,7 +6,10 @@
 
 #include "core/OVEventManager.h"
 #include "core/OVGlobal.h"
+#include "actors/OVActorMain.h"
+#include "actors/OVActorManager.h"
 #include "core/OVLogManager.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
@@ -16,6 +19,8 @@
 #include "voxel/OVVoxelMono.h"
 
 std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
+bool OVVoxelManager::DebugShow = false;
+engine::Vector3 OVVoxelManager::DebugVec{0.5f, 0.25f, 0.5f};
 
 OVVoxelManager& OVVoxelManager::Instance() {
     static OVVoxelManager s_instance;
@@ -28,7 +33,168 @@ void OVVoxelManager::Init() {
     OVEventManager::Instance().onEvent += m_OnEvent;
 }
 
-void OVVoxelManager::Update() {}
+void OVVoxelManager::Update() {
+    OVVoxelFloor* node = curFloorNode();
+    if (!node || !HasFloorMap()) return;
+    // Hold the node: a callback of the pass may change the floor.
+    const std::shared_ptr<OVVoxelFloor> hold = curTerrain->curFloorNode;
+    if (const OVActorMain* player = OVActorManager::Instance().GetMainActor())
+        node->SetViewAuto(player->Pos().x, player->Pos().z);
+    node->Update();
+    RunDueBreaks();
+}
+
+void OVVoxelManager::AddBreakVoxels(std::int32_t type, float x, float z, float dirX, float dirZ, float hitpoint,
+                                    float cd, float param1, float param2, float param3) {
+    m_BreakInfos.push_back({static_cast<float>(engine::Time::time()), type, x, z, dirX, dirZ, hitpoint, cd, param1,
+                            param2, param3});
+}
+
+void OVVoxelManager::RunDueBreaks() {
+    const float now = static_cast<float>(engine::Time::time());
+    // Due ones leave the list before their nodes break, so a request queued by a break waits.
+    std::vector<BreakInfo> due;
+    for (auto it = m_BreakInfos.begin(); it != m_BreakInfos.end();) {
+        if (now - it->start > it->hitpoint) {
+            due.push_back(*it);
+            it = m_BreakInfos.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const BreakInfo& b : due)
+        for (const auto& node : GetVoxelByArea(b.type, b.x, b.z, b.dirX, b.dirZ, b.param1, b.param2, b.param3))
+            node->Broken(b.cd);
+}
+
+// ---- area queries ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kRadToDeg = 57.29577951308232f;
+
+// The active objects of the active chunks of a floor with a scene object, and their world x, z.
+template <class F>
+void ForEachLiveObject(const OVVoxelFloor& floor, F&& f) {
+    for (const auto& chunk : floor.m_chunks) {
+        if (!chunk || !chunk->IsActive()) continue;
+        for (const auto& obj : chunk->m_objects) {
+            if (!obj || !obj->IsActive()) continue;
+            const engine::GameObject* go = obj->gameObject.Get();
+            if (!go) continue;
+            const engine::Vector3 p = go->GetTransform()->position();
+            f(obj, engine::Vector2{p.x, p.z});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<OVVoxelBase>> OVVoxelManager::GetVoxelByArea(std::int32_t type, float x, float z,
+                                                                          float dirX, float dirZ, float param1,
+                                                                          float param2, float param3) const {
+    switch (static_cast<ERangeType>(type)) {
+        case ERangeType::Circle:
+            return GetVoxelByCirle(x, z, dirX, dirZ, param1, param2);
+        case ERangeType::Rect:
+            return GetVoxelByRect(x, z, dirX, dirZ, param1, param2, param3);
+        default:
+            return {};
+    }
+}
+
+bool OVVoxelManager::IsPointInCircularSector(float cx, float cy, float ux, float uy, float r, float theta, float px,
+                                             float py) {
+    const float dx = px - cx, dy = py - cy;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d > r) return false;
+    // At the centre the bearing is undefined (0 / 0); such a point is outside, as an undefined
+    // angle compares false.
+    if (d == 0) return false;
+    return theta > std::acos(dx / d * ux + dy / d * uy);
+}
+
+bool OVVoxelManager::IsIntersectPointSquare(const engine::Vector2& O, const engine::Vector2& A,
+                                            const engine::Vector2& B, const engine::Vector2& C,
+                                            const engine::Vector2& D) {
+    auto cross = [](const engine::Vector2& u, const engine::Vector2& v) { return u.x * v.y - u.y * v.x; };
+    return cross(B - A, O - A) > 0 && cross(C - B, O - B) > 0 && cross(D - C, O - C) > 0 && cross(A - D, O - D) > 0;
+}
+
+std::vector<std::shared_ptr<OVVoxelBase>> OVVoxelManager::GetVoxelByCirle(float x, float z, float dirX, float dirZ,
+                                                                           float range, float angle) const {
+    std::vector<std::shared_ptr<OVVoxelBase>> out;
+    const OVVoxelFloor* floor = curFloorNode();
+    if (!floor) return out;
+    ForEachLiveObject(*floor, [&](const std::shared_ptr<OVVoxelObject>& obj, const engine::Vector2& p) {
+        if (IsPointInCircularSector(x, z, dirX, dirZ, range, angle, p.x, p.y)) out.push_back(obj);
+    });
+    return out;
+}
+
+std::vector<std::shared_ptr<OVVoxelBase>> OVVoxelManager::GetVoxelByRect(float x, float z, float dirX, float dirZ,
+                                                                          float width, float length,
+                                                                          float angle) const {
+    std::vector<std::shared_ptr<OVVoxelBase>> out;
+    const OVVoxelFloor* floor = curFloorNode();
+    if (!floor) return out;
+    auto unit = [](engine::Vector2 v) {
+        const float m = v.magnitude();
+        return m > 1e-5f ? engine::Vector2{v.x / m, v.y / m} : engine::Vector2{0, 0};
+    };
+    const engine::Vector2 c{x, z};
+    const engine::Vector2 dn = unit({dirX, dirZ});
+    const engine::Vector2 n{-dn.y, dn.x};
+    const engine::Vector2 L = dn * (length * 0.25f);
+    const engine::Vector2 W = n * (width * 0.25f);
+    const engine::Vector2 A = c + L - W, B = c + L + W, C = c - L + W, D = c - L - W;
+    const float b0 = std::atan2(dn.x, dn.y) * kRadToDeg;
+    ForEachLiveObject(*floor, [&](const std::shared_ptr<OVVoxelObject>& obj, const engine::Vector2& p) {
+        if (!IsIntersectPointSquare(p, A, B, C, D)) return;
+        const engine::Vector2 v = unit(p - c);
+        float diff = std::fabs(b0 - std::atan2(v.x, v.y) * kRadToDeg);
+        if (diff > 180) diff = std::fabs(360 - diff);
+        if (diff < angle * 0.5f) out.push_back(obj);
+    });
+    return out;
+}
+
+// ---- lookups --------------------------------------------------------------------------------
+
+std::shared_ptr<OVVoxelBase> OVVoxelManager::GetVoxelByDesignID(std::int32_t designID) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    return floor ? floor->GetVoxelByDesignID(designID) : nullptr;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    return floor ? floor->GetVoxelByDesignType(x, y, designType) : nullptr;
+}
+
+std::shared_ptr<OVVoxelChunk> OVVoxelManager::GetVoxelChunkByName(const std::string& name) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    return floor ? floor->GetChunkByName(name) : nullptr;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetVoxelByMapPos(float x, float y) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    return floor ? floor->GetVoxelByPos(x, y) : nullptr;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetDynamicVoxel(float posX, float posZ) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    return floor ? floor->GetDynamicVoxel(posX, posZ) : nullptr;
+}
+
+void OVVoxelManager::SetFarmlandEffectActive(std::int32_t index, bool active) {
+    if (OVVoxelFloor* floor = curFloorNode()) floor->SetFarmlandEffectActive(index, active);
+}
+
+void OVVoxelManager::ReleaseTerrain() {
+    if (!curTerrain) return;
+    if (curTerrain->curFloorNode) curTerrain->curFloorNode->Release();
+    curTerrain.reset();
+}
 
 namespace {
 
@@ -116,6 +282,15 @@ bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
     auto floor = std::make_shared<OVVoxelFloorMap>();
     floor->gameObject = match;
     curTerrain->curFloor = floor;
+    // The floor node made anew from the scene, the old one's chunk wrappers released first.
+    if (curTerrain->curFloorNode) curTerrain->curFloorNode->Release();
+    curTerrain->curFloorNode = std::dynamic_pointer_cast<OVVoxelFloor>(
+        OVVoxelBase::CreateVoxelInstByMono(match->GetComponent<OVSerializableMono>()));
+    if (OVVoxelFloor* node = curTerrain->curFloorNode.get()) {
+        node->floorMap = floor;
+        node->InitVoxel();
+        floor->SetObjects(curTerrain->curFloorNode);
+    }
     // Edit areas: each child of "edit_area", hidden, its box from its renderer's world bounds.
     curTerrain->editAreas.clear();
     curTerrain->curEditArea.clear();
@@ -133,6 +308,7 @@ bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
             floor->editAreaBoundsDic[area->GetName()] = renderer ? renderer->bounds() : engine::Bounds{};
             area->SetActive(false);
         }
+        if (curTerrain->curFloorNode) curTerrain->curFloorNode->InitFarmlandEffectObj();
     }
     floor->LoadFloorMapFile(floorName);
     return true;
@@ -149,7 +325,10 @@ void OVVoxelManager::ShowEditArea(const std::string& areaName) {
 void OVVoxelManager::HideEditArea(const std::string& areaName) {
     if (!curTerrain) return;
     const auto it = curTerrain->editAreas.find(areaName);
-    if (it != curTerrain->editAreas.end() && it->second) it->second->SetActive(false);
+    if (it == curTerrain->editAreas.end()) return;
+    // Whatever area was current, none is after a hide.
+    curTerrain->curEditArea.clear();
+    if (it->second) it->second->SetActive(false);
 }
 
 bool OVVoxelManager::SetFloorShow(const std::string& floorName, bool bShow) {
@@ -165,7 +344,10 @@ bool OVVoxelManager::SetFloorShow(const std::string& floorName, bool bShow) {
 void OVVoxelManager::OnEvent(const EventData& eventData) {
     switch (eventData.gameEventType) {
         case GameEventType::Scene_LoadStart:
-            curTerrain.reset();
+            ReleaseTerrain();
+            break;
+        case GameEventType::Voxel_FloorDynamicChunk:
+            if (OVVoxelFloor* node = curFloorNode()) node->CheckDynamicChunk();
             break;
         case GameEventType::Voxel_FloorDynamicFlag:
             if (OVVoxelFloorMap* floor = curFloor()) floor->CheckDynamicFlagData();

@@ -3,9 +3,10 @@
 // the floor queries on it, adding what moves (dynamically placed objects, carriers). Without a
 // terrain or a current floor it answers as a world without a floor: no height, no mask.
 //
-// The terrain here is the part the floor queries need (its current floor); finding the terrain
-// in a loaded scene and building its floors and chunks come with the scene loading, which sets
-// `curTerrain` as the tests do.
+// The terrain holds its floor objects by height; the current floor is a node (its chunks, their
+// objects, the farmland effects) and a map (the cell queries), the map asking the node about
+// channels and moving objects. Each frame the current floor lets chunks bring objects in and out
+// around the local player, updates them and runs the break requests that are due.
 //
 // The two queries that cast rays (the height over dynamic objects and moving carriers, and the
 // danger test) go through `RaySeam`; the physics world answers them (`PhysicsRays`), tests may
@@ -23,6 +24,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/GameObject.h"
 #include "engine/render/Vector2.h"
+#include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelFloorMap.h"
 
 class OVVoxelManager {
@@ -31,8 +33,21 @@ public:
     // Layer 9, the dynamically placed voxel objects: the only layer the manager's rays test.
     static constexpr int VoxelDynamicLayerMask = 512;
 
+    enum class ERangeType : std::int32_t { Circle = 1, Rect = 2 };
+    // One timed break request: due when game time - start exceeds hitpoint.
+    struct BreakInfo {
+        float start = 0;
+        std::int32_t type = 0;
+        float x = 0, z = 0, dirX = 0, dirZ = 0, hitpoint = 0, cd = 0, param1 = 0, param2 = 0, param3 = 0;
+    };
+    // The debug grid: a line per half cell with a height, coloured by walkability.
+    static bool DebugShow;
+    static engine::Vector3 DebugVec;
+
     struct Terrain {
         std::shared_ptr<OVVoxelFloorMap> curFloor;
+        // The current floor's node (chunks and objects); made anew at every floor change.
+        std::shared_ptr<OVVoxelFloor> curFloorNode;
         // The terrain's scene object and its floor objects, by ascending FloorHeight (equal
         // heights in scene order).
         engine::Ref<engine::GameObject> gameObject;
@@ -76,9 +91,38 @@ public:
     // the current floor kept, false. False without a terrain.
     bool ChangeFloor(const std::string& floorName);
     bool SetFloorShow(const std::string& floorName, bool bShow);
-    // Shows an edit area of the current floor and makes it the current one; hides one.
+    // Shows an edit area of the current floor and makes it the current one; hiding any area
+    // leaves no current one.
     void ShowEditArea(const std::string& areaName);
     void HideEditArea(const std::string& areaName);
+    void SetFarmlandEffectActive(std::int32_t index, bool active);
+
+    // --- Breaks and area queries on the current floor ---
+    void AddBreakVoxels(std::int32_t type, float x, float z, float dirX, float dirZ, float hitpoint, float cd,
+                        float param1, float param2, float param3);
+    const std::vector<BreakInfo>& BreakInfos() const { return m_BreakInfos; }
+    // type 1: a circle sector (param1 range, param2 half opening in radians); type 2: a rectangle
+    // (param1 width, param2 length in cells, param3 opening in degrees); else nothing. Active
+    // objects of active chunks, tested at their world x and z.
+    std::vector<std::shared_ptr<OVVoxelBase>> GetVoxelByArea(std::int32_t type, float x, float z, float dirX,
+                                                             float dirZ, float param1, float param2,
+                                                             float param3) const;
+    std::vector<std::shared_ptr<OVVoxelBase>> GetVoxelByCirle(float x, float z, float dirX, float dirZ, float range,
+                                                              float angle) const;
+    std::vector<std::shared_ptr<OVVoxelBase>> GetVoxelByRect(float x, float z, float dirX, float dirZ, float width,
+                                                             float length, float angle) const;
+    static bool IsPointInCircularSector(float cx, float cy, float ux, float uy, float r, float theta, float px,
+                                        float py);
+    static bool IsIntersectPointSquare(const engine::Vector2& O, const engine::Vector2& A, const engine::Vector2& B,
+                                       const engine::Vector2& C, const engine::Vector2& D);
+
+    // --- Lookups on the current floor (null without a terrain or a current floor) ---
+    OVVoxelFloor* curFloorNode() const { return curTerrain ? curTerrain->curFloorNode.get() : nullptr; }
+    std::shared_ptr<OVVoxelBase> GetVoxelByDesignID(std::int32_t designID) const;
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
+    std::shared_ptr<OVVoxelChunk> GetVoxelChunkByName(const std::string& name) const;
+    std::shared_ptr<OVVoxelObject> GetVoxelByMapPos(float x, float y) const;
+    std::shared_ptr<OVVoxelObject> GetDynamicVoxel(float posX, float posZ) const;
 
     std::shared_ptr<Terrain> curTerrain;
     // The current terrain's current floor, or null.
@@ -118,8 +162,11 @@ public:
     static std::vector<engine::Vector2> m_ListPosByLine;
 
 private:
+    void ReleaseTerrain();
+    void RunDueBreaks();
     engine::Vector3 RayOrigin(const OVVoxelFloorMap& floor, float x, float z, float& length) const;
 
     std::shared_ptr<RaySeam> m_Rays = std::make_shared<PhysicsRays>();
+    std::vector<BreakInfo> m_BreakInfos;
     engine::MulticastDelegate<const EventData&>::Handler m_OnEvent;
 };

@@ -1,0 +1,186 @@
+#include "voxel/OVVoxelFloor.h"
+
+#include <algorithm>
+
+#include "engine/scene/Transform.h"
+#include "resources/OVObjectNameManager.h"
+
+void OVVoxelFloor::InitVoxel() {
+    OVVoxelBase::InitVoxel();
+    GenObjects();
+    for (auto& chunk : m_chunks) chunk->InitVoxel();
+    CheckDynamicChunk();
+}
+
+void OVVoxelFloor::Update() {
+    OVVoxelBase::Update();
+    // By index: a chunk's update may run script code that changes nothing here, but an object
+    // removal through a callback must not invalidate the walk.
+    for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+        std::shared_ptr<OVVoxelChunk> chunk = m_chunks[i];
+        chunk->Update();
+    }
+}
+
+void OVVoxelFloor::Release() {
+    for (auto& chunk : m_chunks) chunk->Release();
+    m_chunks.clear();
+    m_dynamicChunks.clear();
+    OVVoxelBase::Release();
+}
+
+void OVVoxelFloor::GenObjects() {
+    for (auto& chunk : m_chunks) chunk->Release();
+    m_chunks = GetVoxelsInChildren<OVVoxelChunk>();
+    m_dynamicChunks.clear();
+}
+
+void OVVoxelFloor::CheckDynamicChunk() {
+    m_dynamicChunks.clear();
+    for (const auto& chunk : m_chunks)
+        if (chunk->HadDynamicVoxel) m_dynamicChunks.push_back(chunk);
+}
+
+void OVVoxelFloor::InitFarmlandEffectObj() {
+    farmlandEffectList.clear();
+    engine::GameObject* go = gameObject.Get();
+    if (!go) return;
+    const std::string path = FarmlandEffectPath;
+    const std::size_t hole = path.find("{0}");
+    for (std::int32_t n = 1; n <= MaxFarmlandCount; ++n) {
+        const std::string plot = path.substr(0, hole) + std::to_string(n) + path.substr(hole + 3);
+        engine::Transform* effect = go->GetTransform()->Find(plot);
+        if (!effect) continue;
+        effect->GetGameObject()->SetActive(false);
+        farmlandEffectList.emplace_back(effect->GetGameObject());
+    }
+}
+
+void OVVoxelFloor::SetFarmlandEffectActive(std::int32_t index, bool active) {
+    if (index < 1 || static_cast<std::size_t>(index) > farmlandEffectList.size()) return;
+    if (engine::GameObject* effect = farmlandEffectList[static_cast<std::size_t>(index - 1)].Get())
+        effect->SetActive(active);
+}
+
+// ---- lookups --------------------------------------------------------------------------------
+
+std::shared_ptr<OVVoxelBase> OVVoxelFloor::GetVoxelByDesignID(std::int32_t designID) const {
+    for (const auto& chunk : m_chunks) {
+        if (chunk->DesignID() == designID) return chunk;
+        if (auto obj = chunk->GetVoxelByDesignID(designID)) return obj;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<OVVoxelBase> OVVoxelFloor::GetVoxelByEditID(std::uint32_t editID) const {
+    for (const auto& chunk : m_chunks) {
+        if (chunk->EditID() == editID) return chunk;
+        if (auto obj = chunk->GetVoxelByEditID(editID)) return obj;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelFloor::GetVoxelByPos(float x, float y) const {
+    for (const auto& chunk : m_chunks)
+        if (auto obj = chunk->GetObject(x, y)) return obj;
+    return nullptr;
+}
+
+void OVVoxelFloor::GetVoxelsByPos(float x, float y, ObjectList& rList) const {
+    for (const auto& chunk : m_chunks) chunk->GetObjects(x, y, rList);
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelFloor::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
+    if (designType == static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER)) {
+        const auto map = floorMap.lock();
+        if (!map || (map->GetMapMaskByPos(x, y) & OVVoxelFloorMap::VOXEL_MASK_LADDER) == 0) return nullptr;
+    }
+    for (const auto& chunk : m_chunks)
+        if (auto obj = chunk->GetObjectByDesignType(x, y, designType)) return obj;
+    return nullptr;
+}
+
+void OVVoxelFloor::GetVoxelsByDesginType(std::int32_t designType, ObjectList& rList) const {
+    for (const auto& chunk : m_chunks)
+        if (auto list = chunk->GetObjectsByDesignType(designType)) rList.insert(rList.end(), list->begin(), list->end());
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelFloor::GetDynamicVoxel(float x, float y) const {
+    for (const auto& chunk : m_dynamicChunks) {
+        if (!chunk->TestPos(x, y)) continue;
+        if (auto obj = chunk->GetDynamicVoxel(x, y)) return obj;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelFloor::GetDynamicVoxelWithDesignType(float x, float y,
+                                                                           std::int32_t designType) const {
+    for (const auto& chunk : m_dynamicChunks) {
+        if (!chunk->TestPos(x, y)) continue;
+        if (auto obj = chunk->GetDynamicVoxelWithDesignType(x, y, designType)) return obj;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<OVVoxelChunk> OVVoxelFloor::GetChunkByName(const std::string& chunkName) const {
+    for (const auto& chunk : m_chunks)
+        if (const engine::GameObject* go = chunk->gameObject.Get(); go && go->GetName() == chunkName) return chunk;
+    return nullptr;
+}
+
+void OVVoxelFloor::RemoveVoxelByEditID(std::uint32_t editID) {
+    for (auto it = m_chunks.begin(); it != m_chunks.end(); ++it) {
+        const std::shared_ptr<OVVoxelChunk> chunk = *it;
+        if (chunk->EditID() != editID) {
+            chunk->RemoveVoxelByEditID(editID);
+            continue;
+        }
+        if (engine::GameObject* go = chunk->gameObject.Get()) {
+            go->GetTransform()->SetParent(nullptr);
+            OVObjectNameManager::Destroy(go);
+        }
+        m_chunks.erase(it);
+        m_dynamicChunks.erase(std::remove(m_dynamicChunks.begin(), m_dynamicChunks.end(), chunk),
+                              m_dynamicChunks.end());
+        chunk->Release();
+        return;
+    }
+}
+
+void OVVoxelFloor::SetViewAuto(float posX, float posY) {
+    for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+        std::shared_ptr<OVVoxelChunk> chunk = m_chunks[i];
+        chunk->SetViewAuto(posX, posY);
+    }
+}
+
+void OVVoxelFloor::AdjustChunk() {
+    GenObjects();
+    CheckDynamicChunk();
+    std::int32_t sizeX = 0, sizeY = 0, sizeHeight = 0;
+    for (const auto& chunk : m_chunks) {
+        chunk->AdjustSelf();
+        sizeX = std::max(sizeX, chunk->WorldX() + chunk->SizeX());
+        sizeY = std::max(sizeY, chunk->WorldY() + chunk->SizeY());
+        sizeHeight = std::max(sizeHeight, chunk->SizeHeight());
+    }
+    SetSizeX(sizeX);
+    SetSizeY(sizeY);
+    SetSizeHeight(sizeHeight);
+}
+
+// ---- the floor map's questions ----------------------------------------------------------------
+
+std::optional<std::int32_t> OVVoxelFloor::GetChannelDesignID(float x, float z) const {
+    const auto channel = static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::CHANNEL);
+    for (const auto& chunk : m_chunks)
+        if (auto obj = chunk->GetObjectByDesignType(x, z, channel)) return obj->DesignID();
+    return std::nullopt;
+}
+
+void OVVoxelFloor::GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const {
+    out.clear();
+    for (const auto& chunk : m_dynamicChunks)
+        for (const auto& obj : chunk->m_objects)
+            if (obj->IsDynamicTrans()) out.push_back({obj->WorldX(), obj->WorldY(), obj->SizeX(), obj->SizeY()});
+}

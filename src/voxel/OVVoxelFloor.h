@@ -1,0 +1,70 @@
+#pragma once
+// A floor node: the chunks made from the floor's scene object, those of them that hold moving
+// objects, the farmland plot effects, and the lookups over the chunks' objects. It answers the
+// floor map's chunk questions (channel objects and the cells of moving objects), so the map's
+// queries see the chunks of the floor it belongs to.
+//
+// Chunks are searched in scene order; the first hit answers. Gathering the chunks again releases
+// the wrappers of the earlier gathering.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/scene/GameObject.h"
+#include "voxel/OVVoxelBase.h"
+#include "voxel/OVVoxelChunk.h"
+#include "voxel/OVVoxelFloorMap.h"
+
+class OVVoxelFloor : public OVVoxelBase, public OVVoxelFloorMap::Objects {
+public:
+    static constexpr std::int32_t ClassType = OVVoxelDefine::FLOOR;
+    // The farmland plots looked for under a floor, numbered from 1.
+    static constexpr std::int32_t MaxFarmlandCount = 12;
+    static constexpr const char* FarmlandEffectPath = "chunk_static/qe_scence_lieda_model/farmland_{0}/group_effect";
+    using ObjectList = OVVoxelChunk::ObjectList;
+
+    std::vector<std::shared_ptr<OVVoxelChunk>> m_chunks;
+    std::vector<std::shared_ptr<OVVoxelChunk>> m_dynamicChunks;
+    std::vector<engine::Ref<engine::GameObject>> farmlandEffectList;
+    // The floor's map, for the cell masks a lookup needs (the ladder cell); set by the manager.
+    std::weak_ptr<const OVVoxelFloorMap> floorMap;
+
+    std::int32_t GetClassType() const override { return ClassType; }
+    // The node initialisation, the chunks made anew and initialised, the dynamic ones listed.
+    void InitVoxel() override;
+    void Update() override;
+    void Release() override;
+
+    void GenObjects();
+    void CheckDynamicChunk();
+    // The farmland plot effects under the floor's object, each hidden.
+    void InitFarmlandEffectObj();
+    // index counts the effects found, from 1; out of range does nothing.
+    void SetFarmlandEffectActive(std::int32_t index, bool active);
+
+    // ---- lookups (x, y: world x and z) ----
+    std::shared_ptr<OVVoxelBase> GetVoxelByDesignID(std::int32_t designID) const;
+    std::shared_ptr<OVVoxelBase> GetVoxelByEditID(std::uint32_t editID) const;
+    std::shared_ptr<OVVoxelObject> GetVoxelByPos(float x, float y) const;
+    void GetVoxelsByPos(float x, float y, ObjectList& rList) const;
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
+    void GetVoxelsByDesginType(std::int32_t designType, ObjectList& rList) const;
+    std::shared_ptr<OVVoxelObject> GetDynamicVoxel(float x, float y) const;
+    std::shared_ptr<OVVoxelObject> GetDynamicVoxelWithDesignType(float x, float y, std::int32_t designType) const;
+    std::shared_ptr<OVVoxelChunk> GetChunkByName(const std::string& chunkName) const;
+
+    // A chunk bearing the edit id goes whole (its object destroyed) and the walk stops; else each
+    // chunk removes its own objects of that id.
+    void RemoveVoxelByEditID(std::uint32_t editID);
+    void SetViewAuto(float posX, float posY);
+    // Chunks gathered again and snapped; the floor's size becomes what its chunks span.
+    void AdjustChunk();
+
+    // ---- what the floor map asks of the chunks ----
+    std::optional<std::int32_t> GetChannelDesignID(float x, float z) const override;
+    void GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const override;
+};
