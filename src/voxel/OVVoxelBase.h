@@ -59,6 +59,8 @@ public:
     // Deserialize runs with it (so a placed object turns from its old facing to the new one).
     static std::shared_ptr<OVVoxelBase> CreateVoxelInst(engine::GameObject* monoGObj,
                                                         std::shared_ptr<OVSerialData> sData);
+    // "voxel/<name>.bundle", or none (logged) for a name that could leave the bundle folder.
+    static std::optional<std::string> VoxelBundle(const std::string& name);
     // 0 matches any class; objects (7) also match blocks, block models and mesh models.
     static bool IsKindOfClass(std::int32_t targetClassType, std::int32_t currentClassType);
 
@@ -151,8 +153,6 @@ protected:
     Footprint GetFootprint() const;
     // Runs fn on this node later, unless it has been released or dropped by then.
     std::function<void()> Later(std::function<void(OVVoxelBase&)> fn);
-    // "voxel/<name>.bundle", or none (logged) for a name that could leave the bundle folder.
-    static std::optional<std::string> VoxelBundle(const std::string& name);
 
 private:
     void TryLoadAnimation(const std::string& resourceFileName);

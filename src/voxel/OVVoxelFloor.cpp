@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "core/OVGame.h"
+#include "core/OVLogManager.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/scene/Transform.h"
+#include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
+#include "voxel/OVVoxelImportData.h"
 
 void OVVoxelFloor::InitVoxel() {
     OVVoxelBase::InitVoxel();
@@ -183,4 +188,43 @@ void OVVoxelFloor::GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>&
     for (const auto& chunk : m_dynamicChunks)
         for (const auto& obj : chunk->m_objects)
             if (obj->IsDynamicTrans()) out.push_back({obj->WorldX(), obj->WorldY(), obj->SizeX(), obj->SizeY()});
+}
+
+// ---- chunks from data assets ----------------------------------------------------------------
+
+void OVVoxelFloor::LoadChunkFile(const std::string& name) {
+    const auto file = VoxelBundle(name);
+    if (!file) return;
+    std::weak_ptr<OVVoxelBase> weak = weak_from_this();
+    OVAssetsManager::Instance().LoadVoxel(
+        *file, LoadAction([weak](const AssetObject& obj, const std::string& res, AssetType) {
+            auto self = std::dynamic_pointer_cast<OVVoxelFloor>(weak.lock());
+            if (!self || self->IsReleased()) return;
+            const auto* text = dynamic_cast<const engine::TextAsset*>(obj.get());
+            if (!text) return;
+            const auto read = OVVoxelImport::ReadChunkData(text->bytes);
+            if (!read) {
+                OVLogManager::Instance().LogError("the chunk file {0} is no chunk record: {1}", res, read.error);
+                return;
+            }
+            self->ImportChunkData(*read.data);
+        }),
+        AssetType::Scene);
+}
+
+bool OVVoxelFloor::ImportChunkData(const OVVoxelChunkData& data) {
+    engine::GameObject* go = gameObject.Get();
+    if (!go) return false;
+    engine::GameObject* chunkObj = engine::GameObject::Create(data.chunkName, go);
+    auto chunk = data.chunkData ? std::dynamic_pointer_cast<OVVoxelChunk>(CreateVoxelInst(chunkObj, data.chunkData))
+                                : nullptr;
+    if (!chunk) {
+        OVGame::ErrorInfo("ImportChunkData {0}", data.chunkName);
+        return false;
+    }
+    chunk->InitVoxel();
+    chunk->AdjustSelf();
+    m_chunks.push_back(chunk);
+    for (const auto& record : data.objectDatas) chunk->ImportObject(record);
+    return true;
 }

@@ -64,6 +64,14 @@ public:
     // Chunks gathered again and snapped; the floor's size becomes what its chunks span.
     void AdjustChunk();
 
+    // ---- chunks from data assets ----
+    // "voxel/{0}.bundle": a text asset holding a chunk record; its chunk joins the floor.
+    void LoadChunkFile(const std::string& name);
+    // A scene object named after the chunk under the floor, a chunk node from its record
+    // initialised and snapped, its placed objects imported. False, with "ImportChunkData " and
+    // the name reported, when the record makes no chunk.
+    bool ImportChunkData(const OVVoxelChunkData& data);
+
     // ---- what the floor map asks of the chunks ----
     std::optional<std::int32_t> GetChannelDesignID(float x, float z) const override;
     void GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const override;

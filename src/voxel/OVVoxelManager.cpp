@@ -8,7 +8,10 @@
 #include "core/OVGlobal.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
+#include "core/OVGame.h"
 #include "core/OVLogManager.h"
+#include "engine/assets/TextAsset.h"
+#include "resources/OVAssetsManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
@@ -190,9 +193,80 @@ void OVVoxelManager::SetFarmlandEffectActive(std::int32_t index, bool active) {
     if (OVVoxelFloor* floor = curFloorNode()) floor->SetFarmlandEffectActive(index, active);
 }
 
+// ---- floors from data assets ---------------------------------------------------------------
+
+namespace {
+
+double FloorHeightOf(engine::GameObject* floor) {
+    const OVSerializableMono* mono = floor ? floor->GetComponent<OVSerializableMono>() : nullptr;
+    return mono && mono->serialData ? mono->serialData->GetNumberValue(OVVoxelDefine::FLOOR_HEIGHT) : 0;
+}
+
+}  // namespace
+
+void OVVoxelManager::LoadTerrainData(const OVVoxelTerrainData& terrainData) {
+    if (!curTerrain || !curTerrain->gameObject || !terrainData.terrainData) return;
+    auto* mono = curTerrain->gameObject->GetComponent<OVSerializableMono>();
+    if (!mono) return;
+    mono->serialData = terrainData.terrainData;
+    if (auto node = OVVoxelBase::CreateVoxelInstByMono(mono)) node->AdjustSelf();
+}
+
+void OVVoxelManager::LoadFloorFile(const std::string& name) {
+    const auto file = OVVoxelBase::VoxelBundle(name);
+    if (!file) return;
+    OVAssetsManager::Instance().LoadVoxel(
+        *file, LoadAction([this](const AssetObject& obj, const std::string& res, AssetType) {
+            const auto* text = dynamic_cast<const engine::TextAsset*>(obj.get());
+            if (!text) return;
+            const auto read = OVVoxelImport::ReadFloorData(text->bytes);
+            if (!read) {
+                OVLogManager::Instance().LogError("the floor file {0} is no floor record: {1}", res, read.error);
+                return;
+            }
+            ImportFloorData(*read.data);
+        }),
+        AssetType::Scene);
+}
+
+bool OVVoxelManager::ImportFloorData(const OVVoxelFloorData& floorData) {
+    engine::GameObject* terrainObj = curTerrain ? curTerrain->gameObject.Get() : nullptr;
+    if (!terrainObj) {
+        OVGame::ErrorInfo("ImportFloorData {0}", floorData.floorName);
+        return false;
+    }
+    engine::GameObject* go = engine::GameObject::Create(floorData.floorName, terrainObj);
+    go->GetTransform()->SetLocalScale({1, 1, 1});
+    auto node = floorData.floorData
+                    ? std::dynamic_pointer_cast<OVVoxelFloor>(OVVoxelBase::CreateVoxelInst(go, floorData.floorData))
+                    : nullptr;
+    if (!node) {
+        OVGame::ErrorInfo("ImportFloorData {0}", floorData.floorName);
+        return false;
+    }
+    node->InitVoxel();
+    node->AdjustSelf();
+    // Joins the floors by height, equal heights after the ones already there.
+    auto& floors = curTerrain->floors;
+    const double height = FloorHeightOf(go);
+    auto at = std::upper_bound(floors.begin(), floors.end(), height,
+                               [](double h, const engine::Ref<engine::GameObject>& f) { return h < FloorHeightOf(f.Get()); });
+    floors.emplace(at, go);
+    curTerrain->importedFloors.push_back(node);
+    for (const OVVoxelChunkData& chunk : floorData.chunkDatas) node->ImportChunkData(chunk);
+    return true;
+}
+
+void OVVoxelManager::RefreshFloorLayer() {
+    if (!curTerrain) return;
+    for (const auto& f : curTerrain->floors)
+        if (f) f->GetTransform()->SetLocalPosition({0, static_cast<float>(FloorHeightOf(f.Get()) * 0.5), 0});
+}
+
 void OVVoxelManager::ReleaseTerrain() {
     if (!curTerrain) return;
     if (curTerrain->curFloorNode) curTerrain->curFloorNode->Release();
+    for (const auto& imported : curTerrain->importedFloors) imported->Release();
     curTerrain.reset();
 }
 

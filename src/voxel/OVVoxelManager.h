@@ -26,6 +26,7 @@
 #include "engine/render/Vector2.h"
 #include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelFloorMap.h"
+#include "voxel/OVVoxelImportData.h"
 
 class OVVoxelManager {
 public:
@@ -55,6 +56,8 @@ public:
         // The current floor's edit areas: the children of its "edit_area" object by name.
         std::map<std::string, engine::Ref<engine::GameObject>> editAreas;
         std::string curEditArea;
+        // Floors built from data assets, kept so the object loads of their chunks can arrive.
+        std::vector<std::shared_ptr<OVVoxelFloor>> importedFloors;
     };
 
     // Rays straight down against the colliders of a layer mask.
@@ -96,6 +99,19 @@ public:
     void ShowEditArea(const std::string& areaName);
     void HideEditArea(const std::string& areaName);
     void SetFarmlandEffectActive(std::int32_t index, bool active);
+
+    // --- Floors from data assets ---
+    // The terrain's record replaced and its object snapped; its floors are not built here.
+    void LoadTerrainData(const OVVoxelTerrainData& terrainData);
+    // "voxel/{0}.bundle": a text asset holding a floor record, imported under the terrain.
+    void LoadFloorFile(const std::string& name);
+    // A scene object named after the floor under the terrain (local scale 1), a floor node from
+    // its record initialised and snapped, joining the floors, then each chunk record. False, with
+    // "ImportFloorData " and the name reported, without a terrain or when the record makes no
+    // floor (the partly built object stays).
+    bool ImportFloorData(const OVVoxelFloorData& floorData);
+    // Each floor put at (0, FloorHeight x 0.5, 0) under the terrain, in height order.
+    void RefreshFloorLayer();
 
     // --- Breaks and area queries on the current floor ---
     void AddBreakVoxels(std::int32_t type, float x, float z, float dirX, float dirZ, float hitpoint, float cd,

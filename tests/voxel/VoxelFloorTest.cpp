@@ -282,3 +282,23 @@ TEST_F(VoxelFloorTest, AreaQueriesKeepWhatTheSectorOrTheTurnedRectangleHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VoxelFloorTest, AdjustingTheChunksSizesTheFloorToWhatTheySpan) {
+    Chunk("a", 0, 0, 4, 4, [](OVVoxelDataObject& d) { d.SetSizeHeight(2); });
+    Chunk("b", 4, 2, 8, 8, [](OVVoxelDataObject& d) { d.SetSizeHeight(3); });
+    Enter();
+    OVVoxelFloor* node = mgr().curFloorNode();
+    node->AdjustChunk();
+    EXPECT_EQ(node->SizeX(), 12);
+    EXPECT_EQ(node->SizeY(), 10);
+    EXPECT_EQ(node->SizeHeight(), 3);
+    EXPECT_EQ(floor->GetTransform()->Find("b")->localPosition(), (engine::Vector3{2, 0, 1}));
+    for (auto& chunk : node->m_chunks) chunk->gameObject->GetTransform()->SetParent(nullptr);
+    node->AdjustChunk();
+    EXPECT_EQ(node->SizeX(), 0);
+    EXPECT_EQ(node->SizeHeight(), 0);
+}
+
+}  // namespace
