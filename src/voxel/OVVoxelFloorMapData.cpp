@@ -4,48 +4,22 @@
 #include <limits>
 
 #include "engine/serialization/NrbfReader.h"
+#include "voxel/OVVoxelNrbfMap.h"
 
 namespace nrbf = engine::nrbf;
 
 namespace {
 
-struct MapFault {
-    std::string text;
-};
-
-constexpr const char* LibraryPrefix = "Orvane";
+using MapFault = OVVoxelNrbf::Fault;
+using OVVoxelNrbf::Float;
+using OVVoxelNrbf::Int;
+using OVVoxelNrbf::Member;
 
 class Mapper {
 public:
     explicit Mapper(const nrbf::Graph& g) : m_G(g) {}
 
-    const nrbf::Object& Class(const nrbf::Object* o, const char* name) const {
-        if (!o || o->kind != nrbf::Object::Kind::Class) throw MapFault{std::string("expected an object of ") + name};
-        if (o->className != name) throw MapFault{"expected " + std::string(name) + ", found " + o->className};
-        if (o->library.rfind(LibraryPrefix, 0) != 0)
-            throw MapFault{std::string(name) + " comes from the library \"" + o->library + "\""};
-        return *o;
-    }
-
-    static const nrbf::Value& Member(const nrbf::Object& o, const char* name) {
-        const nrbf::Value* v = o.Member(name);
-        if (!v) throw MapFault{o.className + " has no member " + name};
-        return *v;
-    }
-
-    static std::int32_t Int(const nrbf::Object& o, const char* name) {
-        const nrbf::Value& v = Member(o, name);
-        if (v.kind != nrbf::Value::Kind::Primitive || v.type != nrbf::PrimitiveType::Int32)
-            throw MapFault{o.className + "." + name + " is no Int32"};
-        return v.AsInt32();
-    }
-
-    static float Float(const nrbf::Object& o, const char* name) {
-        const nrbf::Value& v = Member(o, name);
-        if (v.kind != nrbf::Value::Kind::Primitive || v.type != nrbf::PrimitiveType::Single)
-            throw MapFault{o.className + "." + name + " is no Single"};
-        return v.AsSingle();
-    }
+    static const nrbf::Object& Class(const nrbf::Object* o, const char* name) { return OVVoxelNrbf::Class(o, name); }
 
     // A primitive array member; null reads as an empty table.
     template <class T>

@@ -3,55 +3,23 @@
 #include <string_view>
 
 #include "engine/serialization/NrbfReader.h"
+#include "voxel/OVVoxelNrbfMap.h"
 
 namespace nrbf = engine::nrbf;
 
 namespace {
 
-struct ImportFault {
-    std::string text;
-};
-
-constexpr std::string_view LibraryPrefix = "Orvane";
-
-// "A.B.Name" and "Name" both end in the name part "Name".
-bool LastPartIs(const std::string& full, std::string_view part) {
-    if (full.size() < part.size() || full.compare(full.size() - part.size(), part.size(), part) != 0) return false;
-    return full.size() == part.size() || full[full.size() - part.size() - 1] == '.';
-}
+using ImportFault = OVVoxelNrbf::Fault;
+using OVVoxelNrbf::Double;
+using OVVoxelNrbf::Int;
+using OVVoxelNrbf::Member;
 
 class Reader {
 public:
     explicit Reader(const nrbf::Graph& g) : m_G(g) {}
 
-    const nrbf::Object& Class(const nrbf::Object* o, std::string_view name, bool byLastPart) const {
-        if (!o || o->kind != nrbf::Object::Kind::Class) throw ImportFault{"expected an object of " + std::string(name)};
-        const std::string_view want = byLastPart ? name.substr(name.rfind('.') + 1) : name;
-        if (byLastPart ? !LastPartIs(o->className, want) : o->className != name)
-            throw ImportFault{"expected " + std::string(name) + ", found " + o->className};
-        if (o->library.rfind(LibraryPrefix, 0) != 0)
-            throw ImportFault{o->className + " comes from the library \"" + o->library + "\""};
-        return *o;
-    }
-
-    static const nrbf::Value& Member(const nrbf::Object& o, const char* name) {
-        const nrbf::Value* v = o.Member(name);
-        if (!v) throw ImportFault{o.className + " has no member " + name};
-        return *v;
-    }
-
-    static std::int32_t Int(const nrbf::Object& o, const char* name) {
-        const nrbf::Value& v = Member(o, name);
-        if (v.kind != nrbf::Value::Kind::Primitive || v.type != nrbf::PrimitiveType::Int32)
-            throw ImportFault{o.className + "." + name + " is no Int32"};
-        return v.AsInt32();
-    }
-
-    static double Double(const nrbf::Object& o, const char* name) {
-        const nrbf::Value& v = Member(o, name);
-        if (v.kind != nrbf::Value::Kind::Primitive || v.type != nrbf::PrimitiveType::Double)
-            throw ImportFault{o.className + "." + name + " is no Double"};
-        return v.AsDouble();
+    static const nrbf::Object& Class(const nrbf::Object* o, std::string_view name, bool byLastPart) {
+        return OVVoxelNrbf::Class(o, name, byLastPart);
     }
 
     // A string member; null reads as the empty text.

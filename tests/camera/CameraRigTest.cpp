@@ -26,6 +26,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/GameObject.h"
 #include "scene/OVSceneManager.h"
+#include "tests/support/CaptureLog.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -611,14 +612,7 @@ TEST_F(CameraRig, NonlinearBackDistanceOutsideItsMode) {
     EXPECT_EQ(Cam().Aperture, 2);
 }
 
-// Log lines as they are written.
-class CaptureLog : public OVLog {
-public:
-    bool Init() override { return true; }
-    void Release() override {}
-    void Log(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
+using ovtest::CaptureLog;
 
 TEST(CameraRigMissing, AMissingAttachPointIsLoggedOnceAndPosesNothing) {
     engine::Engine::Instance().Reset();

@@ -21,17 +21,6 @@ protected:
     GameObject* ChunkObject(const std::function<void(OVVoxelDataObject&)>& fill = {}) {
         return Node("chunk", nullptr, D::CHUNK, fill);
     }
-    // An object covering cells [x, x + sx) x [y, y + sy).
-    static GameObject* Obj(const std::string& name, GameObject* parent, int x, int y, int sx, int sy,
-                           const std::function<void(OVVoxelDataObject&)>& more = {}) {
-        return Node(name, parent, D::OBJECT, [&](OVVoxelDataObject& d) {
-            d.SetWorldX(x);
-            d.SetWorldY(y);
-            d.SetSizeX(sx);
-            d.SetSizeY(sy);
-            if (more) more(d);
-        });
-    }
     static std::string NameOf(const std::shared_ptr<OVVoxelObject>& o) { return o ? o->gameObject->GetName() : "none"; }
     int Count(int event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
 };

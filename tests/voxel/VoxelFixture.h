@@ -61,6 +61,17 @@ protected:
         }
         return go;
     }
+    // A placed object covering cells [x, x + sx) x [y, y + sy).
+    static engine::GameObject* Obj(const std::string& name, engine::GameObject* parent, int x, int y, int sx, int sy,
+                                   const std::function<void(OVVoxelDataObject&)>& more = {}) {
+        return Node(name, parent, OVVoxelDefine::OBJECT, [&](OVVoxelDataObject& d) {
+            d.SetWorldX(x);
+            d.SetWorldY(y);
+            d.SetSizeX(sx);
+            d.SetSizeY(sy);
+            if (more) more(d);
+        });
+    }
     template <class T = OVVoxelBase>
     static std::shared_ptr<T> Wrap(engine::GameObject* go) {
         return std::dynamic_pointer_cast<T>(OVVoxelBase::CreateVoxelInstByMono(go->GetComponent<OVSerializableMono>()));

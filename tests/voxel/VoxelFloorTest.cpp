@@ -48,16 +48,6 @@ protected:
             if (more) more(d);
         });
     }
-    static GameObject* Obj(const std::string& name, GameObject* parent, int x, int y, int sx, int sy,
-                           const std::function<void(OVVoxelDataObject&)>& more = {}) {
-        return Node(name, parent, D::OBJECT, [&](OVVoxelDataObject& d) {
-            d.SetWorldX(x);
-            d.SetWorldY(y);
-            d.SetSizeX(sx);
-            d.SetSizeY(sy);
-            if (more) more(d);
-        });
-    }
     // The terrain found, f0 current, and a 16 x 16 map installed (mask per cell given).
     void Enter(std::int32_t ladderCellMask = 1) {
         OVVoxelManager& m = OVVoxelManager::Instance();

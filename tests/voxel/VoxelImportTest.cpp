@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "core/OVLog.h"
 #include "core/OVLogManager.h"
 #include "engine/assets/BundleWriter.h"
+#include "tests/support/CaptureLog.h"
 #include "engine/serialization/NrbfWriter.h"
 #include "tests/voxel/VoxelFixture.h"
 #include "voxel/OVVoxelImportData.h"
@@ -108,15 +108,6 @@ TEST(VoxelImportData, RecordsReadBackAndStrangeStreamsAreRefused) {
         EXPECT_FALSE(OVVoxelImport::ReadFloorData(std::span(whole.data(), n))) << n;
 }
 
-// Log lines as they are written.
-class CaptureLog : public OVLog {
-public:
-    bool Init() override { return true; }
-    void Release() override {}
-    void Log(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
 class VoxelImportTest : public ovtest::VoxelFixture {
 protected:
     void SetUp() override {
@@ -162,7 +153,7 @@ TEST_F(VoxelImportTest, RecordsThatMakeNoFloorOrChunkAreReportedAndThePartBuiltO
     OVVoxelFloorData notAFloor = SampleFloor();
     notAFloor.floorName = "odd";
     notAFloor.floorData = Record(D::CHUNK, {});
-    auto sink = std::make_shared<CaptureLog>();
+    auto sink = std::make_shared<ovtest::CaptureLog>();
     OVLogManager::Instance().AddLog(sink);
     EXPECT_FALSE(mgr().ImportFloorData(notAFloor));
     OVVoxelFloorData noChunk = SampleFloor();
