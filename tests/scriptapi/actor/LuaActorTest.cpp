@@ -242,9 +242,10 @@ TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
         EXPECT_EQ(Eval("pack(live." + m + "(2, 3, 4))"), c.dead) << m << " called with '.'";
         EXPECT_EQ(Eval("pack(live." + m + "())"), c.dead) << m << " called with '.' and nothing";
     }
-    // The metatable holds exactly these methods and "__index".
+    // The metatable holds exactly these methods, the 27 of mounts, passengers, carrying, hugs and
+    // the create-role actor (their dead results are tested with them), and "__index".
     EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(getmetatable(live)) do n = n + 1 end return n end)()"),
-              "85");
+              "112");
     EXPECT_EQ(Eval("getmetatable(live).__index == getmetatable(live)"), "true");
     EXPECT_EQ(Eval("getmetatable(live).__gc"), "nil");
 }
