@@ -141,6 +141,10 @@ TEST_F(LifeScript, SeatsHugIdsAndTheDriverFromTheScripts) {
     Run("d:CS_SetHugging(12) d:CS_SetHugged(13)");
     EXPECT_EQ(d->GetEvents()->Events().size(), 1u);
     EXPECT_EQ(Eval("pack(d:CS_GetHuggingActorID(), d:CS_GetHuggedActorID())"), "2:12,13");
+    Run("d:CS_SetHugged(0)");  // the hugger cleared, nothing more queued
+    EXPECT_EQ(Eval("d:CS_GetHuggedActorID()"), "0");
+    EXPECT_EQ(d->GetEvents()->Events().size(), 1u);
+    Run("d:CS_SetHugged(13)");
     Run("d:CS_StopHug()");
     EXPECT_EQ(Eval("pack(d:CS_GetHuggingActorID(), d:CS_GetHuggedActorID())"), "2:0,0");
 }
