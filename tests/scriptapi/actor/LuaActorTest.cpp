@@ -50,7 +50,9 @@ TEST_P(Readers, ReadEveryValue) {
     EXPECT_EQ(A::Id(L, 1), c.id);
     EXPECT_EQ(A::Int(L, 1), c.integer);
     EXPECT_EQ(A::Bool(L, 1), c.boolean);
-    if (c.text) EXPECT_EQ(A::Text(L, 1), c.text);
+    if (c.text) {
+        EXPECT_EQ(A::Text(L, 1), c.text);
+    }
     EXPECT_EQ(lua_type(L, 1), type);  // reading a number as text leaves it a number
     // A missing argument reads like nil.
     EXPECT_EQ(A::Id(L, 5), 0u);
