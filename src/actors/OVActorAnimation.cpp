@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
 #include "actors/OVAnimationConfig.h"
 #include "actors/OVAnimationEffect.h"
@@ -174,6 +175,27 @@ std::string OVActorAnimation::GetCurActionName(AnimationType animType) const {
 
 // ---- playing --------------------------------------------------------------------------------
 
+namespace {
+// A full actor that hugs hands each clip it starts or stops to the actor in its arms, which
+// plays the clip's mirrored variant in step. The mirrored clip is not handed on again, so two
+// actors set to hug each other do not echo clips back and forth without end.
+bool s_TellingHugged = false;
+void TellHugged(OVActorBase* actor, bool play, const std::string& name, OVActorAnimation::AnimationPriority priority,
+                engine::WrapMode mode) {
+    if (s_TellingHugged || !actor || !actor->IsHugging()) return;
+    auto* full = dynamic_cast<OVActor*>(actor);
+    if (!full) return;
+    OVActor* hugged = OVActorManager::Instance().FindActor(full->HuggingActorID);
+    if (!hugged) return;
+    struct Telling {
+        Telling() { s_TellingHugged = true; }
+        ~Telling() { s_TellingHugged = false; }
+    } telling;
+    hugged->NotifyHuggingActorAnimation(play, name, static_cast<std::int32_t>(priority),
+                                        static_cast<std::int32_t>(mode));
+}
+}  // namespace
+
 void OVActorAnimation::PlayAnimation(AnimationType animType, AnimationPriority priority, WrapMode mode, bool upper) {
     if (m_Actor && m_Actor->ActorMountObject) {
         PlayAnimation(GetCurActionName(animType), priority, mode, false, 1, 0, true, false, false);
@@ -200,6 +222,7 @@ void OVActorAnimation::PlayAnimation(const std::string& name, AnimationPriority 
                                      bool notNormalizeTime) {
     if (!IsPrepared() || name.empty()) return;
     if (m_Actor->IsBattleDrive && !isMountAction) return;
+    TellHugged(m_Actor, true, name, priority, mode);
     engine::Animation* anim = m_Animation.Get();
     if (engine::AnimationState* state = anim->GetState(name)) {
         if (mode == WrapMode::Default && bCheckWrapMode && state->clip()) mode = state->clip()->wrapMode;
@@ -336,11 +359,12 @@ void OVActorAnimation::PlayRandomAnimation() {
 void OVActorAnimation::StopAnimation(const std::string& name) {
     for (auto& [part, ref] : m_partAnimations)
         if (engine::Animation* pa = ref.Get()) pa->Stop(name);
-    engine::Animation* anim = m_Animation.Get();
-    if (!anim) return;
-    anim->Stop(name);
-    if (name == m_UpperActionOriginName) m_UpperActionOriginName.clear();
-    anim->Sample();
+    if (engine::Animation* anim = m_Animation.Get()) {
+        anim->Stop(name);
+        if (name == m_UpperActionOriginName) m_UpperActionOriginName.clear();
+        anim->Sample();
+    }
+    TellHugged(m_Actor, false, name, AnimationPriority::Normal, WrapMode::Default);
 }
 
 void OVActorAnimation::StopAnimation() {

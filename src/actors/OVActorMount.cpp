@@ -9,12 +9,14 @@
 #include "behaviour/OVStateHug.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
+#include "effects/OVCargoManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/math/Quaternion.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
+#include "voxel/OVVoxelManager.h"
 
 using P = OVActorAnimation::AnimationPriority;
 using AT = OVActorAnimation::AnimationType;
@@ -44,9 +46,10 @@ void OVActor::Mount(const std::string& strMount, const std::string& strMountPoin
     SpecialActionEffectID = specialEffectID;
     IsBattleDrive = battleDrive;
     if (!m_MountLoadedAction)
-        m_MountLoadedAction = LoadAction(
-            [this](const AssetObject& o, const std::string& n, AssetType t) { MountLoadedAction(o, n, t); });
-    m_LoadMountTaskId = OVAssetsManager::Instance().LoadModel(strMount, m_MountLoadedAction, AssetType::Mount, ::LoadFailedAction{});
+        m_MountLoadedAction =
+            LoadAction([this](const AssetObject& o, const std::string& n, AssetType t) { MountLoadedAction(o, n, t); });
+    m_LoadMountTaskId =
+        OVAssetsManager::Instance().LoadModel(strMount, m_MountLoadedAction, AssetType::Mount, ::LoadFailedAction{});
 }
 
 void OVActor::DetachMountLoad() {
@@ -224,9 +227,7 @@ void OVActor::MountAsPassenger(std::uint32_t mountDriverId, const std::string& s
     AttachActorOnMount();
 }
 
-void OVActor::SetDriverNum(std::int32_t n) {
-    PassengerIdList.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0);
-}
+void OVActor::SetDriverNum(std::int32_t n) { PassengerIdList.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0); }
 
 void OVActor::SetPassenger(std::int32_t index, std::uint32_t actorId) {
     if (index < 0 || static_cast<std::size_t>(index) >= PassengerIdList.size()) return;
@@ -324,34 +325,36 @@ void OVActor::NotifyHuggingActorAnimation(bool play, const std::string& name, st
 // ---- carrying -------------------------------------------------------------------------------
 
 void OVActor::PickUp(const std::string& model, float delay) {
-    // The cargo objects come with the cargo manager's own work; until then nothing is made and
-    // the actor carries nothing.
-    (void)model;
-    (void)delay;
-    m_CurPickUpObj = 0;
+    // The cargo hangs on the carry bone; without an avatar (or without the bone) it hangs on
+    // nothing and lies at the world origin until it is put down.
+    engine::Transform* parent = Avatar ? Avatar->GetAttachBone(OVAvatarPartType::Carry) : nullptr;
+    m_CurPickUpObj = OVCargoManager::Instance().Create(model, parent, delay);
 }
 
 void OVActor::PutDown() {
+    OVCargoManager::Instance().TryPutDown(m_CurPickUpObj);
     m_CurPickUpObj = 0;
     if (ActorAnimation) ActorAnimation->PlayAnimation(AT::Idle, P::Lower, engine::WrapMode::Loop, false);
 }
 
 void OVActor::CancelPickUp() {
+    OVCargoManager::Instance().Release(m_CurPickUpObj);
     m_CurPickUpObj = 0;
     if (ActorAnimation) ActorAnimation->PlayAnimation(AT::Idle, P::Lower, engine::WrapMode::Loop, false);
 }
 
 bool OVActor::RaiseObject(std::int32_t id) {
-    // The floor's raise and put-down of movable objects come with the floor's own work: until
-    // then the floor refuses.
-    (void)id;
     if (!OVSceneManager::Instance().IsFloorLoaded()) return false;
-    return false;
+    OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    if (!floor || !floor->RaiseObject(id)) return false;
+    RaisedObject = id;
+    return true;
 }
 
 bool OVActor::PutDownObject(float x, float z) {
-    (void)x;
-    (void)z;
     if (RaisedObject == 0 || !OVSceneManager::Instance().IsFloorLoaded()) return false;
-    return false;
+    OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    if (!floor || !floor->PutDownObject(RaisedObject, x, z)) return false;
+    RaisedObject = 0;
+    return true;
 }

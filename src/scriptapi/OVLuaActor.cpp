@@ -128,17 +128,44 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, Born),                   // 66
     OV_LUA_ENTRY(OVLuaActor, SetQuickRun),            // 67
     OV_LUA_ENTRY(OVLuaActor, LogAvatarInfo),          // 68
+    OV_LUA_ENTRY(OVLuaActor, CS_RaiseObject),         // 69
+    OV_LUA_ENTRY(OVLuaActor, CS_PutDownObject),       // 70
+    OV_LUA_ENTRY(OVLuaActor, CS_SetHugged),           // 75
+    OV_LUA_ENTRY(OVLuaActor, CS_SetHugging),          // 76
+    OV_LUA_ENTRY(OVLuaActor, CS_StopHug),             // 77
+    OV_LUA_ENTRY(OVLuaActor, CS_StartHug),            // 78
+    OV_LUA_ENTRY(OVLuaActor, CS_GetHuggingActorID),   // 79
+    OV_LUA_ENTRY(OVLuaActor, CS_GetHuggedActorID),    // 80
+    OV_LUA_ENTRY(OVLuaActor, CS_SetDriverId),         // 81
+    OV_LUA_ENTRY(OVLuaActor, CS_SetDriverNum),        // 82
+    OV_LUA_ENTRY(OVLuaActor, CS_SetPassengerId),      // 83
+    OV_LUA_ENTRY(OVLuaActor, CS_LogPassengerList),    // 84
     OV_LUA_ENTRY(OVLuaActor, CS_SetHidden),           // 85
     OV_LUA_ENTRY(OVLuaActor, CS_SetTransparency),     // 86
     OV_LUA_ENTRY(OVLuaActor, SetWeaponVisible),       // 87
+    OV_LUA_ENTRY(OVLuaActor, Mount),                  // 88
+    OV_LUA_ENTRY(OVLuaActor, UnMount),                // 89
+    OV_LUA_ENTRY(OVLuaActor, MountAsPassenger),       // 90
+    OV_LUA_ENTRY(OVLuaActor, ActorAttachMount),       // 91
+    OV_LUA_ENTRY(OVLuaActor, IsMountPlayingAnim),     // 92
+    OV_LUA_ENTRY(OVLuaActor, PlayMountAnimation),     // 93
+    OV_LUA_ENTRY(OVLuaActor, StopMountAnimation),     // 94
+    OV_LUA_ENTRY(OVLuaActor, SetMountSpecialAction),  // 95
     OV_LUA_ENTRY(OVLuaActor, SetNameHeight),          // 96
     OV_LUA_ENTRY(OVLuaActor, SetNeedDynamicAnim),     // 97
     OV_LUA_ENTRY(OVLuaActor, IsPlayingAnimation),     // 99
     OV_LUA_ENTRY(OVLuaActor, SetFlyHeight),           // 100
     OV_LUA_ENTRY(OVLuaActor, SetNeedShadow),          // 101
     OV_LUA_ENTRY(OVLuaActor, SetModelVisible),        // 102
+    OV_LUA_ENTRY(OVLuaActor, PickUp),                 // 103
+    OV_LUA_ENTRY(OVLuaActor, PutDown),                // 104
+    OV_LUA_ENTRY(OVLuaActor, CancelPickUp),           // 105
     OV_LUA_ENTRY(OVLuaActor, SetJoystickActive),      // 106
     OV_LUA_ENTRY(OVLuaActor, SetDying),               // 107
+    OV_LUA_ENTRY(OVLuaActor, SetCRAnimation),         // 108
+    OV_LUA_ENTRY(OVLuaActor, SetCRFaceAnimation),     // 109
+    OV_LUA_ENTRY(OVLuaActor, SetCRShowEffect),        // 110
+    OV_LUA_ENTRY(OVLuaActor, PlayCRSound),            // 111
     OV_LUA_ENTRY(OVLuaActor, PlayActorSound),         // 112
     OV_LUA_ENTRY(OVLuaActor, SetOwnerId),             // 113
     OV_LUA_ENTRY(OVLuaActor, StartRimColorFlash),     // 114

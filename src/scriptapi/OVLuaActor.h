@@ -136,6 +136,35 @@ public:
     static int SetJoystickActive(lua_State* L);     // 106
     static int SetDying(lua_State* L);              // 107
     static int SetAnimationSpeed(lua_State* L);     // 129
+    // ---- mounts, passengers, carrying, hugs and the create-role actor (OVLuaActorLife.cpp)
+    static int CS_RaiseObject(lua_State* L);         // 69
+    static int CS_PutDownObject(lua_State* L);       // 70
+    static int CS_SetHugged(lua_State* L);           // 75
+    static int CS_SetHugging(lua_State* L);          // 76
+    static int CS_StopHug(lua_State* L);             // 77
+    static int CS_StartHug(lua_State* L);            // 78
+    static int CS_GetHuggingActorID(lua_State* L);   // 79
+    static int CS_GetHuggedActorID(lua_State* L);    // 80
+    static int CS_SetDriverId(lua_State* L);         // 81
+    static int CS_SetDriverNum(lua_State* L);        // 82
+    static int CS_SetPassengerId(lua_State* L);      // 83
+    static int CS_LogPassengerList(lua_State* L);    // 84
+    static int Mount(lua_State* L);                  // 88
+    static int UnMount(lua_State* L);                // 89
+    static int MountAsPassenger(lua_State* L);       // 90
+    static int ActorAttachMount(lua_State* L);       // 91
+    static int IsMountPlayingAnim(lua_State* L);     // 92
+    static int PlayMountAnimation(lua_State* L);     // 93
+    static int StopMountAnimation(lua_State* L);     // 94
+    static int SetMountSpecialAction(lua_State* L);  // 95
+    static int PickUp(lua_State* L);                 // 103
+    static int PutDown(lua_State* L);                // 104
+    static int CancelPickUp(lua_State* L);           // 105
+    static int SetCRAnimation(lua_State* L);         // 108
+    static int SetCRFaceAnimation(lua_State* L);     // 109
+    static int SetCRShowEffect(lua_State* L);        // 110
+    static int PlayCRSound(lua_State* L);            // 111
+    // ---- end of mounts, passengers, carrying, hugs and the create-role actor
 };
 
 // The C++ side of the methods whose rule is more than one forwarded call, for callers without Lua.

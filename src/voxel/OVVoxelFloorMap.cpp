@@ -164,6 +164,14 @@ bool OVVoxelFloorMap::GetMapPosIsSafe(float x, float y) const {
     return m == VOXEL_MASK_WALKABLE || m == (VOXEL_MASK_WALKABLE | VOXEL_MASK_WATER);
 }
 
+bool OVVoxelFloorMap::PutDownObject(std::int32_t id, float x, float z) const {
+    // Cells outside the map read as the edge cell; such a point must still make a whole number.
+    constexpr float kLimit = 1e9f;
+    if (!(std::fabs(x) < kLimit) || !(std::fabs(z) < kLimit)) return false;
+    if (!GetMapPosIsSafe(x, z) || !m_Objects) return false;
+    return m_Objects->PutDownMoveable(id, static_cast<std::int32_t>(x), static_cast<std::int32_t>(z));
+}
+
 bool OVVoxelFloorMap::IsOnDynamicVoxel(float x, float y) const {
     if (!m_floorMapData || m_dynamicFlagData.empty()) return false;
     std::int32_t mapX = 0, mapY = 0;

@@ -51,6 +51,14 @@ public:
         virtual std::optional<std::int32_t> GetChannelDesignID(float x, float z) const = 0;
         // The cell rectangles of the dynamically placed objects of the floor's dynamic chunks.
         virtual void GetDynamicFootprints(std::vector<Footprint>& out) const = 0;
+        // Movable objects an actor lifts: the MOVEABLE object of that design id deactivated
+        // (false when the floor has none); put back, activated and moved to the whole-number
+        // cell (x, z), answering whether the move was made. Floors without movable objects
+        // refuse both.
+        virtual bool RaiseMoveable(std::int32_t /*designId*/) const { return false; }
+        virtual bool PutDownMoveable(std::int32_t /*designId*/, std::int32_t /*x*/, std::int32_t /*z*/) const {
+            return false;
+        }
     };
 
     OVVoxelFloorMap();
@@ -85,6 +93,12 @@ public:
     bool IsInEditArea(const std::string& editAreaName, float posX, float posY) const;
     bool IsInsideMap(float x, float y) const;
     void GetVailedPos(float& rx, float& rz) const;
+
+    // --- Movable objects ---
+    // Lifts the MOVEABLE object of that design id; false when the floor has none.
+    bool RaiseObject(std::int32_t id) const { return m_Objects && m_Objects->RaiseMoveable(id); }
+    // Puts it down on a safe cell only (mask exactly 1 or 65), x and z truncated to whole numbers.
+    bool PutDownObject(std::int32_t id, float x, float z) const;
 
     // --- State ---
     void SetObjects(std::shared_ptr<const Objects> objects) { m_Objects = std::move(objects); }

@@ -50,7 +50,9 @@ TEST_P(Readers, ReadEveryValue) {
     EXPECT_EQ(A::Id(L, 1), c.id);
     EXPECT_EQ(A::Int(L, 1), c.integer);
     EXPECT_EQ(A::Bool(L, 1), c.boolean);
-    if (c.text) EXPECT_EQ(A::Text(L, 1), c.text);
+    if (c.text) {
+        EXPECT_EQ(A::Text(L, 1), c.text);
+    }
     EXPECT_EQ(lua_type(L, 1), type);  // reading a number as text leaves it a number
     // A missing argument reads like nil.
     EXPECT_EQ(A::Id(L, 5), 0u);
@@ -242,9 +244,10 @@ TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
         EXPECT_EQ(Eval("pack(live." + m + "(2, 3, 4))"), c.dead) << m << " called with '.'";
         EXPECT_EQ(Eval("pack(live." + m + "())"), c.dead) << m << " called with '.' and nothing";
     }
-    // The metatable holds exactly these methods and "__index".
+    // The metatable holds exactly these methods, the 27 of mounts, passengers, carrying, hugs and
+    // the create-role actor (their dead results are tested with them), and "__index".
     EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(getmetatable(live)) do n = n + 1 end return n end)()"),
-              "85");
+              "112");
     EXPECT_EQ(Eval("getmetatable(live).__index == getmetatable(live)"), "true");
     EXPECT_EQ(Eval("getmetatable(live).__gc"), "nil");
 }
