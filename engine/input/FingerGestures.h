@@ -97,7 +97,7 @@ private:
     std::vector<Tracked> m_Tracked;
     std::vector<Finger> m_Held;
     Events m_Pending;
-    int m_Frame = -1;       // the frame the state describes
+    int m_Frame = -1;        // the frame the state describes
     int m_RaisedFrame = -1;  // the frame whose events were raised
 };
 

@@ -90,7 +90,8 @@ bool FarmlandNumber(const std::string& name, std::int32_t& number) {
     const std::size_t first = name.find('_');
     if (first == std::string::npos || name.compare(0, first, "farmland") != 0) return false;
     const std::size_t second = name.find('_', first + 1);
-    const std::string part = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string part =
+        name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     return engine::NumberParse::TryParseInt32(part, number);
 }
 
@@ -214,7 +215,8 @@ void OVInputManager::ReleaseLayout() {
         return;
     }
     if (BanKeyEvent) return;
-    DebugPanelKeys(Mapped(KeyCode::Return), Mapped(KeyCode::Delete), Mapped(KeyCode::UpArrow), Mapped(KeyCode::DownArrow));
+    DebugPanelKeys(Mapped(KeyCode::Return), Mapped(KeyCode::Delete), Mapped(KeyCode::UpArrow),
+                   Mapped(KeyCode::DownArrow));
     if (OVUIManager::Instance().getIsFocusOnInput()) return;
     MovementKeys(Mapped(KeyCode::W), Mapped(KeyCode::A), Mapped(KeyCode::S), Mapped(KeyCode::D));
     SkillKeys();
@@ -266,7 +268,7 @@ void OVInputManager::SkillKeys() {
     static constexpr struct {
         KeyCode key;
         int button;
-    } kSkills[] = {{KeyCode::H, 2}, {KeyCode::J, 3}, {KeyCode::K, 4}, {KeyCode::L, 5}, {KeyCode::T, 6},
+    } kSkills[] = {{KeyCode::H, 2}, {KeyCode::J, 3}, {KeyCode::K, 4}, {KeyCode::L, 5},  {KeyCode::T, 6},
                    {KeyCode::I, 7}, {KeyCode::U, 8}, {KeyCode::Y, 9}, {KeyCode::E, 10}, {KeyCode::O, 14}};
     for (const auto& skill : kSkills) {
         const std::int32_t code = Mapped(skill.key);

@@ -35,9 +35,12 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/PlatformWindowsRelease.h"
+#include "scene/OVPub.h"
+#include "scene/OVSceneManager.h"
 #include "tests/support/FirstScene.h"
 #include "tests/support/FolderBridge.h"
 #include "ui/OVUIManager.h"
+#include "voxel/OVVoxelEdit.h"
 
 using engine::Input;
 using engine::KeyCode;
@@ -200,8 +203,8 @@ TEST_F(InputManagerTest, WAndAHeldMoveUpLeftRelativeToTheCamera) {
     Frame();
     EXPECT_EQ(IM().HorizontalValue(), -1);
     EXPECT_EQ(IM().VerticalValue(), 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"OVGameManager.onKeyboardMove(true)",
-                                                 "OVGameManager.onKeyboardMove(true)"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"OVGameManager.onKeyboardMove(true)", "OVGameManager.onKeyboardMove(true)"}));
     EXPECT_TRUE(IM().IsJoystickWork());
     EXPECT_NEAR(IM().JoystickDir().x, -0.70710678f, 1e-6f);
     EXPECT_NEAR(IM().JoystickDir().y, 0.70710678f, 1e-6f);
@@ -297,9 +300,7 @@ TEST_F(InputManagerTest, BothKeyLayouts) {
         {KeyCode::Keypad3, {"uibattle.onbutton_skillbykeyboard(3)"}, {}},
         {KeyCode::Keypad8, {"UIManager.setForShot()"}, {}},
         {KeyCode::G, {}, {"uibattle.onbutton_skill1downbykeyboard()", "uibattle.onbutton_skill1upbykeyboard()"}},
-        {KeyCode::O,
-         {},
-         {"uibattle.onbutton_skilldownbykeyboard(14)", "uibattle.onbutton_skillupbykeyboard(14)"}},
+        {KeyCode::O, {}, {"uibattle.onbutton_skilldownbykeyboard(14)", "uibattle.onbutton_skillupbykeyboard(14)"}},
         {KeyCode::Equals, {}, {"uichat.onbutton_autocombatupbykeyboard()"}},
         {KeyCode::Minus, {}, {"uitaskarea.onbutton_follow()"}},
         {KeyCode::Escape, {"UIManager.closeDialogByBack()"}, {"UIManager.closeDialogByBack()"}},
@@ -404,12 +405,9 @@ TEST_F(InputManagerTest, FarmlandEndsTheClickOnlyWhenItsNumberParses) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"farmland_7", {"OVManor.onClickFarmland(7)"}},
-        {"farmland_12_b", {"OVManor.onClickFarmland(12)"}},
-        {"farmland_x", {"UIManager.onClickEmpty()"}},
-        {"farmland_99999999999", {"UIManager.onClickEmpty()"}},
-        {"farmland", {"UIManager.onClickEmpty()"}},
-        {"garden_3", {"UIManager.onClickEmpty()"}},
+        {"farmland_7", {"OVManor.onClickFarmland(7)"}}, {"farmland_12_b", {"OVManor.onClickFarmland(12)"}},
+        {"farmland_x", {"UIManager.onClickEmpty()"}},   {"farmland_99999999999", {"UIManager.onClickEmpty()"}},
+        {"farmland", {"UIManager.onClickEmpty()"}},     {"garden_3", {"UIManager.onClickEmpty()"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,6 +526,59 @@ TEST_F(InputManagerTest, TheWheelZoomsAndTheRightButtonTurnsTheEditCamera) {
     Frame();
     EXPECT_FLOAT_EQ(Cam().EditYaw, editYaw + 10);
     EXPECT_FLOAT_EQ(Cam().EditPitch, editPitch - 4);
+}
+
+// The home editor comes before the pub, the pub before the world; the screen notice goes out
+// in every case.
+TEST_F(InputManagerTest, TapsGoToTheHomeEditorThePubOrTheWorld) {
+    Box("ground", OVDefine::LayerVoxelStatic, {0, 0, 10}, {40, 40, 1});
+    struct Case {
+        const char* name;
+        bool editing, inPub;
+        bool worldClick, pubLine;
+    };
+    const Case cases[] = {
+        {"world", false, false, true, false},
+        {"pub", false, true, false, true},
+        {"home editor", true, false, false, false},
+        {"home editor in the pub", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OVVoxelEdit::Instance().EditMode = c.editing;
+        OVPub::Instance().InPub = c.inPub;
+        const bool logged = Logged("InputManager.OnFingerTap");
+        TapAt(640, 360);
+        const std::vector<std::string> calls = Take();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().rfind("UIManager.onScreenClick(", 0), 0u);
+        EXPECT_EQ(calls.front().rfind("OVGameManager.onGameWorldClick(0, ", 0) == 0, c.worldClick);
+        EXPECT_EQ(calls.size(), c.worldClick ? 3u : 1u);
+        // Only the pub's tap logs its line.
+        EXPECT_EQ(Logged("InputManager.OnFingerTap"), c.pubLine || logged);
+    }
+    OVVoxelEdit::Instance().EditMode = false;
+    OVPub::Instance().InPub = false;
+}
+
+// In character selection a drag off the UI turns the local player about the vertical axis by
+// the drag's x times the swipe factor, and turns no camera.
+TEST_F(InputManagerTest, ADragInCharacterSelectionTurnsThePlayer) {
+    OVSceneManager::Instance().CurSceneState = OVSceneManager::ESceneState::Create;
+    OVInternalConfig::Instance().ChooseRoleSwipeFactor = 2;
+    Cam().Use3DCamera = true;
+    OVActorMain& main = OVActorMain::Instance();
+    main.SetDir({0, 0, 1});
+    const float yaw = Cam().Yaw;
+    Input::SetTouch(0, TouchPhase::Began, {900, 300});
+    Frame();
+    Input::SetTouch(0, TouchPhase::Moved, {945, 300});  // 45 pixels: -90 degrees
+    Frame();
+    OVSceneManager::Instance().CurSceneState = OVSceneManager::ESceneState::None;
+    OVInternalConfig::Instance().ChooseRoleSwipeFactor = 0;
+    EXPECT_NEAR(main.Dir().x, -1, 1e-5f);
+    EXPECT_NEAR(main.Dir().z, 0, 1e-5f);
+    EXPECT_EQ(Cam().Yaw, yaw);
 }
 
 TEST_F(InputManagerTest, InitSubscribesOnceAndReleaseUnsubscribes) {
