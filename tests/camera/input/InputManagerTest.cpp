@@ -454,6 +454,43 @@ TEST_F(InputManagerTest, ATapOnAButtonGivesOnlyTheFingerNotices) {
     EXPECT_TRUE(Take().empty());
 }
 
+// The up notice names what lies under the finger where it is lifted, wherever it went down.
+TEST_F(InputManagerTest, AFingerLiftedOverTheUIIsToldWhereverItStarted) {
+    MakeButton();
+    Input::SetTouch(0, TouchPhase::Began, {100, 100});
+    Frame();
+    Input::SetTouch(0, TouchPhase::Moved, {640, 360});
+    Frame();
+    Take();
+    Input::SetTouch(0, TouchPhase::Ended, {640, 360});
+    Frame();
+    // Lifted over the UI: no tap either.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"UIManager.onTouchUp(panel/button)"}));
+}
+
+// The arrows turn and zoom the camera in every frame they are held.
+TEST_F(InputManagerTest, CameraKeysActWhileHeld) {
+    OVInternalConfig::Instance().CameraMinPitch = 0;
+    OVInternalConfig::Instance().CameraMaxPitch = 90;
+    const float pitch = Cam().Pitch;
+    const float zoom = Cam().Zoom;
+    Input::PressKey(KeyCode::UpArrow);
+    Input::PressKey(KeyCode::LeftArrow);
+    Frame();
+    Frame();
+    Frame();
+    Input::ReleaseKey(KeyCode::UpArrow);
+    Input::ReleaseKey(KeyCode::LeftArrow);
+    Frame();
+    EXPECT_NEAR(Cam().Pitch, pitch + 0.3f, 1e-4f);
+    EXPECT_NEAR(Cam().Zoom, zoom + 0.3f, 1e-4f);
+    Input::PressKey(KeyCode::DownArrow);
+    Input::PressKey(KeyCode::RightArrow);
+    Frame();
+    EXPECT_NEAR(Cam().Pitch, pitch + 0.2f, 1e-4f);
+    EXPECT_NEAR(Cam().Zoom, zoom + 0.2f, 1e-4f);
+}
+
 TEST_F(InputManagerTest, APinchWithAFingerOnTheUITellsTheScriptsAndLeavesTheCamera) {
     MakeButton();
     OVInternalConfig::Instance().PinScaleFactor = 2;
