@@ -34,3 +34,5 @@ OVActorBase* OVPub::FindActor(std::uint32_t id) const {
     auto it = m_Actors.find(id);
     return it == m_Actors.end() ? nullptr : it->second.get();
 }
+
+void OVPub::OnScreenClick(const engine::Vector2&) {}

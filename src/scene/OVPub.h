@@ -9,6 +9,7 @@
 #include "actors/OVActorBase.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Vector2.h"
 
 class OVPub {
 public:
@@ -28,6 +29,9 @@ public:
     void RemoveAll() { m_Actors.clear(); }
     // The pub actor with that id, or null.
     OVActorBase* FindActor(std::uint32_t id) const;
+    // A tap at a screen point while in the pub (the pub's own click handling comes with the
+    // interior).
+    void OnScreenClick(const engine::Vector2& point);
 
 private:
     std::map<std::uint32_t, std::unique_ptr<OVActorBase>> m_Actors;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/OVInputManager.h"
 #include "core/OVDefine.h"
 #include "core/OVGame.h"
 #include "core/OVKeyCodeConfig.h"
@@ -200,10 +201,17 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetAnimDynamicLoadParam),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CheckAnimExist),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_DumpRefShaders),
-    // Key mapping (the joystick and the key events wait for the input manager).
+    // Joystick and keyboard.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsJoystickWork),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetJoystickMoveDir),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetCanMoveByJoystick),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_CanMoveByJoystick),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetKeyCodeConfig),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetKeyCodeSetting),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearallKeyCodeSetting),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetInKeyCodeSetting),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetInKeyCodeSetting),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetBanKeyEvent),
     // Background resource packages.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsNoPatchPackage),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_IsNeedPatch),
@@ -684,6 +692,36 @@ int OVLuaSimpleLogic::CS_CheckAnimExist(lua_State* L) {
 }
 int OVLuaSimpleLogic::CS_DumpRefShaders(lua_State*) {
     OVShaderManager::Instance().DumpRefShaders();
+    return 0;
+}
+
+// ---------------------------------------------------------------- joystick and keyboard
+
+int OVLuaSimpleLogic::CS_IsJoystickWork(lua_State* L) {
+    return PushBool(L, OVInputManager::Instance().IsJoystickWorkRealtime());
+}
+int OVLuaSimpleLogic::CS_GetJoystickMoveDir(lua_State* L) {
+    const engine::Vector3 dir = OVInputManager::Instance().GetJoystickMoveDir();
+    lua_pushnumber(L, dir.x);
+    lua_pushnumber(L, dir.z);
+    return 2;
+}
+int OVLuaSimpleLogic::CS_SetCanMoveByJoystick(lua_State* L) {
+    OVInputManager::Instance().CanMoveByJoystick = S::ToBool(L, 1);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_CanMoveByJoystick(lua_State* L) {
+    return PushBool(L, OVInputManager::Instance().CanMoveByJoystick);
+}
+int OVLuaSimpleLogic::CS_SetInKeyCodeSetting(lua_State* L) {
+    OVInputManager::Instance().InKeyCodeSetting = S::ToBool(L, 1);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetInKeyCodeSetting(lua_State* L) {
+    return PushBool(L, OVInputManager::Instance().InKeyCodeSetting);
+}
+int OVLuaSimpleLogic::CS_SetBanKeyEvent(lua_State* L) {
+    OVInputManager::Instance().BanKeyEvent = S::ToBool(L, 1);
     return 0;
 }
 

@@ -195,6 +195,16 @@ public:
     static int CS_CheckAnimExist(lua_State* L);
     static int CS_DumpRefShaders(lua_State* L);
 
+    // ---- joystick and keyboard
+    static int CS_IsJoystickWork(lua_State* L);
+    // x, z of the stick's world direction (0, 0 while it is centred).
+    static int CS_GetJoystickMoveDir(lua_State* L);
+    static int CS_SetCanMoveByJoystick(lua_State* L);
+    static int CS_CanMoveByJoystick(lua_State* L);
+    static int CS_SetInKeyCodeSetting(lua_State* L);
+    static int CS_GetInKeyCodeSetting(lua_State* L);
+    static int CS_SetBanKeyEvent(lua_State* L);
+
     // ---- key mapping
     static int CS_SetKeyCodeConfig(lua_State* L);
     static int CS_GetKeyCodeSetting(lua_State* L);

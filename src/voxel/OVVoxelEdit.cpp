@@ -6,3 +6,7 @@ OVVoxelEdit& OVVoxelEdit::Instance() {
 }
 
 void OVVoxelEdit::Update() { }
+
+void OVVoxelEdit::OnScreenClick(const engine::Vector2&) {}
+
+void OVVoxelEdit::OnFingerMove(const engine::Finger&) {}
