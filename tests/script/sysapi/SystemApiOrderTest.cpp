@@ -183,8 +183,8 @@ const char* const kOrder[] = {
     "CS_GetPlayerAnimName",
 };
 
-// Functions whose managers (audio, drops, weather, the joystick dialog, the input manager's
-// joystick and key states) are still to come; they may be registered already, in their places.
+// Functions whose managers (audio, weather) are still to come; they may be registered already,
+// in their places.
 const std::set<std::string> kStillToCome = {
     "CS_PlaySound",
     "CS_PlayCSSound",
@@ -201,17 +201,7 @@ const std::set<std::string> kStillToCome = {
     "CS_SetMusicFadeState",
     "CS_SetSoundPos",
     "CS_SetFixBattleVolumeDown",
-    "CS_AddDrop",
-    "CS_ClearDrop",
     "CS_ChangeWeather",
-    "CS_SetJoystickHideOnRelease",
-    "CS_IsJoystickWork",
-    "CS_GetJoystickMoveDir",
-    "CS_SetCanMoveByJoystick",
-    "CS_CanMoveByJoystick",
-    "CS_SetInKeyCodeSetting",
-    "CS_GetInKeyCodeSetting",
-    "CS_SetBanKeyEvent",
 };
 
 TEST(SystemApiOrder, RegisteredNamesFollowTheTablesInOrder) {
