@@ -202,6 +202,11 @@ std::int32_t OVVoxelManager::GetMapMaskByPos(float x, float z) const {
     return floor ? floor->GetMapMaskByPos(x, z) : 0;
 }
 
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
+    const OVVoxelFloorMap* floor = curFloor();
+    return floor ? floor->GetVoxelByDesignType(x, y, designType) : nullptr;
+}
+
 bool OVVoxelManager::IsInsideMap(float posX, float posZ) const {
     const OVVoxelFloorMap* floor = curFloor();
     return !floor || floor->IsInsideMap(posX, posZ);
