@@ -329,4 +329,3 @@ void OVActor::PushHurtEvent(std::uint32_t attackerID, std::int32_t skillID, std:
     e->FrequencyAttenuation = frequencyAttenuation;
     PushEvent(e);
 }
-

@@ -186,8 +186,8 @@ void OVStateJump::OnUpdate() {
     const Vector3 q = Vector3{n.x, y, n.z} + d.normalized() * actor->ColliderRadius;
     float x = p.x;
     float z = p.z;
-    const bool open = !(scene.GetMapMaskByMapPos(q.x, q.z) & OVVoxelDefine::VOXEL_MASK_WALL) &&
-                      scene.IsInsideMap(q.x, q.z);
+    const bool open =
+        !(scene.GetMapMaskByMapPos(q.x, q.z) & OVVoxelDefine::VOXEL_MASK_WALL) && scene.IsInsideMap(q.x, q.z);
     if (open) {
         const float t = scene.GetTerrainY(q.x, q.z);
         if (t != OVSceneManager::NoHeight && y >= t - OVDefine::JumpHeightThreshold) {
