@@ -334,4 +334,29 @@ TEST_F(Jumps, AnEnteredLadderCatchesAFallingActor) {
     EXPECT_EQ(climb.upDir, (Vector3{0, 0, 1}));
 }
 
+TEST_F(Jumps, ARisingActorIsHeldInFrontOfTheLadderUntilItFallsOntoIt) {
+    objects->AddLadder(4, 4, 7, 9, {5.25f, 0, 5.25f}, {5.25f, 3, 7.25f});
+    auto f = MakeFloor();
+    for (int x = 8; x < 14; ++x)
+        for (int z = 8; z < 18; ++z) f->SetCell(x, z, 0, 1 | D::VOXEL_MASK_LADDER);
+    Install(f);
+    // Toward the top, inside the ladder's square: held while rising, caught once falling.
+    OVActor* a = Add(5, EActorType::NPC, {5.25f, 0, 5.5f});
+    Push(a, 6, 0, std::nullopt, {0, 0, 1});
+    a->Update();
+    int rising = 0;
+    while (a->IsJumping() && Jump(a).VerticalSpeed() > 0 && rising < 20) {
+        Step(a, 0.05f);
+        if (a->IsJumping() && Jump(a).VerticalSpeed() > 0) {
+            EXPECT_FLOAT_EQ(a->Pos().z, 5.5f) << rising;
+            ++rising;
+        }
+    }
+    EXPECT_GT(rising, 5);
+    for (int i = 0; i < 5 && a->IsJumping(); ++i) Step(a, 0.05f);
+    EXPECT_FALSE(a->IsJumping());
+    ASSERT_EQ(a->GetEvents()->Events().size(), 1u);
+    EXPECT_NE(dynamic_cast<OVEventClimb*>(a->GetEvents()->Events()[0]), nullptr);
+}
+
 }  // namespace
