@@ -31,6 +31,9 @@ public:
     engine::Vector3 LadderStartPos;
     engine::Vector3 LadderEndPos;
     engine::Vector3 upDir;
+    // Kept for the record's shape; no operation reads them.
+    engine::Vector3 centerPos;
+    float centerRadius = 0;
     // The ladder's off-mesh link (an engine::OffMeshLink).
     engine::Ref<engine::Object> offMeshLink;
     // The climbing input; zero = none.
