@@ -79,7 +79,9 @@ TEST_F(Climbs, WithoutInputTheClimbEndsAtTheFootAndAtTheTopHeightOnly) {
         Step(a);
         EXPECT_EQ(a->IsClimb(), !c.ends);
         EXPECT_EQ(Comp(a).IsPlaying("climb_idle"), c.idles);
-        if (!c.ends) EXPECT_FLOAT_EQ(a->Pos().y, c.y);
+        if (!c.ends) {
+            EXPECT_FLOAT_EQ(a->Pos().y, c.y);
+        }
     }
 }
 
@@ -107,10 +109,11 @@ TEST_F(Climbs, DownFromTheTopWalksAboveTheFootDropsAndDescendsToTheFoot) {
         Step(a);
         const Vector3 p = a->Pos();
         if (!dropped) {
-            if (p == Vector3{kFoot.x, kTop.y - 0.2f, kFoot.z})
+            if (p == Vector3{kFoot.x, kTop.y - 0.2f, kFoot.z}) {
                 dropped = true;
-            else
+            } else {
                 EXPECT_FLOAT_EQ(p.y, 3) << i;  // walking on the top landing
+            }
             lastY = p.y;
             continue;
         }
