@@ -241,6 +241,10 @@ public:
                                     float rangeEffectScale, std::int32_t warnningEffect, std::int32_t missileEffect,
                                     const engine::Vector3& missileEffectDir, const engine::Vector3& missileEffectScale);
     void PushSkillSingingEndEvent(std::int32_t skillID, std::int32_t skillType);
+    // A jump toward the point (roll chance 30); nothing during a special move or when dead.
+    void JumpToPos(const engine::Vector3& pos);
+    // Lengthens the hover of a running jump; nothing when the actor is not jumping.
+    void PushJumpHover(float time);
     void PushHurtEvent(std::uint32_t attackerID, std::int32_t skillID, std::uint32_t targetID, std::int64_t hurtValue,
                        std::int32_t hurtType, std::int64_t curHP, std::int32_t flyTextType, bool canBeHit,
                        std::int32_t moveType, float movePosX, float movePosY, bool isAroundPeople, float hitPoint,

@@ -6,6 +6,8 @@
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
 #include "behaviour/OVActorEventManager.h"
+#include "behaviour/OVStateJump.h"
+#include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "scene/OVSceneManager.h"
 
@@ -268,6 +270,25 @@ void OVActor::PushSkillSingingStartEvent(std::int32_t skillID, std::int32_t skil
     PushEvent(e);
 }
 
+// ---- jumps ----
+
+void OVActor::JumpToPos(const engine::Vector3& pos) {
+    if (IsSpecialMove() || IsDead()) return;
+    auto* e = OVActorEventManager::poolJump.NewEvent();
+    e->TargetPos = pos;
+    e->DirMode = false;
+    e->NetJump = false;
+    e->StartSpeed = OVDefine::JumpSpeed;
+    e->RandomRoll = 30;
+    PushEvent(e);
+}
+
+void OVActor::PushJumpHover(float time) {
+    if (!IsJumping()) return;
+    if (auto* jump = dynamic_cast<OVStateJump*>(m_States->GetState(OVStateBase::EStateType_Jump)))
+        jump->PushHoverTime(time);
+}
+
 // ---- hurts ----
 
 void OVActor::PushHurtEvent(std::uint32_t attackerID, std::int32_t skillID, std::uint32_t targetID,
@@ -308,4 +329,3 @@ void OVActor::PushHurtEvent(std::uint32_t attackerID, std::int32_t skillID, std:
     e->FrequencyAttenuation = frequencyAttenuation;
     PushEvent(e);
 }
-

@@ -9,6 +9,7 @@
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
+#include "scene/OVAudioManager.h"
 #include "scene/OVSceneManager.h"
 
 namespace {
@@ -157,7 +158,12 @@ void OVStateSinging::OnStart() {
             if (id >= 1)
                 m_ExtraEffectInstanceIDs.push_back(effects.PlayEffect(id, actor->Id, TargetID, actor->Pos(), scale, 0,
                                                                       true, m_EffectSpeed, force, false));
-    // 14. The voice waits for the audio manager's sound work.
+    // 14. Voice, shielded or not; a monster's at normal speed.
+    if (m_SkillVoice && !m_SkillVoice->empty()) {
+        OVAudioManager& audio = OVAudioManager::Instance();
+        m_SoundInstanceID = audio.PlaySound(*m_SkillVoice, actor, false, false, monster, 0, false);
+        audio.SetSoundPos(m_SoundInstanceID, actor->Pos());
+    }
     m_StartTime = engine::Time::time();
     IntonateState = EIntonateState::Singing;
 }

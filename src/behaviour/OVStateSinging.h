@@ -36,6 +36,7 @@ public:
     std::int32_t RangeEffectInstanceID() const { return m_RangeEffectInstanceID; }
     std::int32_t WarnningEffectInstanceID() const { return m_WarnningEffectInstanceID; }
     std::int32_t MissileEffectInstanceID() const { return m_MissileEffectInstanceID; }
+    std::int32_t SoundInstanceID() const { return m_SoundInstanceID; }
     const std::vector<std::int32_t>& ExtraEffectInstanceIDs() const { return m_ExtraEffectInstanceIDs; }
 
 protected:

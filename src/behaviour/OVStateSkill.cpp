@@ -8,6 +8,7 @@
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
+#include "scene/OVAudioManager.h"
 #include "scene/OVSceneManager.h"
 
 namespace {
@@ -160,7 +161,11 @@ void OVStateSkill::OnStart() {
     if (RangeEffectID >= 1 && RangeEffectScale > 0 && !shielded)
         effects.PlayEffect(RangeEffectID, actor->Id, TargetID, m_TargetPos, RangeEffectScale, 0, false, 1, force,
                            false);
-    // 10. The voice waits for the audio manager's sound work.
+    // 10. Voice, shielded or not.
+    if (m_SkillVoice && !m_SkillVoice->empty()) {
+        OVAudioManager& audio = OVAudioManager::Instance();
+        audio.SetSoundPos(audio.PlaySound(*m_SkillVoice, actor, false, false, false, 0, false), actor->Pos());
+    }
 }
 
 void OVStateSkill::OnUpdate() { SetFinished(true); }

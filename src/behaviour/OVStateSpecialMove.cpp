@@ -30,9 +30,9 @@ void OVStateSpecialMove::OnStart() {
         m_StartPos = actor->Pos();
         m_StartTime = engine::Time::time();
     } else if (static_cast<std::int32_t>(MoveType) > 0) {
-        // The temporary mount comes with the actor's mount work; its clip and effects follow.
-        if (actor->ActorAnimation && MountAction)
-            actor->ActorAnimation->PlayMountAnimation(*MountAction, Priority::Lowest, engine::WrapMode::Default);
+        // A temporary mount, loaded asynchronously; its clip plays once the model is there.
+        actor->Mount(MountModel.value_or(""), MountPoint.value_or(""), ActorAction.value_or(""), "", "", 1, false, 0);
+        actor->PlayMountAnimation(MountAction.value_or(""), static_cast<std::int32_t>(Priority::Lowest), 1, "");
         m_StartPos = actor->Pos();
         m_StartTime = engine::Time::time();
         const float x = std::trunc(TargetPos.x) + 0.25f;

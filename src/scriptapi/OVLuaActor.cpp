@@ -53,7 +53,11 @@ namespace {
 const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaActor, CS_AddActor),
     OV_LUA_ENTRY(OVLuaActor, CS_GetRoleNextPathPoint),
-    // The five skill-row staging globals join here with the events pushed from scripts.
+    OV_LUA_ENTRY(OVLuaActor, CS_RefreshSkillCsvByEventMove),
+    OV_LUA_ENTRY(OVLuaActor, CS_RefreshSkillCsvByEventSkill),
+    OV_LUA_ENTRY(OVLuaActor, CS_RefreshSkillCsvByEventIntonateSkill),
+    OV_LUA_ENTRY(OVLuaActor, CS_RefreshSkillCsvByEventHurt),
+    OV_LUA_ENTRY(OVLuaActor, CS_RefreshSkillCsvByEventDead),
     OV_LUA_ENTRY(OVLuaActor, CS_RemoveActor),
     OV_LUA_ENTRY(OVLuaActor, CS_RemoveActorOnly),
     OV_LUA_ENTRY(OVLuaActor, CS_ActorMainFindPath),
@@ -107,6 +111,17 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, SetBornAnim),            // 32
     OV_LUA_ENTRY(OVLuaActor, CS_GetMoveType),         // 33
     OV_LUA_ENTRY(OVLuaActor, GetAnimationLength),     // 34
+    OV_LUA_ENTRY(OVLuaActor, CS_PushSpecialMoveEvent), // 37
+    OV_LUA_ENTRY(OVLuaActor, CS_PushBalloonBack),     // 38
+    OV_LUA_ENTRY(OVLuaActor, PushSkillNormalEvent),   // 39
+    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingCutEvent), // 40
+    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingStartEvent), // 41
+    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingEndEvent), // 42
+    OV_LUA_ENTRY(OVLuaActor, PushFastMoveEvent),      // 43
+    OV_LUA_ENTRY(OVLuaActor, PushHurtEvent),          // 44
+    OV_LUA_ENTRY(OVLuaActor, PushDeadEvent),          // 45
+    OV_LUA_ENTRY(OVLuaActor, PushReliveEvent),        // 46
+    OV_LUA_ENTRY(OVLuaActor, RefreshActorMonsterParams), // 47
     OV_LUA_ENTRY(OVLuaActor, PlayEffect),             // 48
     OV_LUA_ENTRY(OVLuaActor, PlayAnimation),          // 49
     OV_LUA_ENTRY(OVLuaActor, StopAnimation),          // 50

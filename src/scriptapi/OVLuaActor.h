@@ -49,6 +49,27 @@ public:
     static int CS_IsWalkableNavMeshPos(lua_State* L);
     static int CS_SetActorMainRunEffectID(lua_State* L);
 
+    // ---- events pushed from scripts and the staged skill row (OVLuaActorEvents.cpp) ----
+    // globals, no handle, arguments from position 1
+    static int CS_RefreshSkillCsvByEventMove(lua_State* L);
+    static int CS_RefreshSkillCsvByEventSkill(lua_State* L);
+    static int CS_RefreshSkillCsvByEventIntonateSkill(lua_State* L);
+    static int CS_RefreshSkillCsvByEventHurt(lua_State* L);
+    static int CS_RefreshSkillCsvByEventDead(lua_State* L);
+    // methods of "OVActor"
+    static int CS_PushSpecialMoveEvent(lua_State* L);     // 37
+    static int CS_PushBalloonBack(lua_State* L);          // 38
+    static int PushSkillNormalEvent(lua_State* L);        // 39
+    static int PushSkillSingingCutEvent(lua_State* L);    // 40
+    static int PushSkillSingingStartEvent(lua_State* L);  // 41
+    static int PushSkillSingingEndEvent(lua_State* L);    // 42
+    static int PushFastMoveEvent(lua_State* L);           // 43
+    static int PushHurtEvent(lua_State* L);               // 44
+    static int PushDeadEvent(lua_State* L);               // 45
+    static int PushReliveEvent(lua_State* L);             // 46
+    static int RefreshActorMonsterParams(lua_State* L);   // 47
+    // ---- end of events pushed from scripts ----
+
     // ---- methods of "OVActor", by registration number
     // appearance, material and effect
     static int SetModelFile(lua_State* L);           // 1

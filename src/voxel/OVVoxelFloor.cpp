@@ -96,10 +96,6 @@ void OVVoxelFloor::GetVoxelsByPos(float x, float y, ObjectList& rList) const {
 }
 
 std::shared_ptr<OVVoxelObject> OVVoxelFloor::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
-    if (designType == static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER)) {
-        const auto map = floorMap.lock();
-        if (!map || (map->GetMapMaskByPos(x, y) & OVVoxelFloorMap::VOXEL_MASK_LADDER) == 0) return nullptr;
-    }
     for (const auto& chunk : m_chunks)
         if (auto obj = chunk->GetObjectByDesignType(x, y, designType)) return obj;
     return nullptr;

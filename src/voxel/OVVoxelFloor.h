@@ -30,8 +30,6 @@ public:
     std::vector<std::shared_ptr<OVVoxelChunk>> m_chunks;
     std::vector<std::shared_ptr<OVVoxelChunk>> m_dynamicChunks;
     std::vector<engine::Ref<engine::GameObject>> farmlandEffectList;
-    // The floor's map, for the cell masks a lookup needs (the ladder cell); set by the manager.
-    std::weak_ptr<const OVVoxelFloorMap> floorMap;
 
     std::int32_t GetClassType() const override { return ClassType; }
     // The node initialisation, the chunks made anew and initialised, the dynamic ones listed.
@@ -51,7 +49,9 @@ public:
     std::shared_ptr<OVVoxelBase> GetVoxelByEditID(std::uint32_t editID) const;
     std::shared_ptr<OVVoxelObject> GetVoxelByPos(float x, float y) const;
     void GetVoxelsByPos(float x, float y, ObjectList& rList) const;
-    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
+    // The first object of the design type whose footprint holds the point; the floor map's
+    // query adds the ladder cell's rule.
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const override;
     void GetVoxelsByDesginType(std::int32_t designType, ObjectList& rList) const;
     std::shared_ptr<OVVoxelObject> GetDynamicVoxel(float x, float y) const;
     std::shared_ptr<OVVoxelObject> GetDynamicVoxelWithDesignType(float x, float y, std::int32_t designType) const;

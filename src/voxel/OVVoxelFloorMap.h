@@ -23,6 +23,8 @@
 #include "resources/AssetTypes.h"
 #include "voxel/OVVoxelFloorMapData.h"
 
+class OVVoxelObject;
+
 class OVVoxelFloorMap {
 public:
     // Cell mask bits.
@@ -59,6 +61,12 @@ public:
         virtual bool PutDownMoveable(std::int32_t /*designId*/, std::int32_t /*x*/, std::int32_t /*z*/) const {
             return false;
         }
+        // The first placed object of that design type, in chunk order, whose footprint holds the
+        // world point (x, z); none by default.
+        virtual std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float z, std::int32_t designType) const {
+            (void)x, (void)z, (void)designType;
+            return nullptr;
+        }
     };
 
     OVVoxelFloorMap();
@@ -86,6 +94,8 @@ public:
     std::int32_t GetMapMaskByPos(float x, float y) const;
     bool GetHeightByPos(float x, float y, float& height) const;
     bool GetMapWalkableByPos(float x, float y) const;
+    // The placed object of that design type covering (x, y); a ladder only on a ladder cell.
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
     bool GetMapPosIsSafe(float x, float y) const;
     bool IsOnDynamicVoxel(float x, float y) const;
     void CheckDynamicFlagData();

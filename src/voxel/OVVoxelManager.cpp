@@ -169,11 +169,6 @@ std::shared_ptr<OVVoxelBase> OVVoxelManager::GetVoxelByDesignID(std::int32_t des
     return floor ? floor->GetVoxelByDesignID(designID) : nullptr;
 }
 
-std::shared_ptr<OVVoxelObject> OVVoxelManager::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
-    const OVVoxelFloor* floor = curFloorNode();
-    return floor ? floor->GetVoxelByDesignType(x, y, designType) : nullptr;
-}
-
 std::shared_ptr<OVVoxelChunk> OVVoxelManager::GetVoxelChunkByName(const std::string& name) const {
     const OVVoxelFloor* floor = curFloorNode();
     return floor ? floor->GetChunkByName(name) : nullptr;
@@ -361,7 +356,6 @@ bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
     curTerrain->curFloorNode = std::dynamic_pointer_cast<OVVoxelFloor>(
         OVVoxelBase::CreateVoxelInstByMono(match->GetComponent<OVSerializableMono>()));
     if (OVVoxelFloor* node = curTerrain->curFloorNode.get()) {
-        node->floorMap = floor;
         node->InitVoxel();
         floor->SetObjects(curTerrain->curFloorNode);
     }
@@ -456,6 +450,11 @@ bool OVVoxelManager::GetHeightByPos(float posX, float posZ, float& height) const
 std::int32_t OVVoxelManager::GetMapMaskByPos(float x, float z) const {
     const OVVoxelFloorMap* floor = curFloor();
     return floor ? floor->GetMapMaskByPos(x, z) : 0;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
+    const OVVoxelFloorMap* floor = curFloor();
+    return floor ? floor->GetVoxelByDesignType(x, y, designType) : nullptr;
 }
 
 bool OVVoxelManager::IsInsideMap(float posX, float posZ) const {

@@ -135,7 +135,6 @@ public:
     // --- Lookups on the current floor (null without a terrain or a current floor) ---
     OVVoxelFloor* curFloorNode() const { return curTerrain ? curTerrain->curFloorNode.get() : nullptr; }
     std::shared_ptr<OVVoxelBase> GetVoxelByDesignID(std::int32_t designID) const;
-    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
     std::shared_ptr<OVVoxelChunk> GetVoxelChunkByName(const std::string& name) const;
     std::shared_ptr<OVVoxelObject> GetVoxelByMapPos(float x, float y) const;
     std::shared_ptr<OVVoxelObject> GetDynamicVoxel(float posX, float posZ) const;
@@ -155,6 +154,9 @@ public:
     bool GetHeightByPos(float posX, float posZ, float& height) const;
     std::int32_t GetMapMaskByPos(float x, float z) const;
     bool IsInsideMap(float posX, float posZ) const;
+    // The placed object of that design type covering (x, y = world z) on the current floor (a
+    // ladder only on a ladder cell); none without a floor.
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
     void GetVailedPos(float& rx, float& rz) const;
     bool IsOnDynamic(float posX, float posZ) const;
     bool IsOnMoveCarrier(float posX, float posZ) const;

@@ -6,6 +6,8 @@
 #include "actors/OVActorManager.h"
 #include "behaviour/OVActorEventManager.h"
 #include "behaviour/OVEventDead.h"
+#include "behaviour/OVEventJump.h"
+#include "behaviour/OVStateJump.h"
 #include "core/OVLogManager.h"
 #include "scene/OVSceneManager.h"
 #include "ui/OVUILog.h"
@@ -176,6 +178,34 @@ TEST_F(ActorActions, MonsterParamsReachMonstersOnly) {
     EXPECT_EQ(m->IdleAnim, "idle2");
     EXPECT_EQ(m->BossType, OVActorMonster::EBossType_Red);
     EXPECT_EQ(*m->HitPointNames, "hp1;hp2");
+}
+
+TEST_F(ActorActions, JumpsToAPointWaitOutFlightsAndDeathAndHoversNeedAJump) {
+    actor->JumpToPos({3, 0, 4});
+    auto* e = Last<OVEventJump>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->DirMode);
+    EXPECT_FALSE(e->NetJump);
+    EXPECT_EQ(e->TargetPos, (engine::Vector3{3, 0, 4}));
+    EXPECT_FLOAT_EQ(e->StartSpeed, 6);
+    EXPECT_EQ(e->RandomRoll, 30);
+    actor->GetEvents()->Release();
+
+    actor->GetStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
+    actor->JumpToPos({3, 0, 4});
+    EXPECT_TRUE(actor->GetEvents()->Events().empty());
+    actor->GetStates()->GetState(S::EStateType_SpecialMove)->SetFinished(true);
+    actor->GetStates()->GetState(S::EStateType_Dead)->SetFinished(false);
+    actor->JumpToPos({3, 0, 4});
+    EXPECT_TRUE(actor->GetEvents()->Events().empty());
+    actor->GetStates()->GetState(S::EStateType_Dead)->SetFinished(true);
+
+    auto* jump = actor->GetStates()->Get<OVStateJump>(S::EStateType_Jump);
+    actor->PushJumpHover(2);  // not jumping
+    EXPECT_FALSE(jump->IsHover());
+    jump->SetFinished(false);
+    actor->PushJumpHover(2);
+    EXPECT_TRUE(jump->IsHover());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "behaviour/OVActorEventManager.h"
 #include "behaviour/OVStateSinging.h"
 #include "core/OVLogManager.h"
+#include "scene/OVAudioManager.h"
 #include "tests/behaviour/ActionFixture.h"
 
 namespace {
@@ -143,6 +144,40 @@ TEST_F(SkillState, ShieldedActorsKeepOnlyTheirExtrasButAShieldedMonsterStillCast
         EXPECT_EQ(Live(202, a->Id) > 0, true);
         EXPECT_EQ(Live(203, a->Id) > 0, !k.shield);
         EXPECT_EQ(Live(204, a->Id) > 0, !k.shield);
+    }
+}
+
+TEST_F(SkillState, TheVoicePlaysAtTheCasterShieldedOrNotAndAnIntonationKeepsItsId) {
+    std::uint32_t id = 30;
+    for (bool shield : {false, true}) {
+        SCOPED_TRACE(shield);
+        OVActor* a = Make(id++, EActorType::NPC);
+        a->IsShield = shield;
+        a->SetPos({2, 0, 3});
+        OVAudioManager& audio = OVAudioManager::Instance();
+        audio.StopAllSounds();
+        Csv(6).SkillVoice = "cast_voice";
+        Cast(a, 6);
+        a->Update();
+        ASSERT_EQ(audio.LiveSounds().size(), 1u);
+        const OVAudioManager::LiveSound& cast = audio.LiveSounds().begin()->second;
+        EXPECT_EQ(cast.name, "cast_voice");
+        EXPECT_EQ(cast.casterId, a->Id);
+        EXPECT_EQ(cast.pos, (engine::Vector3{2, 0, 3}));
+        // An empty voice plays nothing; an intonation's voice is remembered and not stopped at its end.
+        Csv(7).SkillVoice = "";
+        Cast(a, 7);
+        a->Update();
+        EXPECT_EQ(audio.LiveSounds().size(), 1u);
+        Csv(8).SkillVoice = "sing_voice";
+        Sing(a, 8, Phase::CallAction);
+        a->Update();
+        const std::int32_t sound = SingState(a).SoundInstanceID();
+        ASSERT_TRUE(audio.IsPlaying(sound));
+        EXPECT_EQ(audio.LiveSounds().at(sound).name, "sing_voice");
+        Sing(a, 8, Phase::Reply);
+        a->Update();
+        EXPECT_TRUE(audio.IsPlaying(sound));
     }
 }
 

@@ -125,6 +125,37 @@ TEST_F(SpecialMove, AMountedFlightSnapsItsTargetAndTakesDistanceOverSpeed) {
     }
 }
 
+TEST_F(SpecialMove, AMountedFlightRidesItsTemporaryMountAndEveryKindGetsOff) {
+    WriteActorModel("balloon", {.clips = {"float"}});
+    OVActor* a = Flyer();
+    a->SetPos({0.25f, OVSceneManager::NoHeight, 0.25f});  // the no-floor height, as the target's
+    auto* e = OVActorEventManager::poolSpecialMove.NewEvent();
+    e->MoveType = ESpecialMoveType::Balloon;
+    e->TargetPos = {4.5f, 0, 0.5f};
+    e->Speed = 2;
+    e->Height = 1;
+    e->MountModel = "actor/balloon.bundle";
+    e->MountAction = "float";
+    e->MountPoint = "seat";
+    e->ActorAction = "sit";
+    a->PushEvent(e);
+    a->Update();
+    EXPECT_EQ(a->MountModelFile(), "actor/balloon.bundle");
+    EXPECT_EQ(a->MountPoint, "seat");
+    EXPECT_EQ(a->MountAction, "sit");
+    EXPECT_NE(a->LoadMountTaskId(), 0u);
+    for (int i = 0; i < 50 && a->IsSpecialMove(); ++i) Step(a, 0.1f);
+    EXPECT_FALSE(a->IsSpecialMove());
+    EXPECT_EQ(a->MountModelFile(), "");  // off the mount at the landing
+    EXPECT_FALSE(a->ActorMountObject);
+
+    // A Fly flight gets off a mount the actor rode before it, too.
+    a->Mount("actor/balloon.bundle", "seat", "sit", "", "", 1, false, 0);
+    Push(a, ESpecialMoveType::Fly, {1, 0, 0}, 0.3f, 1);
+    a->Update();
+    EXPECT_EQ(a->MountModelFile(), "");
+}
+
 TEST_F(SpecialMove, AFlightEventDuringAFlightRetargetsWithoutStartingAgain) {
     OVActor* a = Flyer();
     Push(a, ESpecialMoveType::Fly, {6, 0, 0}, 3, 2);

@@ -182,6 +182,17 @@ const DeadCase kDead[] = {
     {"SetBornAnim", "0:"},
     {"CS_GetMoveType", "1:0"},
     {"GetAnimationLength", "1:0"},
+    {"CS_PushSpecialMoveEvent", "0:"},
+    {"CS_PushBalloonBack", "0:"},
+    {"PushSkillNormalEvent", "0:"},
+    {"PushSkillSingingCutEvent", "0:"},
+    {"PushSkillSingingStartEvent", "0:"},
+    {"PushSkillSingingEndEvent", "0:"},
+    {"PushFastMoveEvent", "0:"},
+    {"PushHurtEvent", "0:"},
+    {"PushDeadEvent", "1:false"},
+    {"PushReliveEvent", "0:"},
+    {"RefreshActorMonsterParams", "0:"},
     {"PlayEffect", "1:0"},
     {"PlayAnimation", "0:"},
     {"StopAnimation", "0:"},
@@ -235,7 +246,7 @@ const DeadCase kDead[] = {
 };
 
 TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
-    static_assert(std::size(kDead) == 84);
+    static_assert(std::size(kDead) == 95);
     // The local player is released on removal, so its handle dies; the monster stays alive.
     Lua("dead = CS_AddActor(900, 0, 0) CS_RemoveActor(900) live = CS_AddActor(901, 2, 0)");
     for (const DeadCase& c : kDead) {
@@ -247,7 +258,7 @@ TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
     // The metatable holds exactly these methods, the 27 of mounts, passengers, carrying, hugs and
     // the create-role actor (their dead results are tested with them), and "__index".
     EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(getmetatable(live)) do n = n + 1 end return n end)()"),
-              "112");
+              "123");
     EXPECT_EQ(Eval("getmetatable(live).__index == getmetatable(live)"), "true");
     EXPECT_EQ(Eval("getmetatable(live).__gc"), "nil");
 }

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Action states in the player through the scripts' API, on the town's floor f0 (16 x 16 cells of
+# height 1) packed here: hurts with hit points 1.0 and 0.2 number the second first, 0.2 s after
+# the push, and a miss is still post-processed; the local player's 3 s flight starts and ends 3 s
+# apart, its height above the line at 1.5 s; the network roll CS_NetJump(2) reports kind 2 and
+# lands about 1.22 s later with a fall of about 0 (skipped, with a notice, while the player has
+# no "CS_NetJump" method); an intonation's reply plays its end clip and its looping caster effect
+# leaves the effect dump.
+# Arguments: the ovplayer binary, the demo tree.
+set -u
+player="$1"
+demo="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+bundler="$(dirname "$player")/../tools/ovbundle"
+
+cp -r "$demo" "$work/game"
+cp "$here/actions/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
+res="$work/game/Orvane/resource"
+bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
+
+pack() {
+  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
+  printf '%s' "$2" >"$work/src/$1/manifest.json"
+  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
+  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
+}
+node() { # name classType floorHeight children
+  local rec="{\"classType\": $2"
+  [ "$3" != 0 ] && rec="$rec, \"numberDatas\": [{\"VarType\": 11, \"VarValue\": $3}]"
+  rec="$rec}"
+  printf '{"name": "%s", "components": [{"type": "OVVoxelMono", "fields": {"serialData": %s}}], "children": [%s]}' \
+    "$1" "$rec" "$4"
+}
+f0="$(node f0 5 0 "$(node chunk_1 4 0 "")")"
+terrain="$(node Terrain 6 0 "$f0")"
+pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
+pack scene/town.bundle "{\"format\": \"ovbundle\", \"version\": 1, \"scenes\": [{\"name\": \"town\", \"roots\": [$terrain]}]}"
+map="$(python3 -c 'import json; n = 16
+print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": [1] * (n * n), "mapHeightTables": [1.0] * (n * n),
+                  "mapChannels": None, "mapCarriers": None, "mapLadders": None}))')"
+pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
+pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
+  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
+     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}, {"$ref": "keep"}, {"$ref": "end"}], "playAutomatically": false}},
+     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}],
+   "children": [{"name": "Bip01"}]}},
+  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop", "curves": []},
+  {"type": "animation", "name": "keep", "length": 0.5, "wrapMode": "Loop", "curves": []},
+  {"type": "animation", "name": "end", "length": 1, "wrapMode": "Once", "curves": []}]}'
+cat >"$work/game/gameconfig/oveffect.cfg" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<EffectConfig>
+  <Effect><ID>501</ID><Life>0</Life><Instance><Type>Stand</Type><Path>effect/loop.bundle</Path></Instance></Effect>
+</EffectConfig>
+XML
+rm -f "$work/game/gameconfig/oveffect.data"
+
+frames=330
+out="$("$player" --root "$work/game" --frames $frames --dt 0.033333 --seed 1 2>&1)" || fail "run exited $?: $out"
+grep -q "quit after $frames frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
+logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
+[ -f "${logs[0]}" ] || fail "no log file"
+! grep -Eq "LuaScriptError|Exception" "${logs[0]}" || fail "script errors: $(grep -E "LuaScriptError|Exception" "${logs[0]}")"
+log="$(grep -E "LUA: act:|DumpCurrentEffect" "${logs[0]}" | sed 's/^.*: INFO: //; s/^LUA: act: /act: /')"
+echo "$log"
+near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= e) }'; }
+field() { awk -v n="$2" '{ print $n }' <<<"$1"; }
+line() { grep -m1 -- "$1" <<<"$log"; }
+
+start="$(field "$(line '^act: start ')" 3)"
+[ -n "$start" ] || fail "the actors never arrived"
+# Hurts: the 0.2 record is numbered first, 0.2 s after the push; the 1.0 record a second after.
+nums="$(grep '^act: num 1 ' <<<"$log")"
+[ "$(field "$(sed -n 1p <<<"$nums")" 4)" = 20 ] || fail "the 0.2 record was not numbered first: $nums"
+# The push is taken in the actor's next update: within two frames.
+near "$(field "$(sed -n 1p <<<"$nums")" 5)" "$(awk -v s="$start" 'BEGIN { print s + 0.2 }')" 0.07 ||
+  fail "the first number is not 0.2 s after the push: $nums"
+[ "$(field "$(grep ' 100 ' <<<"$nums")" 5)" != "" ] || fail "the 1.0 record was not numbered: $nums"
+near "$(field "$(grep ' 100 ' <<<"$nums")" 5)" "$(awk -v s="$start" 'BEGIN { print s + 1 }')" 0.07 ||
+  fail "the second number is not 1 s after the push: $nums"
+grep -q '^act: post 2 7 ' <<<"$log" || fail "the miss was not post-processed"
+grep -q '^act: num 3 7 ' <<<"$log" || fail "the miss was not numbered as a miss"
+
+# The flight: 3 s from start to end, kind 0, 2 above the line half way.
+fs="$(field "$(line '^act: flyStart ')" 3)"
+fe_line="$(line '^act: flyEnd ')"
+[ -n "$fs" ] && [ -n "$fe_line" ] || fail "the flight did not start and end"
+[ "$(field "$fe_line" 3)" = 0 ] || fail "onEndSpecialMove kind: $fe_line"
+near "$(field "$fe_line" 4)" "$(awk -v s="$fs" 'BEGIN { print s + 3 }')" 0.05 || fail "the flight did not last 3 s"
+near "$(field "$(line '^act: fly mid ')" 5)" 2 0.01 || fail "not 2 above the line at 1.5 s: $(line '^act: fly mid ')"
+
+# The network roll.
+if grep -q '^act: netjump absent' <<<"$log"; then
+  echo "NOTICE: the player has no CS_NetJump method on this build; the roll's landing is checked by the C++ tests only"
+else
+  up="$(line '^act: jump true ')"
+  down="$(line '^act: jump false ')"
+  [ "$(field "$up" 4)" = 2 ] || fail "the roll's kind: $up"
+  [ "$(field "$down" 4)" = 0 ] || fail "the landing's kind: $down"
+  near "$(field "$down" 5)" 0 0.05 || fail "the fall height: $down"
+  near "$(field "$down" 6)" "$(awk -v s="$(field "$up" 6)" 'BEGIN { print s + 1.2245 }')" 0.05 ||
+    fail "not landed about 1.22 s after the take-off: $up / $down"
+fi
+
+# The intonation: its looping effect is live, then the reply plays "end" and the effect is gone.
+reply="$(line '^act: reply ')"
+[ "$(field "$reply" 6)" = true ] || fail "the end clip does not play: $reply"
+dumps="$(grep -c 'DumpCurrentEffect Total Count' <<<"$log")"
+[ "$dumps" = 2 ] || fail "two dumps expected: $log"
+first="$(awk '/DumpCurrentEffect Total Count/ { n++ } n == 1' <<<"$log")"
+second="$(awk '/DumpCurrentEffect Total Count/ { n++ } n == 2' <<<"$log")"
+grep -q 'ConfigId: 501' <<<"$first" || fail "the intonation's effect is not live: $first"
+! grep -q 'ConfigId: 501' <<<"$second" || fail "the intonation's effect outlived the reply: $second"
+echo "ovplayer action tests passed"
