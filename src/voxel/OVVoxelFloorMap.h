@@ -51,6 +51,13 @@ public:
         virtual std::optional<std::int32_t> GetChannelDesignID(float x, float z) const = 0;
         // The cell rectangles of the dynamically placed objects of the floor's dynamic chunks.
         virtual void GetDynamicFootprints(std::vector<Footprint>& out) const = 0;
+        // The channel function of that CHANNEL object (what a closed one tells the scripts);
+        // 0 where the chunks do not say.
+        virtual std::int32_t GetChannelFunction(float x, float z) const {
+            (void)x;
+            (void)z;
+            return 0;
+        }
     };
 
     OVVoxelFloorMap();
@@ -88,6 +95,12 @@ public:
 
     // --- State ---
     void SetObjects(std::shared_ptr<const Objects> objects) { m_Objects = std::move(objects); }
+    const Objects* objects() const { return m_Objects.get(); }
+    // The recorded open state of a channel; a design id the floor does not know counts as open.
+    bool IsChannelOpen(std::int32_t designID) const {
+        const auto it = m_channelStates.find(designID);
+        return it == m_channelStates.end() || it->second;
+    }
     // The floor's scene object (its world y is the floor's height) and its height in cells.
     engine::Ref<engine::GameObject> gameObject;
     std::int32_t SizeHeight = 0;
