@@ -22,6 +22,7 @@
 #include "scene/OVAudioManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
+#include "tests/effects/EffectTestSupport.h"
 #include "tests/support/ScriptTree.h"
 
 namespace {
@@ -181,6 +182,19 @@ TEST_F(BulletDrop, AResetBulletLosesItsHandleAndItsStandInHasNoAttachPoints) {
     OVBullet* again = Bullets().AddBullet(5);
     ASSERT_EQ(again, b);
     EXPECT_NE(again->GetLuaIntPtr(), key) << "a new key for the bullet handed out again";
+}
+
+TEST_F(BulletDrop, AnEffectBoundToABulletStartsWhereTheBulletIs) {
+    effecttest::LoadXml(tree, effecttest::Effect(100));
+    OVEffectManager::Instance().MaxSkillEffectCount = 10;
+    OVBullet* b = Bullets().AddBullet(3);
+    b->Pos = {1, 2, 3};
+    const std::int32_t bound = OVEffectManager::Instance().PlayEffectByBullet(100, 3, 0, 1, true, 0);
+    ASSERT_NE(bound, -1);
+    EXPECT_EQ(OVEffectManager::Instance().GetEffect(bound)->BulletInitPos, (Vector3{1, 2, 3}));
+    const std::int32_t unbound = OVEffectManager::Instance().PlayEffectByBullet(100, 99, 0, 1, true, 0);
+    ASSERT_NE(unbound, -1) << "an unregistered bullet still starts the effect";
+    EXPECT_EQ(OVEffectManager::Instance().GetEffect(unbound)->BulletInitPos, (Vector3{0, 0, 0}));
 }
 
 TEST_F(BulletDrop, ADropsSoundsFollowItAndStopWithIt) {
