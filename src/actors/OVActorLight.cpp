@@ -31,7 +31,10 @@ void OVActorLight::CheckChannel() {
     const OVVoxelFloorMap::Objects* objects = floor ? floor->objects() : nullptr;
     if (!objects) return;
     const std::optional<std::int32_t> channel = objects->GetChannelDesignID(m_Pos.x, m_Pos.z);
-    if (!channel || floor->IsChannelOpen(*channel)) return;
+    if (!channel) return;
+    // A design id the floor has no record of counts as open.
+    const auto state = floor->m_channelStates.find(*channel);
+    if (state == floor->m_channelStates.end() || state->second) return;
     const std::int32_t function = objects->GetChannelFunction(m_Pos.x, m_Pos.z);
     try {
         OVLuaScripteManager::Instance().CallLuaFunction("OVVoxelManager.onChannelClosed", Id, function);

@@ -46,18 +46,18 @@ public:
     class Objects {
     public:
         virtual ~Objects() = default;
-        // The design id of the first CHANNEL object, in chunk order, whose footprint holds the
-        // world point (x, z); none when no channel object is there.
-        virtual std::optional<std::int32_t> GetChannelDesignID(float x, float z) const = 0;
-        // The cell rectangles of the dynamically placed objects of the floor's dynamic chunks.
-        virtual void GetDynamicFootprints(std::vector<Footprint>& out) const = 0;
-        // The channel function of that CHANNEL object (what a closed one tells the scripts);
-        // 0 where the chunks do not say.
+        // The channel function of the CHANNEL object over the world point (x, z) (what a closed
+        // one tells the scripts); 0 where the chunks do not say.
         virtual std::int32_t GetChannelFunction(float x, float z) const {
             (void)x;
             (void)z;
             return 0;
         }
+        // The design id of the first CHANNEL object, in chunk order, whose footprint holds the
+        // world point (x, z); none when no channel object is there.
+        virtual std::optional<std::int32_t> GetChannelDesignID(float x, float z) const = 0;
+        // The cell rectangles of the dynamically placed objects of the floor's dynamic chunks.
+        virtual void GetDynamicFootprints(std::vector<Footprint>& out) const = 0;
     };
 
     OVVoxelFloorMap();
@@ -96,11 +96,6 @@ public:
     // --- State ---
     void SetObjects(std::shared_ptr<const Objects> objects) { m_Objects = std::move(objects); }
     const Objects* objects() const { return m_Objects.get(); }
-    // The recorded open state of a channel; a design id the floor does not know counts as open.
-    bool IsChannelOpen(std::int32_t designID) const {
-        const auto it = m_channelStates.find(designID);
-        return it == m_channelStates.end() || it->second;
-    }
     // The floor's scene object (its world y is the floor's height) and its height in cells.
     engine::Ref<engine::GameObject> gameObject;
     std::int32_t SizeHeight = 0;
