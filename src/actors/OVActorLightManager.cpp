@@ -65,6 +65,7 @@ void OVActorLight::Init() {
 }
 
 void OVActorLight::Reset() {
+    ++m_Generation;
     if (engine::GameObject* go = ActorObject.Get()) go->GetTransform()->SetPosition(UnVisiblePos);
     IsHidden = false;
     if (Id != 0) OVEffectManager::Instance().StopEffectByActorId(Id, false);
@@ -166,10 +167,15 @@ void OVActorLight::StopRimColorFlash() {
 }
 
 void OVActorLight::Update() {
+    // The scripts told of an arrival or a closed channel may remove this light actor: reset
+    // (parked out of view, perhaps already handed out again) it takes no further part in this step.
+    const std::uint32_t generation = m_Generation;
     UpdateMove();
+    if (m_Generation != generation) return;
     UpdatePosAndFace();
     UpdateY();
     CheckVoxelPos();
+    if (m_Generation != generation) return;
     if (m_FlashingRimColor && engine::Time::time() - m_FlashRimColorStartTime >= m_FlashRimColorDuration) {
         m_FlashingRimColor = false;
         m_FlashRimColorStartTime = 0;
@@ -273,8 +279,15 @@ void OVActorLightManager::Update() {
     std::vector<std::uint32_t> ids;
     ids.reserve(m_Actors.size());
     for (auto& [id, actor] : m_Actors) ids.push_back(id);
-    for (std::uint32_t id : ids)
-        if (OVActorLight* actor = FindActor(id)) actor->Update();
+    for (std::uint32_t id : ids) {
+        OVActorLight* actor = FindActor(id);
+        if (!actor) continue;
+        m_Updating = actor;
+        actor->Update();
+        m_Updating = nullptr;
+        // One dropped from inside its own step goes once the step is over.
+        m_Dropped.reset();
+    }
 }
 
 OVActorLight* OVActorLightManager::AddActor(std::uint32_t id, std::int32_t type, std::int32_t state) {
@@ -304,6 +317,8 @@ void OVActorLightManager::RemoveActor(std::uint32_t id) {
         if (engine::GameObject* go = actor->ActorObject.Get())
             if (!OVGameObjectPoolManager::Instance().PutGameObject(go, OVActorLight::ModelFile))
                 OVObjectNameManager::Destroy(go);
+        actor->ActorObject = nullptr;
+        if (actor.get() == m_Updating) m_Dropped = std::move(actor);
     }
     if (SelectActorId == id) SelectActor(0, false);
 }

@@ -187,6 +187,34 @@ TEST_F(ActorLight, TheFiftyFirstRemovalIsDroppedAndAReusedOneIsReset) {
     EXPECT_EQ(Lights().IdleCount(), 49);
 }
 
+TEST_F(ActorLight, AnNpcRemovedByItsOwnArrivalCallStaysParked) {
+    ScriptTree::Run("OVActorHandler.onActorMoveEnd = function(kind, id) CS_RemoveActorLight(id) end");
+    struct Case {
+        int idle;  // light actors already waiting in the pool
+        const char* what;
+    } cases[] = {{0, "pooled"}, {OVActorLightManager::PoolSize, "dropped, the pool being full"}};
+    for (const Case& c : cases) {
+        OVActorLight* a = Lights().AddActor(40, NPC, 0);
+        engine::GameObject* stand = engine::GameObject::Create("shadow_player");
+        a->ActorObject = stand;
+        a->SetPos({1, 0, 1});
+        a->MoveTo({1.05f, 0, 1});
+        for (int i = 0; i < c.idle; ++i) Lights().AddActor(500 + i, Player, 0);
+        for (int i = 0; i < c.idle; ++i) Lights().RemoveActor(500 + i);
+        const int idleBefore = Lights().IdleCount();
+        Frame(0.1f);  // arrives: the script removes it inside the step
+        EXPECT_EQ(Lights().FindActor(40), nullptr) << c.what;
+        if (c.idle == 0) {
+            EXPECT_EQ(stand->GetTransform()->position(), OVActorLight::UnVisiblePos) << c.what;
+            EXPECT_EQ(Lights().IdleCount(), idleBefore + 1) << c.what;
+        } else {
+            EXPECT_EQ(Lights().IdleCount(), OVActorLightManager::PoolSize) << c.what;
+        }
+        Frame(0.1f);
+        Lights().RemoveAll();
+    }
+}
+
 TEST_F(ActorLight, RemovingTheSelectionClearsIt) {
     Lights().AddActor(8, NPC, 0);
     Lights().SelectActor(99, true);
