@@ -15,6 +15,7 @@
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
 #include "script/LuaScriptError.h"
+#include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelManager.h"
 
@@ -30,12 +31,6 @@ void SetLayerRecursively(engine::GameObject* go, int layer) {
     engine::Transform* t = go->GetTransform();
     for (int i = 0; i < t->childCount(); ++i) SetLayerRecursively(t->GetChild(i)->GetGameObject(), layer);
 }
-
-// Whether the way from one point to a close one is walkable: both ends on walkable cells.
-bool IsWalkablePath(const Vector3& from, const Vector3& to) {
-    OVSceneManager& scene = OVSceneManager::Instance();
-    return scene.IsWalkablePosition(from.x, from.z) && scene.IsWalkablePosition(to.x, to.z);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- one light actor
@@ -47,6 +42,7 @@ OVActorLight::OVActorLight() {
 
 OVActorLight::~OVActorLight() {
     if (m_LoadTaskId != 0) OVAssetsManager::Instance().RemoveLoad(m_LoadTaskId, m_OnModel, {}, {});
+    ReleaseLuaHandle();
 }
 
 void OVActorLight::Init() {
@@ -69,6 +65,7 @@ void OVActorLight::Init() {
 }
 
 void OVActorLight::Reset() {
+    ++m_Generation;
     if (engine::GameObject* go = ActorObject.Get()) go->GetTransform()->SetPosition(UnVisiblePos);
     IsHidden = false;
     if (Id != 0) OVEffectManager::Instance().StopEffectByActorId(Id, false);
@@ -150,7 +147,7 @@ void OVActorLight::MoveTo(const Vector3& position, EMoveType moveType, float spe
 
 void OVActorLight::MoveDirTo(float posX, float posZ, float, float) { MoveTo({posX, 0, posZ}); }
 
-void OVActorLight::StartRimColorFlash(const engine::Color& color, float power, float intensity, float shadowCoef,
+void OVActorLight::StartRimColorFlash(const Vector4& color, float power, float intensity, float shadowCoef,
                                       float duration) {
     if (Dead) return;
     m_FlashRimColor = color;
@@ -163,17 +160,22 @@ void OVActorLight::StartRimColorFlash(const engine::Color& color, float power, f
 }
 
 void OVActorLight::StopRimColorFlash() {
-    m_FlashRimColor = engine::Color::Black();
+    m_FlashRimColor = BlackColor;
     m_FlashRimColorPower = m_FlashRimColorIntensity = m_FlashRimColorShadowCoef = m_FlashRimColorDuration = 0;
     m_FlashRimColorStartTime = 0;
     m_FlashingRimColor = false;
 }
 
 void OVActorLight::Update() {
+    // The scripts told of an arrival or a closed channel may remove this light actor: reset
+    // (parked out of view, perhaps already handed out again) it takes no further part in this step.
+    const std::uint32_t generation = m_Generation;
     UpdateMove();
+    if (m_Generation != generation) return;
     UpdatePosAndFace();
     UpdateY();
     CheckVoxelPos();
+    if (m_Generation != generation) return;
     if (m_FlashingRimColor && engine::Time::time() - m_FlashRimColorStartTime >= m_FlashRimColorDuration) {
         m_FlashingRimColor = false;
         m_FlashRimColorStartTime = 0;
@@ -213,7 +215,11 @@ void OVActorLight::CheckVoxelPos() {
     m_LastVoxelPos = m_Pos;
     OVSceneManager& scene = OVSceneManager::Instance();
     if (!scene.IsFloorLoaded()) return;
-    if (scene.GetMapMaskByMapPos(m_Pos.x, m_Pos.z) == OVVoxelManager::VOXEL_MASK_WALKABLE) m_LastSafeVoxelPos = m_Pos;
+    const std::int32_t mask = scene.GetMapMaskByMapPos(m_Pos.x, m_Pos.z);
+    if (mask == OVVoxelManager::VOXEL_MASK_WALKABLE)
+        m_LastSafeVoxelPos = m_Pos;
+    else if (mask & OVVoxelFloorMap::VOXEL_MASK_CHANNEL)
+        CheckChannel();
 }
 
 void OVActorLight::UpdateMove() {
@@ -249,7 +255,7 @@ void OVActorLight::UpdateMove() {
         if (scene.IsWalkablePosition(candidate.x, candidate.z)) {
             const float ground = scene.GetTerrainY(candidate.x, candidate.z);
             if (ground - m_Pos.y > MaxStepHeight) {
-                if (!IsWalkablePath(m_Pos, candidate)) m_bMoving = false;
+                if (!scene.IsWalkablePath(m_Pos, candidate.x, candidate.z)) m_bMoving = false;
             } else {
                 SetPos(candidate);
             }
@@ -263,6 +269,8 @@ void OVActorLight::UpdateMove() {
 // ---------------------------------------------------------------- the registry
 
 OVActorLightManager& OVActorLightManager::Instance() {
+    // Made first, so it outlives the manager: light actors free their handles when they go.
+    (void)OVLuaHandleTable::Instance();
     static OVActorLightManager s_instance;
     return s_instance;
 }
@@ -271,8 +279,15 @@ void OVActorLightManager::Update() {
     std::vector<std::uint32_t> ids;
     ids.reserve(m_Actors.size());
     for (auto& [id, actor] : m_Actors) ids.push_back(id);
-    for (std::uint32_t id : ids)
-        if (OVActorLight* actor = FindActor(id)) actor->Update();
+    for (std::uint32_t id : ids) {
+        OVActorLight* actor = FindActor(id);
+        if (!actor) continue;
+        m_Updating = actor;
+        actor->Update();
+        m_Updating = nullptr;
+        // One dropped from inside its own step goes once the step is over.
+        m_Dropped.reset();
+    }
 }
 
 OVActorLight* OVActorLightManager::AddActor(std::uint32_t id, std::int32_t type, std::int32_t state) {
@@ -295,10 +310,15 @@ void OVActorLightManager::RemoveActor(std::uint32_t id) {
     actor->Reset();
     if (m_ActorsManager.Count() < m_ActorsManager.MaxNum()) {
         m_ActorsManager.PutObject(std::move(actor));
-    } else if (engine::GameObject* go = actor->ActorObject.Get()) {
-        // Dropped for good: its placeholder goes back to the object pool instead of lingering.
-        if (!OVGameObjectPoolManager::Instance().PutGameObject(go, OVActorLight::ModelFile))
-            OVObjectNameManager::Destroy(go);
+    } else {
+        // Dropped for good: its handles die, and its placeholder goes back to the object pool
+        // instead of lingering.
+        actor->ReleaseLuaHandle();
+        if (engine::GameObject* go = actor->ActorObject.Get())
+            if (!OVGameObjectPoolManager::Instance().PutGameObject(go, OVActorLight::ModelFile))
+                OVObjectNameManager::Destroy(go);
+        actor->ActorObject = nullptr;
+        if (actor.get() == m_Updating) m_Dropped = std::move(actor);
     }
     if (SelectActorId == id) SelectActor(0, false);
 }

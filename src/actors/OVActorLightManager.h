@@ -20,7 +20,7 @@ public:
 
     static OVActorLightManager& Instance();
     // Every registered light actor's step, in id order; a light actor removed by an earlier
-    // one's callback is skipped.
+    // one's callback is skipped, and one removed by its own callback ends its step there.
     void Update();
 
     // The light actor registered under the id, unchanged (kind and state too); else one from the
@@ -48,4 +48,6 @@ public:
 private:
     std::map<std::uint32_t, std::unique_ptr<OVActorLight>> m_Actors;
     OVObjectManager<OVActorLight> m_ActorsManager{PoolSize, false};
+    OVActorLight* m_Updating = nullptr;
+    std::unique_ptr<OVActorLight> m_Dropped;
 };

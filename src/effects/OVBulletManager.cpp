@@ -11,6 +11,7 @@
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "script/LuaScriptError.h"
+#include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 
 using engine::Vector3;
@@ -39,6 +40,16 @@ OVBullet::OVBullet() {
 
 OVBullet::~OVBullet() {
     if (m_LoadTaskId != 0) OVAssetsManager::Instance().RemoveLoad(m_LoadTaskId, m_OnLoad, {}, {});
+    if (m_luaHandle != 0) OVLuaHandleTable::Instance().Remove(m_luaHandle);
+}
+
+std::intptr_t OVBullet::GetLuaIntPtr() {
+    if (m_luaHandle == 0) {
+        // The manager or the pool owns the bullet; Reset and the destructor free the handle.
+        std::shared_ptr<OVBullet> self(std::shared_ptr<void>(), this);
+        m_luaHandle = OVLuaHandleTable::Instance().Add(self);
+    }
+    return m_luaHandle;
 }
 
 void OVBullet::Load() {
@@ -51,6 +62,7 @@ void OVBullet::Load() {
         engine::Object::DontDestroyOnLoad(stand);
         stand->GetTransform()->SetPosition(Pos);
         BulletObject = stand;
+        EffectBindingConfig = nullptr;
     }
     CanMove = false;
 }
@@ -106,6 +118,7 @@ void OVBullet::OnLoadBullet(const AssetObject& obj, const std::string& name, Ass
     m_LoadTaskId = 0;
     if (engine::GameObject* old = BulletObject.Get()) OVObjectNameManager::Destroy(old);
     BulletObject = nullptr;
+    EffectBindingConfig = nullptr;
     engine::Object* made =
         OVObjectNameManager::Instantiate(name, obj.get(), Pos, engine::Quaternion::identity(), assetType);
     auto* go = dynamic_cast<engine::GameObject*>(made);
@@ -115,6 +128,7 @@ void OVBullet::OnLoadBullet(const AssetObject& obj, const std::string& name, Ass
     }
     engine::Object::DontDestroyOnLoad(go);
     BulletObject = go;
+    EffectBindingConfig = go->GetComponent<OVEffectBindingConfig>();
     if (Scale > 0) go->GetTransform()->SetLocalScale({Scale, Scale, Scale});
     go->GetTransform()->SetPosition(Pos);
     FaceDir();
@@ -133,11 +147,16 @@ void OVBullet::Reset() {
     TargetPos = {};
     if (engine::GameObject* go = BulletObject.Get()) OVObjectNameManager::Destroy(go);
     BulletObject = nullptr;
+    EffectBindingConfig = nullptr;
     if (m_LoadTaskId != 0) OVAssetsManager::Instance().RemoveLoad(m_LoadTaskId, m_OnLoad, {}, {});
     m_LoadTaskId = 0;
+    if (m_luaHandle != 0) OVLuaHandleTable::Instance().Remove(m_luaHandle);
+    m_luaHandle = 0;
 }
 
 OVBulletManager& OVBulletManager::Instance() {
+    // Made first, so it outlives the manager: bullets free their handles when they go.
+    (void)OVLuaHandleTable::Instance();
     static OVBulletManager s_instance;
     return s_instance;
 }

@@ -71,6 +71,9 @@ public:
     void UIPosFixed() { m_UIPosFixed = true; }
     // The model file asked for (the box by quality for a picture drop).
     const std::string& RequestedModel() const { return m_RequestedModel; }
+    // The landing and pick-up sounds playing for the drop, 0 = none.
+    std::int32_t StartSoundID() const { return m_StartSoundID; }
+    std::int32_t EndSoundID() const { return m_EndSoundID; }
 
 private:
     void OnModelLoaded(const AssetObject& obj, const std::string& name, AssetType assetType);
@@ -79,12 +82,14 @@ private:
     void PlayClip(const std::string& clip);
     void SetFxActive(bool active);
     void CallPicked();
+    void PlaceSound(std::int32_t id) const;
 
     EDropState m_State = EDropState::Init;
     float m_StateStartTime = 0;
     bool m_EffectPlayed = false;
     bool m_UIPosFixed = false;
     std::uint32_t m_TaskId = 0, m_TaskTextureId = 0;
+    std::int32_t m_StartSoundID = 0, m_EndSoundID = 0;
     std::string m_RequestedModel;
     LoadAction m_OnModel, m_OnTexture;
 };

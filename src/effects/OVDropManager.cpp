@@ -17,6 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
+#include "scene/OVAudioManager.h"
 #include "scene/OVSceneManager.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
@@ -132,6 +133,12 @@ void OVDrop::CallPicked() {
     }
 }
 
+void OVDrop::PlaceSound(std::int32_t id) const {
+    if (id == 0) return;
+    if (engine::GameObject* go = DropObject.Get())
+        OVAudioManager::Instance().SetSoundPos(id, go->GetTransform()->position());
+}
+
 void OVDrop::Update() {
     if (m_State == EDropState::Picked) return;
     const float now = Now();
@@ -150,6 +157,10 @@ void OVDrop::Update() {
                 if (go->ActiveInHierarchy()) {
                     PlayClip(Vector3::Distance(CenterPos, BirthPos) <= 2 ? FlyOutAnim : FlySuperOutAnim);
                     SetState(EDropState::Born);
+                    if (m_StartSoundID == 0)
+                        m_StartSoundID =
+                            OVAudioManager::Instance().PlaySound(StartSound, nullptr, false, false, false, 0, false);
+                    PlaceSound(m_StartSoundID);
                     OVUIManager::Instance().ActiveTrace(ID);
                     SetFxActive(true);
                 }
@@ -160,6 +171,7 @@ void OVDrop::Update() {
                 PlayClip(StayAnim);
                 SetState(EDropState::Stay);
             }
+            PlaceSound(m_StartSoundID);
             break;
         case EDropState::Stay: {
             bool fly = t0 > Life + Delay + minStay;
@@ -185,6 +197,11 @@ void OVDrop::Update() {
             const Vector3 g = owner->Pos() + Vector3{0, owner->Height * HeightParam, 0};
             const float s = now - m_StateStartTime;
             go->GetTransform()->SetPosition(s <= FlyLerpTime ? BirthPos + (g - BirthPos) * (s / FlyLerpTime) : g);
+            // The pick-up sound plays for the owner. Before the scripts hear of the pick-up: their
+            // callback may clear the drops, this one included, so nothing here runs after it.
+            if (m_EndSoundID == 0)
+                m_EndSoundID = OVAudioManager::Instance().PlaySound(EndSound, owner, false, false, false, 0, false);
+            PlaceSound(m_EndSoundID);
             if (s > FlyPickTime) {
                 SetState(EDropState::Picked);
                 CallPicked();
@@ -208,6 +225,10 @@ void OVDrop::Release(bool forcePickUp) {
     if (m_TaskTextureId != 0) assets.RemoveLoad(m_TaskTextureId, m_OnTexture, {}, {});
     m_TaskId = m_TaskTextureId = 0;
     OVUIManager::Instance().RemoveTraceDrop(ID);
+    OVAudioManager& audio = OVAudioManager::Instance();
+    if (m_StartSoundID != 0) audio.StopSound(m_StartSoundID);
+    if (m_EndSoundID != 0) audio.StopSound(m_EndSoundID);
+    m_StartSoundID = m_EndSoundID = 0;
     m_UIPosFixed = false;
 }
 

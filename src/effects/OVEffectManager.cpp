@@ -8,6 +8,7 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "core/OVLogManager.h"
+#include "effects/OVBulletManager.h"
 #include "engine/io/BinaryReader.h"
 #include "engine/io/BinaryWriter.h"
 #include "engine/text/NumberFormat.h"
@@ -353,7 +354,8 @@ std::int32_t OVEffectManager::PlayEffectByBullet(std::int32_t id, std::uint32_t 
     effect->AudioCasterId = casterID;
     effect->ScaleModify = scale;
     effect->BulletId = bulletID;
-    // The bullet's position is taken once bullets keep positions; until then it is zero.
+    // Where the bullet is now; an unregistered bullet starts its effect at the origin.
+    if (const OVBullet* bullet = OVBulletManager::Instance().FindBullet(bulletID)) effect->BulletInitPos = bullet->Pos;
     effect->Speed = 1;
     effect->Load(data);
     Store(instanceId, std::move(effect));

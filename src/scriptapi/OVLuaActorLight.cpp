@@ -1,10 +1,719 @@
 #include "scriptapi/OVLuaActorLight.h"
 
-#include "script/OVLuaRegister.h"
+#include <array>
+
+#include "actors/OVActorLightManager.h"
+#include "effects/OVEffectManager.h"
+#include "scene/OVSceneManager.h"
+#include "script/OVLuaHandleTable.h"
+#include "script/OVLuaScripteManager.h"
+#include "scriptapi/OVLuaActorArgs.h"
+
+namespace A = OVLuaActorArgs;
+using Vec4 = OVActorLight::Vector4;
+using engine::Vector3;
+
+namespace {
+
+OVActorLight* Self(lua_State* L) { return OVLuaActorLight::ToActor(L, 1); }
+
+int PushBool(lua_State* L, bool b) {
+    lua_pushboolean(L, b ? 1 : 0);
+    return 1;
+}
+int PushNumber(lua_State* L, double v) {
+    lua_pushnumber(L, v);
+    return 1;
+}
+int PushVec4(lua_State* L, const Vec4& v) {
+    lua_pushboolean(L, 1);
+    for (float f : v) lua_pushnumber(L, f);
+    return 5;
+}
+Vec4 ReadVec4(lua_State* L, int idx) {
+    return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
+}
+
+// ---- no-ops and constants -----------------------------------------------------------------
+
+int NoOp(lua_State*) { return 0; }
+int ConstFalse(lua_State* L) { return PushBool(L, false); }
+int ConstZero(lua_State* L) { return PushNumber(L, 0); }
+
+// ---- placement, facing and moves ----------------------------------------------------------
+
+int SetPos(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    a->SetPos({x, a->Pos().y, z});
+    a->UpdateY(true);
+    return 0;
+}
+
+int SetPosImmediately(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    SetPos(L);
+    a->UpdatePosAndFace();
+    return 0;
+}
+
+int GetPos(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushnumber(L, a->Pos().x);
+    lua_pushnumber(L, a->Pos().z);
+    return 2;
+}
+
+int SetPosY(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    Vector3 p = a->Pos();
+    p.y = A::Float(L, 2);
+    a->SetPos(p);
+    return 0;
+}
+
+int GetPosY(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushNumber(L, a ? a->Pos().y : 0);
+}
+
+int GetTerrainY(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return PushNumber(L, 0);
+    return PushNumber(L, OVSceneManager::Instance().GetTerrainY(a->Pos().x, a->Pos().z));
+}
+
+int SetLookAt(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    a->LookAt({x, 0, z});
+    return 0;
+}
+
+int SetDir(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const Vector3 d{A::Float(L, 2), 0, A::Float(L, 3)};
+    if (d.magnitude() > 0) a->SetDir(d.normalized());
+    return 0;
+}
+
+int GetDir(lua_State* L) {
+    OVActorLight* a = Self(L);
+    const Vector3 d = a ? a->Dir() : Vector3{1, 0, 0};
+    lua_pushnumber(L, d.x);
+    lua_pushnumber(L, d.z);
+    return 2;
+}
+
+int SetDirY(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    Vector3 d = a->Dir();
+    d.y = A::Float(L, 2);  // not normalised
+    a->SetDir(d);
+    return 0;
+}
+
+int SetMoveSpeed(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (a) a->MoveSpeed = A::Float(L, 2);
+    return 0;
+}
+
+int SetMovable(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (a) a->Movable = A::Bool(L, 2);
+    return 0;
+}
+
+int IsMoving(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsMoving());
+}
+
+int IsIdle(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsIdle());
+}
+
+int StopMove(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->StopMove();
+    return 0;
+}
+
+int StopClimb(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->StopClimb();
+    return 0;
+}
+
+int StopSpecialMove(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->StopSpecialMove();
+    return 0;
+}
+
+int CS_GetMoveType(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushNumber(L, a ? static_cast<int>(a->GetMoveType()) : 0);
+}
+
+int PushNormalMoveEvent(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    a->MoveTo({x, 0, z});
+    return 0;
+}
+
+int PushDirMoveEvent(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    a->MoveDirTo(A::Float(L, 2), A::Float(L, 3), A::Float(L, 4), A::Float(L, 5));
+    return 0;
+}
+
+int CS_PushSpecialMoveEvent(lua_State* L) {
+    // moveType, x, z, speed, height, flyTime, four texts, two effect ids: only the point counts.
+    (void)A::Int(L, 2);
+    const float x = A::Float(L, 3);
+    const float z = A::Float(L, 4);
+    for (int i = 5; i <= 7; ++i) (void)A::Float(L, i);
+    for (int i = 8; i <= 11; ++i) (void)A::Text(L, i);
+    (void)A::Int(L, 12);
+    (void)A::Int(L, 13);
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const Vector3 target{x, 0, z};
+    a->SetPos(target);
+    a->PushSpecialMoveEvent(target);
+    return 0;
+}
+
+int CS_PushBalloonBack(lua_State* L) {
+    (void)A::Float(L, 2);
+    for (int i = 3; i <= 6; ++i) (void)A::Text(L, i);
+    (void)A::Int(L, 7);
+    (void)A::Int(L, 8);
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const Vector3 target = a->LastSafeVoxelPos();
+    a->SetPos(target);
+    a->PushSpecialMoveEvent(target);
+    return 0;
+}
+
+int PushFastMoveEvent(lua_State* L) {
+    (void)A::Int(L, 2);  // the skill id
+    const float x = A::Float(L, 3);
+    const float z = A::Float(L, 4);
+    const float speed = A::Float(L, 5);
+    (void)A::Bool(L, 6);  // isTarget
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    a->MoveTo({x, OVSceneManager::Instance().GetTerrainY(x, z), z}, OVActorLight::EMoveType::FastMove, speed);
+    return 0;
+}
+
+int PushNpcMoveEvent(lua_State* L) {
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    (void)A::Text(L, 4);  // the run clip: a light actor has no clips
+    OVActorLight* a = Self(L);
+    if (a) a->MoveTo({x, 0, z});
+    return 0;
+}
+
+// ---- events ----------------------------------------------------------------------------------
+
+int PushHurtEvent(lua_State* L) {
+    const std::uint32_t attackerId = A::Id(L, 2);
+    const std::int32_t skillId = A::Int(L, 3);
+    (void)A::Id(L, 4);
+    const std::int32_t hurtValue = A::Int(L, 5);
+    const std::int32_t hurtType = A::Int(L, 6);
+    const std::int64_t curHP = A::Int64(L, 7);
+    (void)A::Int(L, 8);
+    (void)A::Bool(L, 9);
+    const std::int32_t moveType = A::Int(L, 10);
+    const float movePosX = A::Float(L, 11);
+    const float movePosY = A::Float(L, 12);
+    (void)A::Bool(L, 13);
+    (void)A::Float(L, 14);
+    (void)A::Bool(L, 15);
+    const std::int32_t hpIndex = A::Int(L, 16);
+    (void)A::Bool(L, 17);
+    (void)A::Text(L, 18);
+    const float moveSpeed = A::Float(L, 19);
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    // The skill manager of the scripts settles a light actor's hurt; no event is queued.
+    const std::uint32_t id = a->Id;
+    OVLuaScripteManager& scripts = OVLuaScripteManager::Instance();
+    scripts.CallLuaFunction("OVSkillManager.postProcessHurtEvent", id, hurtValue, static_cast<double>(curHP), hpIndex,
+                            attackerId, skillId);
+    if ((hurtType == 1 || hurtType == 2) && skillId > 0 && id != 0)
+        scripts.CallLuaFunction("OVSkillManager.pushTargetMoveEvent", attackerId, id, skillId, moveType, movePosX,
+                                movePosY, moveSpeed);
+    return 0;
+}
+
+int PushDeadEvent(lua_State* L) {
+    (void)A::Id(L, 2);
+    (void)A::Int(L, 3);
+    (void)A::Text(L, 4);
+    OVActorLight* a = Self(L);
+    if (!a) return PushBool(L, false);
+    a->Dead = true;
+    return PushBool(L, true);
+}
+
+int PushReliveEvent(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->Dead = false;
+    return 0;
+}
+
+// ---- effects, state queries and the parity operations ----------------------------------------
+
+int PlayEffect(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return PushNumber(L, 0);
+    const std::int32_t id = A::Int(L, 2);
+    const std::uint32_t target = A::Id(L, 3);
+    const float scale = A::Float(L, 4);
+    return PushNumber(
+        L, OVEffectManager::Instance().PlayEffect(id, a->Id, target, a->Pos(), scale, 0, false, 1, false, false));
+}
+
+int HitFly(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->HitFly(A::Float(L, 2));
+    return 0;
+}
+
+int IsHitFly(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsHitFly());
+}
+
+int IsForbidSkill(lua_State* L) {
+    // Never climbing nor in a special move: only a carrier forbids skills.
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsOnCarrier);
+}
+
+int IsClimbing(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsClimb());
+}
+
+int IsJumping(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsJumping());
+}
+
+int IsSpecialMove(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsSpecialMove());
+}
+
+int IsOnCarrier(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushBool(L, a && a->IsOnCarrier);
+}
+
+int SetSafeVoxelPos(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    (void)A::Text(L, 2);  // a placeholder scripts pass first
+    a->SetSafeVoxelPos({A::Float(L, 3), 0, A::Float(L, 4)});
+    return 0;
+}
+
+int SetIsFighting(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->IsFighting = A::Bool(L, 2);
+    return 0;
+}
+
+int CS_RaiseObject(lua_State* L) {
+    OVActorLight* a = Self(L);
+    const std::int32_t id = A::Int(L, 2);
+    return PushBool(L, a && a->RaiseObject(id));
+}
+
+int CS_PutDownObject(lua_State* L) {
+    OVActorLight* a = Self(L);
+    const float x = A::Float(L, 2);
+    const float z = A::Float(L, 3);
+    return PushBool(L, a && a->PutDownObject(x, z));
+}
+
+int CS_Jump(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->Jump();
+    return 0;
+}
+
+int CS_NetJump(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->NetJump(A::Int(L, 2));
+    return 0;
+}
+
+int CS_JumpToPos(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->JumpToPos({A::Float(L, 2), 0, A::Float(L, 3)});
+    return 0;
+}
+
+int PushJumpHover(lua_State* L) {
+    (void)A::Float(L, 2);
+    return 0;
+}
+
+int CS_SetHugged(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->SetHugged(A::Id(L, 2));
+    return 0;
+}
+
+int CS_SetHugging(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->SetHugging(A::Id(L, 2));
+    return 0;
+}
+
+int CS_StartHug(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->StartHug();
+    return 0;
+}
+
+int CS_StopHug(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->StopHug();
+    return 0;
+}
+
+int CS_GetHuggingActorID(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushNumber(L, a ? a->HuggingActorID : 0);
+}
+
+int CS_GetHuggedActorID(lua_State* L) {
+    OVActorLight* a = Self(L);
+    return PushNumber(L, a ? a->HuggedByActorID : 0);
+}
+
+int CS_SetHidden(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    const bool hidden = A::Bool(L, 2);
+    if (a->IsHidden == hidden) return 0;
+    a->IsHidden = hidden;
+    a->RefreshLayer();
+    return 0;
+}
+
+int SetFlyHeight(lua_State* L) {
+    (void)A::Float(L, 2);
+    return 0;
+}
+
+int SetWeaponVisible(lua_State* L) {
+    (void)Self(L);
+    return 0;
+}
+
+int SetOwnerId(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->OwnerId = A::Id(L, 2);
+    return 0;
+}
+
+int StartRimColorFlash(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    a->StartRimColorFlash(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9));
+    return 0;
+}
+
+int StopRimColorFlash(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->StopRimColorFlash();
+    return 0;
+}
+
+int GetRimColorFlashParam(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    // The duration is not among the results; the setter takes it before the start time.
+    for (float f : a->FlashRimColor()) lua_pushnumber(L, f);
+    lua_pushnumber(L, a->FlashRimColorPower());
+    lua_pushnumber(L, a->FlashRimColorIntensity());
+    lua_pushnumber(L, a->FlashRimColorShadowCoef());
+    lua_pushnumber(L, a->FlashRimColorStartTime());
+    lua_pushboolean(L, a->IsFlashingRimColor() ? 1 : 0);
+    return 9;
+}
+
+int SetRimColorFlashParam(lua_State* L) {
+    OVActorLight* a = Self(L);
+    if (!a) return 0;
+    a->SetFlashRimColor(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9), A::Float(L, 10),
+                        A::Bool(L, 11));
+    return 0;
+}
+
+int IsActorLoaded(lua_State* L) {
+    // A light actor is always ready: it needs no model of its own.
+    if (!Self(L)) return 0;
+    return PushBool(L, true);
+}
+
+int SetMaterialColor(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->SetMaterialColor(A::Text(L, 2), ReadVec4(L, 3));
+    return 0;
+}
+
+int SetMaterialFloat(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->SetMaterialFloat(A::Text(L, 2), A::Float(L, 3));
+    return 0;
+}
+
+int SetMaterialVector(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->SetMaterialVector(A::Text(L, 2), ReadVec4(L, 3));
+    return 0;
+}
+
+int ClearMaterialColor(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->ClearMaterialColor(A::Text(L, 2));
+    return 0;
+}
+
+int ClearMaterialFloat(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->ClearMaterialFloat(A::Text(L, 2));
+    return 0;
+}
+
+int ClearMaterialVector(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->ClearMaterialVector(A::Text(L, 2));
+    return 0;
+}
+
+int ClearMaterialProperty(lua_State* L) {
+    if (OVActorLight* a = Self(L)) a->ClearMaterialProperty();
+    return 0;
+}
+
+int GetMaterialColor(lua_State* L) {
+    OVActorLight* a = Self(L);
+    Vec4 c{};
+    if (!a || !a->GetMaterialColor(A::Text(L, 2), c)) return PushBool(L, false);
+    return PushVec4(L, c);
+}
+
+int GetMaterialFloat(lua_State* L) {
+    OVActorLight* a = Self(L);
+    float v = 0;
+    if (!a || !a->GetMaterialFloat(A::Text(L, 2), v)) return PushBool(L, false);
+    lua_pushboolean(L, 1);
+    lua_pushnumber(L, v);
+    return 2;
+}
+
+int GetMaterialVector(lua_State* L) {
+    OVActorLight* a = Self(L);
+    Vec4 v{};
+    if (!a || !a->GetMaterialVector(A::Text(L, 2), v)) return PushBool(L, false);
+    return PushVec4(L, v);
+}
+
+// ---- the tables --------------------------------------------------------------------------------
+
+const OVLuaRegister::Entry kGlobals[] = {
+    OV_LUA_ENTRY(OVLuaActorLight, CS_AddActorLight),
+    OV_LUA_ENTRY(OVLuaActorLight, CS_RemoveActorLight),
+};
+
+using K = OVLuaActorLight::Kind;
+#define OV_LIGHT(number, actorRow, kind, function) \
+    OVLuaActorLight::Method { number, actorRow, K::kind, OVLuaGuard::Guarded<&function>(#function) }
+#define OV_LIGHT_AS(number, actorRow, kind, function, name) \
+    OVLuaActorLight::Method { number, actorRow, K::kind, OVLuaGuard::Guarded<&function>(name) }
+#define OV_LIGHT_NOOP(number, actorRow, name) OV_LIGHT_AS(number, actorRow, NoOp, NoOp, name)
+
+// # in "OVActorLight", # of the "OVActor" method it mirrors, kind, binding.
+const OVLuaActorLight::Method kMethods[] = {
+    OV_LIGHT_NOOP(1, 1, "SetModelFile"),
+    OV_LIGHT_NOOP(2, 2, "SetBackupModelFile"),
+    OV_LIGHT_NOOP(3, 3, "ChangeAvatar"),
+    OV_LIGHT_NOOP(4, 4, "SetAvatarBackupModel"),
+    OV_LIGHT_NOOP(5, 5, "ChangeAvatarColor"),
+    OV_LIGHT_NOOP(6, 6, "ChangeEmotion"),
+    OV_LIGHT_NOOP(7, 7, "ChangeTextureTile"),
+    OV_LIGHT_NOOP(8, 8, "ChangeDyeColor"),
+    OV_LIGHT_NOOP(9, 10, "SetShield"),
+    OV_LIGHT(10, 11, AsActor, SetPos),
+    OV_LIGHT(11, 12, AsActor, SetPosImmediately),
+    OV_LIGHT(12, 13, AsActor, GetPos),
+    OV_LIGHT(13, 14, AsActor, SetPosY),
+    OV_LIGHT(14, 15, AsActor, GetPosY),
+    OV_LIGHT(15, 16, AsActor, GetTerrainY),
+    OV_LIGHT(16, 17, AsActor, SetLookAt),
+    OV_LIGHT(17, 18, AsActor, SetDir),
+    OV_LIGHT(18, 19, AsActor, GetDir),
+    OV_LIGHT(19, 20, AsActor, SetDirY),
+    OV_LIGHT(20, 21, AsActor, SetMoveSpeed),
+    OV_LIGHT_NOOP(21, 22, "SetScale"),
+    OV_LIGHT_NOOP(22, 23, "SetUpdateScale"),
+    OV_LIGHT(23, 24, AsActor, SetMovable),
+    OV_LIGHT(24, 25, AsActor, IsMoving),
+    OV_LIGHT(25, 26, AsActor, IsIdle),
+    OV_LIGHT_AS(26, 27, Constant, ConstFalse, "IsAIIdle"),
+    OV_LIGHT(27, 28, AsActor, StopMove),
+    OV_LIGHT(28, 29, AsActor, StopClimb),
+    OV_LIGHT(29, 30, AsActor, StopSpecialMove),
+    OV_LIGHT_NOOP(30, 31, "SetIdleAnim"),
+    OV_LIGHT_NOOP(31, 32, "SetBornAnim"),
+    OV_LIGHT(32, 33, Differs, CS_GetMoveType),
+    OV_LIGHT_AS(33, 34, Constant, ConstZero, "GetAnimationLength"),
+    OV_LIGHT(34, 35, Differs, PushNormalMoveEvent),
+    OV_LIGHT(35, 36, Differs, PushDirMoveEvent),
+    OV_LIGHT(36, 37, Differs, CS_PushSpecialMoveEvent),
+    OV_LIGHT(37, 38, Differs, CS_PushBalloonBack),
+    OV_LIGHT_NOOP(38, 39, "PushSkillNormalEvent"),
+    OV_LIGHT_NOOP(39, 40, "PushSkillSingingCutEvent"),
+    OV_LIGHT_NOOP(40, 41, "PushSkillSingingStartEvent"),
+    OV_LIGHT_NOOP(41, 42, "PushSkillSingingEndEvent"),
+    OV_LIGHT(42, 43, Differs, PushFastMoveEvent),
+    OV_LIGHT(43, 44, Differs, PushHurtEvent),
+    OV_LIGHT(44, 45, Differs, PushDeadEvent),
+    OV_LIGHT(45, 46, Differs, PushReliveEvent),
+    OV_LIGHT_NOOP(46, 47, "RefreshActorMonsterParams"),
+    OV_LIGHT(47, 48, AsActor, PlayEffect),
+    OV_LIGHT_NOOP(48, 49, "PlayAnimation"),
+    OV_LIGHT_NOOP(49, 50, "StopAnimation"),
+    OV_LIGHT_NOOP(50, 94, "StopMountAnimation"),
+    OV_LIGHT(51, 51, AsActor, HitFly),
+    OV_LIGHT(52, 52, AsActor, IsHitFly),
+    OV_LIGHT(53, 53, Differs, IsForbidSkill),
+    OV_LIGHT(54, 54, AsActor, IsClimbing),
+    OV_LIGHT(55, 55, AsActor, IsJumping),
+    OV_LIGHT(56, 56, AsActor, IsSpecialMove),
+    OV_LIGHT(57, 57, AsActor, IsOnCarrier),
+    OV_LIGHT(58, 58, AsActor, SetSafeVoxelPos),
+    OV_LIGHT(59, 59, Differs, SetIsFighting),
+    OV_LIGHT_NOOP(60, 60, "SetSpecialEffectColor"),
+    OV_LIGHT_NOOP(61, 61, "SetWeaponEffect"),
+    OV_LIGHT_NOOP(62, 62, "SetLeftWeaponEffect"),
+    OV_LIGHT_NOOP(63, 63, "SetRunEffectID"),
+    OV_LIGHT_AS(64, 64, Constant, ConstFalse, "IsPlayingSkillAction"),
+    OV_LIGHT_AS(65, 65, Constant, ConstFalse, "HasEvent"),
+    OV_LIGHT_NOOP(66, 66, "Born"),
+    OV_LIGHT_NOOP(67, 67, "SetQuickRun"),
+    OV_LIGHT(68, 69, AsActor, CS_RaiseObject),
+    OV_LIGHT(69, 70, AsActor, CS_PutDownObject),
+    OV_LIGHT(70, 71, AsActor, CS_Jump),
+    OV_LIGHT(71, 72, AsActor, CS_NetJump),
+    OV_LIGHT(72, 73, AsActor, CS_JumpToPos),
+    OV_LIGHT(73, 74, NoOp, PushJumpHover),
+    OV_LIGHT(74, 75, Differs, CS_SetHugged),
+    OV_LIGHT(75, 76, Differs, CS_SetHugging),
+    OV_LIGHT(76, 78, AsActor, CS_StartHug),
+    OV_LIGHT(77, 77, Differs, CS_StopHug),
+    OV_LIGHT(78, 79, AsActor, CS_GetHuggingActorID),
+    OV_LIGHT(79, 80, AsActor, CS_GetHuggedActorID),
+    OV_LIGHT_NOOP(80, 81, "CS_SetDriverId"),
+    OV_LIGHT_NOOP(81, 82, "CS_SetDriverNum"),
+    OV_LIGHT_NOOP(82, 83, "CS_SetPassengerId"),
+    OV_LIGHT_NOOP(83, 84, "CS_LogPassengerList"),
+    OV_LIGHT(84, 85, Differs, CS_SetHidden),
+    OV_LIGHT_NOOP(85, 86, "CS_SetTransparency"),
+    OV_LIGHT_NOOP(86, 88, "Mount"),
+    OV_LIGHT_NOOP(87, 89, "UnMount"),
+    OV_LIGHT_NOOP(88, 90, "MountAsPassenger"),
+    OV_LIGHT_NOOP(89, 91, "ActorAttachMount"),
+    OV_LIGHT_AS(90, 92, Constant, ConstFalse, "IsMountPlayingAnim"),
+    OV_LIGHT_NOOP(91, 93, "PlayMountAnimation"),
+    OV_LIGHT_NOOP(92, 95, "SetMountSpecialAction"),
+    OV_LIGHT_NOOP(93, 96, "SetNameHeight"),
+    OV_LIGHT_NOOP(94, 97, "SetNeedDynamicAnim"),
+    OV_LIGHT(95, 98, Differs, PushNpcMoveEvent),
+    OV_LIGHT_AS(96, 99, Constant, ConstFalse, "IsPlayingAnimation"),
+    OV_LIGHT(97, 100, NoOp, SetFlyHeight),
+    OV_LIGHT_NOOP(98, 101, "SetNeedShadow"),
+    OV_LIGHT_NOOP(99, 102, "SetModelVisible"),
+    OV_LIGHT_NOOP(100, 107, "SetDying"),
+    OV_LIGHT(101, 87, NoOp, SetWeaponVisible),
+    OV_LIGHT(102, 113, AsActor, SetOwnerId),
+    OV_LIGHT(103, 114, AsActor, StartRimColorFlash),
+    OV_LIGHT(104, 115, AsActor, StopRimColorFlash),
+    OV_LIGHT(105, 116, AsActor, GetRimColorFlashParam),
+    OV_LIGHT(106, 117, AsActor, SetRimColorFlashParam),
+    OV_LIGHT_NOOP(107, 112, "PlayActorSound"),
+    OV_LIGHT(108, 118, Differs, IsActorLoaded),
+    OV_LIGHT(109, 119, AsActor, SetMaterialColor),
+    OV_LIGHT(110, 120, AsActor, SetMaterialFloat),
+    OV_LIGHT(111, 121, AsActor, SetMaterialVector),
+    OV_LIGHT(112, 122, AsActor, ClearMaterialColor),
+    OV_LIGHT(113, 123, AsActor, ClearMaterialFloat),
+    OV_LIGHT(114, 124, AsActor, ClearMaterialVector),
+    OV_LIGHT(115, 125, AsActor, ClearMaterialProperty),
+    OV_LIGHT(116, 126, AsActor, GetMaterialColor),
+    OV_LIGHT(117, 127, AsActor, GetMaterialFloat),
+    OV_LIGHT(118, 128, AsActor, GetMaterialVector),
+};
+static_assert(std::size(kMethods) == 118);
+
+#undef OV_LIGHT_NOOP
+#undef OV_LIGHT_AS
+#undef OV_LIGHT
+
+const char* const kAbsent[] = {"ChangeRimColor",  "LogAvatarInfo",     "PickUp",           "PutDown",
+                               "CancelPickUp",    "SetJoystickActive", "SetCRAnimation",   "SetCRFaceAnimation",
+                               "SetCRShowEffect", "PlayCRSound",       "SetAnimationSpeed"};
+
+}  // namespace
+
+std::span<const OVLuaActorLight::Method> OVLuaActorLight::Methods() { return kMethods; }
+std::span<const char* const> OVLuaActorLight::AbsentMethods() { return kAbsent; }
 
 void OVLuaActorLight::RegisterLua(lua_State* L) {
-    // Globals, in the script API's order, join here.
+    OVLuaRegister::Globals(L, kGlobals);
     RegisterLuaClass(L);
 }
 
-void OVLuaActorLight::RegisterLuaClass(lua_State* L) { OVLuaRegister::Class(L, MetatableName, {}); }
+void OVLuaActorLight::RegisterLuaClass(lua_State* L) {
+    std::array<OVLuaRegister::Entry, std::size(kMethods)> entries{};
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = kMethods[i].entry;
+    OVLuaRegister::Class(L, MetatableName, entries);
+}
+
+// ---- handles and globals -----------------------------------------------------------------------
+
+void OVLuaActorLight::PushActor(lua_State* L, OVActorLight* actor) {
+    if (!actor) {
+        lua_pushnil(L);
+        return;
+    }
+    OVLuaHandleTable::PushHandle(L, static_cast<std::int32_t>(actor->GetLuaIntPtr()), MetatableName);
+}
+
+OVActorLight* OVLuaActorLight::ToActor(lua_State* L, int idx) {
+    const std::int32_t key = OVLuaHandleTable::ToHandle(L, idx, MetatableName);
+    return key == 0 ? nullptr : OVLuaHandleTable::Instance().Resolve<OVActorLight>(key);
+}
+
+int OVLuaActorLight::CS_AddActorLight(lua_State* L) {
+    const std::uint32_t id = A::Id(L, 1);
+    const std::int32_t type = A::Int(L, 2);
+    const std::int32_t state = A::Int(L, 3);
+    PushActor(L, OVActorLightManager::Instance().AddActor(id, type, state));
+    return 1;
+}
+
+int OVLuaActorLight::CS_RemoveActorLight(lua_State* L) {
+    OVActorLightManager::Instance().RemoveActor(A::Id(L, 1));
+    return 0;
+}

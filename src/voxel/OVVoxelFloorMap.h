@@ -48,6 +48,13 @@ public:
     class Objects {
     public:
         virtual ~Objects() = default;
+        // The channel function of the CHANNEL object over the world point (x, z) (what a closed
+        // one tells the scripts); 0 where the chunks do not say.
+        virtual std::int32_t GetChannelFunction(float x, float z) const {
+            (void)x;
+            (void)z;
+            return 0;
+        }
         // The design id of the first CHANNEL object, in chunk order, whose footprint holds the
         // world point (x, z); none when no channel object is there.
         virtual std::optional<std::int32_t> GetChannelDesignID(float x, float z) const = 0;
@@ -112,6 +119,7 @@ public:
 
     // --- State ---
     void SetObjects(std::shared_ptr<const Objects> objects) { m_Objects = std::move(objects); }
+    const Objects* objects() const { return m_Objects.get(); }
     // The floor's scene object (its world y is the floor's height) and its height in cells.
     engine::Ref<engine::GameObject> gameObject;
     std::int32_t SizeHeight = 0;

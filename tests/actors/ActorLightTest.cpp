@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "actors/OVActorLightManager.h"
 #include "core/OVDefine.h"
 #include "engine/core/Engine.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "script/OVLuaHandleTable.h"
 #include "tests/support/FakeFloor.h"
 #include "tests/support/ScriptTree.h"
 
@@ -31,11 +35,13 @@ protected:
 OVGameClient = { init = function() end }
 calls = {}
 OVActorHandler = { onActorMoveEnd = function(kind, id) calls[#calls + 1] = kind .. ":" .. id end }
+OVVoxelManager = { onChannelClosed = function(id, f) calls[#calls + 1] = "channel " .. id .. ":" .. f end }
 )");
         ScriptTree::StartHost();
     }
     void TearDown() override {
         Lights().RemoveAll();
+        engine::NavMesh::Clear();
         ovtest::FakeFloor::Remove();
         engine::Engine::Instance().Reset();
     }
@@ -82,6 +88,12 @@ TEST_F(ActorLight, GroundChecksStopAtUnwalkableCellsAndWaitAtSteps) {
     floor->SetCell(2, 0, 0, 0);  // x 1.0-1.5, z 0-0.5: not walkable
     floor->SetCell(2, 2, 1, 1);  // x 1.0-1.5, z 1.0-1.5: a step of 1
     ovtest::FakeFloor::Install(floor);
+    // A way over the whole floor, a step up from where the walker stands.
+    engine::NavMeshData mesh;
+    mesh.vertices = {{0, 1, 0}, {10, 1, 0}, {10, 1, 10}, {0, 1, 10}};
+    mesh.polygons = {{{0, 1, 2, 3}, 0}};
+    std::string error;
+    ASSERT_TRUE(engine::NavMesh::Install(mesh, error)) << error;
 
     OVActorLight* wall = Lights().AddActor(10, FarmAnimal, 0);
     wall->SetPos({0.9f, 0, 0.25f});
@@ -98,6 +110,17 @@ TEST_F(ActorLight, GroundChecksStopAtUnwalkableCellsAndWaitAtSteps) {
     EXPECT_TRUE(step->IsMoving()) << "waiting at the step while the way is walkable";
     EXPECT_NEAR(step->Pos().x, 0.9f, 1e-5f);
     EXPECT_EQ(step->Dir(), (Vector3{1, 0, 0})) << "a refused step still faces the target";
+
+    // Without a way up the step ends the move, still facing the target.
+    engine::NavMesh::Clear();
+    OVActorLight* blocked = Lights().AddActor(13, FarmAnimal, 0);
+    blocked->SetPos({0.9f, 0, 1.25f});
+    blocked->SetDir({0, 0, -1});
+    blocked->MoveTo({3, 0, 1.25f});
+    Frame(0.1f);
+    EXPECT_FALSE(blocked->IsMoving()) << "no way up the step";
+    EXPECT_NEAR(blocked->Pos().x, 0.9f, 1e-5f);
+    EXPECT_EQ(blocked->Dir(), (Vector3{1, 0, 0}));
 
     OVActorLight* fast = Lights().AddActor(12, FarmAnimal, 0);
     fast->SetPos({0.9f, 0, 0.25f});
@@ -145,8 +168,16 @@ TEST_F(ActorLight, LayersFollowTheKindAndHidden) {
 }
 
 TEST_F(ActorLight, TheFiftyFirstRemovalIsDroppedAndAReusedOneIsReset) {
-    for (std::uint32_t id = 1; id <= 51; ++id) Lights().AddActor(id, Player, 0)->MoveSpeed = 9;
+    std::int32_t handles[52] = {};
+    for (std::uint32_t id = 1; id <= 51; ++id) {
+        OVActorLight* a = Lights().AddActor(id, Player, 0);
+        a->MoveSpeed = 9;
+        handles[id] = static_cast<std::int32_t>(a->GetLuaIntPtr());
+    }
     for (std::uint32_t id = 1; id <= 51; ++id) Lights().RemoveActor(id);
+    OVLuaHandleTable& table = OVLuaHandleTable::Instance();
+    for (std::uint32_t id = 1; id <= 50; ++id) EXPECT_TRUE(table.Contains(handles[id])) << "pooled " << id;
+    EXPECT_FALSE(table.Contains(handles[51])) << "the dropped one's handle is freed";
     EXPECT_EQ(Lights().IdleCount(), 50);
     EXPECT_EQ(Lights().Count(), 0);
     OVActorLight* again = Lights().AddActor(100, NPC, 0);
@@ -154,6 +185,34 @@ TEST_F(ActorLight, TheFiftyFirstRemovalIsDroppedAndAReusedOneIsReset) {
     EXPECT_EQ(again->MoveSpeed, 1.5f) << "reset in the pool";
     EXPECT_EQ(again->Dir(), (Vector3{0, 0, 1}));
     EXPECT_EQ(Lights().IdleCount(), 49);
+}
+
+TEST_F(ActorLight, AnNpcRemovedByItsOwnArrivalCallStaysParked) {
+    ScriptTree::Run("OVActorHandler.onActorMoveEnd = function(kind, id) CS_RemoveActorLight(id) end");
+    struct Case {
+        int idle;  // light actors already waiting in the pool
+        const char* what;
+    } cases[] = {{0, "pooled"}, {OVActorLightManager::PoolSize, "dropped, the pool being full"}};
+    for (const Case& c : cases) {
+        OVActorLight* a = Lights().AddActor(40, NPC, 0);
+        engine::GameObject* stand = engine::GameObject::Create("shadow_player");
+        a->ActorObject = stand;
+        a->SetPos({1, 0, 1});
+        a->MoveTo({1.05f, 0, 1});
+        for (int i = 0; i < c.idle; ++i) Lights().AddActor(500 + i, Player, 0);
+        for (int i = 0; i < c.idle; ++i) Lights().RemoveActor(500 + i);
+        const int idleBefore = Lights().IdleCount();
+        Frame(0.1f);  // arrives: the script removes it inside the step
+        EXPECT_EQ(Lights().FindActor(40), nullptr) << c.what;
+        if (c.idle == 0) {
+            EXPECT_EQ(stand->GetTransform()->position(), OVActorLight::UnVisiblePos) << c.what;
+            EXPECT_EQ(Lights().IdleCount(), idleBefore + 1) << c.what;
+        } else {
+            EXPECT_EQ(Lights().IdleCount(), OVActorLightManager::PoolSize) << c.what;
+        }
+        Frame(0.1f);
+        Lights().RemoveAll();
+    }
 }
 
 TEST_F(ActorLight, RemovingTheSelectionClearsIt) {
@@ -180,6 +239,68 @@ TEST_F(ActorLight, ThePlaceholderIsFoundByItsObject) {
     EXPECT_NEAR(stand->GetTransform()->localEulerAngles().y, 90, 1e-3f);
     Lights().RemoveActor(9);
     EXPECT_EQ(stand->GetTransform()->position(), OVActorLight::UnVisiblePos) << "parked while idle";
+}
+
+// The floor's chunks as the channel check sees them: one CHANNEL object over x 1-2.
+struct OneChannel final : OVVoxelFloorMap::Objects {
+    std::optional<std::int32_t> GetChannelDesignID(float x, float) const override {
+        if (x >= 1 && x < 2) return 5;
+        return std::nullopt;
+    }
+    void GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>&) const override {}
+    std::int32_t GetChannelFunction(float, float) const override { return 7; }
+};
+
+TEST_F(ActorLight, EnteringAClosedChannelsCellTellsTheScriptsOnce) {
+    auto fake = std::make_shared<ovtest::FakeFloor>(20, 20, 0, 1);
+    for (int cz = 0; cz < 20; ++cz) {
+        fake->SetCell(2, cz, 0, 1 | 8);  // x 1.0-2.0: channel cells
+        fake->SetCell(3, cz, 0, 1 | 8);
+    }
+    ovtest::FakeFloor::Install(fake);
+    fake->floor->SetObjects(std::make_shared<OneChannel>());
+    fake->floor->m_channelStates[5] = false;
+
+    OVActorLight* a = Lights().AddActor(20, Player, 0);
+    a->SetPos({0.5f, 0, 0.25f});
+    a->SetSafeVoxelPos({0.5f, 0, 0.25f});
+    a->MoveTo({1.9f, 0, 0.25f});
+    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    EXPECT_EQ(Calls(), "channel 20:7") << "once, when the whole-unit cell changed";
+    EXPECT_EQ(a->LastSafeVoxelPos(), (Vector3{0.5f, 0, 0.25f})) << "a channel cell is not safe";
+
+    // An open channel says nothing.
+    fake->floor->m_channelStates[5] = true;
+    OVActorLight* b = Lights().AddActor(21, Player, 0);
+    b->SetPos({0.5f, 0, 1.25f});
+    b->MoveTo({1.9f, 0, 1.25f});
+    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    EXPECT_EQ(Calls(), "channel 20:7");
+}
+
+TEST_F(ActorLight, ParityOperationsAnswerAsALightActorAndRecordsAreKept) {
+    OVActorLight* a = Lights().AddActor(30, NPC, 0);
+    a->HitFly(2);
+    a->HitFly(1);
+    EXPECT_EQ(a->HitFlyHeight(), 2) << "the highest is kept";
+    EXPECT_FALSE(a->IsHitFly());
+    EXPECT_FALSE(a->RaiseObject(4)) << "no floor";
+    a->SetMaterialColor("_Rim", {1, 0, 0, 1});
+    a->SetMaterialFloat("", 3);  // no name, nothing recorded
+    OVActorLight::Vector4 c{};
+    float f = 5;
+    EXPECT_TRUE(a->GetMaterialColor("_Rim", c));
+    EXPECT_EQ(c, (OVActorLight::Vector4{1, 0, 0, 1}));
+    EXPECT_FALSE(a->GetMaterialFloat("", f));
+    EXPECT_EQ(f, 0);
+    a->Dead = true;
+    a->StartRimColorFlash({1, 1, 1, 1}, 1, 1, 1, 5);
+    EXPECT_FALSE(a->IsFlashingRimColor()) << "a dead light actor does not flash";
+    Lights().RemoveActor(30);
+    OVActorLight* again = Lights().AddActor(31, NPC, 0);
+    ASSERT_EQ(again, a);
+    EXPECT_TRUE(again->GetMaterialColor("_Rim", c)) << "overrides survive the pool";
+    EXPECT_FALSE(again->Dead);
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include "effects/OVBulletManager.h"
 #include "effects/OVCargoManager.h"
 #include "effects/OVDropManager.h"
+#include "effects/OVEffectComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
+#include "scene/OVAudioManager.h"
+#include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
+#include "tests/effects/EffectTestSupport.h"
 #include "tests/support/ScriptTree.h"
 
 namespace {
@@ -164,6 +168,63 @@ TEST_F(BulletDrop, TheFullEffectBudgetGivesAnEmptyStandIn) {
     EXPECT_FALSE(b->NeedLoadModel) << "asked for in the step";
     Bullets().RemoveBullet(3);
     EXPECT_EQ(b->LoadTaskId(), 0u) << "a pending load is detached";
+}
+
+TEST_F(BulletDrop, AResetBulletLosesItsHandleAndItsStandInHasNoAttachPoints) {
+    OVBullet* b = Bullets().AddBullet(4);
+    const std::int32_t key = static_cast<std::int32_t>(b->GetLuaIntPtr());
+    EXPECT_EQ(b->GetLuaIntPtr(), key) << "made once";
+    b->EffectBindingConfig = engine::GameObject::Create("model")->AddComponent<OVEffectBindingConfig>();
+    b->Load();  // no effect budget in a bare test: an empty stand-in
+    EXPECT_EQ(b->EffectBindingConfig.Get(), nullptr);
+    Bullets().RemoveBullet(4);
+    EXPECT_FALSE(OVLuaHandleTable::Instance().Contains(key));
+    OVBullet* again = Bullets().AddBullet(5);
+    ASSERT_EQ(again, b);
+    EXPECT_NE(again->GetLuaIntPtr(), key) << "a new key for the bullet handed out again";
+}
+
+TEST_F(BulletDrop, AnEffectBoundToABulletStartsWhereTheBulletIs) {
+    effecttest::LoadXml(tree, effecttest::Effect(100));
+    OVEffectManager::Instance().MaxSkillEffectCount = 10;
+    OVBullet* b = Bullets().AddBullet(3);
+    b->Pos = {1, 2, 3};
+    const std::int32_t bound = OVEffectManager::Instance().PlayEffectByBullet(100, 3, 0, 1, true, 0);
+    ASSERT_NE(bound, -1);
+    EXPECT_EQ(OVEffectManager::Instance().GetEffect(bound)->BulletInitPos, (Vector3{1, 2, 3}));
+    const std::int32_t unbound = OVEffectManager::Instance().PlayEffectByBullet(100, 99, 0, 1, true, 0);
+    ASSERT_NE(unbound, -1) << "an unregistered bullet still starts the effect";
+    EXPECT_EQ(OVEffectManager::Instance().GetEffect(unbound)->BulletInitPos, (Vector3{0, 0, 0}));
+}
+
+TEST_F(BulletDrop, ADropsSoundsFollowItAndStopWithIt) {
+    OVActor* owner = OVActorManager::Instance().AddActor(9, EActorType::Monster, OVActor::EActorState::Normal);
+    owner->SetPos({4, 0, 0});
+    const std::int32_t id = Drop(9, 0, 0);
+    OVDrop* d = Drops().GetDrop(id);
+    OVAudioManager& audio = OVAudioManager::Instance();
+    Frame(0.1f);
+    ASSERT_EQ(d->State(), OVDrop::EDropState::Born);
+    const std::int32_t landing = d->StartSoundID();
+    ASSERT_NE(landing, 0);
+    EXPECT_EQ(audio.LiveSounds().at(landing).name, OVDrop::StartSound);
+    d->DropObject->GetTransform()->SetPosition({1, 2, 0});
+    Frame(0.1f);
+    EXPECT_EQ(audio.LiveSounds().at(landing).pos, (Vector3{1, 2, 0})) << "placed at the object while born";
+    EXPECT_EQ(d->EndSoundID(), 0);
+    while (d->State() != OVDrop::EDropState::FlyToActor) Frame(0.1f);
+    Frame(0.1f);
+    const std::int32_t pickup = d->EndSoundID();
+    ASSERT_NE(pickup, 0);
+    EXPECT_EQ(audio.LiveSounds().at(pickup).name, OVDrop::EndSound);
+    EXPECT_EQ(audio.LiveSounds().at(pickup).casterId, 9u) << "played for the owner";
+    Frame(0.1f);
+    EXPECT_EQ(d->EndSoundID(), pickup) << "started once";
+    EXPECT_EQ(audio.LiveSounds().at(pickup).pos, d->DropObject->GetTransform()->position());
+    Drops().ClearDrop(false);
+    EXPECT_FALSE(audio.IsPlaying(landing));
+    EXPECT_FALSE(audio.IsPlaying(pickup));
+    OVActorManager::Instance().RemoveActor(9);
 }
 
 TEST_F(BulletDrop, DropIdsCountOnAfterAClear) {

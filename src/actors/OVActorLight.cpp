@@ -1,0 +1,111 @@
+// The light actor's script handle, its channel check and the operations it keeps only so that
+// scripts can drive light and full actors alike: recorded rim flashes and material overrides
+// (no material is touched), hugs without clips, voxel objects held up through the floor.
+
+#include "actors/OVActorLight.h"
+
+#include "core/OVLogManager.h"
+#include "scene/OVSceneManager.h"
+#include "script/LuaScriptError.h"
+#include "script/OVLuaHandleTable.h"
+#include "script/OVLuaScripteManager.h"
+#include "voxel/OVVoxelManager.h"
+
+std::intptr_t OVActorLight::GetLuaIntPtr() {
+    if (m_luaHandle == 0) {
+        // The registry or the pool owns the actor; the handle is freed by its destructor, so it
+        // never names a gone actor.
+        std::shared_ptr<OVActorLight> self(std::shared_ptr<void>(), this);
+        m_luaHandle = OVLuaHandleTable::Instance().Add(self);
+    }
+    return m_luaHandle;
+}
+
+void OVActorLight::ReleaseLuaHandle() {
+    if (m_luaHandle != 0) OVLuaHandleTable::Instance().Remove(m_luaHandle);
+    m_luaHandle = 0;
+}
+
+void OVActorLight::CheckChannel() {
+    const OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    const OVVoxelFloorMap::Objects* objects = floor ? floor->objects() : nullptr;
+    if (!objects) return;
+    const std::optional<std::int32_t> channel = objects->GetChannelDesignID(m_Pos.x, m_Pos.z);
+    if (!channel) return;
+    // A design id the floor has no record of counts as open.
+    const auto state = floor->m_channelStates.find(*channel);
+    if (state == floor->m_channelStates.end() || state->second) return;
+    const std::int32_t function = objects->GetChannelFunction(m_Pos.x, m_Pos.z);
+    try {
+        OVLuaScripteManager::Instance().CallLuaFunction("OVVoxelManager.onChannelClosed", Id, function);
+    } catch (const LuaScriptError& e) {
+        OVLogManager::Instance().LogError("{0}", e.what());
+    }
+}
+
+bool OVActorLight::RaiseObject(std::int32_t id) {
+    // The floor's raise and put-down of movable objects come with the floor's own work; until
+    // then every loaded floor refuses, as it does for full actors.
+    (void)id;
+    if (!OVSceneManager::Instance().IsFloorLoaded()) return false;
+    return false;
+}
+
+bool OVActorLight::PutDownObject(float x, float z) {
+    (void)x;
+    (void)z;
+    if (RaisedObject == 0 || !OVSceneManager::Instance().IsFloorLoaded()) return false;
+    return false;
+}
+
+void OVActorLight::StopHug() {
+    HuggingActorID = HuggedByActorID = 0;
+    RefreshLayer();
+}
+
+void OVActorLight::SetFlashRimColor(const Vector4& color, float power, float intensity, float shadowCoef,
+                                    float duration, float startTime, bool flashing) {
+    m_FlashRimColor = color;
+    m_FlashRimColorPower = power;
+    m_FlashRimColorIntensity = intensity;
+    m_FlashRimColorShadowCoef = shadowCoef;
+    m_FlashRimColorDuration = duration;
+    m_FlashRimColorStartTime = startTime;
+    m_FlashingRimColor = flashing;
+}
+
+void OVActorLight::SetMaterialColor(const std::string& name, const Vector4& color) {
+    if (!name.empty()) m_MaterialColor[name] = color;
+}
+
+void OVActorLight::SetMaterialFloat(const std::string& name, float value) {
+    if (!name.empty()) m_MaterialFloat[name] = value;
+}
+
+void OVActorLight::SetMaterialVector(const std::string& name, const Vector4& value) {
+    if (!name.empty()) m_MaterialVector[name] = value;
+}
+
+void OVActorLight::ClearMaterialProperty() {
+    m_MaterialColor.clear();
+    m_MaterialFloat.clear();
+    m_MaterialVector.clear();
+}
+
+bool OVActorLight::GetMaterialColor(const std::string& name, Vector4& color) const {
+    const auto it = m_MaterialColor.find(name);
+    color = it == m_MaterialColor.end() ? BlackColor : it->second;
+    return it != m_MaterialColor.end();
+}
+
+bool OVActorLight::GetMaterialFloat(const std::string& name, float& value) const {
+    const auto it = m_MaterialFloat.find(name);
+    value = it == m_MaterialFloat.end() ? 0.0f : it->second;
+    return it != m_MaterialFloat.end();
+}
+
+bool OVActorLight::GetMaterialVector(const std::string& name, Vector4& value) const {
+    const auto it = m_MaterialVector.find(name);
+    value = it == m_MaterialVector.end() ? Vector4{} : it->second;
+    return it != m_MaterialVector.end();
+}
