@@ -8,6 +8,8 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "core/OVLogManager.h"
+#include "effects/OVBullet.h"
+#include "effects/OVBulletManager.h"
 #include "engine/io/BinaryReader.h"
 #include "engine/io/BinaryWriter.h"
 #include "engine/text/NumberFormat.h"
@@ -353,7 +355,7 @@ std::int32_t OVEffectManager::PlayEffectByBullet(std::int32_t id, std::uint32_t 
     effect->AudioCasterId = casterID;
     effect->ScaleModify = scale;
     effect->BulletId = bulletID;
-    // The bullet's position is taken once bullets keep positions; until then it is zero.
+    if (const OVBullet* bullet = OVBulletManager::Instance().FindBullet(bulletID)) effect->BulletInitPos = bullet->Pos;
     effect->Speed = 1;
     effect->Load(data);
     Store(instanceId, std::move(effect));
