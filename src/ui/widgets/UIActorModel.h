@@ -85,6 +85,9 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnDestroy() override;
+    // The process is going down: the actor is released now, while the managers it hands its
+    // model, clips and effects back to are still there (scene objects outlive them at exit).
+    void OnApplicationQuit() override { OnDestroy(); }
 
     // ---- model and looks ----
     void SetActorModel(const std::string& modelfile);

@@ -10,6 +10,7 @@
 #include "actors/OVActorUI.h"
 #include "effects/OVEffectManager.h"
 #include "engine/assets/BundleWriter.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "tests/ui/uimethods/UIMethodsFixture.h"
 #include "ui/widgets/UIActorModel.h"
@@ -294,6 +295,17 @@ TEST_F(UIActorPreview, ExchangingTwiceReturnsBothModels) {
     Run("N('preview'):ExchangeUIActor(N('other'))");
     EXPECT_EQ(mine->parent(), Object("preview/point")->GetTransform());
     EXPECT_EQ(theirs->parent(), Object("other/point")->GetTransform());
+}
+
+TEST_F(UIActorPreview, QuittingReleasesTheActorWhileTheManagersAreThere) {
+    Run("N('preview'):SetActorModel('actor/hero.bundle') N('preview'):PlayMultiEffect(5)");
+    LoadModel();
+    const std::int32_t ring = Preview()->m_MultiEffectInstanceIDs[0];
+    ASSERT_GT(ring, 0);
+    engine::Engine::Instance().SendApplicationQuit();
+    EXPECT_EQ(Preview()->actor(), nullptr);
+    EXPECT_EQ(OVEffectManager::Instance().GetEffect(ring), nullptr);
+    EXPECT_EQ(Eval("N('preview'):IsPlayingActorAnimation('idle')"), "false") << "later calls are ignored";
 }
 
 }  // namespace
