@@ -6,6 +6,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/ObjectPath.h"
 
 namespace engine {
 
@@ -19,6 +20,9 @@ Object* Copy(const Object* original, Transform* parent, const Vector3* position,
         return go;
     }
     if (auto* go = dynamic_cast<const GameObject*>(original)) {
+        // References into the copied tree lead to the copy's objects; those leaving it keep
+        // their targets (see ObjectPath).
+        ObjectPath::CopyScope scope(go->GetTransform());
         PrefabNode tree = PrefabNode::Snapshot(*go);
         tree.name += "(Clone)";
         // A copy keeps the original's references to the very same assets.

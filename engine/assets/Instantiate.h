@@ -1,7 +1,9 @@
 #pragma once
 // Copies of objects, as the engine's Instantiate makes them:
 // - a game object: a deep copy of its tree (names, active flags, layers, tags, local transforms,
-//   and every component whose type has a registered field writer), named "<name>(Clone)";
+//   and every component whose type has a registered field writer), named "<name>(Clone)"; the
+//   copy's references to objects of the copied tree lead to the copy's own objects, references
+//   to objects outside it to the same objects as the original's (engine/ui/ObjectPath.h);
 // - a component: the copy of its game object; the answer is the copy's component of that type;
 // - a prefab: a new tree of game objects (the root also named "<name>(Clone)");
 // - any other asset: a run-time copy (not persistent), held by the asset store until unused.

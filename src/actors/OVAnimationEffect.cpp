@@ -13,7 +13,7 @@ int OVAnimationEffect::GetIndex(const std::string& name) const {
 bool OVAnimationEffect::Usable(int i) const {
     if (i < 0) return false;
     const auto at = static_cast<std::size_t>(i);
-    return at < MountPoints.size() && MountPoints[at] && at < Effects.size() && Effects[at];
+    return at < MountPoints.size() && MountPoints[at].Get(*this) && at < Effects.size() && Effects[at].Get(*this);
 }
 
 engine::GameObject* OVAnimationEffect::PlayingEffect(int index) const {
@@ -29,10 +29,10 @@ void OVAnimationEffect::StartAnimation(const std::string& name) {
     const int i = GetIndex(name);
     if (!Usable(i) || static_cast<std::size_t>(i) >= m_PlayingEffects.size() || PlayingEffect(i)) return;
     const auto at = static_cast<std::size_t>(i);
-    engine::Transform* mount = MountPoints[at].Get();
+    engine::Transform* mount = MountPoints[at].Get(*this);
     // The rotation value (0, 0, 0, 0) reads as the identity.
     auto* made = dynamic_cast<engine::GameObject*>(OVObjectNameManager::Instantiate(
-        "", Effects[at].Get(), mount->position(), engine::Quaternion::identity(), AssetType::Effect));
+        "", Effects[at].Get(*this), mount->position(), engine::Quaternion::identity(), AssetType::Effect));
     if (!made) return;
     made->GetTransform()->SetParent(mount, true);
     m_PlayingEffects[at] = made;

@@ -12,14 +12,16 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/ObjectPath.h"
 
 class OVAnimationEffect final : public engine::Behaviour {
 public:
     static constexpr int ErrorIndex = -1;
 
     std::vector<std::string> ActionNames;
-    std::vector<engine::Ref<engine::GameObject>> Effects;
-    std::vector<engine::Ref<engine::Transform>> MountPoints;
+    // References into the object's tree (or beyond it), see engine/ui/ObjectPath.h.
+    std::vector<engine::ObjectPathRef<engine::GameObject>> Effects;
+    std::vector<engine::ObjectPathRef<engine::Transform>> MountPoints;
     bool InScene = false;
 
     int GetIndex(const std::string& name) const;

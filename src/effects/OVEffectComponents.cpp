@@ -3,30 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/OVAnimationEffect.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/FieldJson.h"
 
 void OVEffectBindingConfig::SetBindings(const std::vector<std::string>& keys,
-                                        const std::vector<engine::Transform*>& values) {
+                                        std::vector<engine::ObjectPathRef<engine::Transform>> values) {
     EffectBindings.clear();
     const std::size_t n = std::min(keys.size(), values.size());
-    for (std::size_t i = 0; i < n; ++i) EffectBindings[keys[i]] = values[i];
+    for (std::size_t i = 0; i < n; ++i) EffectBindings[keys[i]] = std::move(values[i]);
 }
 
 engine::Transform* OVEffectBindingConfig::TryGet(const std::string& name) const {
     auto it = EffectBindings.find(name);
-    return it == EffectBindings.end() ? nullptr : it->second.Get();
+    return it == EffectBindings.end() ? nullptr : it->second.Get(*this);
 }
 
 void OVEffectComponents::SetSpeed(float speed) {
     for (auto& p : ParticleSystems)
-        if (engine::ParticleSystem* ps = p.Get()) ps->simulationSpeed = speed;
+        if (engine::ParticleSystem* ps = p.Get(*this)) ps->simulationSpeed = speed;
     for (auto& a : Animators)
-        if (engine::Animator* an = a.Get()) an->speed = speed;
+        if (engine::Animator* an = a.Get(*this)) an->speed = speed;
     for (auto& a : Animations) {
-        engine::Animation* an = a.Get();
+        engine::Animation* an = a.Get(*this);
         if (!an || !an->clip) continue;
         if (engine::AnimationState* st = an->GetState(an->clip->GetName())) st->speed = speed;
     }
@@ -113,7 +114,7 @@ void OVProjectorScale::SetInitSizeByScale(float scale) {
 }
 
 void OVBillBoard::LateUpdate() {
-    engine::Camera* cam = targetCamera.Get();
+    engine::Camera* cam = targetCamera.Get(*this);
     if (!cam) cam = engine::Camera::main();
     if (!cam) return;
     engine::Transform* t = GetTransform();
@@ -121,8 +122,82 @@ void OVBillBoard::LateUpdate() {
     t->SetRotation(c->rotation());
 }
 
+namespace {
+
+template <class T>
+using Refs = std::vector<engine::ObjectPathRef<T>>;
+
+// A list of references: read when present, written back for copies.
+template <class C, class T>
+engine::fieldjson::FieldTable<C>& RefList(engine::fieldjson::FieldTable<C>& table, const std::string& name,
+                                          Refs<T> C::*member) {
+    return table.Custom(
+        [name, member](C& c, const nlohmann::json& f, const engine::ComponentContext&) {
+            if (auto it = f.find(name); it != f.end()) c.*member = engine::ObjectPathRef<T>::FromJsonList(*it);
+        },
+        [name, member](const C& c, nlohmann::json& j) {
+            j[name] = engine::ObjectPathRef<T>::ToJsonList(c.*member, c);
+        });
+}
+
+}  // namespace
+
 void RegisterEffectComponentTypes() {
+    using engine::ObjectPathRef;
     using engine::fieldjson::FieldTable;
+    // The table comes as parallel key and value lists; a key that is no text is skipped with its value.
+    FieldTable<OVEffectBindingConfig>()
+        .Enabled()
+        .Custom(
+            [](OVEffectBindingConfig& c, const nlohmann::json& f, const engine::ComponentContext&) {
+                auto it = f.find("EffectBindings");
+                if (it == f.end() || !it->is_object()) return;
+                const nlohmann::json keys = it->value("keys", nlohmann::json::array());
+                const nlohmann::json values = it->value("values", nlohmann::json::array());
+                if (!keys.is_array()) return;
+                std::vector<std::string> names;
+                Refs<engine::Transform> targets;
+                const Refs<engine::Transform> read = ObjectPathRef<engine::Transform>::FromJsonList(values);
+                for (std::size_t i = 0; i < keys.size() && i < read.size(); ++i) {
+                    if (!keys[i].is_string()) continue;
+                    names.push_back(keys[i].get<std::string>());
+                    targets.push_back(read[i]);
+                }
+                c.SetBindings(names, std::move(targets));
+            },
+            [](const OVEffectBindingConfig& c, nlohmann::json& j) {
+                nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
+                for (const auto& [name, target] : c.EffectBindings) {
+                    keys.push_back(name);
+                    values.push_back(target.ToJson(c));
+                }
+                j["EffectBindings"] = {{"keys", keys}, {"values", values}};
+            })
+        .Register("OVEffectBindingConfig");
+    {
+        FieldTable<OVEffectComponents> table;
+        table.Enabled();
+        RefList(table, "ParticleSystems", &OVEffectComponents::ParticleSystems);
+        RefList(table, "Animators", &OVEffectComponents::Animators);
+        RefList(table, "Animations", &OVEffectComponents::Animations);
+        table.Register("OVEffectComponents");
+    }
+    FieldTable<OVBillBoard>()
+        .Enabled()
+        .Custom(
+            [](OVBillBoard& c, const nlohmann::json& f, const engine::ComponentContext&) {
+                if (auto it = f.find("targetCamera"); it != f.end()) c.targetCamera.FromJson(*it);
+            },
+            [](const OVBillBoard& c, nlohmann::json& j) { j["targetCamera"] = c.targetCamera.ToJson(c); })
+        .Register("OVBillBoard");
+    {
+        FieldTable<OVAnimationEffect> table;
+        table.Enabled().Member("ActionNames", &OVAnimationEffect::ActionNames);
+        RefList(table, "Effects", &OVAnimationEffect::Effects);
+        RefList(table, "MountPoints", &OVAnimationEffect::MountPoints);
+        table.Member("InScene", &OVAnimationEffect::InScene);
+        table.Register("OVAnimationEffect");
+    }
     FieldTable<EffectNoTimeScale>().Enabled().Register("EffectNoTimeScale");
     FieldTable<ParticleScaler>()
         .Enabled()

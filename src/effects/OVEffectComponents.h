@@ -22,22 +22,25 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/ObjectPath.h"
 
 class OVEffectBindingConfig final : public engine::Behaviour {
 public:
     // Filled from parallel key and value lists; a later duplicate key replaces the earlier.
-    void SetBindings(const std::vector<std::string>& keys, const std::vector<engine::Transform*>& values);
+    void SetBindings(const std::vector<std::string>& keys,
+                     std::vector<engine::ObjectPathRef<engine::Transform>> values);
     // The live transform bound to name, or null.
     engine::Transform* TryGet(const std::string& name) const;
 
-    std::map<std::string, engine::Ref<engine::Transform>> EffectBindings;
+    // Values are references into the model's tree (see engine/ui/ObjectPath.h).
+    std::map<std::string, engine::ObjectPathRef<engine::Transform>> EffectBindings;
 };
 
 class OVEffectComponents final : public engine::Behaviour {
 public:
-    std::vector<engine::Ref<engine::ParticleSystem>> ParticleSystems;
-    std::vector<engine::Ref<engine::Animator>> Animators;
-    std::vector<engine::Ref<engine::Animation>> Animations;
+    std::vector<engine::ObjectPathRef<engine::ParticleSystem>> ParticleSystems;
+    std::vector<engine::ObjectPathRef<engine::Animator>> Animators;
+    std::vector<engine::ObjectPathRef<engine::Animation>> Animations;
 
     // Gone entries are skipped, and animations without a default clip (or without its state).
     void SetSpeed(float speed);
@@ -87,14 +90,15 @@ private:
 
 class OVBillBoard final : public engine::Behaviour {
 public:
-    engine::Ref<engine::Camera> targetCamera;
+    engine::ObjectPathRef<engine::Camera> targetCamera;
     void LateUpdate() override;
 };
 
 // Scales every trail below root (inactive included) by scale in both widths.
 void OVScaleTrails(engine::GameObject* root, float scale);
 
-// Registers the components without object references for bundles ("EffectNoTimeScale",
-// "ParticleScaler", "OVProjectorScale"); safe to call again. The binding table, the speed lists
-// and the billboard's camera hold references to objects of their tree and are set up in code.
+// Registers the components for bundles ("OVEffectBindingConfig", "OVEffectComponents",
+// "EffectNoTimeScale", "ParticleScaler", "OVProjectorScale", "OVBillBoard" and the model's
+// "OVAnimationEffect"); safe to call again. Their references to objects are object paths, so a
+// copy's references lead to the copy's own objects (docs/bundle-format.md).
 void RegisterEffectComponentTypes();

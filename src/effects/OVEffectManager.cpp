@@ -8,6 +8,7 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "core/OVLogManager.h"
+#include "effects/OVBullet.h"
 #include "effects/OVBulletManager.h"
 #include "engine/io/BinaryReader.h"
 #include "engine/io/BinaryWriter.h"

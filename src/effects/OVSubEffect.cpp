@@ -9,6 +9,7 @@
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "core/OVSettings.h"
+#include "effects/OVBullet.h"
 #include "effects/OVEffect.h"
 #include "effects/OVEffectComponents.h"
 #include "effects/OVEffectData.h"
@@ -84,8 +85,8 @@ bool OVSubEffect::Load(const OVSubEffectData* data) {
                 BornPos = p;
             else
                 BornPos = caster->Pos() + engine::Vector3{0, BodyParam * caster->Height, 0};
-        } else if (FatherEffect->BulletId != 0) {
-            BornPos = FatherEffect->BulletInitPos;
+        } else if (const OVBullet* bullet = Bullet()) {
+            BornPos = bullet->Pos;
         }
     }
     if (GetStartDelay() <= 0) {

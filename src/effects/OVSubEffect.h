@@ -25,6 +25,8 @@ class OVEffect;
 class OVSubEffectData;
 class OVActor;
 class OVActorBase;
+class OVActorLight;
+class OVBullet;
 class OVEffectComponents;
 
 namespace engine {
@@ -98,6 +100,10 @@ public:
 
     // Placement (OVSubEffectPlacement.cpp).
     bool GetBindPos(OVActorBase* actor, const OVSubEffectData* effectData, bool isCaster, engine::Vector3& pos) const;
+    // A bullet's bind point: its child "body" for the Body bind type, overridden by the bullet
+    // object's binding table; false without a bullet object.
+    bool GetBindPos(const OVBullet* bullet, const OVSubEffectData* effectData, bool isCaster,
+                    engine::Vector3& pos) const;
     engine::Transform* GetBoneTransform(OVActorBase* actor, const OVSubEffectData* effectData, bool isCaster) const;
     void InitPosition();
     void UpdatePosition();
@@ -118,6 +124,10 @@ private:
     float InitScale() const;
     void ForgetEffectObject();
     void ParentTo(engine::Transform* bone);
+    // The effect's bullet, its light caster and light target (null when they are gone).
+    OVBullet* Bullet() const;
+    OVActorLight* LightCaster() const;
+    OVActorLight* LightTarget() const;
     void SoundFollows();
 
     const OVSubEffectData* m_Data = nullptr;

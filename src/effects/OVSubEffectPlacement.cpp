@@ -5,13 +5,21 @@
 // the model's OVEffectBindingConfig, which wins over everything else. A Stand sub-effect whose
 // caster-side bind point is not found keeps x and z of its target position and takes height 0.
 // A SpaceLink of length 0 sits at its start with scale (1, 1, 0) and keeps its rotation.
+//
+// Light actors give their position, facing and model object; bullet effects follow the bullet's
+// live position and its bind points (a "body" child, the bullet object's binding table); effects
+// on a UI preview actor sit on the preview model, its weapon bones or the attach point's weapon.
 
 #include <cmath>
 
 #include "actors/OVActor.h"
 #include "actors/OVActorAnimation.h"
+#include "actors/OVActorLight.h"
 #include "actors/OVActorLightManager.h"
+#include "actors/OVActorUI.h"
 #include "camera/OVCameraManager.h"
+#include "effects/OVBullet.h"
+#include "effects/OVBulletManager.h"
 #include "effects/OVEffect.h"
 #include "effects/OVEffectComponents.h"
 #include "effects/OVEffectData.h"
@@ -44,7 +52,64 @@ bool LightPos(std::uint32_t id, Vector3& pos) {
     return id != 0 && OVActorLightManager::Instance().GetActorPos(id, pos);
 }
 
+// The UI preview actor's model object, or null.
+engine::GameObject* UIModel(const OVEffect& e) { return e.ActorUI ? e.ActorUI->ActorObject.Get() : nullptr; }
+
+engine::Transform* Under(engine::GameObject* model, const char* path) {
+    return model ? model->GetTransform()->Find(path) : nullptr;
+}
+
+// The first transform named name among t and its active descendants, depth first.
+engine::Transform* FirstActiveNamed(engine::Transform* t, const char* name) {
+    if (!t || !t->GetGameObject()->ActiveSelf()) return nullptr;
+    if (t->GetGameObject()->GetName() == name) return t;
+    for (int i = 0; i < t->childCount(); ++i)
+        if (engine::Transform* found = FirstActiveNamed(t->GetChild(i), name)) return found;
+    return nullptr;
+}
+
+// Billboards of a preview effect face the UI camera.
+void FaceUICamera(engine::GameObject* go) {
+    engine::Camera* ui = OVCameraManager::Instance().uiCamera();
+    for (OVBillBoard* bb : go->GetComponentsInChildren<OVBillBoard>(true)) bb->targetCamera = ui;
+}
+
 }  // namespace
+
+OVBullet* OVSubEffect::Bullet() const {
+    return FatherEffect && FatherEffect->BulletId != 0 ? OVBulletManager::Instance().FindBullet(FatherEffect->BulletId)
+                                                       : nullptr;
+}
+
+OVActorLight* OVSubEffect::LightCaster() const {
+    return FatherEffect && FatherEffect->CasterId != 0
+               ? OVActorLightManager::Instance().FindActor(FatherEffect->CasterId)
+               : nullptr;
+}
+
+OVActorLight* OVSubEffect::LightTarget() const {
+    return FatherEffect && FatherEffect->TargetId != 0
+               ? OVActorLightManager::Instance().FindActor(FatherEffect->TargetId)
+               : nullptr;
+}
+
+bool OVSubEffect::GetBindPos(const OVBullet* bullet, const OVSubEffectData* d, bool isCaster, Vector3& pos) const {
+    pos = {};
+    engine::GameObject* go = bullet ? bullet->BulletObject.Get() : nullptr;
+    if (!go || !d) return false;
+    bool found = false;
+    if ((isCaster ? d->CasterBindType : d->TargetBindType) == BindType_Body)
+        if (engine::Transform* body = go->GetTransform()->Find("body")) {
+            pos = body->position();
+            found = true;
+        }
+    if (auto* table = go->GetComponent<OVEffectBindingConfig>())
+        if (engine::Transform* bound = table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName)) {
+            pos = bound->position();
+            found = true;
+        }
+    return found;
+}
 
 bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool isCaster, Vector3& pos) const {
     pos = {};
@@ -172,28 +237,59 @@ void OVSubEffect::InitPosition() {
     switch (d.Type) {
         case EffectInstanceType_Stand: {
             if (e.BulletId != 0) {
-                t->SetPosition(e.BulletInitPos);
+                const OVBullet* bullet = Bullet();
+                t->SetPosition(bullet ? bullet->Pos : e.BulletInitPos);
                 return;
             }
-            if (LightPos(e.CasterId, light)) {
-                e.TargetPos = light;
+            if (const OVActorLight* lightCaster = LightCaster()) {
+                e.TargetPos = lightCaster->Pos();
+                if (d.FollowDirection != FollowDirectionType_None) t->SetForward(lightCaster->Dir());
             } else if (caster) {
                 Vector3 p;
                 if (!GetBindPos(caster, m_Data, true, p)) e.TargetPos.y = 0;
                 if (d.FollowDirection != FollowDirectionType_None) t->SetForward(caster->Dir());
             }
             if (e.IsUIActor) {
-                // Billboards of a preview effect face the UI camera.
-                engine::Camera* ui = OVCameraManager::Instance().uiCamera();
-                for (OVBillBoard* bb : go->GetComponentsInChildren<OVBillBoard>(true)) bb->targetCamera = ui;
+                // On the preview model, turned like it when the effect has an attach point.
+                engine::GameObject* model = UIModel(e);
+                t->SetPosition(model ? model->GetTransform()->position() : e.TargetPos);
+                t->SetLocalEulerAngles(model && e.AttachPoint ? model->GetTransform()->localEulerAngles() : Vector3{});
+                t->SetLocalScale({1, 1, 1});
+                FaceUICamera(go);
+                return;
             }
             t->SetPosition(e.TargetPos);
             return;
         }
         case EffectInstanceType_Follow:
         case EffectInstanceType_Trace: {
+            if (e.ActorUI) {
+                if (engine::GameObject* model = UIModel(e)) {
+                    const auto b = d.CasterBindType;
+                    if (b == BindType_Weapon || b == BindType_WeaponL) {
+                        const bool right = b == BindType_Weapon;
+                        engine::Transform* bone = Under(model, right ? WeaponBone : WeaponBoneL);
+                        if (!bone) bone = Under(model, right ? WeaponModelBone : WeaponModelBoneL);
+                        ParentTo(bone);
+                    } else if (b == BindType_Foot) {
+                        t->SetPosition(model->GetTransform()->position());
+                        t->SetRotation(model->GetTransform()->rotation());
+                    } else if (d.NeedAttachBone) {
+                        ParentTo(GetBoneTransform(e.ActorUI, m_Data, true));
+                    } else {
+                        Vector3 p;
+                        BornPos = GetBindPos(e.ActorUI, m_Data, true, p) ? p : model->GetTransform()->position();
+                        t->SetPosition(BornPos);
+                    }
+                }
+                if (e.IsUIActor) FaceUICamera(go);
+                return;
+            }
             if (e.BulletId != 0) {
-                t->SetPosition(e.BulletInitPos);
+                const OVBullet* bullet = Bullet();
+                if (!bullet) return;
+                Vector3 p;
+                t->SetPosition(GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos);
                 return;
             }
             if (caster) {
@@ -207,8 +303,14 @@ void OVSubEffect::InitPosition() {
                     BornPos = GetBindPos(caster, m_Data, true, p) ? p : RaisedCentre(caster);
                 }
                 if (!d.NeedAttachBone && d.FollowDirection != FollowDirectionType_None) t->SetForward(caster->Dir());
-            } else if (LightPos(e.CasterId, light)) {
-                BornPos = light;
+            } else if (const OVActorLight* lightCaster = LightCaster()) {
+                const auto b = d.CasterBindType;
+                if (b == BindType_Weapon || b == BindType_WeaponL) {
+                    if (engine::GameObject* model = lightCaster->ActorObject.Get()) ParentTo(model->GetTransform());
+                } else {
+                    BornPos = lightCaster->Pos();
+                }
+                if (d.FollowDirection != FollowDirectionType_None) t->SetForward(lightCaster->Dir());
             } else {
                 BornPos = e.CasterPos;
             }
@@ -244,7 +346,9 @@ void OVSubEffect::UpdatePosition() {
     Vector3 light;
     switch (d.Type) {
         case EffectInstanceType_Stand: {
-            if (e.BulletId == 0 && !e.IsUIActor) {
+            if (e.BulletId != 0) {
+                if (const OVBullet* bullet = Bullet()) t->SetPosition(bullet->Pos);
+            } else if (!e.IsUIActor) {
                 if (e.OffsetPosDirty) {
                     if (LightPos(e.CasterId, light))
                         e.TargetPos = light + e.OffsetPos;
@@ -258,7 +362,7 @@ void OVSubEffect::UpdatePosition() {
                     SetScale(e.NewScale);
                     e.NewScale = {};
                 }
-            } else if (e.IsUIActor && d.FollowDirection != FollowDirectionType_OnlyInit) {
+            } else if (d.FollowDirection != FollowDirectionType_OnlyInit) {
                 t->SetLocalEulerAngles({});
             }
             engine::GameObject* att = m_AttachedObject.Get();
@@ -270,8 +374,31 @@ void OVSubEffect::UpdatePosition() {
         }
         case EffectInstanceType_Follow: {
             OVActor* caster = e.Caster();
-            if (LightPos(e.CasterId, light)) {
-                t->SetPosition(light);
+            if (e.ActorUI) {
+                engine::GameObject* model = UIModel(e);
+                if (!model) break;
+                const auto b = d.CasterBindType;
+                if (b == BindType_Weapon || b == BindType_WeaponL) {
+                    const bool right = b == BindType_Weapon;
+                    engine::Transform* bone = Under(model, right ? WeaponBone : WeaponBoneL);
+                    if (!bone) bone = Under(model, right ? WeaponModelBone : WeaponModelBoneL);
+                    if (!bone && e.AttachPoint) bone = FirstActiveNamed(e.AttachPoint, right ? "weapon_r" : "weapon_l");
+                    ParentTo(bone);
+                } else if (b == BindType_Foot) {
+                    t->SetPosition(model->GetTransform()->position());
+                } else {
+                    Vector3 p;
+                    BornPos = GetBindPos(e.ActorUI, m_Data, true, p) ? p : model->GetTransform()->position();
+                    t->SetPosition(BornPos);
+                }
+            } else if (e.BulletId != 0) {
+                if (const OVBullet* bullet = Bullet()) {
+                    Vector3 p;
+                    t->SetPosition(GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos);
+                }
+            } else if (const OVActorLight* lightCaster = LightCaster()) {
+                if (engine::GameObject* model = lightCaster->ActorObject.Get())
+                    t->SetPosition(model->GetTransform()->position());
             } else if (caster) {
                 const auto b = d.CasterBindType;
                 if (b == BindType_Weapon || b == BindType_WeaponL) {
@@ -363,7 +490,10 @@ void OVSubEffect::UpdatePosition() {
             }
             Vector3 start;
             if (e.BulletId != 0) {
-                start = e.BulletInitPos;
+                const OVBullet* bullet = Bullet();
+                if (!bullet) return;
+                Vector3 p;
+                start = GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos;
             } else if (!LightPos(e.CasterId, start)) {
                 if (OVActor* caster = e.Caster()) {
                     Vector3 p;

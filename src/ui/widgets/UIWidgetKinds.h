@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "resources/AssetTypes.h"
+#include "ui/widgets/UIActorModel.h"
 #include "ui/widgets/UIDynamicEffect.h"
 #include "ui/widgets/UIFrameAnimation.h"
 #include "ui/widgets/UIIconLoader.h"
@@ -22,85 +23,6 @@
 #include "ui/widgets/UIPlayVideo.h"
 #include "ui/widgets/UIScreenShot.h"
 
-// The actor preview's least form: the calls the scripts make are kept (pose and model values are
-// stored before they are applied, so the full preview applies them once its actor is built);
-// nothing is loaded or posed yet, queries give their neutral answers and effects return 0.
-class UIActorModel : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIActorModel";
-    struct MountCall {
-        std::string mount, point, action, runAction, specialAction;
-    };
-    std::string actorModel, actorBackupModel, sceneModel, multiSceneModel, leftWeaponModel;
-    bool multiSceneShown = false;
-    bool leftWeaponPoint = false;
-    float actorScale = 1;
-    engine::Vector3 actorOffset, actorRotation, pointRotation, mountOffset, mountRotation;
-    MountCall mounted;
-    bool isMounted = false;
-    std::string lastAnimation;
-    std::string idleEmotion;
-    int effectsAsked = 0;
-    bool lastEffectUsedUIModel = false;
-
-    virtual void SetActorModel(const std::string& file) { actorModel = file; }
-    virtual void SetActorBackupModel(const std::string& file) { actorBackupModel = file; }
-    virtual void SetSceneModel(const std::string& path) { sceneModel = path; }
-    virtual void SetMultiSceneModel(const std::string& path, bool show) {
-        multiSceneModel = path;
-        multiSceneShown = show;
-    }
-    virtual void SetLeftWeaponModel(const std::string& path) { leftWeaponModel = path; }
-    virtual void SetLeftWeaponPoint(bool has) { leftWeaponPoint = has; }
-    virtual void SetActorScale(float scale) { actorScale = scale; }
-    virtual float GetActorScale() const { return actorScale; }
-    virtual void SetActorOffset(float x, float y, float z) { actorOffset = {x, y, z}; }
-    virtual void SetActorRotation(float x, float y, float z) { actorRotation = {x, y, z}; }
-    virtual void ResetActorRotation() { actorRotation = {}; }
-    virtual void SetActorPointRotation(float x, float y, float z) { pointRotation = {x, y, z}; }
-    virtual void SetMountOffset(float x, float y, float z) { mountOffset = {x, y, z}; }
-    virtual void SetMountRotation(float x, float y, float z) { mountRotation = {x, y, z}; }
-    virtual void Mount(MountCall call) {
-        mounted = std::move(call);
-        isMounted = true;
-    }
-    virtual void UnMount() { isMounted = false; }
-    virtual void SetIdleEmotion(const std::string& emotion) { idleEmotion = emotion; }
-    virtual void PlayActorAnimation(const std::string& name, int, int) { lastAnimation = name; }
-    virtual void PlayActorAnimationConsiderLastAnim(const std::string& name) { lastAnimation = name; }
-    virtual void StopActorAnimation(const std::string&) {}
-    // Nothing plays before the actor is there.
-    virtual bool IsPlaying(const std::string&) const { return false; }
-    virtual int PlayEffect(int, bool useUIModel) {
-        ++effectsAsked;
-        lastEffectUsedUIModel = useUIModel;
-        return 0;
-    }
-    virtual void ExchangeParent(UIActorModel* other) { (void)other; }
-    // Calls kept for the full preview; nothing to act on yet.
-    virtual void ChangeAvatar(int, const std::string&) {}
-    virtual void SetAvatarBackupModel(int, const std::string&) {}
-    virtual void ChangeAvatarColor(int, int, const std::string&) {}
-    virtual void ChangeTextureTile(int, const std::string&) {}
-    virtual void ChangeDyeColor(int, const std::string&) {}
-    virtual void ChangeEmotion(const std::string&, int, int) {}
-    virtual void PlayActorAnimationUntilLastAnimEnd(const std::string& name, int, int) { lastAnimation = name; }
-    virtual void CleanLastAnimationWhenDialog() {}
-    virtual void PlayRootAnimaton(const std::string&) {}
-    virtual void StopRootAnimation() {}
-    virtual int PlayWeaponEffect(int) { return 0; }
-    virtual int PlayLeftWeaponEffect(int) { return 0; }
-    virtual void PlayMultiEffect(int) {}
-    virtual void StopMultiEffect() {}
-    // The camera-rendered preview's operations: nothing in this base.
-    virtual void SetActorPointParam(const engine::Vector3&, const engine::Vector3&) {}
-    virtual void SetRaycastTarget(bool) {}
-    virtual void SetCameraParam(const engine::Vector3&, const engine::Vector3&, int) {}
-    virtual void SetCameraParam(const engine::Vector3&, const engine::Vector3&, int, float, float) {}
-    virtual void SetAutoRotationSpeed(float) {}
-    virtual void PlayCameraAnim(const std::string&) {}
-    virtual void SetPostProcess(bool, bool, bool) {}
-};
 class UISkillstick : public engine::Behaviour {
 public:
     static constexpr const char* TypeName = "UISkillstick";

@@ -50,7 +50,7 @@ void UIWidgetTypes::Register() {
         .Member("itemTypeEnd", &UILoopScrollRect::itemTypeEnd)
         .Register(UILoopScrollRect::TypeName);
     GraphicFields<UICircleImage>().Register(UICircleImage::TypeName);
-    RegisterPlain<UIActorModel>();
+    UIActorModel::RegisterType();
     RegisterPlain<UISkillstick>();
     RegisterPlain<UIScreenShot>();
     FieldTable<UIFrameAnimation>()

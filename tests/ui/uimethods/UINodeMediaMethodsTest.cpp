@@ -18,6 +18,7 @@
 #include "tests/ui/uimethods/UIMethodsFixture.h"
 #include "ui/widgets/UIPlayVideo.h"
 #include "ui/widgets/UIScreenShot.h"
+#include "actors/OVActorUI.h"
 #include "ui/widgets/UIWidgetKinds.h"
 
 namespace {
@@ -75,7 +76,8 @@ protected:
             MethodNode("animator", {{"Animator", empty}}),
             MethodNode("video", {{"RawImage", empty}, {"UIPlayVideo", empty}}),
             MethodNode("novideo", {{"UIPlayVideo", empty}}),
-            MethodNode("actor", {{"UIActorModel", empty}}),
+            MethodNode("actor", {{"UIActorModel", {{"actorPoint", "point"}}}},
+                       {MethodNode("point"), MethodNode("camera", {}, {MethodNode("scene")})}),
             MethodNode("actor2", {{"UIActorModel", empty}}),
             MethodNode("live", {{"UILive2D", empty}}),
             MethodNode("shot", {{"RawImage", empty}, {"UIScreenShot", empty}}),
@@ -195,37 +197,41 @@ TEST_F(UINodeMediaMethods, AFilmCallsItsFunctionOnceAtTheEnd) {
 
 TEST_F(UINodeMediaMethods, ActorPreviewForwardersAndTheirNeutralAnswers) {
     Run("N('actor'):SetActorModel('model/hero.bundle')");
-    EXPECT_EQ(Actor()->actorModel, "model/hero.bundle");
-    EXPECT_EQ(Actor()->sceneModel, "") << "one path: the actor model only";
+    ASSERT_NE(Actor()->actor(), nullptr);
+    EXPECT_EQ(Actor()->actor()->ModelFile, "model/hero.bundle");
+    EXPECT_EQ(Actor()->m_scenePath, "") << "one path: the actor model only";
     Run("N('actor'):SetActorModel('model/mage.bundle', 'scene/stage.bundle')");
-    EXPECT_EQ(Actor()->actorModel, "model/mage.bundle");
-    EXPECT_EQ(Actor()->sceneModel, "scene/stage.bundle");
+    EXPECT_EQ(Actor()->actor()->ModelFile, "model/mage.bundle");
+    EXPECT_EQ(Actor()->m_scenePath, "scene/stage.bundle");
     EXPECT_NE(Eval("select(2, pcall(function() N('actor'):SetActorModel('a', 'b', 'c') end))")
                   .find("invalid arguments to method: Orvane.UI.OVUIObject.SetActorModel"),
               std::string::npos);
 
     Run("N('actor'):Mount('horse', 'saddle')");
-    ASSERT_TRUE(Actor()->isMounted);
-    EXPECT_EQ(Actor()->mounted.mount, "horse");
-    EXPECT_EQ(Actor()->mounted.point, "saddle");
-    EXPECT_EQ(Actor()->mounted.action + Actor()->mounted.runAction + Actor()->mounted.specialAction, "");
+    ASSERT_TRUE(Actor()->hasMount);
+    EXPECT_EQ(Actor()->actor()->MountModelFile(), "horse");
+    EXPECT_EQ(Actor()->actor()->MountPoint, "saddle");
+    EXPECT_EQ(Actor()->actor()->MountAction + Actor()->actor()->MountRunAction + Actor()->actor()->MountSpecialAction,
+              "");
 
     EXPECT_EQ(Eval("N('actor'):PlayEffect(7)"), "0");
-    EXPECT_TRUE(Actor()->lastEffectUsedUIModel) << "the UI model by default";
+    EXPECT_EQ(Actor()->m_EffectID, 7);
     Run("N('actor'):PlayAnimationWhenDialog('talk', 0)");
-    EXPECT_EQ(Actor()->lastAnimation, "talk");
-    EXPECT_EQ(Actor()->effectsAsked, 1) << "effect id 0 plays no effect";
+    EXPECT_EQ(Actor()->m_lastAnimationName, "talk");
+    EXPECT_EQ(Actor()->m_EffectID, 7) << "effect id 0 plays no effect";
     Run("N('actor'):PlayAnimationWhenDialog('wave', 12)");
-    EXPECT_EQ(Actor()->effectsAsked, 2);
+    EXPECT_EQ(Actor()->m_EffectID, 12);
 
     Run("N('actor'):SetActorScale(0)");
     EXPECT_EQ(Eval("N('actor'):GetActorScale()"), "0");
     EXPECT_EQ(Eval("N('plain'):GetActorScale()"), "1") << "without a preview";
     Run("N('actor'):SetActorPointRotation(30)");
-    EXPECT_EQ(Actor()->pointRotation, (engine::Vector3{30, 0, 0}));
+    const engine::Vector3 point = Object("actor/point")->GetTransform()->localEulerAngles();
+    EXPECT_NEAR(point.x, 30, 1e-3);
+    EXPECT_NEAR(point.y, 0, 1e-3);
+    EXPECT_NEAR(point.z, 0, 1e-3);
     Run("N('actor'):SetIdleEmotion('')");
-    EXPECT_EQ(Actor()->idleEmotion, "") << "an empty emotion is ignored";
-    EXPECT_EQ(Eval("N('actor'):IsPlayingActorAnimation('u_idle')"), "false") << "nothing before the actor";
+    EXPECT_EQ(Eval("N('actor'):IsPlayingActorAnimation('u_idle')"), "false") << "nothing before the model";
     EXPECT_EQ(Eval("N('plain'):PlayEffect(7, false)"), "0");
 
     Run("N('live'):SetLiveScale(2, true)");
@@ -243,8 +249,11 @@ TEST_F(UINodeMediaMethods, ActorPreviewForwardersAndTheirNeutralAnswers) {
     EXPECT_NE(Eval("select(2, pcall(function() N('actor'):SetCameraParam({}, {}, 40, 0.1) end))")
                   .find("invalid arguments to method: Orvane.UI.OVUIObject.SetCameraParam"),
               std::string::npos);
+    // The stored dialog clip is a Once clip that is not playing: the new clip is taken at once,
+    // then forgotten (not replayed after a reload).
     Run("N('actor'):PlayActorAnimationUntilLastAnimEnd('attack', 0)");
-    EXPECT_EQ(Actor()->lastAnimation, "attack");
+    EXPECT_EQ(Actor()->m_anim, "");
+    EXPECT_EQ(Actor()->m_wrapMode, 0);
 
     Run("N('fx'):SetDynamicEffect('')");
     EXPECT_TRUE(Component<UIDynamicEffect>("fx")->EffectPath.empty());
