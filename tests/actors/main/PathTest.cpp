@@ -1,0 +1,164 @@
+// The local player's paths: a path walk request, corner progress, following an actor to cast a
+// skill (out of reach and in reach, full and light NPCs), and the refusals.
+
+#include <gtest/gtest.h>
+
+#include "actors/OVActorLight.h"
+#include "behaviour/OVActorEvents.h"
+#include "scene/OVSceneManager.h"
+#include "tests/actors/main/LocalPlayerFixture.h"
+
+namespace {
+
+using engine::Vector3;
+using S = OVStateBase;
+
+// An L of three rectangles sharing whole edges: from (1, 1) to (9, 9) the path turns at the
+// inner corner (2, 8).
+const std::vector<ovtest::NavRect> kL = {{0, 2, 0, 8}, {0, 2, 8, 10}, {2, 10, 8, 10}};
+
+class Paths : public ovtest::LocalPlayerFixture {
+protected:
+    void SetUp() override {
+        LocalPlayerFixture::SetUp();
+        Floor();
+        InstallFloor();
+        InstallMesh(kL);
+    }
+};
+
+TEST_F(Paths, APathWalkQueuesPathFindToTheLastCornerAndProgressSkipsPastEachCorner) {
+    OVActorMain& p = Player({1, 0, 1});
+    ASSERT_TRUE(p.FindNavPathTo({9, 0, 9}, true));
+    const OVEventMove* m = OneMove(p);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->MoveType, EMoveType::PathFind);
+    EXPECT_NEAR(m->TargetPos.x, 9, 1e-4f);
+    EXPECT_NEAR(m->TargetPos.z, 9, 1e-4f);
+    EXPECT_TRUE(p.TurnFaceWhenStartNav());
+    EXPECT_NEAR(p.Dir().x, std::sqrt(0.5f), 1e-4f);  // faced the destination once
+
+    // Right after the query: index 0, the current corner is corner 0 (the start).
+    EXPECT_EQ(p.PathNodeIndex(), 0);
+    Vector3 c;
+    ASSERT_TRUE(p.GetNextNavPathPoint(0, c));
+    EXPECT_NEAR(c.x, 1, 1e-4f);
+    ASSERT_TRUE(p.GetNextNavPathPoint(2, c));
+    EXPECT_NEAR(c.x, 9, 1e-4f);
+    EXPECT_FALSE(p.GetNextNavPathPoint(3, c));
+    EXPECT_EQ(c, (Vector3{}));
+    EXPECT_FALSE(p.GetNextNavPathPoint(-1, c));
+
+    // Standing on the start: the first update takes corner 0 and points one past it.
+    p.UpdateRoleMove();
+    EXPECT_EQ(p.PathNodeIndex(), 1);
+    ASSERT_TRUE(p.GetNextNavPathPoint(0, c));
+    EXPECT_NEAR(c.z, 8, 1e-3f);  // the turn is next
+    // 0.4 or more from the current corner (the start) nothing advances (1.4 - 1 falls under 0.4
+    // in floats) ...
+    p.SetPos({1, 0, 1.41f});
+    p.UpdateRoleMove();
+    EXPECT_EQ(p.PathNodeIndex(), 1);
+    // ... just under it does.
+    p.SetPos({1, 0, 1.39f});
+    p.UpdateRoleMove();
+    EXPECT_EQ(p.PathNodeIndex(), 2);
+    EXPECT_NEAR(p.CurrentPathTarget().z, 8, 1e-3f);
+}
+
+TEST_F(Paths, RefusedWhileLoadingDuringASpecialMoveAndWithoutAPath) {
+    OVActorMain& p = Player({1, 0, 1});
+    EXPECT_FALSE(p.FindNavPathTo({30, 0, 30}, false));  // off the mesh
+    EXPECT_TRUE(p.ActorEvents()->Events().empty());
+    p.ActorStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
+    EXPECT_FALSE(p.FindNavPathTo({9, 0, 9}, false));
+    p.ActorStates()->StopWork(S::EStateType_SpecialMove);
+    engine::NavMesh::Clear();
+    EXPECT_FALSE(p.FindNavPathTo({9, 0, 9}, false));
+    EXPECT_TRUE(p.ActorEvents()->Events().empty());
+    EXPECT_EQ(p.PathNodeIndex(), 0);
+    Vector3 c;
+    EXPECT_FALSE(p.GetNextNavPathPoint(0, c));
+}
+
+TEST_F(Paths, ClimbingTurnsTheClimbTowardTheDestinationFirst) {
+    OVActorMain& p = Player({1, 0, 1});
+    p.ActorStates()->GetState(S::EStateType_Climb)->SetFinished(false);
+    ASSERT_TRUE(p.FindNavPathTo({1, 3, 5}, false));
+    const auto& events = p.ActorEvents()->Events();
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events[0]->EventType, OVEventBase::Climb);
+    EXPECT_EQ(static_cast<const OVEventClimb*>(events[0])->Dir, (Vector3{0, 0, 1}));
+    EXPECT_EQ(events[1]->EventType, OVEventBase::Move);
+}
+
+TEST_F(Paths, FollowingRepathsBeyondOneUnitInXZOnlyAndMovesToCornerOneWithTheSkill) {
+    OVActorMain& p = Player({1, 0, 1});
+    OVActor* m = Arrive(50, EActorType::Monster, "hero");
+    m->SetPos({1, 7, 2});  // 1.0 away, far above: height does not count
+    OVActorEvents::SkillCsvData.Reset();
+    OVActorEvents::SkillCsvData.SkillID = 77;
+    OVActorEvents::SkillCsvData.ClientRange = 2.5f;
+    p.FollowActor(50, 77);
+    EXPECT_EQ(p.FollowActorId(), 50u);
+    EXPECT_EQ(p.CastSkillCsv().SkillID, 77);
+    EXPECT_TRUE(Moves(p).empty());
+    p.Update();
+    EXPECT_TRUE(Moves(p).empty());
+
+    m->SetPos({1, 0, 2.01f});  // 1.01 away: a fresh path and Move event every frame
+    for (int frame = 1; frame <= 3; ++frame) {
+        p.UpdateFollowActor();
+        auto moves = Moves(p);
+        ASSERT_EQ(moves.size(), static_cast<std::size_t>(frame));
+        const OVEventMove* e = moves.back();
+        EXPECT_EQ(e->MoveType, EMoveType::CastSkill);
+        EXPECT_EQ(e->SkillTargetID, 50u);
+        EXPECT_EQ(e->SkillID(), 77);
+        EXPECT_FLOAT_EQ(e->SkillCsvDataRef().ClientRange, 2.5f);
+        EXPECT_NEAR(e->TargetPos.z, 2.01f, 1e-3f);  // corner 1: a straight path's end
+    }
+
+    p.ClearFollowActor();
+    EXPECT_EQ(p.FollowActorId(), 0u);
+    EXPECT_EQ(p.FollowSkillId(), 0);
+    EXPECT_EQ(p.CastSkillCsv().SkillID, 0);
+}
+
+TEST_F(Paths, FollowingAnNpcFullOrLightGivesReqNpcMoves) {
+    OVActorMain& p = Player({1, 0, 1});
+    OVActor* npc = Arrive(60, EActorType::NPC, "hero");
+    npc->SetPos({1, 0, 5});
+    OVActorLight* light = OVActorLightManager::Instance().AddActor(61, static_cast<std::int32_t>(EActorType::NPC));
+    light->SetPos({1, 0, 6});
+    OVActorLight* lightMonster =
+        OVActorLightManager::Instance().AddActor(62, static_cast<std::int32_t>(EActorType::Monster));
+    lightMonster->SetPos({1, 0, 7});
+    struct Case {
+        std::uint32_t id;
+        EMoveType want;
+    };
+    for (const Case c : {Case{60, EMoveType::ReqNpc}, Case{61, EMoveType::ReqNpc}, Case{62, EMoveType::CastSkill}}) {
+        SCOPED_TRACE(c.id);
+        p.ActorEvents()->Release();
+        p.FollowActor(c.id, 5);
+        const OVEventMove* e = OneMove(p);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->MoveType, c.want);
+        EXPECT_EQ(e->SkillTargetID, c.id);
+    }
+    // An id neither registry holds does nothing.
+    p.ActorEvents()->Release();
+    p.FollowActor(99, 5);
+    EXPECT_TRUE(p.ActorEvents()->Events().empty());
+}
+
+TEST_F(Paths, StopMoveClearsTheFollow) {
+    OVActorMain& p = Player({1, 0, 1});
+    p.FollowActor(12345, 3);
+    p.StopMove();
+    EXPECT_EQ(p.FollowActorId(), 0u);
+    EXPECT_EQ(p.FollowSkillId(), 0);
+}
+
+}  // namespace
