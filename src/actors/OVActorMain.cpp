@@ -3,6 +3,7 @@
 #include "actors/OVActorMain.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,7 @@
 #include "engine/assets/Shader.h"
 #include "engine/core/Application.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/scene/Transform.h"
@@ -35,6 +37,9 @@ using engine::Vector3;
 struct OVActorMain::Nav {
     engine::NavMeshHit hit;
     engine::NavMeshPath path;
+    // The agent on the model and the one on the mount object while mounted.
+    engine::Ref<engine::NavMeshAgent> agent;
+    engine::Ref<engine::NavMeshAgent> agentMount;
 };
 
 namespace {
@@ -140,17 +145,149 @@ void OVActorMain::QueueJump(const Vector3& dir) {
 }
 
 bool OVActorMain::NavRaycast(const Vector3& from, const Vector3& to) const {
-    (void)from;
-    (void)to;
-    m_Nav->hit = {};
-    return false;  // NAVPENDING
+    return engine::NavMesh::Raycast(from, to, m_Nav->hit, RayAreaMask);
 }
 
-bool OVActorMain::HasAgent() { return false; }                    // NAVPENDING
-void OVActorMain::TakeAgentOffPath() {}                           // NAVPENDING
-Vector3 OVActorMain::AgentNextPosition() const { return Pos(); }  // NAVPENDING
-bool OVActorMain::IsNavMeshFinding() const { return false; }      // NAVPENDING
+// ---- the agent -------------------------------------------------------------------------------
+
+void OVActorMain::ConfigureAgent(engine::NavMeshAgent* agent) const {
+    if (!agent) return;
+    // No easing and instant turns: the Move state sets the speed and enables it for path walks.
+    agent->acceleration = FLT_MAX;
+    agent->angularSpeed = FLT_MAX;
+    agent->stoppingDistance = 0;
+    agent->radius = ColliderRadius;
+    agent->obstacleAvoidanceType = engine::ObstacleAvoidanceType::NoObstacleAvoidance;
+    agent->autoTraverseOffMeshLink = false;
+    agent->autoRepath = true;
+    agent->baseOffset = 0;
+    agent->areaMask = AgentAreaMask;
+    agent->SetEnabled(false);
+}
+
+// The agent on the object, taken or added; configured when this class first takes it.
+engine::NavMeshAgent* OVActorMain::TakeAgent(engine::GameObject* go, engine::Ref<engine::NavMeshAgent>& held) {
+    if (!go) return nullptr;
+    engine::NavMeshAgent* a = held.Get();
+    if (a && a->GetGameObject() == go) return a;
+    a = go->GetComponent<engine::NavMeshAgent>();
+    if (!a) a = go->AddComponent<engine::NavMeshAgent>();
+    held = a;
+    ConfigureAgent(a);
+    return a;
+}
+
+engine::NavMeshAgent* OVActorMain::navMeshAgent() {
+    engine::GameObject* model = ActorObject.Get();
+    engine::GameObject* mount = ActorMountObject.Get();
+    if (!mount) {
+        if (!model) return nullptr;
+        engine::NavMeshAgent* a = TakeAgent(model, m_Nav->agent);
+        if (engine::NavMeshAgent* other = m_Nav->agentMount.Get()) other->SetEnabled(false);
+        return a;
+    }
+    engine::NavMeshAgent* a = TakeAgent(mount, m_Nav->agentMount);
+    if (engine::NavMeshAgent* other = m_Nav->agent.Get()) other->SetEnabled(false);
+    return a;
+}
+
+engine::NavMeshAgent* OVActorMain::CurrentAgent() const {
+    const engine::Ref<engine::NavMeshAgent>& held = ActorMountObject ? m_Nav->agentMount : m_Nav->agent;
+    engine::NavMeshAgent* a = held.Get();
+    engine::GameObject* owner = ActorMountObject ? ActorMountObject.Get() : ActorObject.Get();
+    return a && owner && a->GetGameObject() == owner ? a : nullptr;
+}
+
+bool OVActorMain::HasAgent() { return navMeshAgent() != nullptr; }
+
+void OVActorMain::TakeAgentOffPath() {
+    engine::NavMeshAgent* a = navMeshAgent();
+    if (!a) return;
+    if (a->hasPath()) {
+        a->ResetPath();
+        a->isStopped = true;
+    }
+    a->SetEnabled(false);
+}
+
+Vector3 OVActorMain::AgentNextPosition() const {
+    const engine::NavMeshAgent* a = CurrentAgent();
+    return a ? a->nextPosition() : Pos();
+}
+
+bool OVActorMain::IsNavMeshFinding() const {
+    const engine::NavMeshAgent* a = CurrentAgent();
+    if (a && a->IsActiveAndEnabled() && a->pathStatus() != engine::NavMeshPathStatus::PathInvalid) return true;
+    return false;
+}
+
 void OVActorMain::ClearPathCorners() { m_Nav->path.ClearCorners(); }
+
+void OVActorMain::OnObjectLoad() {
+    OVActor::OnObjectLoad();
+    if (engine::GameObject* model = ActorObject.Get()) ConfigureAgent(TakeAgent(model, m_Nav->agent));
+}
+
+void OVActorMain::AttachActorOnMount() {
+    Vector3 destination;
+    if (engine::NavMeshAgent* a = m_Nav->agent.Get()) {
+        if (IsMoving() && a->IsEnabled()) destination = a->destination();
+        engine::Object::DestroyImmediate(a);
+        m_Nav->agent.Reset();
+    }
+    OVActor::AttachActorOnMount();
+    if (engine::GameObject* mount = ActorMountObject.Get()) {
+        if (!mount->GetComponent<engine::NavMeshAgent>())
+            mount->GetTransform()->SetPosition(Pos() + Vector3{0, HitFlyHeight(), 0});
+        ConfigureAgent(TakeAgent(mount, m_Nav->agentMount));
+    }
+    if (destination.x != 0 || destination.y != 0 || destination.z != 0) {
+        StopMove();
+        FindNavPathTo(destination, false);
+    }
+}
+
+void OVActorMain::UnMount() {
+    if (engine::GameObject* model = ActorObject.Get(); model && !model->GetComponent<engine::NavMeshAgent>())
+        ConfigureAgent(TakeAgent(model, m_Nav->agent));
+    if (engine::NavMeshAgent* a = m_Nav->agentMount.Get()) {
+        if (IsMoving() && a->IsEnabled()) {
+            const Vector3 destination = a->destination();
+            StopMove();
+            a->SetEnabled(false);
+            FindNavPathTo(destination, false);
+        }
+        engine::Object::DestroyImmediate(a);
+        m_Nav->agentMount.Reset();
+    }
+    OVActor::UnMount();
+}
+
+void OVActorMain::UpdatePosAndFace(bool force) {
+    if (!m_bCanUpdatePos || OVSceneManager::Instance().IsSceneLoading()) return;
+    engine::GameObject* model = ActorObject.Get();
+    if (!model) return;
+    engine::GameObject* mount = ActorMountObject.Get();
+    engine::GameObject* carried = mount ? mount : model;
+    if (const engine::NavMeshAgent* a = CurrentAgent(); a && a->IsActiveAndEnabled()) {
+        // The agent moves the object; the logical position follows it.
+        SetPos(carried->GetTransform()->position());
+        m_bPosDirty = false;
+        if (m_TurnFaceWhenStartNav || !IsNavMeshFinding()) {
+            SetFaceDirection(force);
+            m_TurnFaceWhenStartNav = false;
+        }
+        return;
+    }
+    if (MountDriverId != 0) {
+        SetFaceDirection(force);
+        return;
+    }
+    // Written every frame; no blob shadow and no shake offset for the local player.
+    carried->GetTransform()->SetPosition(Pos() + Vector3{0, HitFlyHeight(), 0});
+    m_bPosDirty = false;
+    SetFaceDirection(force);
+}
 
 void OVActorMain::MoveByJoystick(float x, float y) {
     OVVoxelManager& voxel = OVVoxelManager::Instance();

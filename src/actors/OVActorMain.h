@@ -15,8 +15,10 @@
 #include "engine/render/Vector2.h"
 
 namespace engine {
+class GameObject;
+class NavMeshAgent;
 class Shader;
-}
+}  // namespace engine
 
 class OVActorMain : public OVActorPlayer {
 public:
@@ -96,9 +98,18 @@ public:
     std::int32_t PathNodeIndex() const { return m_navMeshNodeIndex; }
     bool TurnFaceWhenStartNav() const { return m_TurnFaceWhenStartNav; }
 
+    // ---- the agent and mounts ----
+    // The agent of the model, or of the mount object while mounted (taken or added, configured
+    // the first time); the other one is disabled. Null without a model.
+    engine::NavMeshAgent* navMeshAgent();
+    void OnObjectLoad() override;
+    void AttachActorOnMount() override;
+    void UnMount() override;
+
     // ---- per-frame steps ----
     void Update() override;
     void UpdateY(bool bForce) override;
+    void UpdatePosAndFace(bool force) override;
 
     // Draws the half-unit cell under (posX, posZ) in red for 0.5 s on the debug lines (not on
     // the phone platforms); no effect on the game.
@@ -110,6 +121,10 @@ private:
 
     bool HasAgent();
     void TakeAgentOffPath();
+    void ConfigureAgent(engine::NavMeshAgent* agent) const;
+    engine::NavMeshAgent* TakeAgent(engine::GameObject* go, engine::Ref<engine::NavMeshAgent>& held);
+    // The agent of the current mode (model or mount) as held, without adding one.
+    engine::NavMeshAgent* CurrentAgent() const;
     engine::Vector3 AgentNextPosition() const;
     void ClearPathCorners();
 

@@ -1,7 +1,8 @@
 #pragma once
 // The local player on a test floor with a nav mesh: a floor map of 0.5-unit cells from the
 // origin (every cell walkable at height 0 unless a test changes it) and a nav mesh of
-// rectangles, each an area of its own choosing. The player's model is "hero" (collider radius 0.4).
+// rectangles, each an area of its own choosing. The player's model is a bare object with a
+// collider radius of 0.4; the scripts' callbacks are recorded in `calls` ("name arg ...").
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,17 @@
 
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
+#include "actors/OVActorManager.h"
 #include "behaviour/OVActorEventManager.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/render/BuiltinObjects.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "tests/actors/ActorModels.h"
 #include "tests/support/FakeFloor.h"
+#include "tests/support/ScriptTree.h"
 
 namespace ovtest {
 
@@ -26,11 +31,24 @@ struct NavRect {
     int area = 0;
 };
 
-class LocalPlayerFixture : public ActorFixture {
+class LocalPlayerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ActorFixture::SetUp();
-        WriteActorModel("hero");
+        engine::Engine::Instance().Reset();
+        tree.WriteScript("ovgameclient.lua", R"(
+OVGameClient = { init = function() end }
+calls = {}
+local function note(name) return function(...) local t = {name}
+  for _, v in ipairs({...}) do t[#t + 1] = tostring(v) end
+  calls[#calls + 1] = table.concat(t, " ") end end
+OVGameManager = { onJoystick = note("onJoystick") }
+OVActorMain = { dangerourAreaChange = note("dangerourAreaChange") }
+)");
+        ScriptTree::StartHost();
+        engine::PrefabNode plane;
+        plane.name = "shadow_plane";
+        engine::BuiltinObjects::Register("shadow_plane", std::make_shared<engine::Prefab>("shadow_plane", plane));
+        OVActorManager::Instance().Init();
         // The camera looks along +z.
         engine::GameObject* cam = engine::GameObject::Create("MainCamera");
         cam->AddComponent<engine::Camera>();
@@ -39,8 +57,15 @@ protected:
         engine::NavMesh::Clear();
         FakeFloor::Remove();
         OVActorLightManager::Instance().RemoveAll();
-        ActorFixture::TearDown();
+        OVActorManager::Instance().Release();
+        engine::BuiltinObjects::Clear();
+        engine::Engine::Instance().Reset();
     }
+    static std::string Calls() {
+        ScriptTree::Run("joined = table.concat(calls, ',')");
+        return ScriptTree::Global("joined");
+    }
+    static void ClearCalls() { ScriptTree::Run("calls = {}"); }
 
     // A floor of cellsX by cellsZ cells, all walkable at height 0.
     std::shared_ptr<FakeFloor> Floor(int cellsX = 40, int cellsZ = 40) {
@@ -71,12 +96,20 @@ protected:
 
     // The local player with its model, at the point.
     OVActorMain& Player(const engine::Vector3& at = {5, 0, 5}) {
-        OVActor* a = Arrive(1, EActorType::Main, "hero");
+        OVActor* a = OVActorManager::Instance().AddActor(1, EActorType::Main, OVActor::EActorState::Normal);
         EXPECT_EQ(a, &OVActorMain::Instance());
         OVActorMain& p = OVActorMain::Instance();
+        p.ActorObject = engine::GameObject::Create("player");
+        p.ColliderRadius = 0.4f;
         p.SetPos(at);
         p.ActorEvents()->Release();
         return p;
+    }
+    // Another actor of the kind at the point (no model).
+    OVActor* Other(std::uint32_t id, EActorType type, const engine::Vector3& at) {
+        OVActor* a = OVActorManager::Instance().AddActor(id, type, OVActor::EActorState::Normal);
+        a->SetPos(at);
+        return a;
     }
 
     std::vector<const OVEventMove*> Moves(OVActor& a) {
@@ -92,6 +125,7 @@ protected:
         return m.size() == 1 ? m[0] : nullptr;
     }
 
+    ScriptTree tree;
     std::shared_ptr<FakeFloor> floor;
 };
 

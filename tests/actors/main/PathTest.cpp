@@ -94,8 +94,7 @@ TEST_F(Paths, ClimbingTurnsTheClimbTowardTheDestinationFirst) {
 
 TEST_F(Paths, FollowingRepathsBeyondOneUnitInXZOnlyAndMovesToCornerOneWithTheSkill) {
     OVActorMain& p = Player({1, 0, 1});
-    OVActor* m = Arrive(50, EActorType::Monster, "hero");
-    m->SetPos({1, 7, 2});  // 1.0 away, far above: height does not count
+    OVActor* m = Other(50, EActorType::Monster, {1, 7, 2});  // 1.0 away, far above: height does not count
     OVActorEvents::SkillCsvData.Reset();
     OVActorEvents::SkillCsvData.SkillID = 77;
     OVActorEvents::SkillCsvData.ClientRange = 2.5f;
@@ -127,8 +126,7 @@ TEST_F(Paths, FollowingRepathsBeyondOneUnitInXZOnlyAndMovesToCornerOneWithTheSki
 
 TEST_F(Paths, FollowingAnNpcFullOrLightGivesReqNpcMoves) {
     OVActorMain& p = Player({1, 0, 1});
-    OVActor* npc = Arrive(60, EActorType::NPC, "hero");
-    npc->SetPos({1, 0, 5});
+    Other(60, EActorType::NPC, {1, 0, 5});
     OVActorLight* light = OVActorLightManager::Instance().AddActor(61, static_cast<std::int32_t>(EActorType::NPC));
     light->SetPos({1, 0, 6});
     OVActorLight* lightMonster =
