@@ -319,7 +319,7 @@ void OVActorMain::MoveByJoystick(float x, float y) {
     if (OnCarrier()) {
         const Vector3 probe = P + d * (r * CarrierProbeScale);
         if (HasWall(voxel.GetMapMaskByPos(probe.x, probe.z))) return;
-        if (FloorHeight(probe.x, probe.z) - P.y > CarrierStepLimit) return;
+        if (scene.GetTerrainY(probe) - P.y > CarrierStepLimit) return;
         MoveTo(t, EMoveType::Normal);
         return;
     }

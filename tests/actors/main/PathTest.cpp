@@ -5,8 +5,13 @@
 
 #include "actors/OVActorLight.h"
 #include "behaviour/OVActorEvents.h"
+#include "behaviour/OVEventClimb.h"
+#include "behaviour/OVStateJump.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "scene/OVSceneManager.h"
 #include "tests/actors/main/LocalPlayerFixture.h"
+#include "voxel/OVVoxelFloorMap.h"
+#include "voxel/OVVoxelManager.h"
 
 namespace {
 
@@ -157,6 +162,69 @@ TEST_F(Paths, StopMoveClearsTheFollow) {
     p.StopMove();
     EXPECT_EQ(p.FollowActorId(), 0u);
     EXPECT_EQ(p.FollowSkillId(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct DynamicCells final : OVVoxelFloorMap::Objects {
+    std::vector<OVVoxelFloorMap::Footprint> cells;
+    std::optional<std::int32_t> GetChannelDesignID(float, float) const override { return std::nullopt; }
+    void GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const override {
+        out.insert(out.end(), cells.begin(), cells.end());
+    }
+};
+
+// Every downward ray meets a dangerous object.
+struct DangerEverywhere final : OVVoxelManager::RaySeam {
+    std::optional<float> RaycastDown(const Vector3&, float, int) override { return std::nullopt; }
+    std::optional<bool> FirstObjectDanger(const Vector3&, float, int) override { return true; }
+};
+
+TEST_F(Paths, EnteringAndLeavingADangerousAreaTellsTheScriptsOnce) {
+    auto objects = std::make_shared<DynamicCells>();
+    objects->cells = {{2, 2, 2, 2}};  // cells 2 and 3 on both axes: x and z from 1 to 2
+    floor->floor->SetObjects(objects);
+    floor->floor->CheckDynamicFlagData();
+    OVVoxelManager::Instance().SetRaySeam(std::make_shared<DangerEverywhere>());
+    OVActorMain& p = Player({1.25f, 0, 1.25f});
+    ClearCalls();
+    p.Update();
+    EXPECT_TRUE(p.IsInDangerousArea());
+    p.UpdateDangerousArea();
+    p.SetPos({1.5f, 0, 1.75f});
+    p.UpdateDangerousArea();
+    EXPECT_EQ(Calls(), "dangerourAreaChange true");
+    p.SetPos({5, 0, 5});
+    p.UpdateDangerousArea();
+    p.UpdateDangerousArea();
+    EXPECT_FALSE(p.IsInDangerousArea());
+    EXPECT_EQ(Calls(), "dangerourAreaChange true,dangerourAreaChange false");
+    OVVoxelManager::Instance().SetRaySeam(std::make_shared<OVVoxelManager::PhysicsRays>());
+}
+
+TEST_F(Paths, ThePointThePlayerHeadsForClampedIntoTheFloor) {
+    OVActorMain& p = Player({1, 0, 1});
+    p.SetDir({0, 0, 1});
+    EXPECT_EQ(p.GetNextPathPoint(), (Vector3{1, 0, 1}));  // standing: its own position
+
+    // Jumping: the jump's target, clamped by the floor (0 to its map size, 40).
+    p.ActorStates()->Get<OVStateJump>(S::EStateType_Jump)->SetTargetPos({-3, 0, 45});
+    p.ActorStates()->GetState(S::EStateType_Jump)->SetFinished(false);
+    EXPECT_EQ(p.GetNextPathPoint(), (Vector3{0, 0, 40}));
+    p.ActorStates()->StopWork(S::EStateType_Jump);
+
+    // Walking a path with the agent: half a unit beyond the agent's next position.
+    engine::NavMeshAgent* a = p.navMeshAgent();
+    ASSERT_NE(a, nullptr);
+    a->GetTransform()->SetPosition({1, 0, 1});
+    a->SetEnabled(true);
+    ASSERT_TRUE(a->SetDestination({1, 0, 5}));
+    a->Move({0, 0, 1});  // the agent's own position is now (1, 0, 2)
+    const Vector3 n = p.GetNextPathPoint();
+    EXPECT_NEAR(n.x, 1, 1e-4f);
+    EXPECT_NEAR(n.z, 2.5f, 1e-4f);
 }
 
 }  // namespace
