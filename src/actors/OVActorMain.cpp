@@ -432,7 +432,8 @@ void OVActorMain::StopJoystick() {
 // ---- paths -----------------------------------------------------------------------------------
 
 void OVActorMain::SetRoadCost(float cost) const {
-    (void)cost;  // NAVPENDING
+    const int area = engine::NavMesh::GetAreaFromName("Road");
+    if (area >= 0) engine::NavMesh::SetAreaCost(area, cost);
 }
 
 bool OVActorMain::FindNavPathTo(const Vector3& vecDstIn, bool bTurnFaceWhenStartNav) {

@@ -76,8 +76,10 @@ OVActorMain = { dangerourAreaChange = note("dangerourAreaChange") }
 
     // Rectangles at height 0 that share edges where they touch: each corner once, so Detour
     // links neighbours.
-    static engine::NavMeshData Mesh(const std::vector<NavRect>& rects) {
+    static engine::NavMeshData Mesh(const std::vector<NavRect>& rects,
+                                    const std::vector<engine::NavMeshData::Area>& areas = {}) {
         engine::NavMeshData d;
+        d.areas = areas;
         auto vertex = [&](float x, float z) {
             for (std::size_t i = 0; i < d.vertices.size(); ++i)
                 if (d.vertices[i].x == x && d.vertices[i].z == z) return static_cast<int>(i);
@@ -89,9 +91,10 @@ OVActorMain = { dangerourAreaChange = note("dangerourAreaChange") }
                 {{vertex(r.x0, r.z0), vertex(r.x1, r.z0), vertex(r.x1, r.z1), vertex(r.x0, r.z1)}, r.area});
         return d;
     }
-    static void InstallMesh(const std::vector<NavRect>& rects) {
+    static void InstallMesh(const std::vector<NavRect>& rects,
+                            const std::vector<engine::NavMeshData::Area>& areas = {}) {
         std::string error;
-        ASSERT_TRUE(engine::NavMesh::Install(Mesh(rects), error)) << error;
+        ASSERT_TRUE(engine::NavMesh::Install(Mesh(rects, areas), error)) << error;
     }
 
     // The local player with its model, at the point.

@@ -156,6 +156,36 @@ TEST_F(Paths, FollowingAnNpcFullOrLightGivesReqNpcMoves) {
     EXPECT_TRUE(p.ActorEvents()->Events().empty());
 }
 
+TEST_F(Paths, FollowingAMonsterRaisesTheRoadCostForThatQueryOnly) {
+    // The right arm of the L is a road (area 3).
+    InstallMesh({{0, 2, 0, 8}, {0, 2, 8, 10}, {2, 10, 8, 10, 3}}, {{3, "Road", 1}});
+    const int road = engine::NavMesh::GetAreaFromName("Road");
+    ASSERT_EQ(road, 3);
+    OVActorMain& p = Player({1, 0, 1});
+    Other(50, EActorType::Monster, {9, 0, 9});
+    Other(51, EActorType::NPC, {9, 0, 9});
+    OVActorLight* lightMonster =
+        OVActorLightManager::Instance().AddActor(52, static_cast<std::int32_t>(EActorType::Monster));
+    lightMonster->SetPos({9, 0, 9});
+    struct Step {
+        std::uint32_t follow;  // 0: a plain path walk
+        float cost;
+    };
+    // A monster, then a plain walk, an NPC, a light monster (not a registered full monster).
+    for (const Step s : {Step{50, 5}, Step{0, 1}, Step{50, 5}, Step{51, 1}, Step{52, 1}}) {
+        SCOPED_TRACE(s.follow);
+        p.ActorEvents()->Release();
+        if (s.follow) {
+            p.FollowActor(s.follow, 1);
+        } else {
+            p.ClearFollowActor();
+            EXPECT_TRUE(p.FindNavPathTo({9, 0, 9}, false));
+        }
+        EXPECT_EQ(engine::NavMesh::GetAreaCost(road), s.cost);
+        EXPECT_EQ(Moves(p).size(), 1u);
+    }
+}
+
 TEST_F(Paths, StopMoveClearsTheFollow) {
     OVActorMain& p = Player({1, 0, 1});
     p.FollowActor(12345, 3);
