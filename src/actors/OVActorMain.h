@@ -34,7 +34,7 @@ public:
     static constexpr float CarrierStepLimit = 0.25f;  // higher ground at the probe blocks
     static constexpr float HighStep = 0.49f;          // a crossed cell this much higher
     static constexpr float ClimbLimit = 1.225f;       // the target ground this much higher blocks
-    static constexpr float DropAllowance = 0.25f;     // a second-ray slide must not climb
+    static constexpr float DropAllowance = 0.25f;     // a second-ray slide needs ground this far below
     static constexpr int RayAreaMask = 9;             // areas 0 and 3
     static constexpr int AgentAreaMask = 13;          // areas 0, 2 and 3
     static constexpr float RoadCostFollowingMonster = 5.0f;
@@ -46,7 +46,8 @@ public:
     void SetJoystickActive(bool active) { m_JoystickActive = active; }
     bool JoystickActive() const { return m_JoystickActive; }
     bool GetJoystickActive() const { return m_JoystickActive; }
-    // False while the camera flies a nonlinear path; otherwise the full actor's answer.
+    // False while the camera flies a nonlinear path; otherwise false without speed, in a special
+    // move, while hugged or when not movable (the full actor's own conditions).
     bool CanMove() const;
     // Stores the flag and sets the global shader float "_UseGlobalGray" (1 dying, 0 not).
     void SetDying(bool d) override;

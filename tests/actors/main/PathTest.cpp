@@ -186,6 +186,27 @@ TEST_F(Paths, FollowingAMonsterRaisesTheRoadCostForThatQueryOnly) {
     }
 }
 
+TEST_F(Paths, FindPathToKeepsToAreasZeroAndThreeAndQueuesNothing) {
+    // A strip of area 2 ("Jump") between two walkable rectangles.
+    InstallMesh({{0, 2, 0, 2}, {2, 4, 0, 2, 2}, {4, 10, 0, 2}});
+    OVActorMain& p = Player({1, 0, 1});
+    p.FindPathTo({9, 0, 1});
+    EXPECT_TRUE(p.ActorEvents()->Events().empty());
+    Vector3 last;
+    ASSERT_TRUE(p.GetNextNavPathPoint(0, last));
+    EXPECT_NEAR(last.x, 1, 1e-4f);  // corner 0, the start
+    int corners = 1;
+    for (Vector3 c; p.GetNextNavPathPoint(corners, c); ++corners) last = c;
+    EXPECT_GE(corners, 2);
+    EXPECT_LE(last.x, 2.0f + 1e-4f);  // the strip is not crossed
+
+    // The path walk crosses every area.
+    ASSERT_TRUE(p.FindNavPathTo({9, 0, 1}, false));
+    const OVEventMove* m = OneMove(p);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->TargetPos.x, 9, 1e-4f);
+}
+
 TEST_F(Paths, StopMoveClearsTheFollow) {
     OVActorMain& p = Player({1, 0, 1});
     p.FollowActor(12345, 3);
