@@ -54,6 +54,23 @@ TEST_F(Agent, TheModelsAgentIsAddedOnceConfiguredAndDisabled) {
     EXPECT_EQ(p.navMeshAgent(), a);
     EXPECT_EQ(p.ActorObject->GetAllComponents().size(), 2u);  // the transform and one agent
 
+    // Every model load configures it again (a path walk leaves it enabled at its own speed).
+    a->SetEnabled(true);
+    a->areaMask = -1;
+    a->acceleration = 8;
+    p.OnObjectLoad();
+    EXPECT_EQ(p.ActorObject->GetComponent<NavMeshAgent>(), a);
+    EXPECT_FALSE(a->IsEnabled());
+    EXPECT_EQ(a->areaMask, 13);
+    EXPECT_EQ(a->acceleration, FLT_MAX);
+
+    // A new model gets an agent of its own.
+    p.ActorObject = engine::GameObject::Create("player2");
+    NavMeshAgent* b = p.navMeshAgent();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(b->GetGameObject(), p.ActorObject.Get());
+
     p.ActorObject = nullptr;
     EXPECT_EQ(p.navMeshAgent(), nullptr);
 }
