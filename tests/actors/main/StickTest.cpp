@@ -55,6 +55,11 @@ TEST(StickDirection, ACameraLookingStraightDownGivesZeroNeverNaN) {
         EXPECT_EQ(d.y, 0);
         EXPECT_EQ(d.z, 0);
     }
+    // A stick of NaNs gives zero too.
+    const float nan = std::nanf("");
+    const Vector3 n = OVActorMain::JoystickWorldDir({nan, nan}, {0, 0, 1});
+    EXPECT_EQ(n.x, 0);
+    EXPECT_EQ(n.z, 0);
     // A zero stick reads as straight up.
     const Vector3 d = OVActorMain::JoystickWorldDir({0, 0}, {0, 0, 1});
     EXPECT_NEAR(d.z, 1, 1e-6f);
