@@ -1,6 +1,7 @@
 #include "engine/assets/Shader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/AssetStore.h"
 
@@ -19,7 +20,30 @@ const ShaderProperty* Shader::FindProperty(std::string_view name) const {
     return nullptr;
 }
 
-bool Shader::HasPass(std::string_view name) const { return std::find(passes.begin(), passes.end(), name) != passes.end(); }
+bool Shader::HasPass(std::string_view name) const {
+    return std::find(passes.begin(), passes.end(), name) != passes.end();
+}
+
+namespace {
+std::map<std::string, float, std::less<>>& Globals() {
+    static std::map<std::string, float, std::less<>> s_globals;
+    return s_globals;
+}
+}  // namespace
+
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+    if (name.empty() || !std::isfinite(value)) return;
+    Globals().insert_or_assign(std::string(name), value);
+}
+
+float Shader::GetGlobalFloat(std::string_view name) {
+    const auto it = Globals().find(name);
+    return it == Globals().end() ? 0.0f : it->second;
+}
+
+const std::map<std::string, float, std::less<>>& Shader::GlobalFloats() { return Globals(); }
+
+void Shader::ClearGlobals() { Globals().clear(); }
 
 namespace {
 constexpr const char* kTypeNames[] = {"Color", "Vector", "Float", "Range", "Texture"};

@@ -4,6 +4,7 @@
 // materials answer HasProperty and their defaults from.
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,14 @@ public:
     // Parses "Color", "Vector", "Float", "Range", "Texture"; false for anything else.
     static bool ParsePropertyType(std::string_view text, ShaderPropertyType& out);
     static const char* PropertyTypeName(ShaderPropertyType type);
+
+    // Global float properties: one value per name for every shader that reads it (a material's
+    // own value of the name does not change them). A name never set reads 0; non-finite values
+    // are refused. Listed by name in `--scene-dump`.
+    static void SetGlobalFloat(std::string_view name, float value);
+    static float GetGlobalFloat(std::string_view name);
+    static const std::map<std::string, float, std::less<>>& GlobalFloats();
+    static void ClearGlobals();
 
 protected:
     std::shared_ptr<Asset> CloneAsset() const override;

@@ -10,9 +10,11 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/Shader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -104,7 +106,8 @@ nlohmann::json Component(const engine::Component& c) {
         fields["materials"] = std::move(mats);
         // The material objects themselves, so a dump shows which renderers share one.
         nlohmann::json ids = nlohmann::json::array();
-        for (const auto& m : r->sharedMaterials()) ids.push_back(m ? nlohmann::json(m->GetInstanceID()) : nlohmann::json(nullptr));
+        for (const auto& m : r->sharedMaterials())
+            ids.push_back(m ? nlohmann::json(m->GetInstanceID()) : nlohmann::json(nullptr));
         fields["materialIds"] = std::move(ids);
         if (const auto* smr = any.As<SkinnedMeshRenderer>())
             fields["subMeshCount"] = smr->GetSharedMesh() ? smr->GetSharedMesh()->subMeshCount() : 0;
@@ -155,6 +158,18 @@ nlohmann::json All() {
     for (int i = 0; i < SceneManager::sceneCount(); ++i) scenes.push_back(SceneObjects(SceneManager::GetSceneAt(i)));
     if (const Scene* kept = SceneManager::GetDontDestroyOnLoadScene()) scenes.push_back(SceneObjects(*kept));
     j["scenes"] = std::move(scenes);
+    nlohmann::json globals = nlohmann::json::object();
+    for (const auto& [name, value] : Shader::GlobalFloats()) globals[name] = Plain(value);
+    j["shaderGlobalFloats"] = std::move(globals);
+    nlohmann::json lines = nlohmann::json::array();
+    for (const DebugLine& l : DebugDraw::Lines())
+        lines.push_back({{"start", Vec(l.start)},
+                         {"end", Vec(l.end)},
+                         {"color", {Plain(l.color.r), Plain(l.color.g), Plain(l.color.b), Plain(l.color.a)}},
+                         {"duration", Plain(l.duration)},
+                         {"startTime", Plain(l.startTime)},
+                         {"frame", l.frame}});
+    j["debugLines"] = std::move(lines);
     return j;
 }
 

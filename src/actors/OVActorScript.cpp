@@ -8,6 +8,10 @@
 #include "actors/OVActorMain.h"
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
+#include "behaviour/OVStateJump.h"
+#include "behaviour/OVStateMove.h"
+#include "scene/OVSceneManager.h"
+#include "voxel/OVVoxelManager.h"
 
 void OVActor::StopMove() {
     if (m_States) m_States->StopWork(OVStateBase::EStateType_Move);
@@ -42,22 +46,43 @@ void OVActor::SetDirDirty(const engine::Vector3& d) {
 
 // ---- the local player ---------------------------------------------------------------------
 
-engine::Vector3 OVActorMain::GetNextPathPoint() const { return Pos(); }
+engine::Vector3 OVActorMain::GetNextPathPoint() const {
+    const engine::Vector3 P = Pos();
+    engine::Vector3 next = P + Dir();
+    const OVActorStates* states = ActorStates();
+    if (IsNavMeshFinding()) {
+        const engine::Vector3 n = AgentNextPosition();
+        next = n + (n - P).normalized() * 0.5f;
+    } else if (IsJumping() && states) {
+        next = states->Get<OVStateJump>(OVStateBase::EStateType_Jump)->TargetPos();
+    } else if (IsClimb()) {
+        // The climb state keeps no position ahead of the climber; the player heads where it is.
+        next = P;
+    } else if (!IsMoving()) {
+        next = P;
+    } else if (states) {
+        next = states->Get<OVStateMove>(OVStateBase::EStateType_Move)->TargetPos;
+    }
+    OVVoxelManager::Instance().GetVailedPos(next.x, next.z);
+    return next;
+}
 
 bool OVActorMain::IsWalkableNavMeshPos(float x, float z) const {
-    (void)x;
-    (void)z;
-    return false;
+    return NavRaycast(Pos(), {x, OVSceneManager::Instance().GetTerrainY(x, z), z});
 }
 
 void OVActorMain::FollowActor(std::uint32_t actorID, std::int32_t skillID) {
-    m_FollowActorId = actorID;
-    m_FollowSkillId = skillID;
+    ClearPathCorners();
+    m_FollowActorID = actorID;
+    m_CastSkillID = skillID;
+    m_CastSkillCsv.CopyData(OVActorEvents::SkillCsvData);
+    UpdateFollowActor();
 }
 
 void OVActorMain::ClearFollowActor() {
-    m_FollowActorId = 0;
-    m_FollowSkillId = 0;
+    m_FollowActorID = 0;
+    m_CastSkillID = 0;
+    m_CastSkillCsv.Reset();
 }
 
 void OVActorMain::StopMove() {
