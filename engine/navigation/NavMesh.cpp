@@ -76,6 +76,8 @@ struct MeshState {
     std::vector<BuiltLink> built;
     // The polygons carving obstacles disable.
     std::set<dtPolyRef> carved;
+    // The links of the last rebuild Detour refused.
+    std::vector<BuiltLink> refused;
 
     std::array<std::string, AreaCount> names;
     std::array<float, AreaCount> costs;
@@ -93,6 +95,7 @@ struct MeshState {
         source = Source{};
         built.clear();
         carved.clear();
+        refused.clear();
         ++version;
     }
     void ResetAreas(const std::vector<NavMeshData::Area>& table) {
@@ -914,14 +917,26 @@ void NavMesh::UpdateComponents(float dt) {
     std::vector<BuiltLink> want;
     for (const NavMeshData::Link& l : s.source.links) want.push_back({l, nullptr, true});
     for (BuiltLink& b : ComponentLinks()) want.push_back(b);
-    bool same = want.size() == s.built.size();
-    for (std::size_t i = 0; same && i < want.size(); ++i) same = SameLink(want[i], s.built[i]);
+    auto equal = [](const std::vector<BuiltLink>& a, const std::vector<BuiltLink>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!SameLink(a[i], b[i])) return false;
+        return true;
+    };
+    const bool same = equal(want, s.built);
+    const bool refusedBefore = !same && !s.refused.empty() && equal(want, s.refused);
     std::set<dtPolyRef> carvedBefore = s.carved;
-    if (!same) {
+    if (!same && !refusedBefore) {
         std::string error;
-        if (!Build(s, s.source, want, error)) Engine::LogError("the navigation links could not be added: " + error);
-        carvedBefore.clear();  // the new mesh starts with nothing carved
-    } else {
+        if (Build(s, s.source, want, error)) {
+            s.refused.clear();
+            carvedBefore.clear();  // the new mesh starts with nothing carved
+        } else {
+            // Said once for these links, not every frame.
+            Engine::LogError("the navigation links could not be added: " + error);
+            s.refused = want;
+        }
+    } else if (same) {
         // Switched on or off in place.
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
         bool changed = false;
