@@ -78,6 +78,8 @@ struct MeshState {
     std::set<dtPolyRef> carved;
     // The links of the last rebuild Detour refused.
     std::vector<BuiltLink> refused;
+    // Where the carving obstacles stood when the carved polygons were last found.
+    std::vector<float> carveKey;
 
     std::array<std::string, AreaCount> names;
     std::array<float, AreaCount> costs;
@@ -96,6 +98,7 @@ struct MeshState {
         built.clear();
         carved.clear();
         refused.clear();
+        carveKey.clear();
         ++version;
     }
     void ResetAreas(const std::vector<NavMeshData::Area>& table) {
@@ -194,7 +197,9 @@ bool Build(MeshState& s, const Source& src, std::vector<BuiltLink> links, std::s
     s.mesh = mesh;
     s.queryReady = true;
     s.built = std::move(links);
+    // Nothing of the new mesh is carved yet: the next update looks at the obstacles again.
     s.carved.clear();
+    s.carveKey.clear();
     // Links switched off keep their place in the mesh, disabled.
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
     if (tile && tile->header) {
@@ -926,9 +931,11 @@ void NavMesh::UpdateComponents(float dt) {
     const bool same = equal(want, s.built);
     const bool refusedBefore = !same && !s.refused.empty() && equal(want, s.refused);
     std::set<dtPolyRef> carvedBefore = s.carved;
+    bool rebuilt = false;
     if (!same && !refusedBefore) {
         std::string error;
         if (Build(s, s.source, want, error)) {
+            rebuilt = true;
             s.refused.clear();
             carvedBefore.clear();  // the new mesh starts with nothing carved
         } else {
@@ -962,6 +969,10 @@ void NavMesh::UpdateComponents(float dt) {
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
     if (!tile || !tile->header) return;
     const dtPolyRef base = s.mesh->getPolyRefBase(tile);
+    // Which obstacles carve now, and where: the polygons are looked at again only when that or
+    // the mesh changed.
+    std::vector<std::pair<const NavMeshObstacle*, Footprint>> carving;
+    std::vector<float> key;
     for (NavMeshObstacle* o : NavMeshObstacle::All()) {
         Transform* t = o->GetTransform();
         if (!t || !o->IsActiveAndEnabled() || !o->carving) {
@@ -977,8 +988,14 @@ void NavMesh::UpdateComponents(float dt) {
             o->m_StillFor += dt;
         }
         if (o->carveOnlyStationary && !(o->m_StillFor >= o->carvingTimeToStationary)) continue;
-        const Footprint f = FootprintOf(*o, *t);
+        Footprint f = FootprintOf(*o, *t);
         if (!Finite(f.lo) || !Finite(f.hi)) continue;
+        key.insert(key.end(), {f.lo.x, f.lo.y, f.lo.z, f.hi.x, f.hi.y, f.hi.z, f.radius});
+        carving.emplace_back(o, std::move(f));
+    }
+    if (!rebuilt && key == s.carveKey) return;
+    s.carveKey = std::move(key);
+    for (const auto& [o, f] : carving) {
         std::vector<Vector3> outline;
         for (int i = 0; i < tile->header->polyCount; ++i) {
             const dtPoly& p = tile->polys[i];

@@ -449,6 +449,11 @@ TEST_F(NavLinks, ACarvingObstacleReroutesAnAgentOnceStationary) {
     for (Vector3 p : {Vector3{0.5f, 0, 0.5f}, Vector3{1.5f, 0, 0.5f}, Vector3{0.5f, 0, 1.5f}, Vector3{1.5f, 0, 1.5f}})
         EXPECT_FALSE(NavMesh::SamplePosition(p, hit, 0.1f, NavMesh::AllAreas));
     EXPECT_TRUE(NavMesh::SamplePosition({2.5f, 0, 0.5f}, hit, 0.1f, NavMesh::AllAreas));
+    // A mesh installed again is carved again at the next frame.
+    Install(Grid(5, 3));
+    EXPECT_TRUE(NavMesh::SamplePosition({0.5f, 0, 0.5f}, hit, 0.1f, NavMesh::AllAreas));
+    Step(0.02f);
+    EXPECT_FALSE(NavMesh::SamplePosition({0.5f, 0, 0.5f}, hit, 0.1f, NavMesh::AllAreas));
 }
 
 }  // namespace
