@@ -45,9 +45,11 @@ target_link_libraries(ov_lpeg INTERFACE ${OV_LPEG_LIBRARY} ov_lua)
 
 # Navigation meshes: Detour from librecast-dev (headers under recastnavigation/, no .pc file).
 find_library(OV_DETOUR_LIBRARY NAMES Detour REQUIRED)
+# Recast builds navigation meshes from geometry (a scene's "navmesh": {"build": ...}).
+find_library(OV_RECAST_LIBRARY NAMES Recast REQUIRED)
 find_path(OV_RECAST_INCLUDE recastnavigation/DetourNavMesh.h REQUIRED)
 add_library(ov_detour INTERFACE)
-target_link_libraries(ov_detour INTERFACE ${OV_DETOUR_LIBRARY})
+target_link_libraries(ov_detour INTERFACE ${OV_DETOUR_LIBRARY} ${OV_RECAST_LIBRARY})
 target_include_directories(ov_detour SYSTEM INTERFACE ${OV_RECAST_INCLUDE})
 
 if(OV_BUILD_TESTS)

@@ -20,6 +20,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshBuilder.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
@@ -102,6 +103,15 @@ void BuildSceneFromBundles(Scene& scene) {
                 std::string error;
                 if (mesh && !NavMesh::Install(mesh->data, error))
                     Engine::LogError("the scene '" + s.name + "' cannot install its navigation mesh: " + error);
+            }
+            if (!s.navMeshBuild.is_null()) {
+                // Built from the scene's colliders now that its objects exist; a failure leaves
+                // the scene without a mesh of its own.
+                NavMeshBuildSettings settings;
+                std::string error;
+                if (!NavMeshBuildSettings::FromJson(s.navMeshBuild, settings, error) ||
+                    !NavMeshBuilder::BuildScene(scene, settings, error))
+                    Engine::LogError("the scene '" + s.name + "' cannot build its navigation mesh: " + error);
             }
             return;
         }

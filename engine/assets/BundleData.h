@@ -24,6 +24,7 @@ struct BundleScene {
     std::string name;
     std::vector<PrefabNode> roots;
     std::string navMesh;  // the `navmesh` object the scene installs when it loads, "" for none
+    nlohmann::json navMeshBuild;  // the settings of a navigation mesh built when it loads, null for none
 };
 
 struct BundleData {

@@ -13,6 +13,7 @@
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/JsonChecks.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshBuilder.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
 
@@ -480,7 +481,22 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
                 }
             }
             // The scene's navigation mesh: a `navmesh` object of this bundle.
-            if (s.contains("navmesh")) {
+            if (s.contains("navmesh") && s["navmesh"].is_object()) {
+                // Or built when the scene loads: {"build": {settings}}.
+                const json& n = s["navmesh"];
+                NavMeshBuildSettings settings;
+                std::string e;
+                if (!n.contains("build") || n.size() != 1) {
+                    error = "malformed manifest: " + where + " ('" + scene.name +
+                            "'): navmesh must name a navmesh object of the bundle or be {\"build\": {...}}";
+                    return false;
+                }
+                if (!NavMeshBuildSettings::FromJson(n["build"], settings, e)) {
+                    error = "malformed manifest: " + where + " ('" + scene.name + "'): navmesh: " + e;
+                    return false;
+                }
+                scene.navMeshBuild = n["build"];
+            } else if (s.contains("navmesh")) {
                 const json& n = s["navmesh"];
                 const bool found = n.is_string() && std::any_of(out.objects.begin(), out.objects.end(), [&](const BundleObject& o) {
                                        return o.type == "navmesh" && o.name == n.get<std::string>();

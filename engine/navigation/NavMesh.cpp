@@ -76,6 +76,10 @@ struct MeshState {
     std::vector<BuiltLink> built;
     // The polygons carving obstacles disable.
     std::set<dtPolyRef> carved;
+    // The links of the last rebuild Detour refused.
+    std::vector<BuiltLink> refused;
+    // Where the carving obstacles stood when the carved polygons were last found.
+    std::vector<float> carveKey;
 
     std::array<std::string, AreaCount> names;
     std::array<float, AreaCount> costs;
@@ -93,6 +97,8 @@ struct MeshState {
         source = Source{};
         built.clear();
         carved.clear();
+        refused.clear();
+        carveKey.clear();
         ++version;
     }
     void ResetAreas(const std::vector<NavMeshData::Area>& table) {
@@ -191,7 +197,9 @@ bool Build(MeshState& s, const Source& src, std::vector<BuiltLink> links, std::s
     s.mesh = mesh;
     s.queryReady = true;
     s.built = std::move(links);
+    // Nothing of the new mesh is carved yet: the next update looks at the obstacles again.
     s.carved.clear();
+    s.carveKey.clear();
     // Links switched off keep their place in the mesh, disabled.
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
     if (tile && tile->header) {
@@ -914,14 +922,28 @@ void NavMesh::UpdateComponents(float dt) {
     std::vector<BuiltLink> want;
     for (const NavMeshData::Link& l : s.source.links) want.push_back({l, nullptr, true});
     for (BuiltLink& b : ComponentLinks()) want.push_back(b);
-    bool same = want.size() == s.built.size();
-    for (std::size_t i = 0; same && i < want.size(); ++i) same = SameLink(want[i], s.built[i]);
+    auto equal = [](const std::vector<BuiltLink>& a, const std::vector<BuiltLink>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!SameLink(a[i], b[i])) return false;
+        return true;
+    };
+    const bool same = equal(want, s.built);
+    const bool refusedBefore = !same && !s.refused.empty() && equal(want, s.refused);
     std::set<dtPolyRef> carvedBefore = s.carved;
-    if (!same) {
+    bool rebuilt = false;
+    if (!same && !refusedBefore) {
         std::string error;
-        if (!Build(s, s.source, want, error)) Engine::LogError("the navigation links could not be added: " + error);
-        carvedBefore.clear();  // the new mesh starts with nothing carved
-    } else {
+        if (Build(s, s.source, want, error)) {
+            rebuilt = true;
+            s.refused.clear();
+            carvedBefore.clear();  // the new mesh starts with nothing carved
+        } else {
+            // Said once for these links, not every frame.
+            Engine::LogError("the navigation links could not be added: " + error);
+            s.refused = want;
+        }
+    } else if (same) {
         // Switched on or off in place.
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
         bool changed = false;
@@ -947,6 +969,10 @@ void NavMesh::UpdateComponents(float dt) {
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
     if (!tile || !tile->header) return;
     const dtPolyRef base = s.mesh->getPolyRefBase(tile);
+    // Which obstacles carve now, and where: the polygons are looked at again only when that or
+    // the mesh changed.
+    std::vector<std::pair<const NavMeshObstacle*, Footprint>> carving;
+    std::vector<float> key;
     for (NavMeshObstacle* o : NavMeshObstacle::All()) {
         Transform* t = o->GetTransform();
         if (!t || !o->IsActiveAndEnabled() || !o->carving) {
@@ -962,8 +988,14 @@ void NavMesh::UpdateComponents(float dt) {
             o->m_StillFor += dt;
         }
         if (o->carveOnlyStationary && !(o->m_StillFor >= o->carvingTimeToStationary)) continue;
-        const Footprint f = FootprintOf(*o, *t);
+        Footprint f = FootprintOf(*o, *t);
         if (!Finite(f.lo) || !Finite(f.hi)) continue;
+        key.insert(key.end(), {f.lo.x, f.lo.y, f.lo.z, f.hi.x, f.hi.y, f.hi.z, f.radius});
+        carving.emplace_back(o, std::move(f));
+    }
+    if (!rebuilt && key == s.carveKey) return;
+    s.carveKey = std::move(key);
+    for (const auto& [o, f] : carving) {
         std::vector<Vector3> outline;
         for (int i = 0; i < tile->header->polyCount; ++i) {
             const dtPoly& p = tile->polys[i];

@@ -65,6 +65,18 @@ void NavMeshAgent::OnDisable() {
     ClearLink();
 }
 
+bool NavMeshAgent::Relocate(const Vector3& at) {
+    NavMeshHit hit;
+    if (!NavMesh::SamplePosition(at, hit, NavMesh::PathSampleDistance, areaMask)) {
+        m_OnMesh = false;
+        return false;
+    }
+    m_OnMesh = true;
+    m_Position = hit.position;
+    WriteTransform();
+    return true;
+}
+
 bool NavMeshAgent::SnapToMesh() {
     m_MeshVersion = navdetail::Version();
     Transform* t = GetTransform();
@@ -217,12 +229,14 @@ void NavMeshAgent::EnterLink(std::size_t corner) {
 
 void NavMeshAgent::Step(float dt) {
     m_Velocity = {};
-    // A new or changed mesh: find the agent's place on it again.
+    // A new or changed mesh: find the agent's place on it again (where it stands, or from its
+    // transform when it was off the mesh; an agent on a link keeps to the link).
     if (m_MeshVersion != navdetail::Version()) {
-        const unsigned version = navdetail::Version();
-        const bool had = m_OnMesh;
-        if (!SnapToMesh() && had) ResetPath();
-        m_MeshVersion = version;
+        m_MeshVersion = navdetail::Version();
+        if (!m_Link.valid) {
+            const bool found = m_OnMesh ? Relocate(m_Position) : SnapToMesh();
+            if (!found) ResetPath();
+        }
         if (m_HasPath && PathTouchesDisabled()) {
             m_Stale = true;
             if (autoRepath && !m_Link.valid) Repath();
@@ -240,7 +254,7 @@ void NavMeshAgent::Step(float dt) {
             if (m_HasPath && !m_Link.valid) Repath();
         }
     }
-    if (!m_HasPath || isStopped || m_Link.valid || !(dt > 0) || !std::isfinite(dt)) {
+    if (!m_HasPath || isStopped || (m_Link.valid && !m_Crossing) || !(dt > 0) || !std::isfinite(dt)) {
         m_Speed = 0;
         return;
     }
@@ -267,13 +281,14 @@ void NavMeshAgent::Walk(float dt) {
         if (budget >= d) {
             m_Position = to;
             budget -= d;
+            // The end of a link crossed by itself: off the link again.
+            if (m_Crossing) ClearLink();
             const bool linkStart = (m_Path.m_CornerFlags[m_Next] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) != 0;
             if (linkStart && m_Next + 1 < c.size()) {
-                if (!autoTraverseOffMeshLink) {
-                    EnterLink(m_Next);
-                    break;
-                }
+                EnterLink(m_Next);
+                if (!autoTraverseOffMeshLink) break;
                 // Crossed as a straight segment at the same speed.
+                m_Crossing = true;
             }
             ++m_Next;
             continue;
@@ -281,10 +296,10 @@ void NavMeshAgent::Walk(float dt) {
         const double f = budget / d;
         Vector3 p = m_Position + (to - m_Position) * static_cast<float>(f);
         budget = 0;
-        // On the polygon under the point, at its height.
+        // On the polygon under the point, at its height (a link runs straight through the air).
         dtPolyRef ref = 0;
         Vector3 on;
-        if (navdetail::Locate(p, kFollowReach, kFollowHeight, areaMask, ref, on))
+        if (!m_Crossing && navdetail::Locate(p, kFollowReach, kFollowHeight, areaMask, ref, on))
             p.y = navdetail::HeightAt(ref, p, p.y);
         m_Position = p;
     }

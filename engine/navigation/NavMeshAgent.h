@@ -106,6 +106,7 @@ public:
     Vector3 steeringTarget() const;
     Vector3 pathEndPosition() const;
     bool isOnNavMesh() const { return m_OnMesh && IsActiveAndEnabled(); }
+    // On a link: stopped at its start (until CompleteOffMeshLink), or crossing it by itself.
     bool isOnOffMeshLink() const { return m_Link.valid; }
     const OffMeshLinkData& currentOffMeshLinkData() const { return m_Link; }
 
@@ -123,7 +124,11 @@ private:
     void Walk(float dt);
     bool Repath();
     void EnterLink(std::size_t corner);
-    void ClearLink() { m_Link = OffMeshLinkData{}; }
+    void ClearLink() {
+        m_Link = OffMeshLinkData{};
+        m_Crossing = false;
+    }
+    bool Relocate(const Vector3& at);
     bool PathTouchesDisabled() const;
 
     NavMeshPath m_Path;
@@ -139,6 +144,7 @@ private:
     double m_Speed = 0;  // the current speed along the path
     unsigned m_MeshVersion = 0;
     OffMeshLinkData m_Link;
+    bool m_Crossing = false;  // on a link it crosses by itself (autoTraverseOffMeshLink)
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshBuilder.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "engine/ui/FieldJson.h"
 
@@ -80,6 +81,11 @@ void RegisterNavigationComponentTypes() {
         .Member("autoRepath", &NavMeshAgent::autoRepath)
         .Member("areaMask", &NavMeshAgent::areaMask)
         .Register("NavMeshAgent");
+    fieldjson::FieldTable<NavMeshModifier>()
+        .Enabled()
+        .Member("area", &NavMeshModifier::area)
+        .Member("ignore", &NavMeshModifier::ignore)
+        .Register("NavMeshModifier");
 }
 
 }  // namespace engine

@@ -43,7 +43,7 @@ private:
     bool m_Placed = false;
 };
 
-// Registers NavMeshObstacle and OffMeshLink with the component registry (fields in
+// Registers NavMeshObstacle, OffMeshLink, NavMeshAgent and NavMeshModifier with the component registry (fields in
 // docs/bundle-format.md); calling it again does no harm.
 void RegisterNavigationComponentTypes();
 

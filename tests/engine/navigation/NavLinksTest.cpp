@@ -333,12 +333,19 @@ TEST_F(NavLinks, AgentsStopOnALinkUntilItIsCompleted) {
         EXPECT_FALSE(b->isOnOffMeshLink());
         EXPECT_FALSE(b->currentOffMeshLinkData().valid);
     }
-    // With auto-traversal the link is crossed at speed like any other leg.
-    NavMeshAgent* c = Agent({0.5f, 2, 1}, 100);
+    // With auto-traversal the link is crossed at speed like any other leg, straight through the
+    // air, and the agent is on the link while it crosses.
+    NavMeshAgent* c = Agent({0.5f, 2, 1}, 2);
     c->autoTraverseOffMeshLink = true;
     ASSERT_TRUE(c->SetDestination({5.5f, 0, 1}));
     Step(1);
+    const Vector3 along = Vector3{1.5f, 2, 1} + (Vector3{4.5f, 0, 1} - Vector3{1.5f, 2, 1}).normalized();
+    EXPECT_TRUE(Near(c->nextPosition(), along)) << c->nextPosition().x << " " << c->nextPosition().y;
+    EXPECT_TRUE(c->isOnOffMeshLink());
+    EXPECT_EQ(c->currentOffMeshLinkData().linkType, OffMeshLinkType::LinkTypeDropDown);
+    Step(2);
     EXPECT_TRUE(Near(c->nextPosition(), {5.5f, 0, 1}));
+    EXPECT_FALSE(c->isOnOffMeshLink());
 }
 
 TEST_F(NavLinks, ComponentLinksJoinTheMeshAndActivatedSwitchesThem) {
@@ -442,6 +449,11 @@ TEST_F(NavLinks, ACarvingObstacleReroutesAnAgentOnceStationary) {
     for (Vector3 p : {Vector3{0.5f, 0, 0.5f}, Vector3{1.5f, 0, 0.5f}, Vector3{0.5f, 0, 1.5f}, Vector3{1.5f, 0, 1.5f}})
         EXPECT_FALSE(NavMesh::SamplePosition(p, hit, 0.1f, NavMesh::AllAreas));
     EXPECT_TRUE(NavMesh::SamplePosition({2.5f, 0, 0.5f}, hit, 0.1f, NavMesh::AllAreas));
+    // A mesh installed again is carved again at the next frame.
+    Install(Grid(5, 3));
+    EXPECT_TRUE(NavMesh::SamplePosition({0.5f, 0, 0.5f}, hit, 0.1f, NavMesh::AllAreas));
+    Step(0.02f);
+    EXPECT_FALSE(NavMesh::SamplePosition({0.5f, 0, 0.5f}, hit, 0.1f, NavMesh::AllAreas));
 }
 
 }  // namespace
