@@ -19,10 +19,7 @@ void OVActor::StopSpecialMove() {
     if (m_Events) m_Events->ClearEvent(OVEventBase::SpeicalMove);
 }
 
-void OVActor::SyncPosition(float x, float y, float z) {
-    SetPosDirty({x, y, z});
-    UpdatePosAndFace(true);
-}
+void OVActor::SyncPosition(float x, float y, float z) { SyncPosition(engine::Vector3{x, y, z}); }
 
 bool OVActor::FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav) {
     (void)vecDst;

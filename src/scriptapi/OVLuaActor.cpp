@@ -107,6 +107,8 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, SetBornAnim),            // 32
     OV_LUA_ENTRY(OVLuaActor, CS_GetMoveType),         // 33
     OV_LUA_ENTRY(OVLuaActor, GetAnimationLength),     // 34
+    OV_LUA_ENTRY(OVLuaActor, PushNormalMoveEvent),    // 35
+    OV_LUA_ENTRY(OVLuaActor, PushDirMoveEvent),       // 36
     OV_LUA_ENTRY(OVLuaActor, PlayEffect),             // 48
     OV_LUA_ENTRY(OVLuaActor, PlayAnimation),          // 49
     OV_LUA_ENTRY(OVLuaActor, StopAnimation),          // 50
@@ -133,6 +135,7 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, SetWeaponVisible),       // 87
     OV_LUA_ENTRY(OVLuaActor, SetNameHeight),          // 96
     OV_LUA_ENTRY(OVLuaActor, SetNeedDynamicAnim),     // 97
+    OV_LUA_ENTRY(OVLuaActor, PushNpcMoveEvent),       // 98
     OV_LUA_ENTRY(OVLuaActor, IsPlayingAnimation),     // 99
     OV_LUA_ENTRY(OVLuaActor, SetFlyHeight),           // 100
     OV_LUA_ENTRY(OVLuaActor, SetNeedShadow),          // 101

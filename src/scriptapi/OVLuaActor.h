@@ -136,6 +136,12 @@ public:
     static int SetJoystickActive(lua_State* L);     // 106
     static int SetDying(lua_State* L);              // 107
     static int SetAnimationSpeed(lua_State* L);     // 129
+
+    // ---- move events (OVLuaActorMove.cpp) ----
+    static int PushNormalMoveEvent(lua_State* L);  // 35
+    static int PushDirMoveEvent(lua_State* L);     // 36
+    static int PushNpcMoveEvent(lua_State* L);     // 98
+    // ---- end of move events ----
 };
 
 // The C++ side of the methods whose rule is more than one forwarded call, for callers without Lua.

@@ -10,6 +10,8 @@
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
+#include "voxel/OVVoxelDefine.h"
+#include "voxel/OVVoxelObject.h"
 
 engine::NavMeshHit OVVoxelFloorMap::m_hit;
 
@@ -157,6 +159,14 @@ bool OVVoxelFloorMap::GetMapWalkableByPos(float x, float y) const {
     if (!channel) return true;
     const auto it = m_channelStates.find(*channel);
     return it == m_channelStates.end() || it->second;
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelFloorMap::GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
+    if (!m_Objects) return nullptr;
+    if (designType == static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER) &&
+        !(GetMapMaskByPos(x, y) & VOXEL_MASK_LADDER))
+        return nullptr;
+    return m_Objects->GetVoxelByDesignType(x, y, designType);
 }
 
 bool OVVoxelFloorMap::GetMapPosIsSafe(float x, float y) const {

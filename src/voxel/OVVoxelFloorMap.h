@@ -23,6 +23,8 @@
 #include "resources/AssetTypes.h"
 #include "voxel/OVVoxelFloorMapData.h"
 
+class OVVoxelObject;
+
 class OVVoxelFloorMap {
 public:
     // Cell mask bits.
@@ -51,6 +53,14 @@ public:
         virtual std::optional<std::int32_t> GetChannelDesignID(float x, float z) const = 0;
         // The cell rectangles of the dynamically placed objects of the floor's dynamic chunks.
         virtual void GetDynamicFootprints(std::vector<Footprint>& out) const = 0;
+        // The first placed object of the design type, in chunk order, whose footprint holds the
+        // world point (x, z); none when nothing of that type is there.
+        virtual std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float z, std::int32_t designType) const {
+            (void)x;
+            (void)z;
+            (void)designType;
+            return nullptr;
+        }
     };
 
     OVVoxelFloorMap();
@@ -85,6 +95,13 @@ public:
     bool IsInEditArea(const std::string& editAreaName, float posX, float posY) const;
     bool IsInsideMap(float x, float y) const;
     void GetVailedPos(float& rx, float& rz) const;
+    // The placed object of a design type over (x, y); a ladder also needs the ladder bit there.
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const;
+    // The open state of a channel by design id; an id the floor does not know is open.
+    bool IsChannelOpen(std::int32_t id) const {
+        const auto it = m_channelStates.find(id);
+        return it == m_channelStates.end() || it->second;
+    }
 
     // --- State ---
     void SetObjects(std::shared_ptr<const Objects> objects) { m_Objects = std::move(objects); }

@@ -101,6 +101,11 @@ public:
     bool IsOnCarrier(float posX, float posZ) const;
     bool IsCarrierPosition(float x, float z) const;
     bool IsUnderMoveCarrier(const engine::Vector3& pos) const;
+    // The current floor's placed object of a design type over (x, z = y); none without a floor.
+    std::shared_ptr<OVVoxelObject> GetVoxelByDesignType(float x, float y, std::int32_t designType) const {
+        const OVVoxelFloorMap* f = curFloor();
+        return f ? f->GetVoxelByDesignType(x, y, designType) : nullptr;
+    }
     // Cached for the last position asked (exact equality) until ResetLastCheckDangerous.
     bool IsInDangeroutArea(float posX, float posZ);
     void ResetLastCheckDangerous();

@@ -180,6 +180,8 @@ const DeadCase kDead[] = {
     {"SetBornAnim", "0:"},
     {"CS_GetMoveType", "1:0"},
     {"GetAnimationLength", "1:0"},
+    {"PushNormalMoveEvent", "0:"},
+    {"PushDirMoveEvent", "0:"},
     {"PlayEffect", "1:0"},
     {"PlayAnimation", "0:"},
     {"StopAnimation", "0:"},
@@ -206,6 +208,7 @@ const DeadCase kDead[] = {
     {"SetWeaponVisible", "0:"},
     {"SetNameHeight", "0:"},
     {"SetNeedDynamicAnim", "0:"},
+    {"PushNpcMoveEvent", "0:"},
     {"IsPlayingAnimation", "1:false"},
     {"SetFlyHeight", "0:"},
     {"SetNeedShadow", "0:"},
@@ -233,7 +236,7 @@ const DeadCase kDead[] = {
 };
 
 TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
-    static_assert(std::size(kDead) == 84);
+    static_assert(std::size(kDead) == 87);
     // The local player is released on removal, so its handle dies; the monster stays alive.
     Lua("dead = CS_AddActor(900, 0, 0) CS_RemoveActor(900) live = CS_AddActor(901, 2, 0)");
     for (const DeadCase& c : kDead) {
@@ -244,7 +247,7 @@ TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
     }
     // The metatable holds exactly these methods and "__index".
     EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(getmetatable(live)) do n = n + 1 end return n end)()"),
-              "85");
+              "88");
     EXPECT_EQ(Eval("getmetatable(live).__index == getmetatable(live)"), "true");
     EXPECT_EQ(Eval("getmetatable(live).__gc"), "nil");
 }
