@@ -13,6 +13,7 @@
 #include "engine/scene/Transform.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
+#include "voxel/OVVoxelFloorObjects.h"
 #include "voxel/OVVoxelMono.h"
 
 std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
@@ -115,6 +116,8 @@ bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
     // A fresh floor each time: the old one's pending map load is ignored once it is gone.
     auto floor = std::make_shared<OVVoxelFloorMap>();
     floor->gameObject = match;
+    // The placed objects (channels, ladders) its chunks hold, for the map queries.
+    floor->SetObjects(std::make_shared<OVVoxelFloorObjects>(match));
     curTerrain->curFloor = floor;
     // Edit areas: each child of "edit_area", hidden, its box from its renderer's world bounds.
     curTerrain->editAreas.clear();
