@@ -225,6 +225,47 @@ TEST_F(MoveState, TheGuardedKindsStopAtUnwalkableCellsAndHighSteps) {
     }
 }
 
+TEST_F(MoveState, WhoCanMove) {
+    struct Case {
+        const char* what;
+        float speed;
+        bool movable;
+        std::uint32_t huggedBy;
+        bool specialMove;
+        bool can;
+    };
+    const Case cases[] = {
+        {"plain", 1.5f, true, 0, false, true},
+        {"no speed", 0, true, 0, false, false},
+        {"not movable", 1.5f, false, 0, false, false},
+        {"hugged", 1.5f, true, 7, false, false},
+        {"in a special move", 1.5f, true, 0, true, false},
+    };
+    std::uint32_t id = 40;
+    for (const Case& c : cases) {
+        OVActor* a = Add(id++, EActorType::NPC);
+        a->MoveSpeed = c.speed;
+        a->Movable = c.movable;
+        a->HuggedByActorID = c.huggedBy;
+        if (c.specialMove) a->GetStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
+        EXPECT_EQ(a->CanMove(), c.can) << c.what;
+    }
+}
+
+TEST_F(MoveState, AnotherPlayerFacesItsTargetAtTheEndAndStopClearsTheQueue) {
+    OVActor* a = Add(50, EActorType::Player);
+    a->MoveTo({0, 0, 5}, EMoveType::Normal);
+    Step(0.1f, a);
+    a->SetDir({1, 0, 0});
+    a->MoveTo({0, 0, 6}, EMoveType::Normal);  // queued behind the running move
+    a->StopMove();
+    EXPECT_FALSE(a->IsMoving());
+    EXPECT_EQ(a->GetEvents()->Events().size(), 0u);
+    EXPECT_EQ(a->Dir(), (Vector3{0, 0, 1})) << "turned toward the target it had";
+    EXPECT_EQ(Move(a).TargetPos, a->Pos()) << "a stopped move keeps where it stopped";
+    EXPECT_EQ(Calls(), "end 1 50 @" + std::to_string(s_frame));
+}
+
 // ---- script rows ----------------------------------------------------------------------------
 
 TEST_F(MoveState, TheScriptRowsQueueNormalMoves) {
