@@ -6,6 +6,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -205,6 +206,7 @@ void Engine::Step(float dt) {
         BehaviourPass(Behaviour::kFixedUpdate, "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
     Time::EndFixedSteps();
 
+    NavMeshAgent::StepAll(Time::deltaTime());  // agents walk before Update reads them
     BehaviourPass(Behaviour::kUpdate, "Update", [](Behaviour* b) { b->Update(); });
     m_Routines.ResumeFramePass();
     TweenService::Instance().Step(Time::deltaTime());

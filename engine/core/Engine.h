@@ -1,7 +1,8 @@
 #pragma once
 // The frame loop and the owner of the scene graph. One frame (Step):
 //   frame-start hooks -> pending asynchronous scene loads -> Start of components not yet started
-//   -> fixed steps (FixedUpdate) -> Update -> routines -> LateUpdate -> end-of-frame routines
+//   -> fixed steps (FixedUpdate) -> navigation agents -> Update -> routines -> LateUpdate
+//   -> end-of-frame routines
 //   -> deferred destroys.
 // Every call into component code is guarded: an exception is logged and the frame goes on.
 

@@ -1,5 +1,6 @@
 #include "engine/navigation/NavMesh.h"
 
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -7,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
+
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshInternal.h"
 
 namespace engine {
 
@@ -22,12 +26,20 @@ constexpr unsigned short DisabledFlag = 0x8000;
 struct MeshState {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
+    // One filter and one set of buffers for every query: the queries run on the main thread.
+    dtQueryFilter filter;
+    std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(NavMesh::MaxPathPolygons);
+    std::vector<float> straight = std::vector<float>(static_cast<std::size_t>(NavMesh::MaxPathPolygons) * 3);
+    std::vector<unsigned char> straightFlags = std::vector<unsigned char>(NavMesh::MaxPathPolygons);
+    std::vector<dtPolyRef> straightRefs = std::vector<dtPolyRef>(NavMesh::MaxPathPolygons);
+    unsigned version = 1;
     ~MeshState() { Reset(); }
     void Reset() {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
         mesh = nullptr;
+        ++version;
     }
 };
 
@@ -36,7 +48,92 @@ MeshState& State() {
     return s;
 }
 
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
+
+namespace navdetail {
+
+dtNavMesh* Mesh() { return State().mesh; }
+dtNavMeshQuery* Query() { return State().query; }
+unsigned Version() { return State().version; }
+void Touch() { ++State().version; }
+
+const dtQueryFilter* Filter(int areaMask) {
+    dtQueryFilter& f = State().filter;
+    f.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0x7fffu));
+    f.setExcludeFlags(DisabledFlag);
+    return &f;
+}
+
+bool Locate(const Vector3& p, float horizontal, float vertical, int areaMask, dtPolyRef& ref, Vector3& onMesh) {
+    ref = 0;
+    MeshState& s = State();
+    if (!s.query || !Finite(p)) return false;
+    const float center[3] = {p.x, p.y, p.z};
+    const float extents[3] = {horizontal, vertical, horizontal};
+    float nearest[3];
+    if (dtStatusFailed(s.query->findNearestPoly(center, extents, Filter(areaMask), &ref, nearest)) || ref == 0) {
+        ref = 0;
+        return false;
+    }
+    onMesh = {nearest[0], nearest[1], nearest[2]};
+    return true;
+}
+
+float HeightAt(dtPolyRef ref, const Vector3& p, float fallback) {
+    MeshState& s = State();
+    if (!s.query || ref == 0) return fallback;
+    const float pos[3] = {p.x, p.y, p.z};
+    float h = fallback;
+    if (dtStatusFailed(s.query->getPolyHeight(ref, pos, &h))) {
+        float closest[3];
+        if (dtStatusSucceed(s.query->closestPointOnPoly(ref, pos, closest, nullptr))) return closest[1];
+        return fallback;
+    }
+    return h;
+}
+
+int AreaOf(dtPolyRef ref) {
+    MeshState& s = State();
+    if (!s.mesh || ref == 0) return -1;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly)) || !poly) return -1;
+    return poly->getArea();
+}
+
+dtPolyRef NeighbourAcross(dtPolyRef ref, const Vector3& p, const dtQueryFilter* filter) {
+    MeshState& s = State();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!s.mesh || dtStatusFailed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly)) || !poly) return 0;
+    const float pt[3] = {p.x, 0, p.z};
+    for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+        const dtLink& link = tile->links[k];
+        if (link.edge >= poly->vertCount) continue;
+        const float* va = &tile->verts[poly->verts[link.edge] * 3];
+        const float* vb = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+        float along = 0;
+        if (dtDistancePtSegSqr2D(pt, va, vb, along) > 1e-6f) continue;
+        const dtMeshTile* nt = nullptr;
+        const dtPoly* np = nullptr;
+        if (dtStatusFailed(s.mesh->getTileAndPolyByRef(link.ref, &nt, &np)) || !np) continue;
+        // (The library keeps its filter test out of line and unexported: the same test by hand.)
+        if (np->getType() != DT_POLYTYPE_GROUND || (np->flags & filter->getIncludeFlags()) == 0 ||
+            (np->flags & filter->getExcludeFlags()) != 0)
+            continue;
+        return link.ref;
+    }
+    return 0;
+}
+
+void DescribeLink(std::uint64_t ref, OffMeshLinkData& data) {
+    (void)ref;
+    (void)data;
+}
+
+}  // namespace navdetail
 
 std::string NavMeshData::Check() const {
     if (vertices.empty() || polygons.empty()) return "a navigation mesh needs vertices and polygons";
@@ -231,29 +328,100 @@ bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, flo
     hit.position = {inf, inf, inf};
     hit.distance = inf;
     MeshState& s = State();
-    if (!s.query || !(maxDistance >= 0) || !std::isfinite(sourcePosition.x) || !std::isfinite(sourcePosition.y) ||
-        !std::isfinite(sourcePosition.z))
-        return false;
-    dtQueryFilter filter;
-    filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0x7fffu));
-    filter.setExcludeFlags(DisabledFlag);
-    const float center[3] = {sourcePosition.x, sourcePosition.y, sourcePosition.z};
-    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    if (!s.query || !(maxDistance >= 0) || !Finite(sourcePosition)) return false;
+    // A box of half-size maxDistance can hold a point further than maxDistance (its corners):
+    // the distance is checked again below.
+    const float extent = std::min(maxDistance, 1e30f);
     dtPolyRef ref = 0;
-    float nearest[3];
-    if (dtStatusFailed(s.query->findNearestPoly(center, extents, &filter, &ref, nearest)) || ref == 0) return false;
-    const Vector3 p{nearest[0], nearest[1], nearest[2]};
-    const float dx = p.x - sourcePosition.x, dy = p.y - sourcePosition.y, dz = p.z - sourcePosition.z;
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    Vector3 p;
+    if (!navdetail::Locate(sourcePosition, extent, extent, areaMask, ref, p)) return false;
+    const float d = Vector3::Distance(p, sourcePosition);
     if (d > maxDistance) return false;
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    s.mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
     hit.position = p;
     hit.normal = {0, 1, 0};
     hit.distance = d;
-    hit.mask = poly ? static_cast<int>(1u << poly->getArea()) : 0;
+    const int area = navdetail::AreaOf(ref);
+    hit.mask = area >= 0 ? static_cast<int>(1u << area) : 0;
     hit.hit = true;
+    return true;
+}
+
+bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask) {
+    hit = NavMeshHit{};
+    // Blocked at the start unless the start stands over a polygon the mask accepts.
+    hit.position = sourcePosition;
+    hit.hit = true;
+    MeshState& s = State();
+    if (!s.query || !Finite(sourcePosition) || !Finite(targetPosition)) return true;
+    dtPolyRef startRef = 0;
+    Vector3 start;
+    if (!navdetail::Locate(sourcePosition, RaycastStartTolerance, PathSampleDistance, areaMask, startRef, start))
+        return true;
+    if (std::abs(start.x - sourcePosition.x) > RaycastStartTolerance ||
+        std::abs(start.z - sourcePosition.z) > RaycastStartTolerance)
+        return true;
+    if (std::abs(start.y - sourcePosition.y) > PathSampleDistance) return true;
+    const dtQueryFilter* filter = navdetail::Filter(areaMask);
+    const float to[3] = {targetPosition.x, targetPosition.y, targetPosition.z};
+    float t = 0;
+    float normal[3] = {0, 0, 0};
+    int visited = 0;
+    // Detour stops at an edge that lies on the same line as a neighbour's portal (a polygon with
+    // three vertices in a row). Such a stop is carried on from the neighbour, from the point
+    // where the ray left; t stays measured over the whole ray.
+    dtPolyRef from = startRef;
+    Vector3 at = start;
+    float done = 0;
+    for (int round = 0;; ++round) {
+        const float f[3] = {at.x, at.y, at.z};
+        float part = 0;
+        const dtStatus st = s.query->raycast(from, f, to, filter, &part, normal, s.polys.data(), &visited,
+                                             static_cast<int>(s.polys.size()));
+        if (dtStatusFailed(st) || visited == 0) {
+            hit.position = start;
+            return true;
+        }
+        if (part >= 1.0f) {
+            t = std::numeric_limits<float>::max();
+            break;
+        }
+        t = done + (1 - done) * part;
+        const dtPolyRef lastRef = s.polys[static_cast<std::size_t>(visited - 1)];
+        const Vector3 exit{start.x + (targetPosition.x - start.x) * t, 0, start.z + (targetPosition.z - start.z) * t};
+        const dtPolyRef next = round < 16 ? navdetail::NeighbourAcross(lastRef, exit, filter) : 0;
+        if (next == 0) break;
+        from = next;
+        at = {exit.x, navdetail::HeightAt(next, exit, at.y), exit.z};
+        done = t;
+    }
+    const dtPolyRef last = s.polys[static_cast<std::size_t>(visited - 1)];
+    const int area = navdetail::AreaOf(last);
+    hit.mask = area >= 0 ? static_cast<int>(1u << area) : 0;
+    if (t >= 1.0f) {
+        // Reached: the point itself, at the height of the mesh under it.
+        hit.position = {targetPosition.x, navdetail::HeightAt(last, targetPosition, targetPosition.y),
+                        targetPosition.z};
+        hit.distance = Vector3::Distance(start, hit.position);
+        hit.hit = false;
+        return false;
+    }
+    const Vector3 exit{start.x + (targetPosition.x - start.x) * t, 0, start.z + (targetPosition.z - start.z) * t};
+    hit.position = {exit.x, navdetail::HeightAt(last, exit, at.y), exit.z};
+    // The edge's normal in x-z, turned to face the ray's start (back into the mesh).
+    Vector3 n{normal[0], 0, normal[2]};
+    const float len = std::sqrt(n.x * n.x + n.z * n.z);
+    if (len > 1e-6f) {
+        n = {n.x / len, 0, n.z / len};
+        const float dx = targetPosition.x - start.x, dz = targetPosition.z - start.z;
+        if (n.x * dx + n.z * dz > 0) n = {-n.x, 0, -n.z};
+        // Exact axes stay exact, so callers may compare them with 1 and 0.
+        if (std::abs(n.x) < 1e-6f) n = {0, 0, n.z > 0 ? 1.0f : -1.0f};
+        if (std::abs(n.z) < 1e-6f) n = {n.x > 0 ? 1.0f : -1.0f, 0, 0};
+    } else {
+        n = {0, 0, 0};
+    }
+    hit.normal = n;
+    hit.distance = Vector3::Distance(start, hit.position);
     return true;
 }
 
@@ -261,41 +429,40 @@ bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& target
                             NavMeshPath& path) {
     path.ClearCorners();
     MeshState& s = State();
-    auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    if (!s.query || !finite(sourcePosition) || !finite(targetPosition)) return false;
-    dtQueryFilter filter;
-    filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0x7fffu));
-    filter.setExcludeFlags(DisabledFlag);
-    const float extents[3] = {PathSampleDistance, PathSampleDistance, PathSampleDistance};
-    const float src[3] = {sourcePosition.x, sourcePosition.y, sourcePosition.z};
-    const float dst[3] = {targetPosition.x, targetPosition.y, targetPosition.z};
+    if (!s.query || !Finite(sourcePosition) || !Finite(targetPosition)) return false;
     dtPolyRef startRef = 0, endRef = 0;
-    float startPos[3], endPos[3];
-    if (dtStatusFailed(s.query->findNearestPoly(src, extents, &filter, &startRef, startPos)) || startRef == 0)
+    Vector3 startV, endV;
+    if (!navdetail::Locate(sourcePosition, PathSampleDistance, PathSampleDistance, areaMask, startRef, startV))
         return false;
-    if (dtStatusFailed(s.query->findNearestPoly(dst, extents, &filter, &endRef, endPos)) || endRef == 0) return false;
-    std::vector<dtPolyRef> polys(MaxPathPolygons);
+    if (!navdetail::Locate(targetPosition, PathSampleDistance, PathSampleDistance, areaMask, endRef, endV))
+        return false;
+    const dtQueryFilter* filter = navdetail::Filter(areaMask);
+    const float startPos[3] = {startV.x, startV.y, startV.z};
+    const float endPos[3] = {endV.x, endV.y, endV.z};
     int polyCount = 0;
     const dtStatus found =
-        s.query->findPath(startRef, endRef, startPos, endPos, &filter, polys.data(), &polyCount, MaxPathPolygons);
+        s.query->findPath(startRef, endRef, startPos, endPos, filter, s.polys.data(), &polyCount, MaxPathPolygons);
     if (dtStatusFailed(found) || polyCount == 0) return false;
-    bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || polys[static_cast<std::size_t>(polyCount - 1)] != endRef;
+    const dtPolyRef lastRef = s.polys[static_cast<std::size_t>(polyCount - 1)];
+    const bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || lastRef != endRef;
     float goal[3] = {endPos[0], endPos[1], endPos[2]};
-    if (polys[static_cast<std::size_t>(polyCount - 1)] != endRef) {
+    if (lastRef != endRef) {
         // The nearest reachable point: the goal clamped onto the last polygon reached.
-        if (dtStatusFailed(s.query->closestPointOnPoly(polys[static_cast<std::size_t>(polyCount - 1)], endPos, goal,
-                                                       nullptr)))
-            return false;
+        if (dtStatusFailed(s.query->closestPointOnPoly(lastRef, endPos, goal, nullptr))) return false;
     }
-    std::vector<float> straight(static_cast<std::size_t>(MaxPathPolygons) * 3);
     int cornerCount = 0;
-    if (dtStatusFailed(s.query->findStraightPath(startPos, goal, polys.data(), polyCount, straight.data(), nullptr,
-                                                 nullptr, &cornerCount, MaxPathPolygons)) ||
+    if (dtStatusFailed(s.query->findStraightPath(startPos, goal, s.polys.data(), polyCount, s.straight.data(),
+                                                 s.straightFlags.data(), s.straightRefs.data(), &cornerCount,
+                                                 MaxPathPolygons)) ||
         cornerCount == 0)
         return false;
+    path.m_Corners.reserve(static_cast<std::size_t>(cornerCount));
+    path.m_Polys.assign(s.polys.begin(), s.polys.begin() + polyCount);
     for (int i = 0; i < cornerCount; ++i) {
         const std::size_t k = static_cast<std::size_t>(i) * 3;
-        path.m_Corners.push_back({straight[k], straight[k + 1], straight[k + 2]});
+        path.m_Corners.push_back({s.straight[k], s.straight[k + 1], s.straight[k + 2]});
+        path.m_CornerFlags.push_back(s.straightFlags[static_cast<std::size_t>(i)]);
+        path.m_CornerRefs.push_back(s.straightRefs[static_cast<std::size_t>(i)]);
     }
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;

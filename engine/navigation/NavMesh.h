@@ -67,12 +67,22 @@ public:
     const std::vector<Vector3>& corners() const { return m_Corners; }
     void ClearCorners() {
         m_Corners.clear();
+        m_CornerFlags.clear();
+        m_CornerRefs.clear();
+        m_Polys.clear();
         status = NavMeshPathStatus::PathInvalid;
     }
 
 private:
     friend class NavMesh;
+    friend class NavMeshAgent;
     std::vector<Vector3> m_Corners;
+    // Per corner: Detour's straight-path flags (start, end, link start) and the polygon (or link)
+    // it leaves by.
+    std::vector<unsigned char> m_CornerFlags;
+    std::vector<std::uint64_t> m_CornerRefs;
+    // The polygons the path runs over, in order.
+    std::vector<std::uint64_t> m_Polys;
 };
 
 class NavMesh {
@@ -93,6 +103,16 @@ public:
     static constexpr int MaxPathPolygons = 256;
     static bool CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
                               NavMeshPath& path);
+
+    // Casts a ray along the surface from sourcePosition toward targetPosition (in x-z, over
+    // polygons the mask accepts). True when an edge blocks it: hit.position is where it leaves the
+    // mesh, hit.normal the x-z normal of that edge pointing back into the mesh, hit.distance the
+    // distance from the start. False when it reaches the target: hit.position is the target at the
+    // mesh's height and hit.hit false. A start not over a polygon within RaycastStartTolerance in
+    // x-z (and PathSampleDistance in height), or no mesh, is blocked at once: true with the start
+    // as the position, a zero normal and distance 0.
+    static constexpr float RaycastStartTolerance = 0.01f;
+    static bool Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask);
 
     // Replaces the mesh. False, with the reason and the old mesh kept, for bad data.
     static bool Install(const NavMeshData& data, std::string& error);

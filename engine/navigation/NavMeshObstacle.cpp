@@ -1,5 +1,6 @@
 #include "engine/navigation/NavMeshObstacle.h"
 
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "engine/ui/FieldJson.h"
 
@@ -39,6 +40,21 @@ void RegisterNavigationComponentTypes() {
         .Member("activated", &OffMeshLink::activated)
         .Member("biDirectional", &OffMeshLink::biDirectional)
         .Register("OffMeshLink");
+    fieldjson::FieldTable<NavMeshAgent>()
+        .Enabled()
+        .Member("speed", &NavMeshAgent::speed)
+        .Member("acceleration", &NavMeshAgent::acceleration)
+        .Member("angularSpeed", &NavMeshAgent::angularSpeed)
+        .Member("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .Member("autoBraking", &NavMeshAgent::autoBraking)
+        .Member("radius", &NavMeshAgent::radius)
+        .Member("height", &NavMeshAgent::height)
+        .Member("baseOffset", &NavMeshAgent::baseOffset)
+        .Member("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
+        .Member("autoTraverseOffMeshLink", &NavMeshAgent::autoTraverseOffMeshLink)
+        .Member("autoRepath", &NavMeshAgent::autoRepath)
+        .Member("areaMask", &NavMeshAgent::areaMask)
+        .Register("NavMeshAgent");
 }
 
 }  // namespace engine
