@@ -121,6 +121,7 @@ void OVActor::ResetModel() {
     ReleaseWaterEffect();
     StopHug();
     HitPoints.clear();
+    m_navMeshAgent.Reset();
 }
 
 void OVActor::ResetManager() {

@@ -21,6 +21,7 @@
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
 #include "behaviour/OVStateMove.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Color.h"
 
@@ -215,12 +216,20 @@ public:
     // of the last point is kept.
     virtual void AddTrajectory(const engine::Vector3& pos);
     float LastUpdateTrajectoryTime() const { return m_lastUpdateTrajectoryTime; }
+    // The actor's nav-mesh agent (none until a path asks for one); the local player has its own.
+    virtual engine::NavMeshAgent* navMeshAgent() const { return m_navMeshAgent.Get(); }
+    // Gives the model an agent (disabled) unless it has one; false without a model.
+    bool TryAddNavMeshAgent();
+    const engine::NavMeshPath& NavMeshPath() const { return m_navMeshPath; }
+    static constexpr int AgentAreaMask = 9;
     static constexpr std::int32_t WalkWaterEffectID = 10143;
     static constexpr std::int32_t StandWaterEffectID = 10142;
     static constexpr float WaterLinger = 0.5f;
 
 protected:
     std::weak_ptr<OVVoxelCarrier> curCarrier;
+    engine::Ref<engine::NavMeshAgent> m_navMeshAgent;
+    engine::NavMeshPath m_navMeshPath;
     float m_lastUpdateTrajectoryTime = 0;
     bool m_bShowWalkWater = false;
     bool m_bShowStandWater = false;
@@ -342,7 +351,8 @@ public:
     // The SpecialMove state stops and queued special-move events are dropped.
     void StopSpecialMove();
     void SyncPosition(float x, float y, float z);
-    // A path to the point on the navigation mesh; false while no navigation is built.
+    // A path to the point on the navigation mesh over every area: a PathFind move to its last
+    // corner is queued; false without a model or a path.
     virtual bool FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav);
     // The logical position through the setter (marks it dirty).
     void SetPosDirty(const engine::Vector3& p);

@@ -1,8 +1,10 @@
 // Standing on the ground: heights, falls, jumps asked for, carriers, channels, danger and water.
 
+#include <cfloat>
 #include <cmath>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorMain.h"
 #include "behaviour/OVActorEventManager.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
@@ -29,6 +31,10 @@ void CallScripts(std::string_view name, A... args) {
         OVLogManager::Instance().LogError("{0}", e.what());
     }
 }
+
+// The named area "Road" costs this much for the path asked next. The mesh keeps no named areas
+// yet, so there is nothing to set until it does.
+void SetRoadCost(float cost) { (void)cost; }
 
 float FlatDistance(const engine::Vector3& a, float x, float z) {
     const float dx = a.x - x, dz = a.z - z;
@@ -115,17 +121,20 @@ bool OVActor::IsPosSafe(const engine::Vector3& pos) const {
     return (OVSceneManager::Instance().GetMapMaskByMapPos(pos.x, pos.z) & OVVoxelFloorMap::VOXEL_MASK_WALKABLE) != 0;
 }
 
-bool OVActor::IsAgentDriving() const { return false; }
-bool OVActor::HasNavMeshAgent() const { return false; }
-void OVActor::DisableNavMeshAgent() {}
-void OVActor::MoveAgentBy(const engine::Vector3& offset) { (void)offset; }
-bool OVActor::LocalAgentLink(engine::OffMeshLink*& link) {
-    link = nullptr;
-    return false;
+bool OVActor::IsAgentDriving() const {
+    const engine::NavMeshAgent* agent = navMeshAgent();
+    return agent && agent->IsActiveAndEnabled();
 }
-bool OVActor::LocalAgentClimbDir(const engine::Vector3&, const engine::Vector3&, const engine::Vector3&,
-                                 engine::Vector3&) {
-    return false;
+
+bool OVActor::HasNavMeshAgent() const { return navMeshAgent() != nullptr; }
+
+void OVActor::DisableNavMeshAgent() {
+    if (engine::NavMeshAgent* agent = navMeshAgent()) agent->SetEnabled(false);
+}
+
+void OVActor::MoveAgentBy(const engine::Vector3& offset) {
+    engine::NavMeshAgent* agent = navMeshAgent();
+    if (agent && agent->IsActiveAndEnabled()) agent->Move(offset);
 }
 
 bool OVActor::WantsTerrainSnap() const {
@@ -201,6 +210,87 @@ void OVActor::UpdateClimb() {
     e->Dir = flat.normalized();
     e->offMeshLink = link;
     PushEvent(e);
+}
+
+bool OVActor::LocalAgentLink(engine::OffMeshLink*& link) {
+    link = nullptr;
+    if (Type != EActorType::Main) return false;
+    const engine::NavMeshAgent* agent = navMeshAgent();
+    if (!agent || !agent->isOnOffMeshLink()) return false;
+    const engine::OffMeshLinkData& data = agent->currentOffMeshLinkData();
+    // Only an authored link is a ladder; the mesh's own links lead nowhere to climb.
+    if (data.linkType == engine::OffMeshLinkType::LinkTypeManual) link = data.offMeshLink;
+    return true;
+}
+
+bool OVActor::LocalAgentClimbDir(const engine::Vector3& start, const engine::Vector3& end, const engine::Vector3& h,
+                                 engine::Vector3& climbDir) {
+    climbDir = {};
+    auto* main = dynamic_cast<OVActorMain*>(this);
+    engine::NavMeshAgent* agent = navMeshAgent();
+    if (!main || !agent || !agent->IsActiveAndEnabled()) return false;
+    // A destination on the ladder's square: the player wanted the ladder itself, not its far end.
+    const engine::Vector3 mid = (start + end) * 0.5f;
+    const float half = h.magnitude() / 2;
+    const engine::Vector3 dst = agent->destination();
+    if (std::fabs(dst.x - mid.x) <= half && std::fabs(dst.z - mid.z) <= half) {
+        StopMove();
+        return true;
+    }
+    if (!agent->isOnOffMeshLink()) return true;
+    const engine::Vector3 n = main->GetNextPathPoint();
+    climbDir = (end - n).magnitude() > (start - n).magnitude() ? h : -h;
+    return true;
+}
+
+// ---- paths ----------------------------------------------------------------------------------
+
+bool OVActor::TryAddNavMeshAgent() {
+    engine::GameObject* model = ActorObject.Get();
+    if (!model) return false;
+    if (m_navMeshAgent) return true;
+    engine::NavMeshAgent* agent = model->AddComponent<engine::NavMeshAgent>();
+    agent->SetEnabled(false);
+    agent->acceleration = FLT_MAX;
+    agent->angularSpeed = FLT_MAX;
+    agent->stoppingDistance = 0;
+    agent->radius = ColliderRadius;
+    agent->obstacleAvoidanceType = engine::ObstacleAvoidanceType::NoObstacleAvoidance;
+    agent->autoTraverseOffMeshLink = false;
+    agent->autoRepath = true;
+    agent->baseOffset = 0;
+    agent->areaMask = AgentAreaMask;
+    m_navMeshAgent = agent;
+    return true;
+}
+
+bool OVActor::FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav) {
+    (void)bTurnFaceWhenStartNav;
+    if (!TryAddNavMeshAgent()) return false;
+    engine::Vector3 dst = vecDst;
+    // A ladder as the goal: aim at its nearer end (the top on a tie).
+    const std::shared_ptr<OVVoxelObject> ladder = OVVoxelManager::Instance().GetVoxelByDesignType(
+        dst.x, dst.z, static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER));
+    engine::GameObject* ladderObject = ladder && ladder->IsEntered() ? ladder->gameObject.Get() : nullptr;
+    if (auto* link = ladderObject ? ladderObject->GetComponent<engine::OffMeshLink>() : nullptr)
+        if (link->startTransform() && link->endTransform()) {
+            const engine::Vector3 s = link->startTransform()->position();
+            const engine::Vector3 e = link->endTransform()->position();
+            dst = (dst - s).magnitude() < (dst - e).magnitude() ? s : e;
+        }
+    if (IsClimb()) {
+        engine::Vector3 flat = dst - Pos();
+        flat.y = 0;
+        OVEventClimb* e = OVActorEventManager::poolClimb.NewEvent();
+        e->Dir = flat.normalized();
+        PushEvent(e);
+    }
+    SetRoadCost(1);
+    m_navMeshPath.ClearCorners();
+    if (!engine::NavMesh::CalculatePath(Pos(), dst, engine::NavMesh::AllAreas, m_navMeshPath)) return false;
+    if (m_navMeshPath.corners().empty()) return false;
+    MoveTo(m_navMeshPath.corners().back(), EMoveType::PathFind);
+    return true;
 }
 
 // ---- channels and danger --------------------------------------------------------------------

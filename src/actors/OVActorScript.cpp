@@ -21,12 +21,6 @@ void OVActor::StopSpecialMove() {
 
 void OVActor::SyncPosition(float x, float y, float z) { SyncPosition(engine::Vector3{x, y, z}); }
 
-bool OVActor::FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav) {
-    (void)vecDst;
-    (void)bTurnFaceWhenStartNav;
-    return false;
-}
-
 void OVActor::SetPosDirty(const engine::Vector3& p) {
     SetPos(p);
     m_bPosDirty = true;

@@ -144,15 +144,101 @@ void OVStateMove::OnStart() {
     m_navDrop = false;
 }
 
-bool OVStateMove::StartPathFind() { return false; }
-
-bool OVStateMove::PathFindStep(const engine::Vector3& p, float dt) {
-    (void)p;
-    (void)dt;
-    return false;
+bool OVStateMove::StartPathFind() {
+    OVActor* a = m_Actor;
+    engine::NavMeshAgent* agent = a->navMeshAgent();
+    if (!agent) return false;
+    agent->speed = a->MoveSpeed;
+    if (a->IsJumping() || a->IsClimb()) {
+        // The walk waits for the landing; the agent must not carry the actor meanwhile.
+        agent->SetEnabled(false);
+        return true;
+    }
+    agent->SetEnabled(true);
+    if (!agent->isOnNavMesh()) {
+        agent->SetEnabled(false);
+        return false;
+    }
+    agent->ResetPath();
+    if (!agent->SetDestination(TargetPos)) return false;
+    m_PathFindInitPos = a->Pos();
+    return true;
 }
 
-engine::Vector3 OVStateMove::GetNextPos() const { return TargetPos; }
+bool OVStateMove::PathFindStep(const engine::Vector3& p, float dt) {
+    OVActor* a = m_Actor;
+    engine::NavMeshAgent* agent = a->navMeshAgent();
+    if (!agent) return false;
+    if (m_navDrop) {
+        const bool landed = p.y < m_dropEndPos.y || std::fabs(p.y - m_dropEndPos.y) <= 0.1f ||
+                            (p.x == m_dropEndPos.x && p.z == m_dropEndPos.z);
+        if (landed) {
+            m_navDrop = false;
+        } else {
+            agent->SetEnabled(false);
+            engine::Vector3 d = m_dropEndPos - p;
+            d.y = 0;
+            const engine::Vector3 next = p + d.normalized() * std::min(dt * a->MoveSpeed, d.magnitude());
+            a->SyncPosition(next);
+            a->LookAt(p + d);
+            const float ground = OVSceneManager::Instance().GetTerrainY(next);
+            if (next.y > ground + 0.98f + a->FlyHeight) {
+                OVEventJump* e = OVActorEventManager::poolJump.NewEvent();
+                e->TargetPos = m_dropEndPos;
+                e->StartSpeed = 0.2f;
+                e->RandomRoll = 0;
+                e->DirMode = false;
+                e->NetJump = false;
+                a->PushEvent(e);
+            }
+            return true;
+        }
+    }
+    if (agent->isOnOffMeshLink() &&
+        agent->currentOffMeshLinkData().linkType == engine::OffMeshLinkType::LinkTypeDropDown) {
+        m_dropStartPos = agent->currentOffMeshLinkData().startPos;
+        m_dropEndPos = agent->currentOffMeshLinkData().endPos;
+        m_navDrop = true;
+        agent->SetEnabled(false);
+        return true;
+    }
+    agent->SetEnabled(true);
+    agent->speed = a->MoveSpeed;
+    if ((agent->destination() - TargetPos).magnitude() > m_MinDistance && !agent->SetDestination(TargetPos)) {
+        SetFinished(true);
+        return true;
+    }
+    switch (agent->pathStatus()) {
+        case engine::NavMeshPathStatus::PathComplete:
+            if (agent->remainingDistance() > m_MinDistance) {
+                if (a->MountDriverId != 0) {
+                    SetFinished(true);
+                    return true;
+                }
+                // The agent carries the actor; the state only faces it along the way.
+                Dir = FlatNormalized(agent->nextPosition() - p);
+                a->LookAt(p + Dir);
+                SetRunSpeed(a->MoveSpeed);
+                return true;
+            }
+            if (agent->isPathStale() || agent->pathPending()) return true;
+            if ((agent->pathEndPosition() - agent->destination()).magnitude() > m_MinDistance)
+                SetFinished(true);
+            else
+                TargetPos = agent->pathEndPosition();
+            return false;
+        case engine::NavMeshPathStatus::PathPartial:
+            return false;
+        default:
+            return true;
+    }
+}
+
+engine::Vector3 OVStateMove::GetNextPos() const {
+    if (m_MoveType == EMoveType::PathFind && m_Actor && m_Actor->Type == EActorType::Main)
+        if (const engine::NavMeshAgent* agent = m_Actor->navMeshAgent()) return agent->nextPosition();
+    return TargetPos;
+}
 
 // ---- update ---------------------------------------------------------------------------------
 
