@@ -1,9 +1,12 @@
 #pragma once
 // The navigation mesh of the scene, on Detour: one mesh of convex polygons (up to six vertices
-// each, an area 0 to 14 per polygon) installed from a `navmesh` bundle object or by code, and
-// the nearest-point query on it. A polygon's flags are 1 << area; an area mask's bits 0 to 14
-// pick the areas a query accepts, and bit 15 is the flag of disabled polygons, which no query
-// accepts. Links, costs and agents come with path finding.
+// each, an area 0 to 14 per polygon) with links between points, installed from a `navmesh`
+// bundle object, a scene's build or by code, and the queries on it. A polygon's flags are
+// 1 << area; an area mask's bits 0 to 14 pick the areas a query accepts, and bit 15 is the flag
+// of disabled polygons (under a carving obstacle, or a link switched off), which no query
+// accepts. Polygons of area 1 ("Not Walkable") are left out of the mesh. Every area has a name
+// and a cost per unit of path over it: the mesh's table sets them when it is installed and
+// SetAreaCost changes them for every query after.
 
 #include <cstdint>
 #include <memory>
@@ -24,24 +27,47 @@ struct NavMeshHit {
     bool hit = false;
 };
 
-// The authored form: vertices and convex polygons over them.
+// The authored form: vertices and convex polygons over them, the areas' names and costs, and
+// links between points.
 struct NavMeshData {
     struct Polygon {
         std::vector<int> indices;  // 3 to 6 vertex indices, either winding
         int area = 0;              // 0 to 14
     };
+    // An area of the table; areas 0 "Walkable" (cost 1), 1 "Not Walkable" (1) and 2 "Jump" (2)
+    // exist unless the data names them otherwise.
+    struct Area {
+        int index = 0;  // 0 to 14
+        std::string name;
+        float cost = 1;  // finite, at least 1
+    };
+    // A link from start to end (both ways when bidirectional): type 0 manual, 1 drop-down,
+    // 2 jump; its ends join the polygons nearest to them (within LinkRadius).
+    struct Link {
+        Vector3 start;
+        Vector3 end;
+        bool bidirectional = true;
+        int type = 0;
+        int area = 0;
+    };
 
     std::vector<Vector3> vertices;
     std::vector<Polygon> polygons;
+    std::vector<Area> areas;
+    std::vector<Link> links;
 
     static constexpr int MaxPolygonVertices = 6;
     static constexpr int MaxArea = 14;
+    static constexpr int NotWalkable = 1;
     // Empty when the data can make a mesh, else what is wrong with it.
     std::string Check() const;
 
     // The manifest form of a `navmesh` bundle object: {"vertices": [[x, y, z], ...],
-    // "polygons": [{"indices": [i, ...], "area": a}, ...]} ("area" 0 when absent). False, with
-    // the field at fault, when it is malformed or makes no mesh.
+    // "polygons": [{"indices": [i, ...], "area": a}, ...], "areas": [{"index": i, "name": n,
+    // "cost": c}, ...], "links": [{"start": [x, y, z], "end": [x, y, z], "bidirectional": b,
+    // "type": t, "area": a}, ...]} ("area" 0, "areas" and "links" empty, "bidirectional" true,
+    // "type" 0, "cost" 1 when absent). False, with the field at fault, when it is malformed or
+    // makes no mesh.
     static bool FromJson(const nlohmann::json& desc, NavMeshData& out, std::string& error);
     nlohmann::json ToJson() const;
 };
@@ -114,10 +140,27 @@ public:
     static constexpr float RaycastStartTolerance = 0.01f;
     static bool Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask);
 
-    // Replaces the mesh. False, with the reason and the old mesh kept, for bad data.
+    // Replaces the mesh, and the area table and costs with the data's. False, with the reason
+    // and the old mesh kept, for bad data.
     static bool Install(const NavMeshData& data, std::string& error);
     static void Clear();
     static bool HasMesh();
+
+    // The area of that name in the installed table (the default table without a mesh); -1 when
+    // there is none.
+    static int GetAreaFromName(const std::string& name);
+    // The cost of walking a unit over the area (0 to 14); SetAreaCost refuses (logged, false)
+    // another area, or a cost that is not finite or is below 1.
+    static bool SetAreaCost(int areaIndex, float cost);
+    static float GetAreaCost(int areaIndex);
+
+    // How far from a link's end the polygon it joins may be, in x-z and in height.
+    static constexpr float LinkRadius = 0.5f;
+    static constexpr float LinkClimb = 1.0f;
+
+    // Brings the links of OffMeshLink components and the carving of NavMeshObstacle components
+    // up to date (at most one rebuild of the mesh); the frame calls it before the agents step.
+    static void UpdateComponents(float dt);
 };
 
 }  // namespace engine

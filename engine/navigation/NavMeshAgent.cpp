@@ -40,6 +40,7 @@ NavMeshAgent::~NavMeshAgent() {
 }
 
 void NavMeshAgent::StepAll(float dt) {
+    Engine::Guard("NavMesh", [&] { NavMesh::UpdateComponents(dt); });
     std::vector<Ref<NavMeshAgent>> snapshot;
     snapshot.reserve(AllAgents().size());
     for (NavMeshAgent* a : AllAgents())
@@ -199,13 +200,8 @@ Vector3 NavMeshAgent::pathEndPosition() const {
 }
 
 bool NavMeshAgent::PathTouchesDisabled() const {
-    dtNavMesh* mesh = navdetail::Mesh();
-    if (!mesh) return true;
-    for (std::uint64_t r : m_Path.m_Polys) {
-        unsigned short flags = 0;
-        if (dtStatusFailed(mesh->getPolyFlags(static_cast<dtPolyRef>(r), &flags))) return true;
-        if (flags & 0x8000u) return true;
-    }
+    for (std::uint64_t r : m_Path.m_Polys)
+        if (navdetail::IsDisabled(r)) return true;
     return false;
 }
 

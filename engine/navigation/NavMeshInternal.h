@@ -40,6 +40,9 @@ void DescribeLink(std::uint64_t ref, OffMeshLinkData& data);
 // when there is none.
 dtPolyRef NeighbourAcross(dtPolyRef ref, const Vector3& p, const dtQueryFilter* filter);
 
+// Whether the polygon (or link) is disabled, or unknown.
+bool IsDisabled(std::uint64_t ref);
+
 // The area of a polygon, -1 for an unknown reference.
 int AreaOf(dtPolyRef ref);
 

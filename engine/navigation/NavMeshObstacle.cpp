@@ -1,5 +1,7 @@
 #include "engine/navigation/NavMeshObstacle.h"
 
+#include <algorithm>
+
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "engine/ui/FieldJson.h"
@@ -7,6 +9,12 @@
 namespace engine {
 
 namespace {
+
+// Never destroyed: obstacles held by static objects may go after it at exit.
+std::vector<NavMeshObstacle*>& Obstacles() {
+    static auto* s_all = new std::vector<NavMeshObstacle*>();
+    return *s_all;
+}
 
 const bool s_registered = (RegisterNavigationComponentTypes(), true);
 
@@ -25,13 +33,29 @@ fieldjson::FieldTable<C>& Vec3(fieldjson::FieldTable<C>& t, std::string name, Ve
 
 }  // namespace
 
+NavMeshObstacle::NavMeshObstacle() { Obstacles().push_back(this); }
+
+NavMeshObstacle::~NavMeshObstacle() {
+    auto& all = Obstacles();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<NavMeshObstacle*>& NavMeshObstacle::All() { return Obstacles(); }
+
 void RegisterNavigationComponentTypes() {
     {
         fieldjson::FieldTable<NavMeshObstacle> t;
         t.Enabled();
         Vec3(t, "center", &NavMeshObstacle::center);
         Vec3(t, "size", &NavMeshObstacle::size);
-        t.Member("carving", &NavMeshObstacle::carving).Register("NavMeshObstacle");
+        t.Member("carving", &NavMeshObstacle::carving)
+            .Member("shape", &NavMeshObstacle::shape)
+            .Member("radius", &NavMeshObstacle::radius)
+            .Member("height", &NavMeshObstacle::height)
+            .Member("carveOnlyStationary", &NavMeshObstacle::carveOnlyStationary)
+            .Member("carvingMoveThreshold", &NavMeshObstacle::carvingMoveThreshold)
+            .Member("carvingTimeToStationary", &NavMeshObstacle::carvingTimeToStationary)
+            .Register("NavMeshObstacle");
     }
     fieldjson::FieldTable<OffMeshLink>()
         .Enabled()
@@ -39,6 +63,7 @@ void RegisterNavigationComponentTypes() {
         .Path("endTransform", &OffMeshLink::SetEndPath, &OffMeshLink::EndJson)
         .Member("activated", &OffMeshLink::activated)
         .Member("biDirectional", &OffMeshLink::biDirectional)
+        .Member("area", &OffMeshLink::area)
         .Register("OffMeshLink");
     fieldjson::FieldTable<NavMeshAgent>()
         .Enabled()

@@ -1,6 +1,13 @@
 #pragma once
-// A navigation obstacle's state: the box it blocks (centre and size in the object's space) and
-// whether it carves the mesh. No navigation mesh reads it yet; what it keeps is what it was given.
+// A navigation obstacle: the box it blocks (centre and size in the object's space) or an
+// upright capsule, and whether it carves the mesh. A carving obstacle that is active and enabled
+// disables the polygons its shape overlaps in x-z (and in height), once it has stood still
+// carvingTimeToStationary seconds when it carves only while stationary (at once otherwise); a
+// move beyond carvingMoveThreshold counts as moving and gives the polygons back until it is
+// still again. Agent paths over disabled polygons turn stale. The mesh looks at obstacles once
+// a frame, before the agents step.
+
+#include <vector>
 
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
@@ -22,6 +29,18 @@ public:
     bool carveOnlyStationary = true;
     float carvingMoveThreshold = 0.1f;
     float carvingTimeToStationary = 0.5f;
+
+    NavMeshObstacle();
+    ~NavMeshObstacle() override;
+    // Every live obstacle, in the order made.
+    static const std::vector<NavMeshObstacle*>& All();
+
+private:
+    friend class NavMesh;
+    // Where it was when it last counted as moving, and how long it has stood since.
+    Vector3 m_Still;
+    float m_StillFor = 0;
+    bool m_Placed = false;
 };
 
 // Registers NavMeshObstacle and OffMeshLink with the component registry (fields in

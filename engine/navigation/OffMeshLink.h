@@ -2,6 +2,13 @@
 // A navigation link between two points off the mesh (a ladder, a jump): its start and end
 // objects, whether it is in use and whether it runs both ways. The ends are references to
 // objects of the same tree, so a copy's link leads to the copy's own ends.
+//
+// While it is active and enabled and has both ends, the mesh carries it as a manual link
+// (type 0) of its area, joining the polygons nearest to its ends (within NavMesh::LinkRadius);
+// the mesh takes in new, moved and removed links once a frame, before the agents step.
+// `activated` only switches the link on and off in place.
+
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
@@ -11,8 +18,15 @@ namespace engine {
 
 class OffMeshLink final : public Behaviour {
 public:
+    OffMeshLink();
+    ~OffMeshLink() override;
+
     bool activated = true;
     bool biDirectional = true;
+    int area = 0;  // 0 to 14; another value leaves the link out
+
+    // Every live link, in the order made.
+    static const std::vector<OffMeshLink*>& All();
 
     Transform* startTransform() const { return m_Start.Get(*this); }
     Transform* endTransform() const { return m_End.Get(*this); }

@@ -98,7 +98,8 @@ TEST_F(NavMeshTest, SlopedAndSixSidedPolygons) {
     // A ramp rising from y 0 at x 0 to y 2 at x 4, and a hexagon beside it.
     d.vertices = {{0, 0, 0},  {4, 2, 0},  {4, 2, 4},  {0, 0, 4},  {10, 1, 0},
                   {12, 1, 0}, {13, 1, 2}, {12, 1, 4}, {10, 1, 4}, {9, 1, 2}};
-    d.polygons = {{{0, 1, 2, 3}, 0}, {{4, 5, 6, 7, 8, 9}, 1}};
+    // (area 1, "Not Walkable", would be left out of the mesh)
+    d.polygons = {{{0, 1, 2, 3}, 0}, {{4, 5, 6, 7, 8, 9}, 4}};
     Install(d);
     NavMeshHit hit;
     ASSERT_TRUE(NavMesh::SamplePosition({1, 1.5f, 2}, hit, 2, NavMesh::AllAreas));
@@ -106,7 +107,7 @@ TEST_F(NavMeshTest, SlopedAndSixSidedPolygons) {
     EXPECT_NEAR(hit.position.x, 1, 1e-2f);
     ASSERT_TRUE(NavMesh::SamplePosition({12.8f, 1.2f, 2}, hit, 2, NavMesh::AllAreas));
     EXPECT_NEAR(hit.position.x, 12.8f, 1e-3f);
-    EXPECT_EQ(hit.mask, 2);
+    EXPECT_EQ(hit.mask, 1 << 4);
 }
 
 TEST_F(NavMeshTest, BadMeshDataIsRefusedAndTheOldMeshKept) {
