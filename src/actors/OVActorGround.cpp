@@ -32,9 +32,12 @@ void CallScripts(std::string_view name, A... args) {
     }
 }
 
-// The named area "Road" costs this much for the path asked next. The mesh keeps no named areas
-// yet, so there is nothing to set until it does.
-void SetRoadCost(float cost) { (void)cost; }
+// The named area "Road" costs this much for the paths asked from now on (a level without one
+// has nothing to set).
+void SetRoadCost(float cost) {
+    const int road = engine::NavMesh::GetAreaFromName("Road");
+    if (road >= 0) engine::NavMesh::SetAreaCost(road, cost);
+}
 
 float FlatDistance(const engine::Vector3& a, float x, float z) {
     const float dx = a.x - x, dz = a.z - z;

@@ -156,6 +156,56 @@ TEST_F(Path, ALadderGoalAimsAtItsNearerEndAndTheTopOnATie) {
     EXPECT_NEAR(a->NavMeshPath().corners().back().x, 1.5f, 1e-3f) << "a ladder not entered is no goal";
 }
 
+TEST_F(Path, APathRequestMakesTheRoadCostOne) {
+    engine::NavMeshData d = AroundTheWall();
+    d.areas = {{3, "Road", 5}};
+    d.polygons[2].area = 3;
+    std::string error;
+    ASSERT_TRUE(engine::NavMesh::Install(d, error)) << error;
+    ASSERT_EQ(engine::NavMesh::GetAreaFromName("Road"), 3);
+    EXPECT_EQ(engine::NavMesh::GetAreaCost(3), 5);
+    OVActor* a = Walker(6, {2, 0, 5});
+    ASSERT_TRUE(a->FindNavPathTo({8, 0, 5}, false));
+    EXPECT_EQ(engine::NavMesh::GetAreaCost(3), 1);
+}
+
+TEST_F(Path, ADropDownLinkIsSlidAndJumpedDownAtTheEdge) {
+    // An upper deck (y 2) at x 0-4 and the ground (y 0) at x 6-10, joined by a drop-down link.
+    engine::NavMeshData d;
+    d.vertices = {{0, 2, 0}, {4, 2, 0}, {4, 2, 4}, {0, 2, 4}, {6, 0, 0}, {10, 0, 0}, {10, 0, 4}, {6, 0, 4}};
+    d.polygons = {{{0, 1, 2, 3}, 0}, {{4, 5, 6, 7}, 0}};
+    d.links = {{{3.8f, 2, 2}, {6.2f, 0, 2}, false, 1, 0}};
+    std::string error;
+    ASSERT_TRUE(engine::NavMesh::Install(d, error)) << error;
+    auto floor = Floor(20, 8, 0);
+    for (int x = 0; x < 10; ++x)
+        for (int z = 0; z < 8; ++z) floor->SetCell(x, z, 2, 1);
+    Reinstall(floor);
+    OVActor* a = Walker(7, {1, 2, 2});
+    a->MoveSpeed = 3;
+    ASSERT_TRUE(a->FindNavPathTo({9, 0, 2}, false));
+    OVStateMove& move = *a->GetStates()->Get<OVStateMove>(S::EStateType_Move);
+    const float dt = 1.0f / 30;
+    OVEventJump* jump = nullptr;
+    bool dropSeen = false;
+    for (int i = 0; i < 120 && !jump; ++i) {
+        Step(dt, a);
+        dropSeen = dropSeen || move.NavDrop();
+        for (OVEventBase* e : a->GetEvents()->Events())
+            if (e->EventType == OVEventBase::Jump) jump = static_cast<OVEventJump*>(e);
+    }
+    ASSERT_TRUE(dropSeen) << "the agent reached the link";
+    ASSERT_NE(jump, nullptr) << "no jump down at " << a->Pos().x;
+    EXPECT_FALSE(a->navMeshAgent()->IsEnabled()) << "the slide is the state's, not the agent's";
+    EXPECT_EQ(jump->TargetPos, (Vector3{6.2f, 0, 2}));
+    EXPECT_FLOAT_EQ(jump->StartSpeed, 0.2f);
+    EXPECT_EQ(jump->RandomRoll, 0);
+    EXPECT_FALSE(jump->DirMode);
+    EXPECT_FALSE(jump->NetJump);
+    EXPECT_GT(a->Pos().x, 5) << "pushed once the ground below fell away";
+    EXPECT_EQ(a->Pos().y, 2) << "still at the deck's height";
+}
+
 TEST_F(Path, WhileTheAgentDrivesTheLogicFollowsTheModelUnshakenAndUnturned) {
     OVActor* a = Walker(5, {2, 0, 5});
     ASSERT_TRUE(a->TryAddNavMeshAgent());
