@@ -242,7 +242,7 @@ bool OVActor::LocalAgentClimbDir(const engine::Vector3& start, const engine::Vec
     }
     if (!agent->isOnOffMeshLink()) return true;
     const engine::Vector3 n = main->GetNextPathPoint();
-    climbDir = (end - n).magnitude() > (start - n).magnitude() ? h : -h;
+    climbDir = (end - n).magnitude() > (start - n).magnitude() ? h.normalized() : -h.normalized();
     return true;
 }
 

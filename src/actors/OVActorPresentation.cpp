@@ -89,16 +89,17 @@ void OVActor::UpdatePosAndFace(bool force) {
     engine::GameObject* model = ActorObject.Get();
     engine::GameObject* mount = ActorMountObject.Get();
     const bool passenger = MountDriverId != 0;
+    // The agent moves the model every frame by itself; the logic follows it, unshaken and
+    // unturned this frame (also when nothing else marked the position, or it would go stale).
+    if (IsAgentDriving() && model) {
+        SyncPosition(model->GetTransform()->position());
+        m_bPosDirty = false;
+        if (engine::GameObject* shadow = m_ShadowObject.Get())
+            shadow->GetTransform()->SetPosition(OVShadowManager::GetShadowPos(Pos().x, m_TerrainY, Pos().z));
+        return;
+    }
     // A hit fly that changed its height moves the model's target point as a new position does.
     if (m_bPosDirty || force || flyHeightVec.y != m_fHitFlyHeight) {
-        if (IsAgentDriving() && model) {
-            // The agent moves the model; the logic follows it, unshaken and unturned this frame.
-            SyncPosition(model->GetTransform()->position());
-            m_bPosDirty = false;
-            if (engine::GameObject* shadow = m_ShadowObject.Get())
-                shadow->GetTransform()->SetPosition(OVShadowManager::GetShadowPos(Pos().x, m_TerrainY, Pos().z));
-            return;
-        }
         flyHeightVec.y = m_fHitFlyHeight;
         const engine::Vector3 target = Pos() + flyHeightVec;
         if (mount) {

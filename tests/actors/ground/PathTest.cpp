@@ -206,6 +206,61 @@ TEST_F(Path, ADropDownLinkIsSlidAndJumpedDownAtTheEdge) {
     EXPECT_EQ(a->Pos().y, 2) << "still at the deck's height";
 }
 
+// The local player's agent stops on an authored link (a ladder from the yard up to a loft): it
+// climbs along the path, unless its destination lies on the ladder's own square.
+class LadderLink : public Path {
+protected:
+    void SetUp() override {
+        Path::SetUp();
+        engine::NavMeshData d;
+        d.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 0, 10}, {0, 0, 10}, {0, 3, 14}, {4, 3, 14}, {4, 3, 20}, {0, 3, 20}};
+        d.polygons = {{{0, 1, 2, 3}, 0}, {{4, 5, 6, 7}, 0}};
+        std::string error;
+        ASSERT_TRUE(engine::NavMesh::Install(d, error)) << error;
+        engine::GameObject* root = engine::GameObject::Create("ladder");
+        engine::GameObject* foot = engine::GameObject::Create("foot");
+        engine::GameObject* top = engine::GameObject::Create("top");
+        foot->GetTransform()->SetPosition({2, 0, 9.8f});
+        top->GetTransform()->SetPosition({2, 3, 14.2f});
+        link = root->AddComponent<engine::OffMeshLink>();
+        link->SetStartTransform(foot->GetTransform());
+        link->SetEndTransform(top->GetTransform());
+    }
+    // The local player walking its path toward goal until its agent stands on the link.
+    OVActor* Climber(const Vector3& goal) {
+        OVActor* a = Add(30, EActorType::Main);
+        a->ActorObject = engine::GameObject::Create("player");
+        a->SetPos({2, 0, 2});
+        a->UpdatePosAndFace(true);
+        a->MoveSpeed = 4;
+        Tick(0.1f);  // the link joins the mesh
+        EXPECT_TRUE(a->FindNavPathTo(goal, false));
+        // Its own climb check runs in each update: until a climb is queued or the walk ends.
+        Step(0.1f, a);  // the move starts
+        for (int i = 0; i < 80 && a->IsMoving() && !a->GetEvents()->HasEvent(OVEventBase::Climb); ++i) Step(0.1f, a);
+        return a;
+    }
+    engine::OffMeshLink* link = nullptr;
+};
+
+TEST_F(LadderLink, TheLocalPlayerClimbsAlongItsPath) {
+    OVActor* a = Climber({2, 3, 18});
+    ASSERT_TRUE(a->navMeshAgent()->isOnOffMeshLink());
+    ASSERT_EQ(a->navMeshAgent()->currentOffMeshLinkData().offMeshLink, link);
+    ASSERT_TRUE(a->GetEvents()->HasEvent(OVEventBase::Climb));
+    EXPECT_NEAR(a->Pos().z, 9.8f, 0.05f) << "at the ladder's foot";
+    auto* e = static_cast<OVEventClimb*>(a->GetEvents()->Events().back());
+    EXPECT_EQ(e->offMeshLink.Get(), link);
+    EXPECT_NEAR(e->Dir.z, 1, 1e-5f);
+}
+
+TEST_F(LadderLink, ADestinationOnTheLaddersSquareStopsInsteadOfClimbing) {
+    OVActor* a = Climber({2, 3, 14.1f});
+    EXPECT_FALSE(a->GetEvents()->HasEvent(OVEventBase::Climb));
+    EXPECT_FALSE(a->IsMoving());
+    EXPECT_NEAR(a->Pos().z, 9.8f, 0.05f) << "stopped at the ladder's foot";
+}
+
 TEST_F(Path, WhileTheAgentDrivesTheLogicFollowsTheModelUnshakenAndUnturned) {
     OVActor* a = Walker(5, {2, 0, 5});
     ASSERT_TRUE(a->TryAddNavMeshAgent());
