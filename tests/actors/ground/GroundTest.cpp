@@ -468,6 +468,15 @@ TEST_F(Ground, AClosedChannelIsReportedAndUnknownIdsAreOpen) {
     a->SetPos({0.5f, 0, 0.5f});
     a->CheckChannel();
     EXPECT_EQ(Calls(), "channel 90 42");
+    // The registry's pass re-checks every actor where it stands.
+    objects->Clear();
+    objects->Add(3, MakeObject(5, 42), 3, 1, 3.5f, 1.5f);
+    OVActor* b = Add(92, EActorType::Monster);
+    b->SetPos({3.3f, 0, 1.3f});
+    OVActorManager::Instance().CheckChannel();
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("channel 92 42"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("channel 90 42", 14), std::string::npos) << "90 stands elsewhere now: " << calls;
 }
 
 TEST_F(Ground, AFallOutNeedsADangerCellAndAKnownSafePosition) {
