@@ -3,6 +3,7 @@
 
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -20,6 +21,10 @@ public:
     Vector3 velocity;
     Vector3 angularVelocity;
 
+    // The physics move of a kinematic body: no dynamics run, so it ends where placing the object
+    // there does.
+    void MovePosition(const Vector3& position);
+
     void Sleep() { m_Sleeping = true; }
     void WakeUp() { m_Sleeping = false; }
     bool IsSleeping() const { return m_Sleeping; }
@@ -27,5 +32,9 @@ public:
 private:
     bool m_Sleeping = false;
 };
+
+inline void Rigidbody::MovePosition(const Vector3& position) {
+    if (Transform* t = GetTransform()) t->SetPosition(position);
+}
 
 }  // namespace engine

@@ -13,12 +13,14 @@
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
+#include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
 #include "scene/OVShadowManager.h"
 #include "script/OVLuaHandleTable.h"
+#include "voxel/OVVoxelManager.h"
 
 namespace {
 // Rigidbody constraint bits: rotation frozen about X, Y and Z.
@@ -116,8 +118,10 @@ void OVActor::ResetModel() {
     WeaponEffectID = LeftWeaponEffectID = 0;
     m_WeaponEffectInstanceID = m_LeftWeaponEffectInstanceID = 0;
     RunEffectID = 0;
+    ReleaseWaterEffect();
     StopHug();
     HitPoints.clear();
+    m_navMeshAgent.Reset();
 }
 
 void OVActor::ResetManager() {
@@ -246,7 +250,8 @@ void OVActor::Update() {
         UpdateClimb();
         UpdateHugging();
         UpdateShadow();
-        // Water and carriers come with their own work.
+        UpdateWater();
+        UpdateCarrier();
         CheckVoxelPos();
         const bool runs = IsMoving() && !IsOnWater && !IsClimb() && !IsJumping() && !IsSpecialMove() && !IsDead() &&
                           !IsHugged();
@@ -259,8 +264,8 @@ void OVActor::Update() {
 }
 
 void OVActor::CheckVoxelPos() {
-    // On no carrier (none are built yet) and neither jumping nor special-moving.
-    if (IsState(OVStateBase::EStateType_Jump) || IsState(OVStateBase::EStateType_SpecialMove)) return;
+    // On no carrier and neither jumping nor special-moving.
+    if (IsOnCarrier || IsState(OVStateBase::EStateType_Jump) || IsState(OVStateBase::EStateType_SpecialMove)) return;
     const engine::Vector3 p = Pos();
     // Whole-number parts truncated towards zero: -0.9 and 0.9 both give 0, one cell.
     if (std::trunc(p.x) == std::trunc(m_LastVoxelPos.x) && std::trunc(p.z) == std::trunc(m_LastVoxelPos.z)) return;
@@ -509,12 +514,25 @@ void OVActor::SetIdleAnim(const std::string& idleAnim) {
 // ---- movement and presentation entry points -------------------------------------------------
 
 void OVActor::UpdateY(bool bForce) {
+    OVSceneManager& scene = OVSceneManager::Instance();
+    if (!scene.IsFloorLoaded()) return;
     // A throw, a jump, a climb or a hugger's arms carry the actor instead.
-    if (!bForce && (IsDead() || IsJumping() || IsClimb() || IsSpecialMove() || IsHugged())) return;
+    if (!bForce && (IsJumping() || IsClimb() || IsSpecialMove() || IsDead() || HuggedByActorID != 0)) return;
+    if (!bForce && !WantsTerrainSnap()) return;
     const engine::Vector3 p = Pos();
-    const float y = OVSceneManager::Instance().GetTerrainY(p.x, p.z);
-    if (y == OVSceneManager::NoHeight) return;
-    m_TerrainY = y;
+    const float t = scene.GetTerrainY(p);
+    if (t == OVSceneManager::NoHeight) return;
+    m_TerrainY = t;
+    ApproachFlyHeight();
+    const float y = t + m_CurFlyHeight;
+    const bool agentDriven = IsAgentDriving();
+    if (!bForce && !agentDriven && p.y - y > OVDefine::MaxDropDownSpeed * engine::Time::deltaTime()) {
+        // A monster over a cell it cannot stand on stays where it is; its own update holds it.
+        if (!(IsMonster() && !IsPosSafe(p))) JumpDrop();
+        return;
+    }
+    // Under a moving platform the snap would lift the actor onto it.
+    if (!bForce && OVVoxelManager::Instance().IsUnderMoveCarrier(p)) return;
     SetPos({p.x, y, p.z});
 }
 

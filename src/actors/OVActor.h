@@ -21,10 +21,15 @@
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
 #include "behaviour/OVStateMove.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Color.h"
 
 class OVEventBase;
+class OVVoxelCarrier;
+namespace engine {
+class OffMeshLink;
+}
 
 class OVActor : public OVActorBase {
 public:
@@ -156,7 +161,8 @@ public:
     bool CanShowShadow() const { return m_CanShowShadow; }
     virtual void RefreshProperty() {}
     virtual bool NeedForcePlayEffect() const { return false; }
-    virtual void UpdateClimb() {}
+    // Starts a climb when the actor walks onto an entered ladder toward its far end.
+    virtual void UpdateClimb();
 
     // ---- movement and presentation entry points ----
     // Puts the actor on the terrain height at its x and z; keeps it while no height is known.
@@ -171,18 +177,92 @@ public:
     void SetScaleImmediate(float scale) override;
     void ChangeDyeColor(int index, const engine::Color& color);
     void ChangeRimColor(const engine::Color& color);
-    // A channel cell under the actor (the channel work fills it in; counted for tests).
-    virtual void CheckChannel() { ++m_CheckChannelCount; }
+    // A closed channel under the actor is reported to the scripts (every test counted).
+    virtual void CheckChannel();
     // The map-cell check of the per-frame step (also for tests).
     void CheckVoxelPos();
 
-    // ---- ground and movement requests (OVActorGround.cpp) ----
+    // ---- ground and movement: terrain, requests, carriers, channels, water (OVActorGround.cpp) ----
     // A fall from where the actor stands (nothing while a jump is already queued).
     void JumpDrop();
     // A jump asked by the game, and one the server announced (0 = a fall, 2 = always rolls).
     void Jump();
     void NetJump(std::int32_t jumpType);
-    // ---- end of ground and movement requests ----
+    // A jump toward the point (roll chance 30); nothing during a special move or when dead.
+    void JumpToPos(const engine::Vector3& pos);
+    // A position the server insists on: 1.0 or more away the actor is put there first (y 0,
+    // fixed by the next terrain snap); a move there is queued in any case.
+    void VerifyPos(float x, float z);
+    // The position a move produced: stored (dirty); the local player walking on no carrier also
+    // leaves a grass trajectory point.
+    void SyncPosition(const engine::Vector3& pos);
+    // False without speed, in a special move, while hugged or when not movable.
+    virtual bool CanMove() const;
+    // The WALKABLE bit of the cell under pos (false before a floor is loaded).
+    bool IsPosSafe(const engine::Vector3& pos) const;
+    // Tells the scripts the actor landed on a dangerous cell while a safe position is known.
+    void checkDangerousMask();
+    // Boards or leaves a carrier (the carrier test calls it only on a change).
+    virtual void SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier);
+    std::shared_ptr<OVVoxelCarrier> CurCarrier() const { return curCarrier.lock(); }
+    void UpdateCarrier();
+    // The local player's water effects (10143 walking, 10142 standing).
+    void UpdateWater();
+    void SetWalkWaterEffect(bool show);
+    void SetStandWaterEffect(bool show);
+    void ReleaseWaterEffect();
+    std::int32_t WalkWaterEffectInstanceID() const { return m_WalkWaterEffectInstanceID; }
+    std::int32_t StandWaterEffectInstanceID() const { return m_StandWaterEffectInstanceID; }
+    // The grass bends behind the local player; the grass itself is not built, so only the time
+    // of the last point is kept.
+    virtual void AddTrajectory(const engine::Vector3& pos);
+    float LastUpdateTrajectoryTime() const { return m_lastUpdateTrajectoryTime; }
+    // The actor's nav-mesh agent (none until a path asks for one); the local player has its own.
+    virtual engine::NavMeshAgent* navMeshAgent() const { return m_navMeshAgent.Get(); }
+    // Gives the model an agent (disabled) unless it has one; false without a model.
+    bool TryAddNavMeshAgent();
+    const engine::NavMeshPath& NavMeshPath() const { return m_navMeshPath; }
+    static constexpr int AgentAreaMask = 9;
+    static constexpr std::int32_t WalkWaterEffectID = 10143;
+    static constexpr std::int32_t StandWaterEffectID = 10142;
+    static constexpr float WaterLinger = 0.5f;
+
+protected:
+    std::weak_ptr<OVVoxelCarrier> curCarrier;
+    engine::Ref<engine::NavMeshAgent> m_navMeshAgent;
+    engine::NavMeshPath m_navMeshPath;
+    float m_lastUpdateTrajectoryTime = 0;
+    bool m_bShowWalkWater = false;
+    bool m_bShowStandWater = false;
+    float m_WalkWaterRemoveTime = 0;
+    float m_StandWaterRemoveTime = 0;
+
+public:
+    // The actor's own nav-mesh agent exists and is active and enabled: it moves the model.
+    bool IsAgentDriving() const;
+    // Step 3 of the terrain snap: whether the queue and the states let the snap happen.
+    bool WantsTerrainSnap() const;
+    // m_CurFlyHeight one frame closer to FlyHeight, ending exactly on it.
+    void ApproachFlyHeight();
+    bool HasNavMeshAgent() const;
+    void DisableNavMeshAgent();
+    // Moves the agent along the surface while it is active and enabled.
+    void MoveAgentBy(const engine::Vector3& offset);
+    // The entered ladder under the actor, when it carries its link.
+    engine::OffMeshLink* LadderLinkHere() const;
+    // The local player on an authored link of its agent: true with that link (or none); false
+    // for every other actor and off links.
+    bool LocalAgentLink(engine::OffMeshLink*& link);
+    // The local player's climb with an active agent: true when its rule decided (climbDir zero
+    // for no climb); false to use the direction test of everyone else.
+    bool LocalAgentClimbDir(const engine::Vector3& start, const engine::Vector3& end, const engine::Vector3& h,
+                            engine::Vector3& climbDir);
+
+private:
+    void SetWaterEffect(bool show, std::int32_t effectID, bool& shown, std::int32_t& instance, float& removeTime);
+
+public:
+    // ---- end of ground and movement ----
 
     // ---- events the scripts push (OVActorActions.cpp) ----
     // Each takes the script row's arguments in their order and with their meaning; the staging
@@ -241,8 +321,6 @@ public:
                                     float rangeEffectScale, std::int32_t warnningEffect, std::int32_t missileEffect,
                                     const engine::Vector3& missileEffectDir, const engine::Vector3& missileEffectScale);
     void PushSkillSingingEndEvent(std::int32_t skillID, std::int32_t skillType);
-    // A jump toward the point (roll chance 30); nothing during a special move or when dead.
-    void JumpToPos(const engine::Vector3& pos);
     // Lengthens the hover of a running jump; nothing when the actor is not jumping.
     void PushJumpHover(float time);
     void PushHurtEvent(std::uint32_t attackerID, std::int32_t skillID, std::uint32_t targetID, std::int64_t hurtValue,
@@ -276,7 +354,8 @@ public:
     // The SpecialMove state stops and queued special-move events are dropped.
     void StopSpecialMove();
     void SyncPosition(float x, float y, float z);
-    // A path to the point on the navigation mesh; false while no navigation is built.
+    // A path to the point on the navigation mesh over every area: a PathFind move to its last
+    // corner is queued; false without a model or a path.
     virtual bool FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav);
     // The logical position through the setter (marks it dirty).
     void SetPosDirty(const engine::Vector3& p);

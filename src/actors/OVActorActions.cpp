@@ -272,17 +272,6 @@ void OVActor::PushSkillSingingStartEvent(std::int32_t skillID, std::int32_t skil
 
 // ---- jumps ----
 
-void OVActor::JumpToPos(const engine::Vector3& pos) {
-    if (IsSpecialMove() || IsDead()) return;
-    auto* e = OVActorEventManager::poolJump.NewEvent();
-    e->TargetPos = pos;
-    e->DirMode = false;
-    e->NetJump = false;
-    e->StartSpeed = OVDefine::JumpSpeed;
-    e->RandomRoll = 30;
-    PushEvent(e);
-}
-
 void OVActor::PushJumpHover(float time) {
     if (!IsJumping()) return;
     if (auto* jump = dynamic_cast<OVStateJump*>(m_States->GetState(OVStateBase::EStateType_Jump)))

@@ -166,7 +166,7 @@ void OVActorMain::ConfigureAgent(engine::NavMeshAgent* agent) const {
 }
 
 // The agent on the object, taken or added; configured when this class first takes it.
-engine::NavMeshAgent* OVActorMain::TakeAgent(engine::GameObject* go, engine::Ref<engine::NavMeshAgent>& held) {
+engine::NavMeshAgent* OVActorMain::TakeAgent(engine::GameObject* go, engine::Ref<engine::NavMeshAgent>& held) const {
     if (!go) return nullptr;
     engine::NavMeshAgent* a = held.Get();
     if (a && a->GetGameObject() == go) return a;
@@ -177,7 +177,7 @@ engine::NavMeshAgent* OVActorMain::TakeAgent(engine::GameObject* go, engine::Ref
     return a;
 }
 
-engine::NavMeshAgent* OVActorMain::navMeshAgent() {
+engine::NavMeshAgent* OVActorMain::navMeshAgent() const {
     engine::GameObject* model = ActorObject.Get();
     engine::GameObject* mount = ActorMountObject.Get();
     if (!mount) {

@@ -102,7 +102,7 @@ public:
     // ---- the agent and mounts ----
     // The agent of the model, or of the mount object while mounted (taken or added, configured
     // the first time); the other one is disabled. Null without a model.
-    engine::NavMeshAgent* navMeshAgent();
+    engine::NavMeshAgent* navMeshAgent() const override;
     void OnObjectLoad() override;
     void AttachActorOnMount() override;
     void UnMount() override;
@@ -123,7 +123,7 @@ private:
     bool HasAgent();
     void TakeAgentOffPath();
     void ConfigureAgent(engine::NavMeshAgent* agent) const;
-    engine::NavMeshAgent* TakeAgent(engine::GameObject* go, engine::Ref<engine::NavMeshAgent>& held);
+    engine::NavMeshAgent* TakeAgent(engine::GameObject* go, engine::Ref<engine::NavMeshAgent>& held) const;
     // The agent of the current mode (model or mount) as held, without adding one.
     engine::NavMeshAgent* CurrentAgent() const;
     engine::Vector3 AgentNextPosition() const;

@@ -268,7 +268,9 @@ void OVActorManager::LateUpdate() {
 void OVActorManager::FixedUpdate() {
     Pass([](OVActor* a) { a->FixedUpdate(); });
 }
-void OVActorManager::CheckChannel() {}
+void OVActorManager::CheckChannel() {
+    Pass([](OVActor* a) { a->CheckChannel(); });
+}
 void OVActorManager::SetRenderOutline() {
     Pass([](OVActor* a) { a->SetRenderActorOutline(); });
 }

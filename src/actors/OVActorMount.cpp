@@ -74,6 +74,9 @@ void OVActor::MountLoadedAction(const AssetObject& obj, const std::string& name,
     if (!made) return;
     engine::Object::DontDestroyOnLoad(made);
     made->GetTransform()->SetLocalScale({m_MountScale, m_MountScale, m_MountScale});
+    // The mount is placed only when the position is dirty: without this a mount arriving while
+    // its rider stands still would stay at the origin until the rider moved.
+    m_bPosDirty = true;
     SetMountMaterial();
     SetMountShader();
     SetMountRenderActorOutline();

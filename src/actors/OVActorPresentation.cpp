@@ -89,17 +89,33 @@ void OVActor::UpdatePosAndFace(bool force) {
     engine::GameObject* model = ActorObject.Get();
     engine::GameObject* mount = ActorMountObject.Get();
     const bool passenger = MountDriverId != 0;
-    flyHeightVec.y = m_fHitFlyHeight;
-    const engine::Vector3 target = Pos() + flyHeightVec;
-    if (mount) {
-        if (!passenger) mount->GetTransform()->SetPosition(target);
-    } else if (model) {
-        // A kinematic body's physics move ends where a direct placement does.
-        model->GetTransform()->SetPosition(target);
+    // The agent moves the model every frame by itself; the logic follows it, unshaken and
+    // unturned this frame (also when nothing else marked the position, or it would go stale).
+    if (IsAgentDriving() && model) {
+        SyncPosition(model->GetTransform()->position());
+        m_bPosDirty = false;
+        if (engine::GameObject* shadow = m_ShadowObject.Get())
+            shadow->GetTransform()->SetPosition(OVShadowManager::GetShadowPos(Pos().x, m_TerrainY, Pos().z));
+        return;
     }
-    if (engine::GameObject* shadow = m_ShadowObject.Get())
-        shadow->GetTransform()->SetPosition(OVShadowManager::GetShadowPos(Pos().x, m_TerrainY, Pos().z));
-    m_bPosDirty = false;
+    // A hit fly that changed its height moves the model's target point as a new position does.
+    if (m_bPosDirty || force || flyHeightVec.y != m_fHitFlyHeight) {
+        flyHeightVec.y = m_fHitFlyHeight;
+        const engine::Vector3 target = Pos() + flyHeightVec;
+        if (mount) {
+            if (!passenger) mount->GetTransform()->SetPosition(target);
+        } else if (model) {
+            engine::Rigidbody* body = m_rigidbody.Get();
+            if (body && (IsShield || IsHidden))
+                body->MovePosition(target);
+            else
+                model->GetTransform()->SetPosition(target);
+        }
+        if (engine::GameObject* shadow = m_ShadowObject.Get())
+            shadow->GetTransform()->SetPosition(OVShadowManager::GetShadowPos(Pos().x, m_TerrainY, Pos().z));
+        m_bPosDirty = false;
+    }
+    // The shake moves the carrying object from where it is, on every call.
     if (!passenger) {
         engine::GameObject* carrier = mount ? mount : model;
         if (carrier && (ShakeOffset.x != 0 || ShakeOffset.y != 0 || ShakeOffset.z != 0))

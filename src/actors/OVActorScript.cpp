@@ -23,16 +23,7 @@ void OVActor::StopSpecialMove() {
     if (m_Events) m_Events->ClearEvent(OVEventBase::SpeicalMove);
 }
 
-void OVActor::SyncPosition(float x, float y, float z) {
-    SetPosDirty({x, y, z});
-    UpdatePosAndFace(true);
-}
-
-bool OVActor::FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav) {
-    (void)vecDst;
-    (void)bTurnFaceWhenStartNav;
-    return false;
-}
+void OVActor::SyncPosition(float x, float y, float z) { SyncPosition(engine::Vector3{x, y, z}); }
 
 void OVActor::SetPosDirty(const engine::Vector3& p) {
     SetPos(p);

@@ -111,6 +111,8 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, SetBornAnim),            // 32
     OV_LUA_ENTRY(OVLuaActor, CS_GetMoveType),         // 33
     OV_LUA_ENTRY(OVLuaActor, GetAnimationLength),     // 34
+    OV_LUA_ENTRY(OVLuaActor, PushNormalMoveEvent),    // 35
+    OV_LUA_ENTRY(OVLuaActor, PushDirMoveEvent),       // 36
     OV_LUA_ENTRY(OVLuaActor, CS_PushSpecialMoveEvent), // 37
     OV_LUA_ENTRY(OVLuaActor, CS_PushBalloonBack),     // 38
     OV_LUA_ENTRY(OVLuaActor, PushSkillNormalEvent),   // 39
@@ -168,6 +170,7 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, SetMountSpecialAction),  // 95
     OV_LUA_ENTRY(OVLuaActor, SetNameHeight),          // 96
     OV_LUA_ENTRY(OVLuaActor, SetNeedDynamicAnim),     // 97
+    OV_LUA_ENTRY(OVLuaActor, PushNpcMoveEvent),       // 98
     OV_LUA_ENTRY(OVLuaActor, IsPlayingAnimation),     // 99
     OV_LUA_ENTRY(OVLuaActor, SetFlyHeight),           // 100
     OV_LUA_ENTRY(OVLuaActor, SetNeedShadow),          // 101

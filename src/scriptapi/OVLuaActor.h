@@ -186,6 +186,12 @@ public:
     static int SetCRShowEffect(lua_State* L);        // 110
     static int PlayCRSound(lua_State* L);            // 111
     // ---- end of mounts, passengers, carrying, hugs and the create-role actor
+
+    // ---- move events (OVLuaActorMove.cpp) ----
+    static int PushNormalMoveEvent(lua_State* L);  // 35
+    static int PushDirMoveEvent(lua_State* L);     // 36
+    static int PushNpcMoveEvent(lua_State* L);     // 98
+    // ---- end of move events ----
 };
 
 // The C++ side of the methods whose rule is more than one forwarded call, for callers without Lua.

@@ -15,6 +15,8 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
 
+class OVActor;
+
 class OVVoxelCarrier {
 public:
     virtual ~OVVoxelCarrier() = default;
@@ -39,4 +41,9 @@ public:
     // Takes the carrier out of both lists.
     static void Unregister(const OVVoxelCarrier* carrier);
     static void ClearLists();
+
+    // Tests the actor's position against every carrier (only the moving ones when moveOnly):
+    // boarding one while on none calls the actor's SetOnNewCarrier with it, leaving the current
+    // one calls it with none; an unchanged carrier calls nothing.
+    static void CheckCarrier(OVActor* actor, bool moveOnly);
 };

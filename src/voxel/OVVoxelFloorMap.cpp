@@ -11,6 +11,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelDefine.h"
+#include "voxel/OVVoxelObject.h"
 
 engine::NavMeshHit OVVoxelFloorMap::m_hit;
 

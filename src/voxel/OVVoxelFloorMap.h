@@ -110,6 +110,11 @@ public:
     bool IsInEditArea(const std::string& editAreaName, float posX, float posY) const;
     bool IsInsideMap(float x, float y) const;
     void GetVailedPos(float& rx, float& rz) const;
+    // The open state of a channel by design id; an id the floor does not know is open.
+    bool IsChannelOpen(std::int32_t id) const {
+        const auto it = m_channelStates.find(id);
+        return it == m_channelStates.end() || it->second;
+    }
 
     // --- Movable objects ---
     // Lifts the MOVEABLE object of that design id; false when the floor has none.

@@ -179,7 +179,8 @@ TEST_F(HurtState, TheUnforcedClipByRateAndSituation) {
         AddClip(a, "run", 0.5f, W::Loop);
         if (c.running) {
             auto* m = OVActorEventManager::poolMove.NewEvent();
-            m->MoveType = EMoveType::Normal;
+            // On the spot: no floor here for the local player to walk on.
+            m->MoveType = EMoveType::OnlyAnimation;
             m->TargetPos = {50, 0, 50};
             a->PushEvent(m);
             a->Update();

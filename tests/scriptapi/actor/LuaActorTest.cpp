@@ -182,6 +182,8 @@ const DeadCase kDead[] = {
     {"SetBornAnim", "0:"},
     {"CS_GetMoveType", "1:0"},
     {"GetAnimationLength", "1:0"},
+    {"PushNormalMoveEvent", "0:"},
+    {"PushDirMoveEvent", "0:"},
     {"CS_PushSpecialMoveEvent", "0:"},
     {"CS_PushBalloonBack", "0:"},
     {"PushSkillNormalEvent", "0:"},
@@ -219,6 +221,7 @@ const DeadCase kDead[] = {
     {"SetWeaponVisible", "0:"},
     {"SetNameHeight", "0:"},
     {"SetNeedDynamicAnim", "0:"},
+    {"PushNpcMoveEvent", "0:"},
     {"IsPlayingAnimation", "1:false"},
     {"SetFlyHeight", "0:"},
     {"SetNeedShadow", "0:"},
@@ -246,7 +249,7 @@ const DeadCase kDead[] = {
 };
 
 TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
-    static_assert(std::size(kDead) == 95);
+    static_assert(std::size(kDead) == 98);
     // The local player is released on removal, so its handle dies; the monster stays alive.
     Lua("dead = CS_AddActor(900, 0, 0) CS_RemoveActor(900) live = CS_AddActor(901, 2, 0)");
     for (const DeadCase& c : kDead) {
@@ -258,7 +261,7 @@ TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
     // The metatable holds exactly these methods, the 27 of mounts, passengers, carrying, hugs and
     // the create-role actor (their dead results are tested with them), and "__index".
     EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(getmetatable(live)) do n = n + 1 end return n end)()"),
-              "123");
+              "126");
     EXPECT_EQ(Eval("getmetatable(live).__index == getmetatable(live)"), "true");
     EXPECT_EQ(Eval("getmetatable(live).__gc"), "nil");
 }

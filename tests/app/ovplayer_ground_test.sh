@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Actors on the ground in the player, on a yard packed here with ovbundle: a terrain with floor
+# f0 whose chunk holds channel 5 (function 42, closed in the floor map) at x 8-10, z 1-2; a nav
+# mesh of five quads around a wall at x 4-6, z 0-8; a model bundle with a capsule collider.
+# NPC 101 (speed 2) moves one unit and reports its end once, the frame after it arrived; NPC 102
+# (a model, so an agent) walks the path around the wall with one end call; NPC 103 crosses the
+# channel and the scripts hear of the closed channel.
+# Arguments: the ovplayer binary, the demo tree.
+set -u
+player="$1"
+demo="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+bundler="$(dirname "$player")/../tools/ovbundle"
+
+cp -r "$demo" "$work/game"
+cp "$here/ground/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
+res="$work/game/Orvane/resource"
+bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
+
+pack() {  # REL MANIFEST [FILE CONTENT]
+  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
+  printf '%s' "$2" >"$work/src/$1/manifest.json"
+  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
+  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
+}
+mono() {  # classType, extra number data
+  printf '{"type": "OVVoxelMono", "fields": {"serialData": {"classType": %s, "numberDatas": [%s]}}}' "$1" "$2"
+}
+num() { printf '{"VarType": %s, "VarValue": %s}' "$1" "$2"; }
+# The channel: design type 3 (12), design id 5 (13), function 42 (26), cells from (16, 2), 4 x 2.
+channel="{\"name\": \"door\", \"components\": [$(mono 7 "$(num 12 3), $(num 13 5), $(num 26 42), $(num 3 16), $(num 4 2), $(num 6 4), $(num 7 2)")]}"
+chunk="{\"name\": \"chunk_1\", \"components\": [$(mono 4 "")], \"children\": [$channel]}"
+f0="{\"name\": \"f0\", \"components\": [$(mono 5 "")], \"children\": [$chunk]}"
+terrain="{\"name\": \"Terrain\", \"components\": [$(mono 6 "")], \"children\": [$f0]}"
+pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
+pack scene/yard.bundle "{\"format\": \"ovbundle\", \"version\": 1,
+  \"objects\": [{\"type\": \"navmesh\", \"name\": \"yard_nav\",
+    \"vertices\": [[0, 0, 0], [4, 0, 0], [4, 0, 8], [0, 0, 8], [4, 0, 10], [0, 0, 10],
+                   [6, 0, 8], [6, 0, 10], [6, 0, 0], [10, 0, 0], [10, 0, 8], [10, 0, 10]],
+    \"polygons\": [{\"indices\": [0, 1, 2, 3]}, {\"indices\": [3, 2, 4, 5]}, {\"indices\": [2, 6, 7, 4]},
+                   {\"indices\": [6, 10, 11, 7]}, {\"indices\": [8, 9, 10, 6]}]}],
+  \"scenes\": [{\"name\": \"yard\", \"navmesh\": \"yard_nav\", \"roots\": [$terrain]}]}"
+# 20 x 20 cells of height 0 and mask 1; the wall (mask 128) at x 4-6, z 0-8; the channel's
+# cells (mask 9) at x 8-10, z 1-2; channel 5 closed.
+map="$(python3 - <<'PY'
+import json
+n = 20
+mask = [1] * (n * n)
+def at(x, y): return x + n * y
+for x in range(8, 12):
+    for y in range(0, 16):
+        mask[at(x, y)] = 128
+for x in range(16, 20):
+    for y in range(2, 4):
+        mask[at(x, y)] = 1 | 8
+print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": mask, "mapHeightTables": [0.0] * (n * n),
+                  "mapChannels": [{"designID": 5, "worldX": 16, "worldY": 2, "sizeX": 4, "sizeY": 2,
+                                   "channelDefOpen": 0, "channelFunction": 42}],
+                  "mapCarriers": None, "mapLadders": None}))
+PY
+)"
+pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
+pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
+  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
+     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}, {"$ref": "run"}], "playAutomatically": false}},
+     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}]}},
+  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"},
+  {"type": "animation", "name": "run", "length": 0.5, "wrapMode": "Loop"}]}'
+
+out="$("$player" --root "$work/game" --frames 400 --dt 0.033333 2>&1)" || fail "run exited $?: $out"
+grep -q "quit after 400 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
+logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
+[ -f "${logs[0]}" ] || fail "no log file written"
+log="${logs[0]}"
+! grep -Eq "LuaScriptError|Exception" "$log" || fail "script errors: $(grep -E "LuaScriptError|Exception" "$log")"
+lines="$(grep "LUA: gr:" "$log" | sed 's/.*LUA: gr: //')"
+echo "$lines"
+value_of() { grep -m1 "^$1 " <<<"$lines" | sed "s/^$1 //"; }
+count_of() { grep -c "^$1" <<<"$lines"; }
+
+[ "$(value_of changeFloor)" = "true" ] || fail "floor f0 not chosen"
+# 101: one end call, with the update count at which the scripts first saw it on the target:
+# the actors step after the scripts, so the end came in the frame after the arrival.
+[ "$(count_of "end 3 101 ")" = 1 ] || fail "101 ended $(count_of "end 3 101 ") times"
+[ -n "$(value_of "at target 101")" ] || fail "101 never reached its target"
+[ "$(value_of "end 3 101")" = "$(value_of "at target 101")" ] || fail "101's end is not the frame after its arrival"
+# 102: the path exists, goes around the wall and ends once on the target.
+[ "$(value_of "findpath 102")" = "true" ] || fail "no path for 102"
+[ "$(count_of "through the wall")" = 0 ] || fail "102 walked through the wall: $(value_of "through the wall")"
+[ -n "$(value_of "at target 102")" ] || fail "102 never reached its target"
+[ "$(count_of "end 3 102 ")" = 1 ] || fail "102 ended $(count_of "end 3 102 ") times"
+# 103: the closed channel.
+[ "$(value_of "channel 103")" = "42" ] || fail "no closed channel for 103: $(value_of "channel 103")"
+echo "ovplayer ground tests passed"
