@@ -147,6 +147,10 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, LogAvatarInfo),          // 68
     OV_LUA_ENTRY(OVLuaActor, CS_RaiseObject),         // 69
     OV_LUA_ENTRY(OVLuaActor, CS_PutDownObject),       // 70
+    OV_LUA_ENTRY(OVLuaActor, CS_Jump),                // 71
+    OV_LUA_ENTRY(OVLuaActor, CS_NetJump),             // 72
+    OV_LUA_ENTRY(OVLuaActor, CS_JumpToPos),           // 73
+    OV_LUA_ENTRY(OVLuaActor, PushJumpHover),          // 74
     OV_LUA_ENTRY(OVLuaActor, CS_SetHugged),           // 75
     OV_LUA_ENTRY(OVLuaActor, CS_SetHugging),          // 76
     OV_LUA_ENTRY(OVLuaActor, CS_StopHug),             // 77

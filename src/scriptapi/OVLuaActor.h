@@ -68,6 +68,10 @@ public:
     static int PushDeadEvent(lua_State* L);               // 45
     static int PushReliveEvent(lua_State* L);             // 46
     static int RefreshActorMonsterParams(lua_State* L);   // 47
+    static int CS_Jump(lua_State* L);                     // 71
+    static int CS_NetJump(lua_State* L);                  // 72
+    static int CS_JumpToPos(lua_State* L);                // 73
+    static int PushJumpHover(lua_State* L);               // 74
     // ---- end of events pushed from scripts ----
 
     // ---- methods of "OVActor", by registration number

@@ -146,6 +146,26 @@ int OVLuaActor::PushReliveEvent(lua_State* L) {
     return 0;
 }
 
+int OVLuaActor::CS_Jump(lua_State* L) {
+    if (OVActor* a = Self(L)) a->Jump();
+    return 0;
+}
+
+int OVLuaActor::CS_NetJump(lua_State* L) {
+    if (OVActor* a = Self(L)) a->NetJump(A::Int(L, 2));
+    return 0;
+}
+
+int OVLuaActor::CS_JumpToPos(lua_State* L) {
+    if (OVActor* a = Self(L)) a->JumpToPos({A::Float(L, 2), 0, A::Float(L, 3)});
+    return 0;
+}
+
+int OVLuaActor::PushJumpHover(lua_State* L) {
+    if (OVActor* a = Self(L)) a->PushJumpHover(A::Float(L, 2));
+    return 0;
+}
+
 int OVLuaActor::RefreshActorMonsterParams(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;

@@ -194,6 +194,10 @@ const DeadCase kDead[] = {
     {"PushHurtEvent", "0:"},
     {"PushDeadEvent", "1:false"},
     {"PushReliveEvent", "0:"},
+    {"CS_Jump", "0:"},
+    {"CS_NetJump", "0:"},
+    {"CS_JumpToPos", "0:"},
+    {"PushJumpHover", "0:"},
     {"RefreshActorMonsterParams", "0:"},
     {"PlayEffect", "1:0"},
     {"PlayAnimation", "0:"},
@@ -249,7 +253,7 @@ const DeadCase kDead[] = {
 };
 
 TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
-    static_assert(std::size(kDead) == 98);
+    static_assert(std::size(kDead) == 102);
     // The local player is released on removal, so its handle dies; the monster stays alive.
     Lua("dead = CS_AddActor(900, 0, 0) CS_RemoveActor(900) live = CS_AddActor(901, 2, 0)");
     for (const DeadCase& c : kDead) {
@@ -261,7 +265,7 @@ TEST_F(LuaActor, EveryMethodGivesItsDeadResultOnADeadHandleAndWithADot) {
     // The metatable holds exactly these methods, the 27 of mounts, passengers, carrying, hugs and
     // the create-role actor (their dead results are tested with them), and "__index".
     EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(getmetatable(live)) do n = n + 1 end return n end)()"),
-              "126");
+              "130");
     EXPECT_EQ(Eval("getmetatable(live).__index == getmetatable(live)"), "true");
     EXPECT_EQ(Eval("getmetatable(live).__gc"), "nil");
 }
