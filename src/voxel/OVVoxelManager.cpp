@@ -14,6 +14,7 @@
 #include "resources/OVAssetsManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -45,6 +46,29 @@ void OVVoxelManager::Update() {
         node->SetViewAuto(player->Pos().x, player->Pos().z);
     node->Update();
     RunDueBreaks();
+    if (DebugShow) DrawDebugGrid(*curFloor());
+}
+
+void OVVoxelManager::DrawDebugGrid(const OVVoxelFloorMap& floor) const {
+    const OVVoxelFloorMapData* data = floor.floorMapData();
+    if (!data) return;
+    const engine::Color walkable{0, 1, 0, 1}, playerWalkable{0, 0, 1, 1}, other{0.5f, 0.5f, 0.5f, 1};
+    const engine::Color wall{1, 0, 0, 1};
+    for (std::int64_t i = 0; i < 2 * static_cast<std::int64_t>(data->mapSizeY); ++i) {
+        for (std::int64_t j = 0; j < 2 * static_cast<std::int64_t>(data->mapSizeX); ++j) {
+            const float x = static_cast<float>(j) * 0.5f, z = static_cast<float>(i) * 0.5f;
+            float h = 0;
+            if (!floor.GetHeightByPos(x, z, h)) continue;
+            const std::int32_t mask = floor.GetMapMaskByPos(x, z);
+            const engine::Vector3 p{x, h, z};
+            const engine::Color& c = (mask & OVVoxelFloorMap::VOXEL_MASK_WALKABLE)         ? walkable
+                                     : (mask & OVVoxelFloorMap::VOXEL_MASK_PLAYERWALKABLE) ? playerWalkable
+                                                                                          : other;
+            engine::DebugDraw::DrawLine(p, p + DebugVec, c);
+            if (mask & OVVoxelFloorMap::VOXEL_MASK_WALL)
+                engine::DebugDraw::DrawLine({x + 0.5f, h, z}, {x, h, z + 0.5f}, wall);
+        }
+    }
 }
 
 void OVVoxelManager::AddBreakVoxels(std::int32_t type, float x, float z, float dirX, float dirZ, float hitpoint,

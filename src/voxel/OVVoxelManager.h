@@ -182,6 +182,7 @@ public:
 private:
     void ReleaseTerrain();
     void RunDueBreaks();
+    void DrawDebugGrid(const OVVoxelFloorMap& floor) const;
     engine::Vector3 RayOrigin(const OVVoxelFloorMap& floor, float x, float z, float& length) const;
 
     std::shared_ptr<RaySeam> m_Rays = std::make_shared<PhysicsRays>();

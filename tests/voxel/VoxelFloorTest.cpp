@@ -11,6 +11,7 @@
 #include "core/OVEventManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/navigation/OffMeshLink.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Vector2.h"
 #include "tests/support/FakeFloor.h"
 #include "tests/voxel/VoxelFixture.h"
@@ -289,6 +290,43 @@ TEST_F(VoxelFloorTest, AdjustingTheChunksSizesTheFloorToWhatTheySpan) {
     node->AdjustChunk();
     EXPECT_EQ(node->SizeX(), 0);
     EXPECT_EQ(node->SizeHeight(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The debug grid: a line per half-unit point with a height, coloured by walkability; a wall
+// cell also gets a red cross line. Nothing while the switch is off.
+TEST_F(VoxelFloorTest, TheDebugGridDrawsALinePerPointColouredByTheCell) {
+    Enter();
+    ovtest::FakeFloor map(2, 2, 1, 1);
+    map.SetCell(1, 0, 1, OVVoxelFloorMap::VOXEL_MASK_PLAYERWALKABLE);
+    map.SetCell(0, 1, 1, OVVoxelFloorMap::VOXEL_MASK_WALL);
+    ASSERT_TRUE(mgr().curFloor()->ImportFloorMapData(std::make_shared<OVVoxelFloorMapData>(map.Data())));
+    engine::DebugDraw::Clear();
+    mgr().Update();
+    EXPECT_EQ(engine::DebugDraw::DrawnCount(), 0u);
+    OVVoxelManager::DebugShow = true;
+    mgr().Update();
+    OVVoxelManager::DebugShow = false;
+    const auto& lines = engine::DebugDraw::Lines();
+    auto at = [&](float x, float z) -> const engine::DebugLine* {
+        for (const auto& l : lines)
+            if (l.start == engine::Vector3{x, 1, z} && l.end == engine::Vector3{x + 0.5f, 1.25f, z + 0.5f}) return &l;
+        return nullptr;
+    };
+    ASSERT_NE(at(0, 0), nullptr);
+    EXPECT_EQ(at(0, 0)->color, (engine::Color{0, 1, 0, 1}));
+    ASSERT_NE(at(0.5f, 0), nullptr);
+    EXPECT_EQ(at(0.5f, 0)->color, (engine::Color{0, 0, 1, 1}));
+    ASSERT_NE(at(0, 0.5f), nullptr);
+    EXPECT_EQ(at(0, 0.5f)->color, (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+    const bool cross = std::any_of(lines.begin(), lines.end(), [](const engine::DebugLine& l) {
+        return l.start == engine::Vector3{0.5f, 1, 0.5f} && l.end == engine::Vector3{0, 1, 1} &&
+               l.color == engine::Color{1, 0, 0, 1};
+    });
+    EXPECT_TRUE(cross);
 }
 
 }  // namespace
