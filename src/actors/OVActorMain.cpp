@@ -98,9 +98,7 @@ OVActorMain::~OVActorMain() = default;
 // ---- flags -----------------------------------------------------------------------------------
 
 bool OVActorMain::CanMove() const {
-    if (!OVCameraManager::Instance().CanMoveActor()) return false;
-    // The full actor's own conditions.
-    return MoveSpeed != 0 && !IsSpecialMove() && HuggedByActorID == 0 && Movable;
+    return OVCameraManager::Instance().CanMoveActor() && OVActor::CanMove();
 }
 
 void OVActorMain::SetDying(bool d) {

@@ -48,7 +48,7 @@ public:
     bool GetJoystickActive() const { return m_JoystickActive; }
     // False while the camera flies a nonlinear path; otherwise false without speed, in a special
     // move, while hugged or when not movable (the full actor's own conditions).
-    bool CanMove() const;
+    bool CanMove() const override;
     // Stores the flag and sets the global shader float "_UseGlobalGray" (1 dying, 0 not).
     void SetDying(bool d) override;
     // The role shader instead of the common actor shader.

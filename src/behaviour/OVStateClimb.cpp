@@ -52,8 +52,7 @@ Vector3 OVStateClimb::GetNextPos() const { return m_Actor ? m_Actor->Pos() : Vec
 bool OVStateClimb::CanDo() {
     if (!m_Actor) return false;
     if (m_Actor->IsRole() && m_Actor->IsState(EStateType_Born)) return false;
-    // Whether the actor may move at all: a speed, no flight, nobody hugging it, movable.
-    return m_Actor->MoveSpeed != 0 && !m_Actor->IsSpecialMove() && !m_Actor->IsHugged() && m_Actor->Movable;
+    return m_Actor->CanMove();
 }
 
 engine::OffMeshLink* OVStateClimb::Link() const { return dynamic_cast<engine::OffMeshLink*>(offMeshLink.Get()); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "behaviour/OVActorEventManager.h"
 #include "behaviour/OVStateMove.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "scene/OVSceneManager.h"
+#include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelObject.h"
@@ -236,22 +238,32 @@ void OVStateJump::OnEnd() {
     if (!actor) return;
     if (OVActorAnimation* anim = actor->ActorAnimation.get())
         for (AnimType t : {AnimType::Jump, AnimType::Roll, AnimType::Fall, AnimType::Run}) anim->StopAnimation(t);
-    if (!actor->IsRole()) return;
+    if (actor->IsRole()) LocalPlayerLanded(*actor);
+    // Every actor checks the cell it came down on.
+    actor->checkDangerousMask();
+}
 
-    const Vector3 pos = actor->Pos();
-    actor->LookAt(pos + m_horizonDir);
-    OVActorStates* states = actor->GetStates();
+void OVStateJump::LocalPlayerLanded(OVActor& actor) {
+    const Vector3 pos = actor.Pos();
+    actor.LookAt(pos + m_horizonDir);
+    OVActorStates* states = actor.GetStates();
     auto* move = states ? states->Get<OVStateMove>(EStateType_Move) : nullptr;
     if (move && !move->Finished() && move->MoveType() != EMoveType::FastMove) move->TargetPos = GetTargetPos();
-    // The carrier check of the landing belongs with the carriers' own boarding work; the fall
-    // height goes to the scripts either way.
-    CallScript("OVActorMain.onJumpEvent", false, std::int32_t{0}, m_fOffsetY - pos.y);
+    // Landed on a carrier at a valid end the scripts hear first; otherwise boarding comes first.
+    auto jumpEnded = [&] { CallScript("OVActorMain.onJumpEvent", false, std::int32_t{0}, m_fOffsetY - pos.y); };
+    if (actor.IsOnCarrier && OVSceneManager::Instance().IsValidJumpEndPos(pos)) {
+        jumpEnded();
+        OVVoxelCarrier::CheckCarrier(&actor, false);
+    } else {
+        OVVoxelCarrier::CheckCarrier(&actor, false);
+        jumpEnded();
+    }
+    CallScript("OVActorMain.dangerourAreaChange", OVActorMain::Instance().IsInDangerousArea());
     OVVoxelManager& voxels = OVVoxelManager::Instance();
-    CallScript("OVActorMain.dangerourAreaChange", voxels.IsInDangeroutArea(pos.x, pos.z));
     if (OVSceneManager::Instance().GetMapMaskByMapPos(pos.x, pos.z) & OVVoxelDefine::VOXEL_MASK_CHANNEL) {
         if (auto channel = voxels.GetVoxelByDesignType(pos.x, pos.z, kChannel))
             CallScript("OVActorMain.onDropToBottom", channel->DesignID());
     } else {
-        OVEffectManager::Instance().PlayEffect(kJumpLandEffect, actor->Id, pos, 1, false, 0);
+        OVEffectManager::Instance().PlayEffect(kJumpLandEffect, actor.Id, pos, 1, false, 0);
     }
 }

@@ -48,6 +48,9 @@ protected:
     void OnEnd() override;
 
 private:
+    // The local player's share of the landing: facing, its move's target, the scripts, carriers,
+    // the landing effect or the channel it dropped into.
+    void LocalPlayerLanded(OVActor& actor);
     bool HasMount() const;
     // The landing clips, with or without a mount.
     void PlayLand();

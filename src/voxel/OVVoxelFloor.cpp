@@ -179,6 +179,13 @@ std::optional<std::int32_t> OVVoxelFloor::GetChannelDesignID(float x, float z) c
     return std::nullopt;
 }
 
+std::int32_t OVVoxelFloor::GetChannelFunction(float x, float z) const {
+    const auto channel = static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::CHANNEL);
+    for (const auto& chunk : m_chunks)
+        if (auto obj = chunk->GetObjectByDesignType(x, z, channel)) return obj->ChannelFunction();
+    return 0;
+}
+
 void OVVoxelFloor::GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const {
     out.clear();
     for (const auto& chunk : m_dynamicChunks)

@@ -74,5 +74,6 @@ public:
 
     // ---- what the floor map asks of the chunks ----
     std::optional<std::int32_t> GetChannelDesignID(float x, float z) const override;
+    std::int32_t GetChannelFunction(float x, float z) const override;
     void GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const override;
 };

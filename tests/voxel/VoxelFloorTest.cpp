@@ -76,6 +76,7 @@ TEST_F(VoxelFloorTest, LookupsSearchTheChunksInSceneOrder) {
     Obj("door", c1, 2, 2, 2, 1, [](OVVoxelDataObject& d) {
         d.SetDesignType(kChannel);
         d.SetDesignID(5);
+        d.SetChannelFunction(42);
     });
     GameObject* c2 = Chunk("c2", 8, 0, 8, 8);
     // A ladder's footprint is the rectangle around its link.
@@ -106,6 +107,8 @@ TEST_F(VoxelFloorTest, LookupsSearchTheChunksInSceneOrder) {
     // The floor map asks the chunks which channel stands on a cell.
     EXPECT_EQ(mgr().curFloorNode()->GetChannelDesignID(1.2f, 1.2f), std::optional<std::int32_t>(5));
     EXPECT_EQ(mgr().curFloorNode()->GetChannelDesignID(0.2f, 0.2f), std::nullopt);
+    EXPECT_EQ(mgr().curFloorNode()->GetChannelFunction(1.2f, 1.2f), 42);
+    EXPECT_EQ(mgr().curFloorNode()->GetChannelFunction(0.2f, 0.2f), 0);
     // A ladder counts only on a ladder cell of the map.
     EXPECT_EQ(NameOf(mgr().GetVoxelByDesignType(4.25f, 0.25f, kLadder)), "none");
     Enter(1 | OVVoxelFloorMap::VOXEL_MASK_LADDER);
