@@ -20,6 +20,7 @@
 #include "engine/core/Application.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/OffMeshLink.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/scene/Transform.h"
@@ -28,7 +29,11 @@
 #include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelFloorMap.h"
+#include "voxel/OVVoxelCarrier.h"
+#include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
+#include "voxel/OVVoxelMono.h"
+#include "voxel/OVVoxelObject.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -213,9 +218,28 @@ Vector3 OVActorMain::AgentNextPosition() const {
     return a ? a->nextPosition() : Pos();
 }
 
+void OVActorMain::SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier) {
+    const std::shared_ptr<OVVoxelCarrier> left = CurCarrier();
+    OVActor::SetOnNewCarrier(newCarrier);
+    // The design id of the boarded carrier's object, or of the one left.
+    std::int32_t carrierId = 0;
+    if (const OVVoxelCarrier* c = newCarrier ? newCarrier.get() : left.get())
+        if (const engine::GameObject* go = c->gameObject.Get())
+            if (const auto* mono = go->GetComponent<OVSerializableMono>(); mono && mono->serialData)
+                carrierId = static_cast<std::int32_t>(mono->serialData->GetNumberValue(OVVoxelDefine::DESIGN_ID));
+    const Vector3 P = Pos();
+    const auto dock = OVVoxelManager::Instance().GetVoxelByDesignType(
+        P.x, P.z, static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::CARRIER_DOCK));
+    CallScript("OVActorMain.onCarrierEvent", newCarrier != nullptr, carrierId, dock ? dock->DesignID() : 0);
+}
+
 bool OVActorMain::IsNavMeshFinding() const {
     const engine::NavMeshAgent* a = CurrentAgent();
     if (a && a->IsActiveAndEnabled() && a->pathStatus() != engine::NavMeshPathStatus::PathInvalid) return true;
+    // Sliding down a drop-down link the agent is off, and the move state carries the walk.
+    if (IsMoving())
+        if (const OVActorStates* states = ActorStates())
+            if (const auto* move = states->Get<OVStateMove>(OVStateBase::EStateType_Move)) return move->NavDrop();
     return false;
 }
 
@@ -436,8 +460,23 @@ void OVActorMain::SetRoadCost(float cost) const {
 
 bool OVActorMain::FindNavPathTo(const Vector3& vecDstIn, bool bTurnFaceWhenStartNav) {
     if (OVSceneManager::Instance().IsSceneLoading() || IsSpecialMove()) return false;
-    const Vector3 vecDst = vecDstIn;
+    Vector3 vecDst = vecDstIn;
     const Vector3 P = Pos();
+    // A goal on an entered ladder becomes the nearer end of its link (the far end on a tie).
+    if (const auto ladder = OVVoxelManager::Instance().GetVoxelByDesignType(
+            vecDst.x, vecDst.z, static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER));
+        ladder && ladder->IsEntered()) {
+        if (engine::GameObject* go = ladder->gameObject.Get()) {
+            const engine::OffMeshLink* link = go->GetComponent<engine::OffMeshLink>();
+            if (!link) link = go->GetComponentInChildren<engine::OffMeshLink>(true);
+            const engine::Transform* start = link ? link->startTransform() : nullptr;
+            const engine::Transform* end = link ? link->endTransform() : nullptr;
+            if (start && end) {
+                const Vector3 s = start->position(), e = end->position();
+                vecDst = (s - vecDst).magnitude() < (e - vecDst).magnitude() ? s : e;
+            }
+        }
+    }
     if (IsClimb()) {
         Vector3 dir = vecDst - P;
         dir.y = 0;

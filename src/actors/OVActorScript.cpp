@@ -8,6 +8,7 @@
 #include "actors/OVActorMain.h"
 #include "behaviour/OVActorEvents.h"
 #include "behaviour/OVActorStates.h"
+#include "behaviour/OVStateClimb.h"
 #include "behaviour/OVStateJump.h"
 #include "behaviour/OVStateMove.h"
 #include "scene/OVSceneManager.h"
@@ -46,13 +47,12 @@ engine::Vector3 OVActorMain::GetNextPathPoint() const {
         next = n + (n - P).normalized() * 0.5f;
     } else if (IsJumping() && states) {
         next = states->Get<OVStateJump>(OVStateBase::EStateType_Jump)->TargetPos();
-    } else if (IsClimb()) {
-        // The climb state keeps no position ahead of the climber; the player heads where it is.
-        next = P;
+    } else if (IsClimb() && states) {
+        next = states->Get<OVStateClimb>(OVStateBase::EStateType_Climb)->GetNextPos();
     } else if (!IsMoving()) {
         next = P;
     } else if (states) {
-        next = states->Get<OVStateMove>(OVStateBase::EStateType_Move)->TargetPos;
+        next = states->Get<OVStateMove>(OVStateBase::EStateType_Move)->GetNextPos();
     }
     OVVoxelManager::Instance().GetVailedPos(next.x, next.z);
     return next;

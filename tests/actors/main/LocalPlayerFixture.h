@@ -42,7 +42,7 @@ local function note(name) return function(...) local t = {name}
   for _, v in ipairs({...}) do t[#t + 1] = tostring(v) end
   calls[#calls + 1] = table.concat(t, " ") end end
 OVGameManager = { onJoystick = note("onJoystick") }
-OVActorMain = { dangerourAreaChange = note("dangerourAreaChange") }
+OVActorMain = { dangerourAreaChange = note("dangerourAreaChange"), onCarrierEvent = note("onCarrierEvent") }
 )");
         ScriptTree::StartHost();
         engine::PrefabNode plane;
