@@ -223,6 +223,10 @@ public:
     bool TryAddNavMeshAgent();
     const engine::NavMeshPath& NavMeshPath() const { return m_navMeshPath; }
     static constexpr int AgentAreaMask = 9;
+    // A path agent as actors use it: instant acceleration and turns, no stopping distance, no
+    // avoidance or link traversal of its own, re-pathing, the radius and areas given, disabled
+    // until a path walk enables it.
+    static void SetUpPathAgent(engine::NavMeshAgent& agent, float radius, int areaMask);
     static constexpr std::int32_t WalkWaterEffectID = 10143;
     static constexpr std::int32_t StandWaterEffectID = 10142;
     static constexpr float WaterLinger = 0.5f;

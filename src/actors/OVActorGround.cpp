@@ -253,18 +253,22 @@ bool OVActor::TryAddNavMeshAgent() {
     if (!model) return false;
     if (m_navMeshAgent) return true;
     engine::NavMeshAgent* agent = model->AddComponent<engine::NavMeshAgent>();
-    agent->SetEnabled(false);
-    agent->acceleration = FLT_MAX;
-    agent->angularSpeed = FLT_MAX;
-    agent->stoppingDistance = 0;
-    agent->radius = ColliderRadius;
-    agent->obstacleAvoidanceType = engine::ObstacleAvoidanceType::NoObstacleAvoidance;
-    agent->autoTraverseOffMeshLink = false;
-    agent->autoRepath = true;
-    agent->baseOffset = 0;
-    agent->areaMask = AgentAreaMask;
+    SetUpPathAgent(*agent, ColliderRadius, AgentAreaMask);
     m_navMeshAgent = agent;
     return true;
+}
+
+void OVActor::SetUpPathAgent(engine::NavMeshAgent& agent, float radius, int areaMask) {
+    agent.SetEnabled(false);
+    agent.acceleration = FLT_MAX;
+    agent.angularSpeed = FLT_MAX;
+    agent.stoppingDistance = 0;
+    agent.radius = radius;
+    agent.obstacleAvoidanceType = engine::ObstacleAvoidanceType::NoObstacleAvoidance;
+    agent.autoTraverseOffMeshLink = false;
+    agent.autoRepath = true;
+    agent.baseOffset = 0;
+    agent.areaMask = areaMask;
 }
 
 bool OVActor::FindNavPathTo(const engine::Vector3& vecDst, bool bTurnFaceWhenStartNav) {

@@ -154,18 +154,8 @@ bool OVActorMain::NavRaycast(const Vector3& from, const Vector3& to) const {
 // ---- the agent -------------------------------------------------------------------------------
 
 void OVActorMain::ConfigureAgent(engine::NavMeshAgent* agent) const {
-    if (!agent) return;
-    // No easing and instant turns: the Move state sets the speed and enables it for path walks.
-    agent->acceleration = FLT_MAX;
-    agent->angularSpeed = FLT_MAX;
-    agent->stoppingDistance = 0;
-    agent->radius = ColliderRadius;
-    agent->obstacleAvoidanceType = engine::ObstacleAvoidanceType::NoObstacleAvoidance;
-    agent->autoTraverseOffMeshLink = false;
-    agent->autoRepath = true;
-    agent->baseOffset = 0;
-    agent->areaMask = AgentAreaMask;
-    agent->SetEnabled(false);
+    // The Move state sets the speed and enables it for path walks.
+    if (agent) SetUpPathAgent(*agent, ColliderRadius, AgentAreaMask);
 }
 
 // The agent on the object, taken or added; configured when this class first takes it.

@@ -11,6 +11,7 @@
 //            text with other than hexadecimal digits (with one error line)
 // NaN, the infinities and numbers beyond the int64 range read 0 as ids and integers.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,5 +29,21 @@ inline float Float(lua_State* L, int idx) { return static_cast<float>(Number(L, 
 inline bool Bool(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
 std::string Text(lua_State* L, int idx);
 OVGlobal::Color Colour(lua_State* L, int idx);
+
+// Results: each pushes its value(s) and answers how many.
+inline int PushBool(lua_State* L, bool b) {
+    lua_pushboolean(L, b ? 1 : 0);
+    return 1;
+}
+inline int PushNumber(lua_State* L, double v) {
+    lua_pushnumber(L, v);
+    return 1;
+}
+// true, then the four components.
+inline int PushVec4(lua_State* L, const std::array<float, 4>& v) {
+    lua_pushboolean(L, 1);
+    for (float f : v) lua_pushnumber(L, f);
+    return 5;
+}
 
 }  // namespace OVLuaActorArgs

@@ -18,10 +18,7 @@ OVActor* Self(lua_State* L) { return OVLuaActor::ToActor(L, 1); }
 // The create-role actor behind the handle; every other actor ignores the create-role rows.
 OVActorCRPlayer* CRSelf(lua_State* L) { return dynamic_cast<OVActorCRPlayer*>(Self(L)); }
 
-int PushBool(lua_State* L, bool b) {
-    lua_pushboolean(L, b ? 1 : 0);
-    return 1;
-}
+using OVLuaActorArgs::PushBool;
 
 }  // namespace
 

@@ -17,19 +17,9 @@ namespace {
 
 OVActorLight* Self(lua_State* L) { return OVLuaActorLight::ToActor(L, 1); }
 
-int PushBool(lua_State* L, bool b) {
-    lua_pushboolean(L, b ? 1 : 0);
-    return 1;
-}
-int PushNumber(lua_State* L, double v) {
-    lua_pushnumber(L, v);
-    return 1;
-}
-int PushVec4(lua_State* L, const Vec4& v) {
-    lua_pushboolean(L, 1);
-    for (float f : v) lua_pushnumber(L, f);
-    return 5;
-}
+using OVLuaActorArgs::PushBool;
+using OVLuaActorArgs::PushNumber;
+using OVLuaActorArgs::PushVec4;
 Vec4 ReadVec4(lua_State* L, int idx) {
     return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
 }

@@ -34,19 +34,9 @@ int PushFalse(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
 }
-int PushBool(lua_State* L, bool b) {
-    lua_pushboolean(L, b ? 1 : 0);
-    return 1;
-}
-int PushNumber(lua_State* L, double v) {
-    lua_pushnumber(L, v);
-    return 1;
-}
-int PushVec4(lua_State* L, const Vec4& v) {
-    lua_pushboolean(L, 1);
-    for (float f : v) lua_pushnumber(L, f);
-    return 5;
-}
+using OVLuaActorArgs::PushBool;
+using OVLuaActorArgs::PushNumber;
+using OVLuaActorArgs::PushVec4;
 
 }  // namespace
 
