@@ -6,6 +6,7 @@
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaStack.h"
 #include "voxel/OVVoxelManager.h"
+#include "voxel/OVVoxelObject.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ int OVLuaVoxel::CS_IsMaskByPos(lua_State* L) {
 }
 
 int OVLuaVoxel::CS_GetVoxelChannelFunction(lua_State* L) {
-    S::PushNumber(L, 0);
+    std::int32_t function = 0;
+    if (LoadedFloor())
+        if (const auto obj = OVVoxelManager::Instance().GetVoxelByMapPos(S::ToFloat(L, 1), S::ToFloat(L, 2)))
+            function = obj->ChannelFunction();
+    S::PushNumber(L, function);
     return 1;
 }
 

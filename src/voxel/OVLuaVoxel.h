@@ -6,7 +6,7 @@
 //    CS_ChangeFloor(floorName) -> bool
 //    CS_SetFloorShow(floorName, show)
 //    CS_IsMaskByPos(x, z, mask) -> bool          floor loaded and the cell mask & mask ~= 0
-//    CS_GetVoxelChannelFunction(x, z) -> number   0 until the floor's objects answer it
+//    CS_GetVoxelChannelFunction(x, z) -> number   the channel function of the object there, else 0
 //    CS_IsPosSafe(x, z) -> bool
 //    CS_GetEditPosHeight(x, z) -> number          the floor's own height, -99999 when none
 //    CS_IsEditablePos(areaName, cx, cy) -> bool

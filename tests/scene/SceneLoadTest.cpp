@@ -249,7 +249,21 @@ protected:
             {"MeshRenderer", {{"localBounds", {{"center", {1.3 + 1.1, 0.5, 0.5 + 0.75}}, {"size", {2.2, 1, 1.5}}}}}});
         engine::PrefabNode twin = Node("garden");
         holder.children = {garden, twin};
-        f0.children = {holder};
+        // A chunk with a gate over cell (8, 8) whose channel function is 42.
+        engine::PrefabNode chunk = Node("yard", OVVoxelDefine::CHUNK);
+        engine::PrefabNode gate = Node("gate");
+        gate.components.push_back(
+            {"OVVoxelMono",
+             {{"serialData",
+               {{"classType", OVVoxelDefine::OBJECT},
+                {"numberDatas",
+                 {{{"VarType", OVVoxelDefine::WORLD_POS_X}, {"VarValue", 8}},
+                  {{"VarType", OVVoxelDefine::WORLD_POS_Y}, {"VarValue", 8}},
+                  {{"VarType", OVVoxelDefine::SIZE_X}, {"VarValue", 1}},
+                  {{"VarType", OVVoxelDefine::SIZE_Y}, {"VarValue", 1}},
+                  {{"VarType", OVVoxelDefine::CHANNEL_FUNCTION}, {"VarValue", 42}}}}}}}});
+        chunk.children = {gate};
+        f0.children = {holder, chunk};
         terrain.children = {Node("f1", OVVoxelDefine::FLOOR, 2), f0};
         WriteBundle("scene/town.bundle", "town", {terrain});
         FakeFloor map(16, 16, 1, 1);
@@ -292,8 +306,11 @@ TEST_F(SceneScriptTest, TheScriptsChangeTheSceneAndFloorAndAskTheGround) {
         "r.danger = CS_IsMaskByPos(5.25, 4.25, 0x11); r.dangerNot = CS_IsMaskByPos(5.25, 4.25, 0x20);"
         "r.walk = table.concat({tostring((CS_TryGetWalkablePos(0.25, 3.25, 3.75, 3.25))),"
         "  select(2, CS_TryGetWalkablePos(0.25, 3.25, 3.75, 3.25))}, ',');"
-        "r.area = table.concat({CS_ShowEditArea('garden')}, ',')");
+        "r.area = table.concat({CS_ShowEditArea('garden')}, ',');"
+        "r.gate = CS_GetVoxelChannelFunction(4.25, 4.25); r.nogate = CS_GetVoxelChannelFunction(3.25, 4.25)");
     EXPECT_EQ(Lua("r.loaded"), "true");
+    EXPECT_EQ(Lua("r.gate"), "42");
+    EXPECT_EQ(Lua("r.nogate"), "0");
     EXPECT_EQ(Lua("r.floor"), "f0");
     EXPECT_EQ(Lua("r.nope"), "false");
     EXPECT_EQ(Lua("r.flat"), "1");
