@@ -5,10 +5,13 @@
 # NPC 101 (speed 2) moves one unit and reports its end once, the frame after it arrived; NPC 102
 # (a model, so an agent) walks the path around the wall with one end call; NPC 103 crosses the
 # channel and the scripts hear of the closed channel.
-# Arguments: the ovplayer binary, the demo tree.
+# With "stick" as a third argument the same yard hosts the local player instead: held W at camera
+# yaw 0 walks it along +z through the input manager, the stick and the nav mesh.
+# Arguments: the ovplayer binary, the demo tree[, stick].
 set -u
 player="$1"
 demo="$2"
+mode="${3:-ground}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
@@ -16,7 +19,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 bundler="$(dirname "$player")/../tools/ovbundle"
 
 cp -r "$demo" "$work/game"
-cp "$here/ground/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
+if [ "$mode" = stick ]; then
+  cp "$here/ground/stick.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
+else
+  cp "$here/ground/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
+fi
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
@@ -70,6 +77,27 @@ pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
   {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"},
   {"type": "animation", "name": "run", "length": 0.5, "wrapMode": "Loop"}]}'
 
+if [ "$mode" = stick ]; then
+  printf '%s' '{"frames": [{"frame": 200, "keys_down": ["W"]}, {"frame": 230, "keys_up": ["W"]}]}' >"$work/input.json"
+  out="$("$player" --root "$work/game" --frames 260 --dt 0.033333 --input-script "$work/input.json" 2>&1)" ||
+    fail "run exited $?: $out"
+  grep -q "quit after 260 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
+  logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
+  [ -f "${logs[0]}" ] || fail "no log file written"
+  ! grep -Eq "LuaScriptError|Exception" "${logs[0]}" || fail "script errors: $(grep -E "LuaScriptError|Exception" "${logs[0]}")"
+  lines="$(grep "LUA: st:" "${logs[0]}" | sed 's/.*LUA: st: //')"
+  ready="$(grep -m1 '^ready ' <<<"$lines" | cut -d' ' -f2)"
+  [ -n "$ready" ] && [ "${ready%.*}" -lt 195 ] || fail "the player was not ready before W: $(head -5 <<<"$lines")"
+  pos() { grep -m1 "^pos $1.0000 " <<<"$lines" | cut -d' ' -f3-; }
+  before="$(pos 199)" after="$(pos 240)"
+  [ -n "$before" ] && [ -n "$after" ] || fail "no positions: $(tail -5 <<<"$lines")"
+  echo "before W: $before, after: $after"
+  awk -v b="$before" -v a="$after" 'BEGIN { split(b, p, " "); split(a, q, " ");
+    dx = q[1] - p[1]; dz = q[2] - p[2]; if (dx < 0) dx = -dx;
+    exit !(dz > 1 && dx < 0.05) }' || fail "W did not walk the player along +z: $before -> $after"
+  echo "ovplayer stick tests passed"
+  exit 0
+fi
 out="$("$player" --root "$work/game" --frames 400 --dt 0.033333 2>&1)" || fail "run exited $?: $out"
 grep -q "quit after 400 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
 logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
