@@ -2,7 +2,8 @@
 // One input of the MS-NRBF reader's fuzz target, shared with the test that replays its corpus.
 // Oracles: a refusal always names its fault; a graph the reader yields is written back in every
 // arrangement and reads again as the same graph (the objects the root reaches); and a graph
-// that maps to a usable floor map imports and answers its cell queries.
+// that maps to a usable floor map imports and answers its cell queries; a graph that maps to a
+// floor or chunk record writes back to a graph that maps to the same record.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "engine/serialization/NrbfWriter.h"
 #include "voxel/OVVoxelFloorMap.h"
 #include "voxel/OVVoxelFloorMapData.h"
+#include "voxel/OVVoxelImportData.h"
 
 namespace ovfuzz {
 
@@ -55,6 +57,46 @@ inline bool SameReachableGraph(const engine::nrbf::Graph& a, const engine::nrbf:
     return a.rootId == b.rootId && b.objects.size() == seen.size();
 }
 
+inline bool SameSerial(const std::shared_ptr<OVSerialData>& a, const std::shared_ptr<OVSerialData>& b) {
+    if (!a || !b) return !a && !b;
+    return a->ToJson() == b->ToJson();
+}
+
+inline bool SameChunk(const OVVoxelChunkData& a, const OVVoxelChunkData& b) {
+    if (a.chunkName != b.chunkName || !SameSerial(a.chunkData, b.chunkData) ||
+        a.objectDatas.size() != b.objectDatas.size())
+        return false;
+    for (std::size_t i = 0; i < a.objectDatas.size(); ++i)
+        if (!SameSerial(a.objectDatas[i], b.objectDatas[i])) return false;
+    return true;
+}
+
+// The floor and chunk records: a refusal names its fault; a record read writes back (through the
+// writer's graph) and reads again as the same record.
+inline void ImportRecordsInput(std::span<const std::uint8_t> bytes) {
+    const auto floor = OVVoxelImport::ReadFloorData(bytes);
+    if (!floor && floor.error.empty()) std::abort();
+    if (floor) {
+        const engine::nrbf::WriteResult w = engine::nrbf::Write(OVVoxelImport::ToGraph(*floor.data));
+        const auto back = w ? OVVoxelImport::ReadFloorData(w.bytes) : decltype(floor){};
+        if (!back || back.data->floorName != floor.data->floorName ||
+            !SameSerial(back.data->floorData, floor.data->floorData) ||
+            back.data->chunkDatas.size() != floor.data->chunkDatas.size())
+            std::abort();
+        for (std::size_t i = 0; i < floor.data->chunkDatas.size(); ++i)
+            if (!SameChunk(back.data->chunkDatas[i], floor.data->chunkDatas[i])) std::abort();
+    }
+    const auto chunk = OVVoxelImport::ReadChunkData(bytes);
+    if (!chunk && chunk.error.empty()) std::abort();
+    if (chunk) {
+        const engine::nrbf::WriteResult w = engine::nrbf::Write(OVVoxelImport::ToGraph(*chunk.data));
+        const auto back = w ? OVVoxelImport::ReadChunkData(w.bytes) : decltype(chunk){};
+        if (!back || !SameChunk(*back.data, *chunk.data)) std::abort();
+    }
+    const auto terrain = OVVoxelImport::ReadTerrainData(bytes);
+    if (!terrain && terrain.error.empty()) std::abort();
+}
+
 inline void NrbfReaderInput(const std::uint8_t* data, std::size_t size) {
     using engine::nrbf::WriteOptions;
     const engine::nrbf::ReadResult r = engine::nrbf::Read(std::span(data, size));
@@ -70,6 +112,7 @@ inline void NrbfReaderInput(const std::uint8_t* data, std::size_t size) {
         const engine::nrbf::ReadResult back = engine::nrbf::Read(w.bytes);
         if (!back || !SameReachableGraph(*r.graph, *back.graph)) std::abort();
     }
+    ImportRecordsInput(std::span(data, size));
     const OVVoxelFloorMapData::Result map = OVVoxelFloorMapData::FromGraph(*r.graph);
     if (!map || !map.map->CheckUsable().empty()) return;
     OVVoxelFloorMap floor;

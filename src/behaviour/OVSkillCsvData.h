@@ -13,6 +13,8 @@
 struct OVSkillCsvData {
     using Text = std::optional<std::string>;
     using EffectList = std::shared_ptr<std::vector<std::int32_t>>;
+    // A text column's value, or "" when the row leaves it out.
+    static std::string TextOr(const Text& t) { return t ? *t : std::string(); }
 
     std::int32_t SkillID = 0;
     bool IsNormalAttack = false;

@@ -16,8 +16,6 @@ namespace {
 
 using Priority = OVActorAnimation::AnimationPriority;
 
-std::string TextOr(const OVSkillCsvData::Text& t) { return t ? *t : std::string(); }
-
 }  // namespace
 
 void OVStateSinging::SetSkillParams(std::int32_t skillID, const OVSkillCsvData& csv) {
@@ -27,7 +25,7 @@ void OVStateSinging::SetSkillParams(std::int32_t skillID, const OVSkillCsvData& 
     m_SkillCsvData = csv;
     m_IsNormalAttack = csv.IsNormalAttack;
     m_CenterPosChoseType = static_cast<ECenterPosChoseType>(csv.CenterPosChoseType);
-    m_KeepCastAction = TextOr(csv.KeepCastAction);
+    m_KeepCastAction = OVSkillCsvData::TextOr(csv.KeepCastAction);
     m_CutActionOnEnd = csv.CutActionOnEnd;
     m_CasterEffect = csv.CasterEffect;
     m_SkillEffectID = csv.SkillEffect;

@@ -15,8 +15,6 @@ namespace {
 
 using Priority = OVActorAnimation::AnimationPriority;
 
-std::string TextOr(const OVSkillCsvData::Text& t) { return t ? *t : std::string(); }
-
 }  // namespace
 
 void OVStateSkill::SetSkillParams(std::int32_t skillID, const OVSkillCsvData& csv) {
@@ -27,7 +25,7 @@ void OVStateSkill::SetSkillParams(std::int32_t skillID, const OVSkillCsvData& cs
     m_IsNormalAttack = csv.IsNormalAttack;
     m_MeMoveType = static_cast<EMeMoveType>(csv.MeMoveType);
     m_CenterPosChoseType = static_cast<ECenterPosChoseType>(csv.CenterPosChoseType);
-    m_ImmediateCastAction = TextOr(csv.ImmediateCastAction);
+    m_ImmediateCastAction = OVSkillCsvData::TextOr(csv.ImmediateCastAction);
     m_CasterEffect = csv.CasterEffect;
     m_CasterMoveEffect = csv.CasterMoveEffect;
     m_SkillEffectID = csv.SkillEffect;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "fuzz/NrbfFuzz.h"
+#include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelFloorMapData.h"
+#include "voxel/OVVoxelImportData.h"
 
 namespace {
 
@@ -94,6 +96,25 @@ engine::nrbf::Graph SeedGraph() {
     return g;
 }
 
+OVVoxelFloorData SeedFloor() {
+    auto record = [](std::int32_t classType, std::vector<std::pair<int, double>> numbers, const char* prefab) {
+        auto d = std::make_shared<OVSerialData>();
+        d->classType = classType;
+        for (const auto& [t, v] : numbers) d->numberDatas.push_back(std::make_shared<OVSerialNumberData>(t, v));
+        if (prefab) d->stringDatas.push_back(std::make_shared<OVSerialStringData>(OVVoxelDefine::PREFAB_NAME, prefab));
+        return d;
+    };
+    OVVoxelFloorData f;
+    f.floorName = "f1";
+    f.floorData = record(OVVoxelDefine::FLOOR, {{OVVoxelDefine::FLOOR_HEIGHT, 2}}, nullptr);
+    OVVoxelChunkData c;
+    c.chunkName = "yard";
+    c.chunkData = record(OVVoxelDefine::CHUNK, {{OVVoxelDefine::SIZE_X, 8}, {OVVoxelDefine::SIZE_Y, 8}}, nullptr);
+    c.objectDatas.push_back(record(OVVoxelDefine::OBJECT, {{OVVoxelDefine::DESIGN_ID, 12}}, "crate"));
+    f.chunkDatas.push_back(c);
+    return f;
+}
+
 std::vector<std::pair<std::string, Bytes>> WriterSeeds() {
     std::vector<std::pair<std::string, Bytes>> seeds;
     const std::pair<const char*, engine::nrbf::WriteOptions> arrangements[] = {
@@ -108,6 +129,10 @@ std::vector<std::pair<std::string, Bytes>> WriterSeeds() {
                                SeedMap(nulls).Write(options).bytes);
     for (const auto& [name, options] : arrangements)
         seeds.emplace_back(std::string("graph_") + name + ".bin", engine::nrbf::Write(SeedGraph(), options).bytes);
+    // A floor record with one chunk and one placed object, and the chunk record alone.
+    const OVVoxelFloorData floor = SeedFloor();
+    seeds.emplace_back("floor_record.bin", engine::nrbf::Write(OVVoxelImport::ToGraph(floor)).bytes);
+    seeds.emplace_back("chunk_record.bin", engine::nrbf::Write(OVVoxelImport::ToGraph(floor.chunkDatas[0])).bytes);
     return seeds;
 }
 
