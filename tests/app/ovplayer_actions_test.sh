@@ -7,14 +7,8 @@
 # no "CS_NetJump" method); an intonation's reply plays its end clip and its looping caster effect
 # leaves the effect dump.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/actions/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

@@ -4,14 +4,8 @@
 # half-way after half the time), plays the camera clip "x" from "animation/x.bundle" (built
 # here) and hears its end once, turns the yaw from 350 to 10 and asks the nonlinear back
 # distance outside that mode. Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/camera/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

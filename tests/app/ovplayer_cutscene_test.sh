@@ -3,14 +3,8 @@
 # light, default-actor and audio groups plays, pauses, resumes, fades out and stops; a cutscene
 # with an unconfigured group is refused and the next one plays; a second play seeks by whole
 # seconds. Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/cutscene/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

@@ -3,14 +3,8 @@
 # "gameconfig/oveffect.cfg"; the start script plays effects under the count limit, lets one of
 # Life 1 run out and empties the live table with level 2. The dump lines are checked exactly.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/effects/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

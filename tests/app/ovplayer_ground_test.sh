@@ -8,15 +8,9 @@
 # With "stick" as a third argument the same yard hosts the local player instead: held W at camera
 # yaw 0 walks it along +z through the input manager, the stick and the nav mesh.
 # Arguments: the ovplayer binary, the demo tree[, stick].
-set -u
-player="$1"
-demo="$2"
 mode="${3:-ground}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 if [ "$mode" = stick ]; then

@@ -3,14 +3,8 @@
 # dialog, turns the camera to yaw 0 and changes to a scene packed here with a ground collider on
 # layer 8; the input script holds W and A, taps the ground with a finger, clicks the dialog's
 # button with the mouse and presses Escape. Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/inputmanager/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

@@ -5,14 +5,8 @@
 # line; a homing bullet calls "OVBulletManager.removeBullet" in every frame once it has arrived,
 # until the script removes it, and its handle then reads nil and 0.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/light/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

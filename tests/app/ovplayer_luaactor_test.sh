@@ -5,14 +5,8 @@
 # The start script's answers are checked line by line, and the scene dump shows every model at
 # the position the script reads back.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 res="$work/game/Orvane/resource"
 
 cp -r "$demo" "$work/game"

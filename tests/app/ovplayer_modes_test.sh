@@ -5,14 +5,8 @@
 # way from yaw 350 to 10; a nonlinear flight reports its arrival as (id, 1) and the return
 # brings the old mode back; the back distance outside that mode is 0 with its error line.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/modes/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

@@ -4,14 +4,8 @@
 # comes from the map) and its floor map; the start script changes to it,
 # picks floor f0, asks the ground, asks for the town again and for a scene without a bundle.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 
 cp -r "$demo" "$work/game"
 cp "$here/sceneload/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"

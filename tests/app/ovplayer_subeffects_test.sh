@@ -6,14 +6,8 @@
 # one actor to the other ends at its TraceTime, so the CS_DumpCurrentEffect count drops.
 # A first run finds the frames the script acts at, a second dumps the scene at those frames.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-bundler="$(dirname "$player")/../tools/ovbundle"
+source "$here/player_test_setup.sh"
 res="$work/game/Orvane/resource"
 
 cp -r "$demo" "$work/game"
