@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
 #include "bench/BenchSupport.h"
-#include "behaviour/OVActorEventManager.h"
 #include "engine/core/Engine.h"
 
 namespace {

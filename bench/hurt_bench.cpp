@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
+#include "behaviour/OVStateHurt.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"

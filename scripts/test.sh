@@ -5,6 +5,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$OV_ROOT/scripts/install-deps.sh"
 bash "$OV_ROOT/scripts/check-layers.sh"
+bash "$OV_ROOT/scripts/check-world-layers.sh"
 bash "$OV_ROOT/scripts/check-windows.sh"
 bash "$OV_ROOT/scripts/build.sh" test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

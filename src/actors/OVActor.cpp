@@ -4,15 +4,13 @@
 #include <cfloat>
 #include <cmath>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVAnimationConfig.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVEventBase.h"
-#include "behaviour/OVStateMove.h"
+#include "actors/OVEventBase.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
@@ -21,6 +19,7 @@
 #include "scene/OVShadowManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "voxel/OVVoxelManager.h"
+#include "world/OVWorld.h"
 
 namespace {
 // Rigidbody constraint bits: rotation frozen about X, Y and Z.
@@ -112,7 +111,7 @@ void OVActor::ResetModel() {
             OVObjectNameManager::Destroy(shadow);
     }
     m_ShadowObject.Reset();
-    OVEffectManager& effects = OVEffectManager::Instance();
+    OVEffectService& effects = OVWorld::Effects();
     if (m_WeaponEffectInstanceID != 0) effects.StopEffect(m_WeaponEffectInstanceID);
     if (m_LeftWeaponEffectInstanceID != 0) effects.StopEffect(m_LeftWeaponEffectInstanceID);
     WeaponEffectID = LeftWeaponEffectID = 0;
@@ -161,7 +160,7 @@ void OVActor::SetShield(bool bShield) {
         m_ModelReleased = false;
         AttachActorOnMount();
     }
-    OVEffectManager::Instance().SetActorEffect(Id, !bShield);
+    OVWorld::Effects().SetActorEffect(Id, !bShield);
 }
 
 void OVActor::Release() {
@@ -182,7 +181,7 @@ void OVActor::Release() {
     Renderers.clear();
     MeshMaterials.clear();
     ReleaseLuaHandle();
-    OVEffectManager::Instance().StopEffectByActorId(Id, false);
+    OVWorld::Effects().StopEffectByActorId(Id, false);
     QuickRun = false;
     FlyHeight = m_CurFlyHeight = m_TerrainY = 0;
     NeedShadow = false;
@@ -202,7 +201,7 @@ void OVActor::Reset() {
     UnMount();
     ResetManager();
     HPLatestUpdateTime = -1000;
-    OVEffectManager::Instance().StopEffectByActorId(Id, false);
+    OVWorld::Effects().StopEffectByActorId(Id, false);
     Id = 0;
     SkinColor = engine::Color::White();
     Height = Scale = RenderScale = 1;
@@ -466,8 +465,7 @@ void OVActor::PushReliveEvent() {
 
 bool OVActor::IsFastMove() const {
     if (!m_States) return false;
-    auto* move = dynamic_cast<OVStateMove*>(m_States->GetState(OVStateBase::EStateType_Move));
-    return move && m_States->IsWorking(OVStateBase::EStateType_Move) && move->MoveType() == EMoveType::FastMove;
+    return m_States->IsWorking(OVStateBase::EStateType_Move) && m_States->MoveType() == EMoveType::FastMove;
 }
 
 bool OVActor::IsAIIdle() const {

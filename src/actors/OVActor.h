@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "actors/OVActorBase.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVActorStates.h"
-#include "behaviour/OVStateMove.h"
+#include "actors/OVActorEvents.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVActorStates.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Color.h"
@@ -206,6 +206,10 @@ public:
     virtual void SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier);
     std::shared_ptr<OVVoxelCarrier> CurCarrier() const { return curCarrier.lock(); }
     void UpdateCarrier();
+    // Tests the actor's position against the carriers (only the moving ones when moveOnly):
+    // boarding one while on none calls SetOnNewCarrier with it, leaving the current one calls it
+    // with none; an unchanged carrier calls nothing.
+    void CheckCarrier(bool moveOnly);
     // The local player's water effects (10143 walking, 10142 standing).
     void UpdateWater();
     void SetWalkWaterEffect(bool show);

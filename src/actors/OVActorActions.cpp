@@ -3,10 +3,9 @@
 // update; setting a skill id above 0 copies the staged row into the event.
 
 #include "actors/OVActor.h"
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVStateJump.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "scene/OVSceneManager.h"
@@ -274,8 +273,7 @@ void OVActor::PushSkillSingingStartEvent(std::int32_t skillID, std::int32_t skil
 
 void OVActor::PushJumpHover(float time) {
     if (!IsJumping()) return;
-    if (auto* jump = dynamic_cast<OVStateJump*>(m_States->GetState(OVStateBase::EStateType_Jump)))
-        jump->PushHoverTime(time);
+    m_States->PushJumpHoverTime(time);
 }
 
 // ---- hurts ----

@@ -9,10 +9,10 @@
 #include "actors/OVAnimationEffect.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "resources/OVAssetsManager.h"
+#include "world/OVWorld.h"
 
 namespace {
 using Part = OVAvatar::OVAvatarPartType;
@@ -339,7 +339,7 @@ void OVActorAnimation::ApplyClip(const std::string& name, AnimationPriority prio
     if (engine::GameObject* model = anim->GetGameObject())
         if (auto* fx = model->GetComponent<OVAnimationEffect>()) fx->StartAnimation(name);
     if (m_Actor)
-        OVEffectManager::Instance().PlayAnimationByActor(m_Actor->Id, name, state->layer,
+        OVWorld::Effects().PlayAnimationByActor(m_Actor->Id, name, state->layer,
                                                          static_cast<int>(state->wrapMode), state->time, state->speed);
 }
 

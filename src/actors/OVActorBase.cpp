@@ -3,11 +3,11 @@
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
+#include "world/OVWorld.h"
 
 const char* EActorTypeName(EActorType type) {
     static constexpr const char* kNames[] = {"Main", "Player", "Monster", "NPC",      "Pet",        "Partner",
@@ -207,7 +207,7 @@ void OVActorBase::HideActorByLayer(bool hide) {
     const std::int32_t layer = hide ? OVDefine::LayerHidden : GetLayer();
     if (auto* go = ActorObject.Get()) OVGlobal::SetToLayer(go, layer);
     if (auto* mount = ActorMountObject.Get()) OVGlobal::SetToLayer(mount, layer);
-    OVEffectManager::Instance().SetActorEffect(Id, !hide);
+    OVWorld::Effects().SetActorEffect(Id, !hide);
 }
 
 void OVActorBase::ResetModel() {
@@ -245,7 +245,7 @@ void OVActorBase::Reset() {
     IsShield = false;
     ResetModel();
     ResetManager();
-    OVEffectManager::Instance().StopEffectByActorId(Id, false);
+    OVWorld::Effects().StopEffectByActorId(Id, false);
     Id = 0;
     OwnerId = 0;
     m_UseBackupModel = false;

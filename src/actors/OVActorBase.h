@@ -25,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "resources/AssetTypes.h"
+#include "world/OVWorld.h"
 
 enum class EActorType : std::int32_t {
     Main = 0,
@@ -43,7 +44,8 @@ enum class EActorType : std::int32_t {
 // The member's name ("Monster"), or "" for a value outside the kinds.
 const char* EActorTypeName(EActorType type);
 
-class OVActorBase {
+// A sound played at an actor reports its id and starts at its position.
+class OVActorBase : public OVSoundCaster {
 public:
     static constexpr const char* HeadBone = "Bip01/Bip01 Pelvis/Bip01 Spine/Bip01 Spine1/Bip01 Neck/Bip01 Head";
     static constexpr std::uint32_t ModelLoadType = 134;  // CacheObject | InstantiateQueue | LoadAsync
@@ -133,6 +135,9 @@ public:
     virtual void LoadBackupFailedAction(LoadFailedReason reason, const std::string& name, AssetType assetType);
     virtual void RefreshBaseObject();
     virtual void SetIdleAnim(const std::string& idleAnim);
+    std::uint32_t SoundCasterId() const final { return Id; }
+    engine::Vector3 SoundCasterPos() const final { return Pos(); }
+
     virtual engine::Vector3 GetNamePos() const { return Pos() + engine::Vector3{0, Height, 0}; }
     virtual engine::Vector3 GetHeadPos() const;
     virtual void SetWeaponVisible(bool visible);

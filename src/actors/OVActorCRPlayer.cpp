@@ -1,6 +1,6 @@
 #include "actors/OVActorCRPlayer.h"
 
-#include "effects/OVEffectManager.h"
+#include "world/OVWorld.h"
 
 void OVActorCRPlayer::Init() {
     OVActor::Init();
@@ -39,13 +39,13 @@ void OVActorCRPlayer::TryPlayShowEffect() {
     StopShowEffect();
     if (m_ShowEffectID > 0) {
         const std::int32_t id =
-            OVEffectManager::Instance().PlayEffect(m_ShowEffectID, Id, 0, Pos(), 1, 0, false, 1, false, false);
+            OVWorld::Effects().PlayEffect(m_ShowEffectID, Id, 0, Pos(), 1, 0, false, 1, false, false);
         m_ShowEffectInstanceId = id > 0 ? id : 0;
     }
 }
 
 void OVActorCRPlayer::StopShowEffect() {
-    if (m_ShowEffectInstanceId > 0) OVEffectManager::Instance().StopEffect(m_ShowEffectInstanceId);
+    if (m_ShowEffectInstanceId > 0) OVWorld::Effects().StopEffect(m_ShowEffectInstanceId);
     m_ShowEffectInstanceId = 0;
 }
 

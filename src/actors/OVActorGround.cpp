@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorMain.h"
-#include "behaviour/OVActorEventManager.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "core/OVInternalConfig.h"
 #include "core/OVLogManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "scene/OVSceneManager.h"
@@ -19,6 +18,7 @@
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelObject.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -337,7 +337,16 @@ void OVActor::UpdateCarrier() {
     // Off dynamic cells only a moving carrier can catch the actor.
     const engine::Vector3 p = Pos();
     const bool moveOnly = IsOnCarrier ? false : !OVVoxelManager::Instance().IsOnDynamic(p.x, p.z);
-    OVVoxelCarrier::CheckCarrier(this, moveOnly);
+    CheckCarrier(moveOnly);
+}
+
+void OVActor::CheckCarrier(bool moveOnly) {
+    const engine::Vector3 p = Pos();
+    if (const std::shared_ptr<OVVoxelCarrier> cur = CurCarrier()) {
+        if (!cur->IsAlive() || !cur->TestPos(p.x, p.z)) SetOnNewCarrier(nullptr);
+        return;
+    }
+    if (std::shared_ptr<OVVoxelCarrier> c = OVVoxelCarrier::CarrierAt(p.x, p.z, moveOnly)) SetOnNewCarrier(c);
 }
 
 // ---- water ----------------------------------------------------------------------------------
@@ -362,9 +371,9 @@ void OVActor::SetStandWaterEffect(bool show) {
 }
 
 void OVActor::SetWaterEffect(bool show, std::int32_t effectID, bool& shown, std::int32_t& instance, float& removeTime) {
-    OVEffectManager& effects = OVEffectManager::Instance();
+    OVEffectService& effects = OVWorld::Effects();
     const float now = engine::Time::time();
-    constexpr std::int32_t none = OVEffectManager::ErrorEffectId;
+    constexpr std::int32_t none = OVEffectService::ErrorEffectId;
     if (show) {
         if (!shown) {
             shown = true;
@@ -386,9 +395,9 @@ void OVActor::SetWaterEffect(bool show, std::int32_t effectID, bool& shown, std:
 }
 
 void OVActor::ReleaseWaterEffect() {
-    OVEffectManager& effects = OVEffectManager::Instance();
+    OVEffectService& effects = OVWorld::Effects();
     for (std::int32_t* instance : {&m_WalkWaterEffectInstanceID, &m_StandWaterEffectInstanceID}) {
-        if (*instance != OVEffectManager::ErrorEffectId) effects.StopEffect(*instance);
-        *instance = OVEffectManager::ErrorEffectId;
+        if (*instance != OVEffectService::ErrorEffectId) effects.StopEffect(*instance);
+        *instance = OVEffectService::ErrorEffectId;
     }
 }

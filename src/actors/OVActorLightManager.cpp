@@ -6,7 +6,6 @@
 #include "actors/OVActorBase.h"
 #include "core/OVDefine.h"
 #include "core/OVLogManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "engine/scene/Transform.h"
@@ -18,6 +17,7 @@
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelManager.h"
+#include "world/OVWorld.h"
 
 using engine::Vector3;
 
@@ -68,7 +68,7 @@ void OVActorLight::Reset() {
     ++m_Generation;
     if (engine::GameObject* go = ActorObject.Get()) go->GetTransform()->SetPosition(UnVisiblePos);
     IsHidden = false;
-    if (Id != 0) OVEffectManager::Instance().StopEffectByActorId(Id, false);
+    if (Id != 0) OVWorld::Effects().StopEffectByActorId(Id, false);
     Id = 0;
     SetDir({0, 0, 1});
     HuggingActorID = HuggedByActorID = 0;
@@ -351,7 +351,7 @@ bool OVActorLightManager::GetActorPos(std::uint32_t id, engine::Vector3& pos) co
 void OVActorLightManager::SelectActor(std::uint32_t id, bool isFriend) {
     if (id == SelectActorId) return;
     auto stopHeld = [this] {
-        if (SelectEffectId != -1) OVEffectManager::Instance().StopEffect(SelectEffectId);
+        if (SelectEffectId != -1) OVWorld::Effects().StopEffect(SelectEffectId);
         SelectEffectId = -1;
     };
     if (id == 0) {
@@ -362,5 +362,5 @@ void OVActorLightManager::SelectActor(std::uint32_t id, bool isFriend) {
     if (!FindActor(id)) return;
     SelectActorId = id;
     stopHeld();
-    SelectEffectId = OVEffectManager::Instance().PlayEffect(isFriend ? FriendSelectEffect : OtherSelectEffect, id, 0);
+    SelectEffectId = OVWorld::Effects().PlayEffect(isFriend ? FriendSelectEffect : OtherSelectEffect, id, 0);
 }

@@ -7,14 +7,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/OVActorEventManager.h"
+#include "actors/OVActorEvents.h"
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVActorStates.h"
-#include "behaviour/OVStateJump.h"
-#include "behaviour/OVStateMove.h"
-#include "camera/OVCameraManager.h"
+#include "actors/OVActorStates.h"
 #include "core/OVLogManager.h"
 #include "engine/assets/Shader.h"
 #include "engine/core/Application.h"
@@ -28,12 +25,13 @@
 #include "scene/OVSceneManager.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
-#include "voxel/OVVoxelFloorMap.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
+#include "voxel/OVVoxelFloorMap.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelMono.h"
 #include "voxel/OVVoxelObject.h"
+#include "world/OVWorld.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -89,7 +87,7 @@ float FloorHeight(float x, float z) {
 }
 
 Vector3 CameraForward() {
-    engine::Camera* cam = OVCameraManager::Instance().mainCamera();
+    engine::Camera* cam = OVWorld::Camera().mainCamera();
     if (!cam || !cam->GetTransform()) return {};
     return cam->GetTransform()->forward();
 }
@@ -103,7 +101,7 @@ OVActorMain::~OVActorMain() = default;
 // ---- flags -----------------------------------------------------------------------------------
 
 bool OVActorMain::CanMove() const {
-    return OVCameraManager::Instance().CanMoveActor() && OVActor::CanMove();
+    return OVWorld::Camera().CanMoveActor() && OVActor::CanMove();
 }
 
 void OVActorMain::SetDying(bool d) {
@@ -229,7 +227,7 @@ bool OVActorMain::IsNavMeshFinding() const {
     // Sliding down a drop-down link the agent is off, and the move state carries the walk.
     if (IsMoving())
         if (const OVActorStates* states = ActorStates())
-            if (const auto* move = states->Get<OVStateMove>(OVStateBase::EStateType_Move)) return move->NavDrop();
+            return states->MoveNavDrop();
     return false;
 }
 
@@ -432,8 +430,9 @@ void OVActorMain::StopJoystick() {
     else if (events)
         events->ClearEvent(OVEventBase::Climb);
 
-    OVStateMove* move = ActorStates() ? ActorStates()->Get<OVStateMove>(OVStateBase::EStateType_Move) : nullptr;
-    if (IsMoving() && move && move->MoveType() != EMoveType::FastMove)
+    const OVActorStates* states = ActorStates();
+    if (IsMoving() && states && states->GetState(OVStateBase::EStateType_Move) &&
+        states->MoveType() != EMoveType::FastMove)
         StopMove();
     else if (events)
         events->ClearMoveEventExceptFastMove();

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "actors/OVActorPlayer.h"
-#include "behaviour/OVSkillCsvData.h"
+#include "actors/OVSkillCsvData.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Vector2.h"

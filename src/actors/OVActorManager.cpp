@@ -5,8 +5,8 @@
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "core/OVEventManager.h"
-#include "effects/OVEffectManager.h"
 #include "script/OVScriptElapsedTimer.h"
+#include "world/OVWorld.h"
 
 OVActorManager& OVActorManager::Instance() {
     static OVActorManager s_instance;
@@ -221,7 +221,7 @@ bool OVActorManager::PosInBlockMonsterArea(const engine::Vector3& pos, float act
 
 void OVActorManager::SelectActor(std::uint32_t id, bool isFriend) {
     if (id == SelectActorId) return;
-    OVEffectManager& effects = OVEffectManager::Instance();
+    OVEffectService& effects = OVWorld::Effects();
     if (id == 0) {
         SelectActorId = 0;
         if (SelectEffectId != -1) {

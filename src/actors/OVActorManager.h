@@ -19,7 +19,7 @@
 #include "actors/OVActorPet.h"
 #include "actors/OVActorPlayer.h"
 #include "actors/OVActorRaceAthlete.h"
-#include "behaviour/OVStateHurt.h"
+#include "actors/OVHurtInfo.h"
 #include "core/OVObjectManager.h"
 #include "engine/core/Delegate.h"
 #include "engine/math/Vector3.h"
@@ -64,7 +64,7 @@ public:
     void SetRenderOutline();
     void HideActorForCs(bool hide);
 
-    OVObjectManager<OVStateHurt::OVHurtInfo> HurtInfos{20, true};
+    OVObjectManager<OVHurtInfo> HurtInfos{20, true};
     std::unique_ptr<OVShadowManager> ShadowPool;
     std::int32_t SelectEffectId = 0;
     std::uint32_t SelectActorId = 0;

@@ -4,19 +4,18 @@
 #include <string>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVStateHug.h"
+#include "actors/OVCargoManager.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
-#include "effects/OVCargoManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/math/Quaternion.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
 #include "voxel/OVVoxelManager.h"
+#include "world/OVWorld.h"
 
 using P = OVActorAnimation::AnimationPriority;
 using AT = OVActorAnimation::AnimationType;
@@ -159,7 +158,7 @@ void OVActor::UnMount() {
         if (!MountRunAction.empty()) ActorAnimation->StopAnimation(MountRunAction);
         if (!MountSpecialAction.empty()) {
             ActorAnimation->StopAnimation(MountSpecialAction);
-            OVEffectManager::Instance().StopActorEffect(Id, SpecialActionEffectID);
+            OVWorld::Effects().StopActorEffect(Id, SpecialActionEffectID);
         }
     }
     const bool hadAction = !MountAction.empty();
@@ -188,7 +187,7 @@ void OVActor::PlayMountAnimation(const std::string& name, std::int32_t priority,
     anim->CrossFade(name, 0.13f);
     anim->Sample();
     if (!initName.empty())
-        OVEffectManager::Instance().PlayAnimationByActor(Id, initName, priority, static_cast<int>(state->wrapMode), 0,
+        OVWorld::Effects().PlayAnimationByActor(Id, initName, priority, static_cast<int>(state->wrapMode), 0,
                                                          speed);
 }
 
@@ -321,8 +320,7 @@ void OVActor::UpdateHugged() {
 void OVActor::NotifyHuggingActorAnimation(bool play, const std::string& name, std::int32_t priority,
                                           std::int32_t mode) {
     if (!IsHugged() || !GetStates()) return;
-    if (auto* hug = dynamic_cast<OVStateHug*>(GetStates()->GetState(OVStateBase::EStateType_Hug)))
-        hug->AddHuggingActorAnimationInfo(play, name, priority, mode);
+    GetStates()->AddHuggingActorAnimationInfo(play, name, priority, mode);
 }
 
 // ---- carrying -------------------------------------------------------------------------------

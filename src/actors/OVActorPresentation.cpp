@@ -11,12 +11,12 @@
 #include "actors/OVActorManager.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
-#include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "resources/OVAssetsManager.h"
 #include "scene/OVAudioManager.h"
 #include "scene/OVShadowManager.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ void OVActor::SetRenderGray() {
 
 void OVActor::SetWeaponEffect(std::int32_t weaponEffect) {
     WeaponEffectID = weaponEffect;
-    OVEffectManager& effects = OVEffectManager::Instance();
+    OVEffectService& effects = OVWorld::Effects();
     if (m_WeaponEffectInstanceID > 0) effects.StopEffect(m_WeaponEffectInstanceID);
     m_WeaponEffectInstanceID = 0;
     if (weaponEffect > 0) m_WeaponEffectInstanceID = std::max(effects.PlayEffect(weaponEffect, Id, 0), 0);
@@ -258,7 +258,7 @@ void OVActor::SetWeaponEffect(std::int32_t weaponEffect) {
 
 void OVActor::SetLeftWeaponEffect(std::int32_t leftWeaponEffect) {
     LeftWeaponEffectID = leftWeaponEffect;
-    OVEffectManager& effects = OVEffectManager::Instance();
+    OVEffectService& effects = OVWorld::Effects();
     if (m_LeftWeaponEffectInstanceID > 0) effects.StopEffect(m_LeftWeaponEffectInstanceID);
     m_LeftWeaponEffectInstanceID = 0;
     if (leftWeaponEffect > 0) m_LeftWeaponEffectInstanceID = std::max(effects.PlayEffect(leftWeaponEffect, Id, 0), 0);
@@ -271,7 +271,7 @@ void OVActor::SetRunEffect(bool show) {
     }
     if (m_fRunEffectDuration < 0) {
         m_fRunEffectDuration += RunEffectInterval;
-        OVEffectManager& effects = OVEffectManager::Instance();
+        OVEffectService& effects = OVWorld::Effects();
         const std::int32_t id = effects.PlayEffect(RunEffectID, Id, Pos(), 1, false, 0);
         effects.SetEffectDir(id, Dir());
     }

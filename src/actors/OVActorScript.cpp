@@ -5,12 +5,9 @@
 #include <algorithm>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorEvents.h"
 #include "actors/OVActorMain.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVActorStates.h"
-#include "behaviour/OVStateClimb.h"
-#include "behaviour/OVStateJump.h"
-#include "behaviour/OVStateMove.h"
+#include "actors/OVActorStates.h"
 #include "scene/OVSceneManager.h"
 #include "voxel/OVVoxelManager.h"
 
@@ -46,13 +43,13 @@ engine::Vector3 OVActorMain::GetNextPathPoint() const {
         const engine::Vector3 n = AgentNextPosition();
         next = n + (n - P).normalized() * 0.5f;
     } else if (IsJumping() && states) {
-        next = states->Get<OVStateJump>(OVStateBase::EStateType_Jump)->TargetPos();
+        next = states->JumpTargetPos();
     } else if (IsClimb() && states) {
-        next = states->Get<OVStateClimb>(OVStateBase::EStateType_Climb)->GetNextPos();
+        next = states->ClimbNextPos();
     } else if (!IsMoving()) {
         next = P;
     } else if (states) {
-        next = states->Get<OVStateMove>(OVStateBase::EStateType_Move)->GetNextPos();
+        next = states->MoveNextPos();
     }
     OVVoxelManager::Instance().GetVailedPos(next.x, next.z);
     return next;

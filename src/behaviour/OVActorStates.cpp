@@ -1,4 +1,4 @@
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 
 #include "actors/OVActor.h"
 #include "behaviour/OVStateBorn.h"
@@ -83,6 +83,40 @@ void OVActorStates::Reset() {
 void OVActorStates::Release() {
     for (auto& s : m_States) s->Release();
     m_States.clear();
+}
+
+EMoveType OVActorStates::MoveType() const {
+    const auto* move = Get<OVStateMove>(S::EStateType_Move);
+    return move ? move->MoveType() : EMoveType::None;
+}
+
+bool OVActorStates::MoveNavDrop() const {
+    const auto* move = Get<OVStateMove>(S::EStateType_Move);
+    return move && move->NavDrop();
+}
+
+engine::Vector3 OVActorStates::MoveNextPos() const {
+    const auto* move = Get<OVStateMove>(S::EStateType_Move);
+    return move ? move->GetNextPos() : engine::Vector3{};
+}
+
+engine::Vector3 OVActorStates::JumpTargetPos() const {
+    const auto* jump = Get<OVStateJump>(S::EStateType_Jump);
+    return jump ? jump->TargetPos() : engine::Vector3{};
+}
+
+engine::Vector3 OVActorStates::ClimbNextPos() const {
+    const auto* climb = Get<OVStateClimb>(S::EStateType_Climb);
+    return climb ? climb->GetNextPos() : engine::Vector3{};
+}
+
+void OVActorStates::PushJumpHoverTime(float time) {
+    if (auto* jump = Get<OVStateJump>(S::EStateType_Jump)) jump->PushHoverTime(time);
+}
+
+void OVActorStates::AddHuggingActorAnimationInfo(bool play, const std::string& name, std::int32_t priority,
+                                                 std::int32_t mode) {
+    if (auto* hug = Get<OVStateHug>(S::EStateType_Hug)) hug->AddHuggingActorAnimationInfo(play, name, priority, mode);
 }
 
 bool OVActorStates::ActorHasModel() const { return m_Actor && m_Actor->ActorObject; }

@@ -1,7 +1,7 @@
-#include "behaviour/OVEventClimb.h"
+#include "actors/OVEventClimb.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 #include "behaviour/OVStateClimb.h"
 
 void OVEventClimb::Init() {

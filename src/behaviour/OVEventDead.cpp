@@ -1,7 +1,7 @@
-#include "behaviour/OVEventDead.h"
+#include "actors/OVEventDead.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 #include "behaviour/OVStateDead.h"
 
 void OVEventDead::Init() {

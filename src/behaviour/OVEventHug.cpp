@@ -1,7 +1,7 @@
-#include "behaviour/OVEventHug.h"
+#include "actors/OVEventHug.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 
 void OVEventHug::OnEvent() {
     if (!m_Actor) return;

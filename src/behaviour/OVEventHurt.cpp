@@ -1,8 +1,8 @@
-#include "behaviour/OVEventHurt.h"
+#include "actors/OVEventHurt.h"
 
 #include "actors/OVActor.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 #include "behaviour/OVStateHurt.h"
 
 void OVEventHurt::Init() {

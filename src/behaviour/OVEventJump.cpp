@@ -1,8 +1,8 @@
-#include "behaviour/OVEventJump.h"
+#include "actors/OVEventJump.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorEvents.h"
+#include "actors/OVActorStates.h"
 #include "behaviour/OVStateJump.h"
 #include "behaviour/OVStateMove.h"
 

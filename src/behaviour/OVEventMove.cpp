@@ -1,9 +1,10 @@
-#include "behaviour/OVEventMove.h"
+#include "actors/OVEventMove.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 #include "behaviour/OVStateClimb.h"
 #include "behaviour/OVStateJump.h"
+#include "behaviour/OVStateMove.h"
 
 void OVEventMove::Init() {
     OVEventBase::Init();

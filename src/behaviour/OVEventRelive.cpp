@@ -1,7 +1,7 @@
-#include "behaviour/OVEventRelive.h"
+#include "actors/OVEventRelive.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 
 void OVEventRelive::OnEvent() {
     if (!m_Actor) return;

@@ -1,7 +1,9 @@
-#include "behaviour/OVEventSkill.h"
+#include "actors/OVEventSkill.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
+#include "behaviour/OVStateSinging.h"
+#include "behaviour/OVStateSkill.h"
 
 void OVEventSkill::Init() {
     OVEventBase::Init();

@@ -1,7 +1,8 @@
-#include "behaviour/OVEventSpecialMove.h"
+#include "actors/OVEventSpecialMove.h"
 
 #include "actors/OVActor.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
+#include "behaviour/OVStateSpecialMove.h"
 
 void OVEventSpecialMove::Init() {
     OVEventBase::Init();

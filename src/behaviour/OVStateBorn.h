@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 
 class OVStateBorn : public OVStateBase {
 public:

@@ -7,7 +7,7 @@
 //
 // Fields a start does not set keep their values from the previous climb.
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "behaviour/OVSkillCsvData.h"
-#include "behaviour/OVStateBase.h"
+#include "actors/OVSkillCsvData.h"
+#include "actors/OVStateBase.h"
 #include "engine/math/Vector3.h"
 
 class OVStateDead : public OVStateBase {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 
 class OVStateHug : public OVStateBase {
 public:

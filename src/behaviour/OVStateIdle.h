@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 
 class OVStateIdle : public OVStateBase {
 public:

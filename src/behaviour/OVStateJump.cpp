@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
 #include "behaviour/OVStateMove.h"
 #include "behaviour/OVStateScriptCall.h"
 #include "core/OVDefine.h"
@@ -15,7 +15,6 @@
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "scene/OVSceneManager.h"
-#include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelObject.h"
@@ -253,9 +252,9 @@ void OVStateJump::LocalPlayerLanded(OVActor& actor) {
     auto jumpEnded = [&] { CallScript("OVActorMain.onJumpEvent", false, std::int32_t{0}, m_fOffsetY - pos.y); };
     if (actor.IsOnCarrier && OVSceneManager::Instance().IsValidJumpEndPos(pos)) {
         jumpEnded();
-        OVVoxelCarrier::CheckCarrier(&actor, false);
+        actor.CheckCarrier(false);
     } else {
-        OVVoxelCarrier::CheckCarrier(&actor, false);
+        actor.CheckCarrier(false);
         jumpEnded();
     }
     CallScript("OVActorMain.dangerourAreaChange", OVActorMain::Instance().IsInDangerousArea());

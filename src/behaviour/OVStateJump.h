@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 #include "engine/math/Vector3.h"
 
 class OVStateJump : public OVStateBase {

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorEventManager.h"
+#include "actors/OVActorEvents.h"
 #include "actors/OVActorLight.h"
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"

@@ -10,31 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "behaviour/OVSkillCsvData.h"
-#include "behaviour/OVStateBase.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVSkillCsvData.h"
+#include "actors/OVStateBase.h"
 #include "behaviour/OVStateSkill.h"
 #include "engine/math/Vector3.h"
-
-enum class EMoveType : std::int32_t {
-    None = 0,
-    Normal = 1,
-    CastSkill = 2,
-    FastMove = 3,
-    ReqNpc = 4,
-    PathFind = 5,
-    Carry = 6,
-    Walk = 7,
-    OnlyAnimation = 8,
-};
-
-// The target's displacement of a skill (the caster's is EMeMoveType of the skill state).
-enum class ETargetMoveType : std::int32_t {
-    ETargetMoveType_None = 0,
-    ETargetMoveType_PushOther = 1,
-    ETargetMoveType_PullOther = 2,
-    ETargetMoveType_PushOtherFly = 3,
-    ETargetMoveType_PushOtherFollowDir = 4,
-};
 
 class OVActor;
 

@@ -5,7 +5,7 @@
 #include "actors/OVActor.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
-#include "behaviour/OVActorStates.h"
+#include "actors/OVActorStates.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"

@@ -3,13 +3,13 @@
 #include "actors/OVActor.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
-#include "behaviour/OVActorStates.h"
-#include "camera/OVInputManager.h"
+#include "actors/OVActorStates.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "scene/OVAudioManager.h"
 #include "scene/OVSceneManager.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void OVStateSkill::TurnToActor(std::uint32_t id) {
 bool OVStateSkill::TurnBlocked() const {
     if (!m_Actor) return true;
     if (m_Actor->IsRole() && !m_TurnFacePriority) {
-        const engine::Vector2 axis = OVInputManager::Instance().GetJoystickAxis();
+        const engine::Vector2 axis = OVWorld::Camera().GetJoystickAxis();
         if (!OVGlobal::IsEqual(axis.x, 0) || !OVGlobal::IsEqual(axis.y, 0)) return true;
     }
     if (!m_TurnFace) return true;

@@ -8,23 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "behaviour/OVSkillCsvData.h"
-#include "behaviour/OVStateBase.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVSkillCsvData.h"
+#include "actors/OVStateBase.h"
 #include "engine/math/Vector3.h"
-
-enum class ESkillType : std::int32_t {
-    None = 0,
-    Target = 1,
-    Range = 2,
-    Collection = 3,
-    Transport = 4,
-    Drink = 5,
-    Exptransmit = 6,
-    Seekpos = 7,
-    Interact = 8,
-};
-enum class EMeMoveType : std::int32_t { None = 0, Assault = 1, Teleport = 2, SwitchPos = 3 };
-enum class ECenterPosChoseType : std::int32_t { None = 0, Self = 1, Target = 2, Point = 3 };
 
 class OVStateSkill : public OVStateBase {
 public:

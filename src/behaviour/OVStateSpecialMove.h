@@ -9,10 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVStateBase.h"
 #include "engine/math/Vector3.h"
-
-enum class ESpecialMoveType : std::int32_t { Fly = 0, Balloon = 1 };
 
 class OVStateSpecialMove : public OVStateBase {
 public:

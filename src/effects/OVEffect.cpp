@@ -3,13 +3,13 @@
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
-#include "camera/OVCameraShakeManager.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "effects/OVEffectData.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "world/OVWorld.h"
 
 namespace {
 std::uint32_t LocalPlayerId() { return OVActorMain::Instance().Id; }
@@ -75,7 +75,7 @@ void OVEffect::Update() {
                 CasterLightPos(origin);
             }
             // The sampler holds the shake through the record it belongs to.
-            OVCameraShakeManager::Instance().StartNewShake(
+            OVWorld::Camera().StartNewShake(
                 std::shared_ptr<OVCameraShakeData>(m_EffectData, m_EffectData->CameraShakeData.get()), origin);
         }
         m_Shaked = true;

@@ -39,6 +39,8 @@ OVEffectManager& OVEffectManager::Instance() {
     return s_instance;
 }
 
+OVEffectService& OVWorld::DefaultEffects() { return OVEffectManager::Instance(); }
+
 std::string OVEffectManager::VectorText(const engine::Vector3& v) {
     std::string text = "(";
     text.append(engine::NumberFormat::Format(v.x, "F1"));

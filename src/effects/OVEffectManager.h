@@ -23,19 +23,20 @@
 #include "effects/OVEffect.h"
 #include "effects/OVEffectData.h"
 #include "engine/math/Vector3.h"
+#include "world/OVWorld.h"
 
 namespace engine {
 class Transform;
 }
 class OVActorUI;
 
-class OVEffectManager {
+// The world's effect service (OVWorld::Effects) is this manager.
+class OVEffectManager final : public OVEffectService {
 public:
     using PlayHook = std::function<std::int32_t(std::int32_t configId, std::uint32_t casterId)>;
 
     enum EffectLevel : std::int32_t { EffectLevel_All = 0, EffectLevel_NotSkill = 1, EffectLevel_None = 2 };
 
-    static constexpr std::int32_t ErrorEffectId = -1;
     static constexpr std::int32_t SelectFriendEffect = 10013;
     static constexpr std::int32_t SelectEnemyEffect = 10002;
     static constexpr std::int32_t SelectBossEffect = 10216;
@@ -73,34 +74,34 @@ public:
     // ---- plays: the instance id, or ErrorEffectId (-1) when nothing was played
     std::int32_t PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId, float scale,
                             float delayTime, const engine::Vector3& casterPos, bool bForcePlay,
-                            std::uint32_t audioCasterId, float angle);
-    std::int32_t PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId);
+                            std::uint32_t audioCasterId, float angle) override;
+    std::int32_t PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId) override;
     std::int32_t PlayEffect(std::int32_t id, std::uint32_t casterId, const engine::Vector3& targetPos,
-                            float scaleModify, bool bForcePlay, float angle);
+                            float scaleModify, bool bForcePlay, float angle) override;
     std::int32_t PlayHurtEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId,
                                 const engine::Vector3& targetPos);
     std::int32_t PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId,
-                            const engine::Vector3& targetPos, bool bForcePlay);
+                            const engine::Vector3& targetPos, bool bForcePlay) override;
     std::int32_t PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId,
                             const engine::Vector3& targetPos, float scale, float delayTime, bool updateScale,
-                            float speed, bool bForcePlay, bool InPub);
+                            float speed, bool bForcePlay, bool InPub) override;
     std::int32_t PlayEffectByBullet(std::int32_t id, std::uint32_t bulletID, std::uint32_t targetID, float scale,
                                     bool bForcePlay, std::uint32_t casterID);
     std::int32_t PlayEffect(std::int32_t id, OVActorUI* actorUI, engine::Transform* attachPoint,
                             bool isUseUIModelLayer);
 
     // ---- live effects by instance id (an id that is not live is ignored)
-    void StopEffect(std::int32_t id);
-    void StopEffectByActorId(std::uint32_t id, bool onDead);
-    void StopActorEffect(std::uint32_t id, std::int32_t effectId);
+    void StopEffect(std::int32_t id) override;
+    void StopEffectByActorId(std::uint32_t id, bool onDead) override;
+    void StopActorEffect(std::uint32_t id, std::int32_t effectId) override;
     OVEffect* GetEffect(std::int32_t id) const;
     void SetEffectTargetPos(std::int32_t id, const engine::Vector3& targetPos);
     void SetEffectPos(std::int32_t id, const engine::Vector3& pos);
     void SetEffectOffsetPos(std::int32_t id, const engine::Vector3& pos);
-    void SetEffectDir(std::int32_t id, const engine::Vector3& dir);
+    void SetEffectDir(std::int32_t id, const engine::Vector3& dir) override;
     void SetEffectScale(std::int32_t id, const engine::Vector3& scale);
     void SetEffectTiling(std::int32_t id, float tilingX, float tilingY);
-    void SetParticleSystemEmission(std::int32_t id, bool enabled);
+    void SetParticleSystemEmission(std::int32_t id, bool enabled) override;
     bool IsLoopEffect(std::int32_t id) const;
     float GetEffectLife(std::int32_t id) const;
     bool IsFlyEffect(std::int32_t id, float& traceSpeed, float& startDelay) const;
@@ -111,14 +112,14 @@ public:
     void SetEffectLevel(std::int32_t level);
     std::int32_t Level() const { return m_Level; }
     void SetAllEffectVisible(bool bVis);
-    void SetActorEffect(std::uint32_t charID, bool bVisible);
+    void SetActorEffect(std::uint32_t charID, bool bVisible) override;
     void SetActorEffectHide(std::uint32_t actorId, bool hide);
     void SetOtherActorEffectHide(bool hide);
     void SetAllEffectLayerToHidden();
     // True when the transform is the root of one of the live effects' objects.
     bool IsTransformBelongEffect(engine::Transform* trans);
     void PlayAnimationByActor(std::uint32_t actorId, const std::string& animationName, int layer, int warpMode,
-                              float time, float speed);
+                              float time, float speed) override;
     void DumpCurrentEffect() const;
     std::int32_t GetEffectId();
 

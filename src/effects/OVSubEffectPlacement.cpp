@@ -17,7 +17,6 @@
 #include "actors/OVActorLight.h"
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorUI.h"
-#include "camera/OVCameraManager.h"
 #include "effects/OVBullet.h"
 #include "effects/OVBulletManager.h"
 #include "effects/OVEffect.h"
@@ -29,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "scene/OVAudioManager.h"
 #include "ui/OVUIManager.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ engine::Transform* FirstActiveNamed(engine::Transform* t, const char* name) {
 
 // Billboards of a preview effect face the UI camera.
 void FaceUICamera(engine::GameObject* go) {
-    engine::Camera* ui = OVCameraManager::Instance().uiCamera();
+    engine::Camera* ui = OVWorld::Camera().uiCamera();
     for (OVBillBoard* bb : go->GetComponentsInChildren<OVBillBoard>(true)) bb->targetCamera = ui;
 }
 
@@ -321,7 +321,7 @@ void OVSubEffect::InitPosition() {
             UpdatePosition();
             return;
         case EffectInstanceType_BindToCamera:
-            if (engine::Camera* cam = OVCameraManager::Instance().mainCamera())
+            if (engine::Camera* cam = OVWorld::Camera().mainCamera())
                 t->SetPosition(cam->GetTransform()->position());
             return;
         case EffectInstanceType_UIStand:
@@ -515,7 +515,7 @@ void OVSubEffect::UpdatePosition() {
             break;
         }
         case EffectInstanceType_BindToCamera:
-            if (engine::Camera* cam = OVCameraManager::Instance().mainCamera())
+            if (engine::Camera* cam = OVWorld::Camera().mainCamera())
                 t->SetPosition(cam->GetTransform()->position());
             break;
         case EffectInstanceType_UIStand:

@@ -1,7 +1,5 @@
 #include "scene/OVAudioManager.h"
 
-#include "actors/OVActorBase.h"
-
 OVAudioManager& OVAudioManager::Instance() {
     static OVAudioManager s_instance;
     return s_instance;
@@ -9,7 +7,7 @@ OVAudioManager& OVAudioManager::Instance() {
 
 void OVAudioManager::Update() {}
 
-std::int32_t OVAudioManager::PlaySound(const std::string& name, const OVActorBase* caster, bool, bool, bool,
+std::int32_t OVAudioManager::PlaySound(const std::string& name, const OVSoundCaster* caster, bool, bool, bool,
                                        std::int32_t frequency, bool) {
     if (name.empty()) return 0;
     if (m_NextId == INT32_MAX) m_NextId = 0;
@@ -18,8 +16,8 @@ std::int32_t OVAudioManager::PlaySound(const std::string& name, const OVActorBas
     s.name = name;
     s.frequency = frequency;
     if (caster) {
-        s.casterId = caster->Id;
-        s.pos = caster->Pos();
+        s.casterId = caster->SoundCasterId();
+        s.pos = caster->SoundCasterPos();
     }
     m_Sounds[id] = std::move(s);
     return id;

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "engine/math/Vector3.h"
-
-class OVActorBase;
+#include "world/OVWorld.h"
 
 class OVAudioManager {
 public:
@@ -27,7 +26,7 @@ public:
     };
 
     // 0 for an empty name; otherwise a new id (from 1, never reused while the process lives).
-    std::int32_t PlaySound(const std::string& name, const OVActorBase* caster, bool bForCS = false,
+    std::int32_t PlaySound(const std::string& name, const OVSoundCaster* caster, bool bForCS = false,
                            bool needFinishCallback = false, bool useSpeed1X = false, std::int32_t frequency = 0,
                            bool dontCareSame = false);
     // Unknown ids do nothing.

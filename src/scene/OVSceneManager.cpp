@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "actors/OVActorMain.h"
-#include "camera/OVCameraManager.h"
-#include "camera/OVCutSceneManager.h"
 #include "core/GameInterface.h"
 #include "core/OVEventManager.h"
 #include "core/OVLogManager.h"
@@ -12,10 +9,10 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tick.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/scene/SceneManager.h"
 #include "resources/OVArchiveManager.h"
@@ -26,6 +23,7 @@
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
 #include "voxel/OVVoxelManager.h"
+#include "world/OVWorld.h"
 
 float OVSceneManager::s_loadingProgress = 0;
 
@@ -168,10 +166,9 @@ void OVSceneManager::UpdateShadowTarget() {
     engine::GameObject* holder = ShadowPro.Get();
     ShadowProjector* projector = holder ? holder->GetComponent<ShadowProjector>() : nullptr;
     if (!projector) return;
-    const OVActorMain& main = OVActorMain::Instance();
-    engine::GameObject* model = main.ActorMountObject ? main.ActorMountObject.Get() : main.ActorObject.Get();
-    if (!model) return;
-    if (projector->Target.Get() != model->GetTransform()) projector->Target = model->GetTransform();
+    engine::Transform* target = OVWorld::Actors().LocalPlayerShadowTarget();
+    if (!target) return;
+    if (projector->Target.Get() != target) projector->Target = target;
 }
 
 void OVSceneManager::DoSceneLoadStart() {
@@ -181,7 +178,7 @@ void OVSceneManager::DoSceneLoadStart() {
     OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadStart);
     m_eState = STATE::LOADING;
     OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadStart");
-    OVCutSceneManager::Instance().Stop();
+    OVWorld::Camera().StopCutScene();
     OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadStartCostTime: " + std::to_string(SecondsSince(start)));
 }
 
@@ -195,7 +192,7 @@ void OVSceneManager::DoSceneLoadFinish() {
     if (engine::GameObject* projector = engine::GameObject::Find("ShadowProjector")) ShadowPro = projector;
     s_loadingProgress = 1;
     OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadFinish);
-    OVCameraManager::Instance().OnSceneLoadFinish();
+    OVWorld::Camera().OnSceneLoadFinish();
     m_eState = STATE::FINISH;
     OVVoxelManager::Instance().InitMap();
     OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadFinish");

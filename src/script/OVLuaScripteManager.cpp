@@ -33,9 +33,9 @@
 #include "scriptapi/OVLuaBullet.h"
 #include "scriptapi/OVLuaEffect.h"
 #include "scriptapi/OVLuaScene.h"
+#include "scriptapi/OVLuaVoxel.h"
 #include "ui/OVLuaUIDlg.h"
 #include "update/OVAutoUpdate.h"
-#include "voxel/OVLuaVoxel.h"
 
 static_assert(OVLuaScripteManager::NoFunction == LUA_NOREF);
 

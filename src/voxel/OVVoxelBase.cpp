@@ -5,7 +5,6 @@
 #include "core/OVDefine.h"
 #include "core/OVLogManager.h"
 #include "core/OVTimerManager.h"
-#include "effects/OVEffectManager.h"
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/Material.h"
 #include "engine/core/Time.h"
@@ -18,6 +17,7 @@
 #include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelMeshModel.h"
 #include "voxel/OVVoxelObject.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -403,7 +403,7 @@ void OVVoxelBase::DelayEffect() {
         Player()(m_delayEffectID, 0, pos, 1.0f, false, 0.0f);
         return;
     }
-    OVEffectManager::Instance().PlayEffect(m_delayEffectID, 0, 0, 1.0f, 0.0f, pos, false, 0, 0.0f);
+    OVWorld::Effects().PlayEffect(m_delayEffectID, 0, 0, 1.0f, 0.0f, pos, false, 0, 0.0f);
 }
 
 // ---- showing --------------------------------------------------------------------------------

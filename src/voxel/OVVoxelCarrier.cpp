@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "actors/OVActor.h"
 #include "engine/scene/Transform.h"
 
 std::vector<std::weak_ptr<OVVoxelCarrier>> OVVoxelCarrier::s_listCarrier;
@@ -39,18 +38,10 @@ void OVVoxelCarrier::ClearLists() {
     s_listMoveCarrier.clear();
 }
 
-void OVVoxelCarrier::CheckCarrier(OVActor* actor, bool moveOnly) {
-    if (!actor) return;
-    const engine::Vector3 p = actor->Pos();
-    if (const std::shared_ptr<OVVoxelCarrier> cur = actor->CurCarrier()) {
-        if (!cur->IsAlive() || !cur->TestPos(p.x, p.z)) actor->SetOnNewCarrier(nullptr);
-        return;
-    }
+std::shared_ptr<OVVoxelCarrier> OVVoxelCarrier::CarrierAt(float x, float z, bool moveOnly) {
     for (const auto& weak : moveOnly ? s_listMoveCarrier : s_listCarrier) {
-        const std::shared_ptr<OVVoxelCarrier> c = weak.lock();
-        if (c && c->IsAlive() && c->TestPos(p.x, p.z)) {
-            actor->SetOnNewCarrier(c);
-            return;
-        }
+        std::shared_ptr<OVVoxelCarrier> c = weak.lock();
+        if (c && c->IsAlive() && c->TestPos(x, z)) return c;
     }
+    return nullptr;
 }

@@ -15,8 +15,6 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
 
-class OVActor;
-
 class OVVoxelCarrier {
 public:
     virtual ~OVVoxelCarrier() = default;
@@ -42,8 +40,8 @@ public:
     static void Unregister(const OVVoxelCarrier* carrier);
     static void ClearLists();
 
-    // Tests the actor's position against every carrier (only the moving ones when moveOnly):
-    // boarding one while on none calls the actor's SetOnNewCarrier with it, leaving the current
-    // one calls it with none; an unchanged carrier calls nothing.
-    static void CheckCarrier(OVActor* actor, bool moveOnly);
+    // The first live carrier whose footprint holds the world point (x, z), among every carrier
+    // or only the moving ones; none when no carrier stands there. Actors board and leave
+    // carriers themselves on this answer (OVActor::CheckCarrier).
+    static std::shared_ptr<OVVoxelCarrier> CarrierAt(float x, float z, bool moveOnly);
 };

@@ -5,22 +5,21 @@
 #include <cmath>
 
 #include "core/OVEventManager.h"
-#include "core/OVGlobal.h"
-#include "actors/OVActorMain.h"
-#include "actors/OVActorManager.h"
 #include "core/OVGame.h"
+#include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
 #include "engine/assets/TextAsset.h"
-#include "resources/OVAssetsManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "resources/OVAssetsManager.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelMono.h"
+#include "world/OVWorld.h"
 
 std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
 bool OVVoxelManager::DebugShow = false;
@@ -42,8 +41,7 @@ void OVVoxelManager::Update() {
     if (!node || !HasFloorMap()) return;
     // Hold the node: a callback of the pass may change the floor.
     const std::shared_ptr<OVVoxelFloor> hold = curTerrain->curFloorNode;
-    if (const OVActorMain* player = OVActorManager::Instance().GetMainActor())
-        node->SetViewAuto(player->Pos().x, player->Pos().z);
+    if (engine::Vector3 player; OVWorld::Actors().LocalPlayerPos(player)) node->SetViewAuto(player.x, player.z);
     node->Update();
     RunDueBreaks();
     if (DebugShow) DrawDebugGrid(*curFloor());

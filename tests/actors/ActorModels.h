@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Prefab.h"
 #include "engine/render/BuiltinObjects.h"

@@ -5,9 +5,9 @@
 
 #include <set>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
 #include "core/OVEventManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Engine.h"

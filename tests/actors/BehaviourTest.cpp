@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
+#include "behaviour/OVStateHurt.h"
 #include "behaviour/OVStateJump.h"
 #include "behaviour/OVStateMove.h"
 #include "behaviour/OVStateSinging.h"

@@ -9,7 +9,7 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorNPC.h"
 #include "actors/OVAnimationConfig.h"
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 #include "effects/OVEffectManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVEventDead.h"
-#include "behaviour/OVEventJump.h"
+#include "actors/OVEventDead.h"
+#include "actors/OVEventJump.h"
+#include "behaviour/OVStateHurt.h"
 #include "behaviour/OVStateJump.h"
 #include "core/OVLogManager.h"
 #include "scene/OVSceneManager.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
 #include "behaviour/OVStateClimb.h"
 #include "core/OVEventManager.h"
 #include "tests/behaviour/ActionFixture.h"

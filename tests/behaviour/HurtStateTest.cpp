@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
+#include "behaviour/OVStateHurt.h"
 #include "core/OVInternalConfig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"

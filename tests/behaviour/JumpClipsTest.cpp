@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
 #include "core/OVEventManager.h"
 #include "tests/behaviour/ActionFixture.h"
 #include "tests/support/FakeFloor.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVEventClimb.h"
+#include "actors/OVEventClimb.h"
 #include "behaviour/OVStateClimb.h"
 #include "behaviour/OVStateJump.h"
 #include "core/OVDefine.h"

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "actors/OVActorEvents.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVEventHurt.h"
-#include "behaviour/OVEventMove.h"
-#include "behaviour/OVEventSkill.h"
-#include "behaviour/OVEventSpecialMove.h"
+#include "actors/OVEventHurt.h"
+#include "actors/OVEventMove.h"
+#include "actors/OVEventSkill.h"
+#include "actors/OVEventSpecialMove.h"
 #include "scene/OVSceneManager.h"
 #include "tests/support/ScriptTree.h"
 

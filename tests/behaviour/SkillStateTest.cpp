@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
 #include "behaviour/OVStateSinging.h"
 #include "core/OVLogManager.h"
 #include "scene/OVAudioManager.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
 #include "behaviour/OVStateSpecialMove.h"
 #include "scene/OVSceneManager.h"
 #include "tests/behaviour/ActionFixture.h"

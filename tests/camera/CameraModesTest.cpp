@@ -9,6 +9,7 @@
 
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
+#include "actors/OVPub.h"
 #include "camera/OVCameraManager.h"
 #include "core/OVInternalConfig.h"
 #include "engine/animation/Animation.h"
@@ -21,7 +22,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "scene/OVPub.h"
 #include "tests/support/ScriptTree.h"
 
 namespace {

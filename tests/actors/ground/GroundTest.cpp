@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 #include "core/OVInternalConfig.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Engine.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
-#include "behaviour/OVActorEventManager.h"
 #include "behaviour/OVStateMove.h"
 #include "core/OVLogManager.h"
 #include "tests/actors/ground/GroundFixture.h"

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <string>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
 #include "behaviour/OVStateMove.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"

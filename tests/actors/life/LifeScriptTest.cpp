@@ -9,8 +9,8 @@
 #include <string>
 
 #include "actors/OVActorCRPlayer.h"
+#include "actors/OVCargoManager.h"
 #include "behaviour/OVStateHug.h"
-#include "effects/OVCargoManager.h"
 #include "engine/animation/Animation.h"
 #include "lualib/LuaApi.h"
 #include "scriptapi/OVLuaActor.h"

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "behaviour/OVEventClimb.h"
-#include "behaviour/OVEventJump.h"
+#include "actors/OVEventClimb.h"
+#include "actors/OVEventJump.h"
 #include "camera/OVCameraManager.h"
 #include "engine/render/DebugDraw.h"
 #include "tests/actors/main/LocalPlayerFixture.h"

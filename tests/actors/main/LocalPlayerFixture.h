@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
-#include "behaviour/OVActorEventManager.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Engine.h"
 #include "engine/navigation/NavMesh.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/OVActorEvents.h"
 #include "actors/OVActorLight.h"
-#include "behaviour/OVActorEvents.h"
-#include "behaviour/OVEventClimb.h"
+#include "actors/OVEventClimb.h"
 #include "behaviour/OVStateJump.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "scene/OVSceneManager.h"

@@ -5,10 +5,11 @@
 
 #include <cmath>
 
+#include "actors/OVActorEventManager.h"
 #include "actors/OVActorMain.h"
-#include "behaviour/OVActorEventManager.h"
 #include "behaviour/OVStateClimb.h"
 #include "behaviour/OVStateJump.h"
+#include "behaviour/OVStateMove.h"
 #include "engine/assets/Shader.h"
 #include "engine/core/Application.h"
 #include "engine/render/DebugDraw.h"

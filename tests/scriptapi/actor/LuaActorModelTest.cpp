@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "behaviour/OVActorEventManager.h"
+#include "actors/OVActorEventManager.h"
 #include "behaviour/OVStateMove.h"
 #include "core/OVDefine.h"
 #include "engine/animation/Animation.h"

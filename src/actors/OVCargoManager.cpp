@@ -1,4 +1,4 @@
-#include "effects/OVCargoManager.h"
+#include "actors/OVCargoManager.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "behaviour/OVEventBase.h"
+#include "actors/OVEventBase.h"
 
 class OVEventHurt final : public OVEventBase {
 public:

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "behaviour/OVEventBase.h"
-#include "behaviour/OVSkillCsvData.h"
+#include "actors/OVEventBase.h"
+#include "actors/OVSkillCsvData.h"
 
 class OVActor;
 

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "behaviour/OVEventBase.h"
-#include "behaviour/OVStateSpecialMove.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVEventBase.h"
+#include "engine/math/Vector3.h"
 
 class OVEventSpecialMove final : public OVEventBase {
 public:

@@ -1,4 +1,4 @@
-#include "behaviour/OVStateBase.h"
+#include "actors/OVStateBase.h"
 
 void OVStateBase::RunStart() {
     ++m_StartRuns;

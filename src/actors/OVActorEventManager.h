@@ -2,16 +2,16 @@
 // The pools of every event kind, made at start-up: 10 Hug, 20 SpecialMove, 20 Climb, 20 Dead,
 // 40 Hurt, 20 Jump, 40 Move, 20 Relive, 40 Skill.
 
-#include "behaviour/OVActorEventPool.h"
-#include "behaviour/OVEventClimb.h"
-#include "behaviour/OVEventDead.h"
-#include "behaviour/OVEventHug.h"
-#include "behaviour/OVEventHurt.h"
-#include "behaviour/OVEventJump.h"
-#include "behaviour/OVEventMove.h"
-#include "behaviour/OVEventRelive.h"
-#include "behaviour/OVEventSkill.h"
-#include "behaviour/OVEventSpecialMove.h"
+#include "actors/OVActorEventPool.h"
+#include "actors/OVEventClimb.h"
+#include "actors/OVEventDead.h"
+#include "actors/OVEventHug.h"
+#include "actors/OVEventHurt.h"
+#include "actors/OVEventJump.h"
+#include "actors/OVEventMove.h"
+#include "actors/OVEventRelive.h"
+#include "actors/OVEventSkill.h"
+#include "actors/OVEventSpecialMove.h"
 
 class OVActorEventManager {
 public:

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVEventBase.h"
+#include "actors/OVEventBase.h"
 
 class OVEventRelive final : public OVEventBase {
 public:

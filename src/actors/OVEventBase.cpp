@@ -1,6 +1,6 @@
-#include "behaviour/OVEventBase.h"
+#include "actors/OVEventBase.h"
 
-#include "behaviour/OVActorEvents.h"
+#include "actors/OVActorEvents.h"
 
 void OVEventBase::Init() {
     m_SkillID = 0;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "behaviour/OVActorEvents.h"
+#include "actors/OVActorEvents.h"
 
 template <class T>
 class OVActorEventPool {

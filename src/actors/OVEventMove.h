@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "behaviour/OVEventBase.h"
-#include "behaviour/OVStateMove.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVEventBase.h"
 #include "engine/math/Vector3.h"
 
 class OVEventMove final : public OVEventBase {

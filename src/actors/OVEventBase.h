@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVSkillCsvData.h"
+#include "actors/OVSkillCsvData.h"
 
 class OVActor;
 

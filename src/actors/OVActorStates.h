@@ -3,13 +3,20 @@
 // per-frame scheduling: while Dead, SpecialMove, Jump or Climb works (the first that does) only
 // its companions are updated, Move is kept untouched under Jump and Climb, and everything else
 // is ended; otherwise birth and idle are decided and all eleven states are updated in order.
+//
+// The table is declared here, below the states, so that actors hold and ask it; its bodies and
+// the states are in behaviour/. Outside the states, code reaches a single state only through
+// StopWork, IsWorking, GetState and the narrow questions below.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "behaviour/OVStateBase.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVStateBase.h"
+#include "engine/math/Vector3.h"
 
 class OVActor;
 
@@ -33,6 +40,20 @@ public:
     void Reset();
     void Release();
     void StartBorn();
+
+    // ---- narrow questions of single states; each answers its default without that state
+    // The move state's kind of move (None).
+    EMoveType MoveType() const;
+    // The move state slides down a drop-down link and carries the walk itself (false).
+    bool MoveNavDrop() const;
+    // The next point of the move state's walk, of the jump's target and of the climb (zero).
+    engine::Vector3 MoveNextPos() const;
+    engine::Vector3 JumpTargetPos() const;
+    engine::Vector3 ClimbNextPos() const;
+    // Lengthens the jump's hover by the time.
+    void PushJumpHoverTime(float time);
+    // Hands a clip played on the hugging actor to the hug state, which mirrors it.
+    void AddHuggingActorAnimationInfo(bool play, const std::string& name, std::int32_t priority, std::int32_t mode);
 
     bool NeedBorn = false;
     std::int32_t AssaultEffectInstanceID = 0;

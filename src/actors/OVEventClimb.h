@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVEventBase.h"
+#include "actors/OVEventBase.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"

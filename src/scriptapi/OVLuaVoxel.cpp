@@ -1,4 +1,4 @@
-#include "voxel/OVLuaVoxel.h"
+#include "scriptapi/OVLuaVoxel.h"
 
 #include <cmath>
 

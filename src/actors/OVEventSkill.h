@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "behaviour/OVEventBase.h"
-#include "behaviour/OVStateSinging.h"
-#include "behaviour/OVStateSkill.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVEventBase.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Vector2.h"
 
 class OVEventSkill final : public OVEventBase {

@@ -1,9 +1,9 @@
-#include "behaviour/OVActorEvents.h"
+#include "actors/OVActorEvents.h"
 
 #include <algorithm>
 
-#include "behaviour/OVEventMove.h"
-#include "behaviour/OVStateMove.h"
+#include "actors/OVActorStateTypes.h"
+#include "actors/OVEventMove.h"
 
 void OVActorEvents::Push(OVEventBase* e) {
     if (e) m_Events.push_back(e);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "behaviour/OVEventBase.h"
+#include "actors/OVEventBase.h"
 #include "engine/math/Vector3.h"
 
 class OVEventJump final : public OVEventBase {

@@ -1,4 +1,4 @@
-#include "scene/OVPub.h"
+#include "actors/OVPub.h"
 
 #include <vector>
 

@@ -1,0 +1,30 @@
+// The world's actor service: what the voxel layer and the scene ask of the actors
+// (world/OVWorld.h).
+
+#include "actors/OVActorMain.h"
+#include "actors/OVActorManager.h"
+#include "world/OVWorld.h"
+
+namespace {
+
+class OVActorServices final : public OVActorService {
+public:
+    bool LocalPlayerPos(engine::Vector3& pos) const override {
+        const OVActorMain* player = OVActorManager::Instance().GetMainActor();
+        if (!player) return false;
+        pos = player->Pos();
+        return true;
+    }
+    engine::Transform* LocalPlayerShadowTarget() const override {
+        const OVActorMain& main = OVActorMain::Instance();
+        engine::GameObject* model = main.ActorMountObject ? main.ActorMountObject.Get() : main.ActorObject.Get();
+        return model ? model->GetTransform() : nullptr;
+    }
+};
+
+}  // namespace
+
+OVActorService& OVWorld::DefaultActors() {
+    static OVActorServices s_services;
+    return s_services;
+}

@@ -1,0 +1,30 @@
+// The world's camera service: the camera rig, the cutscenes, the shake and the sticks, for the
+// world folders below the camera that cannot include them (world/OVWorld.h).
+
+#include "camera/OVCameraManager.h"
+#include "camera/OVCameraShakeManager.h"
+#include "camera/OVCutSceneManager.h"
+#include "camera/OVInputManager.h"
+#include "world/OVWorld.h"
+
+namespace {
+
+class OVCameraServices final : public OVCameraService {
+public:
+    engine::Camera* mainCamera() override { return OVCameraManager::Instance().mainCamera(); }
+    engine::Camera* uiCamera() override { return OVCameraManager::Instance().uiCamera(); }
+    bool CanMoveActor() const override { return OVCameraManager::Instance().CanMoveActor(); }
+    void OnSceneLoadFinish() override { OVCameraManager::Instance().OnSceneLoadFinish(); }
+    void StopCutScene() override { OVCutSceneManager::Instance().Stop(); }
+    void StartNewShake(std::shared_ptr<OVCameraShakeData> data, const engine::Vector3& pos) override {
+        OVCameraShakeManager::Instance().StartNewShake(std::move(data), pos);
+    }
+    engine::Vector2 GetJoystickAxis() const override { return OVInputManager::Instance().GetJoystickAxis(); }
+};
+
+}  // namespace
+
+OVCameraService& OVWorld::DefaultCamera() {
+    static OVCameraServices s_services;
+    return s_services;
+}
