@@ -1,5 +1,7 @@
 #include "scene/OVAudioManager.h"
 
+#include "world/OVWorld.h"
+
 OVAudioManager& OVAudioManager::Instance() {
     static OVAudioManager s_instance;
     return s_instance;

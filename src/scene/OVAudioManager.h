@@ -8,7 +8,8 @@
 #include <string>
 
 #include "engine/math/Vector3.h"
-#include "world/OVWorld.h"
+
+class OVSoundCaster;
 
 class OVAudioManager {
 public:
