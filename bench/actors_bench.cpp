@@ -80,8 +80,8 @@ void BM_ActorEvents(benchmark::State& state) {
             again->TargetPos = {1, 0, t};
             a->PushEvent(again);
             a->PushEvent(OVActorEventManager::poolJump.NewEvent());
-            a->GetEvents()->Update();
-            a->GetStates()->Update();
+            a->ActorEvents()->Update();
+            a->ActorStates()->Update();
         }
     }
     state.counters["events"] = kActors * kEventsPerActor;

@@ -34,9 +34,9 @@ void BM_HurtWalk(benchmark::State& state) {
             e->HitPoint = kFarAway;
             e->HurtType = 1;
             a->PushEvent(e);
-            a->GetEvents()->Update();  // one at a time: the pool's ring holds 40
+            a->ActorEvents()->Update();  // one at a time: the pool's ring holds 40
         }
-        hurts.push_back(a->GetStates()->Get<OVStateHurt>(OVStateBase::EStateType_Hurt));
+        hurts.push_back(a->ActorStates()->Get<OVStateHurt>(OVStateBase::EStateType_Hurt));
     }
     for (auto _ : state) {
         for (OVStateHurt* h : hurts) h->Update();

@@ -103,8 +103,6 @@ public:
     std::uint32_t HuggedByActorID = 0;
     bool IsOnWater = false;
 
-    OVActorEvents* GetEvents() const { return m_Events.get(); }
-    OVActorStates* GetStates() const { return m_States.get(); }
     OVActorEvents* ActorEvents() const { return m_Events.get(); }
     OVActorStates* ActorStates() const { return m_States.get(); }
 

@@ -22,6 +22,9 @@ class Shader;
 
 class OVActorMain : public OVActorPlayer {
 public:
+    // The local player's object, always there (also before the scripts add the player and after
+    // they remove it). Take it to drive the player or read its settings; take
+    // OVActorManager::GetMainActor() where "the local player exists" matters.
     static OVActorMain& Instance() {
         static OVActorMain s_instance;
         return s_instance;

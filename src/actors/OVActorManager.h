@@ -42,12 +42,14 @@ public:
     OVActor* AddActor(std::uint32_t id, EActorType type, OVActor::EActorState state);
     void RemoveActor(std::uint32_t id);
     OVActor* FindActor(std::uint32_t id) const;
-    OVActor* GetActor(std::uint32_t id) const { return FindActor(id); }
     const std::map<std::uint32_t, OVActor*>& GetActors() const { return m_Actors; }
     int Count() const { return static_cast<int>(m_Actors.size()); }
     bool GetActorPos(std::uint32_t id, engine::Vector3& pos) const;
     OVActor* GetActorByObject(const engine::GameObject* obj) const;
     OVActor* GetActorByChildObject(const engine::GameObject* obj) const;
+    // The local player only while the scripts have it registered (null before it is added and
+    // after it is removed): take this where an absent player must change the answer, and
+    // OVActorMain::Instance() to reach the one player object regardless.
     OVActorMain* GetMainActor() const;
     void GetActorByRange(const engine::Vector3& center, float halfRangeX, float halfRangeZ,
                          std::vector<OVActor*>& chrlist) const;

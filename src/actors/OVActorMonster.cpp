@@ -56,8 +56,8 @@ void OVActor::RefreshActorMonsterParams(
 
 void OVActorMonster::Update() {
     OVActor::Update();
-    if (NeedBorn && GetStates() && ActorObject) {
-        GetStates()->NeedBorn = true;
+    if (NeedBorn && ActorStates() && ActorObject) {
+        ActorStates()->NeedBorn = true;
         NeedBorn = false;
     }
     const engine::Vector3 p = Pos();

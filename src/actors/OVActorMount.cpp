@@ -284,7 +284,7 @@ void OVActor::StopHug() {
         ActorAnimation->PlayAnimation("bao_down", P::Higher, engine::WrapMode::Once, false, 1);
     HuggingActorID = HuggedByActorID = 0;
     StopHuggingAnimation();
-    if (GetStates()) GetStates()->StopWork(OVStateBase::EStateType_Hug);
+    if (ActorStates()) ActorStates()->StopWork(OVStateBase::EStateType_Hug);
     if (IsHiddenByHugged) {
         IsHiddenByHugged = false;
         RefreshLayer();
@@ -319,8 +319,8 @@ void OVActor::UpdateHugged() {
 
 void OVActor::NotifyHuggingActorAnimation(bool play, const std::string& name, std::int32_t priority,
                                           std::int32_t mode) {
-    if (!IsHugged() || !GetStates()) return;
-    GetStates()->AddHuggingActorAnimationInfo(play, name, priority, mode);
+    if (!IsHugged() || !ActorStates()) return;
+    ActorStates()->AddHuggingActorAnimationInfo(play, name, priority, mode);
 }
 
 // ---- carrying -------------------------------------------------------------------------------

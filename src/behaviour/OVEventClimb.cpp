@@ -12,7 +12,7 @@ void OVEventClimb::Init() {
 
 void OVEventClimb::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     auto* climb = states->Get<OVStateClimb>(OVStateBase::EStateType_Climb);
     if (!climb) return;

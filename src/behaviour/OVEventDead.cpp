@@ -13,7 +13,7 @@ void OVEventDead::Init() {
 
 void OVEventDead::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     auto* dead = states->Get<OVStateDead>(OVStateBase::EStateType_Dead);
     if (!dead) return;

@@ -19,7 +19,7 @@ void OVEventHurt::Init() {
 
 void OVEventHurt::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     auto* hurt = states->Get<OVStateHurt>(OVStateBase::EStateType_Hurt);
     if (!hurt) return;

@@ -18,7 +18,7 @@ void OVEventJump::Init() {
 
 void OVEventJump::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     auto* jump = states->Get<OVStateJump>(OVStateBase::EStateType_Jump);
     if (!jump) return;
@@ -33,6 +33,6 @@ void OVEventJump::OnEvent() {
     auto* move = states->Get<OVStateMove>(OVStateBase::EStateType_Move);
     if (move && !move->Finished() && move->MoveType() != EMoveType::FastMove) {
         if (!DirMode && move->MoveType() != EMoveType::PathFind) jump->SetTargetPos(move->TargetPos);
-        m_Actor->GetEvents()->ClearEvent(OVEventBase::Move);
+        m_Actor->ActorEvents()->ClearEvent(OVEventBase::Move);
     }
 }

@@ -20,7 +20,7 @@ void OVEventMove::Init() {
 
 void OVEventMove::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     auto* move = states->Get<OVStateMove>(OVStateBase::EStateType_Move);
     if (!move) return;

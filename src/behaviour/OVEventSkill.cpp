@@ -21,7 +21,7 @@ void OVEventSkill::Init() {
 
 void OVEventSkill::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     const engine::Vector3 target{TargetPos.x, 0, TargetPos.y};
     if (!IsSinging) {

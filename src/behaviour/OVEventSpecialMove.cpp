@@ -18,7 +18,7 @@ void OVEventSpecialMove::Init() {
 
 void OVEventSpecialMove::OnEvent() {
     if (!m_Actor) return;
-    OVActorStates* states = m_Actor->GetStates();
+    OVActorStates* states = m_Actor->ActorStates();
     if (!states) return;
     auto* sm = states->Get<OVStateSpecialMove>(OVStateBase::EStateType_SpecialMove);
     if (!sm) return;

@@ -144,7 +144,7 @@ void OVStateJump::CatchLadder(const Vector3& p, const Vector3& d, float y, float
         e->Dir = Vector3{};
         e->offMeshLink = link;
         m_Actor->PushEvent(e);
-        m_Actor->GetEvents()->ClearEvent(OVEventBase::Jump);
+        m_Actor->ActorEvents()->ClearEvent(OVEventBase::Jump);
         SetFinished(true);
     } else if (a < 90) {
         // Rising toward the ladder: held in front of it.
@@ -168,7 +168,7 @@ void OVStateJump::OnUpdate() {
         d = v.normalized() * std::min(s, v.magnitude());
     } else {
         if (m_horizonDir != Vector3{} && !actor->IsRole()) {
-            OVActorStates* states = actor->GetStates();
+            OVActorStates* states = actor->ActorStates();
             auto* move = states ? states->Get<OVStateMove>(EStateType_Move) : nullptr;
             if (move && !move->Finished() && move->MoveType() != EMoveType::FastMove &&
                 Flat(move->TargetPos - p).magnitude() < 0.2f)
@@ -245,7 +245,7 @@ void OVStateJump::OnEnd() {
 void OVStateJump::LocalPlayerLanded(OVActor& actor) {
     const Vector3 pos = actor.Pos();
     actor.LookAt(pos + m_horizonDir);
-    OVActorStates* states = actor.GetStates();
+    OVActorStates* states = actor.ActorStates();
     auto* move = states ? states->Get<OVStateMove>(EStateType_Move) : nullptr;
     if (move && !move->Finished() && move->MoveType() != EMoveType::FastMove) move->TargetPos = GetTargetPos();
     // Landed on a carrier at a valid end the scripts hear first; otherwise boarding comes first.

@@ -110,7 +110,7 @@ void OVStateMove::Stop() {
     if (Finished() || !m_Actor) return;
     End();
     TargetPos = m_Actor->Pos();
-    if (m_Actor->GetEvents()) m_Actor->GetEvents()->ClearEvent(OVEventBase::Move);
+    if (m_Actor->ActorEvents()) m_Actor->ActorEvents()->ClearEvent(OVEventBase::Move);
 }
 
 OVActor* OVStateMove::GetSkillTarget() const { return OVActorManager::Instance().FindActor(SkillTargetID); }

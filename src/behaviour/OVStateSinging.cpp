@@ -92,7 +92,7 @@ void OVStateSinging::OnStart() {
     if (IntonateState != EIntonateState::Start) return;
     OVActor* actor = m_Actor;
     OVActorAnimation* anim = actor->ActorAnimation.get();
-    OVActorStates* states = actor->GetStates();
+    OVActorStates* states = actor->ActorStates();
     OVEffectManager& effects = OVEffectManager::Instance();
     const bool monster = actor->IsMonster();
     const bool shielded = actor->IsShield;

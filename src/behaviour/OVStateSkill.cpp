@@ -109,7 +109,7 @@ void OVStateSkill::CorrectDir() {
 void OVStateSkill::OnStart() {
     OVActor* actor = m_Actor;
     OVActorAnimation* anim = actor->ActorAnimation.get();
-    OVActorStates* states = actor->GetStates();
+    OVActorStates* states = actor->ActorStates();
     OVEffectManager& effects = OVEffectManager::Instance();
     const bool monster = actor->IsMonster();
     const bool shielded = actor->IsShield;

@@ -20,7 +20,7 @@ namespace {
 // Where a homing bullet flies to: the full actor's spine bone, else its position, else the light
 // actor's position; false when neither kind of actor has the id.
 bool HomingGoal(std::uint32_t id, Vector3* goal) {
-    if (OVActor* actor = OVActorManager::Instance().GetActor(id)) {
+    if (OVActor* actor = OVActorManager::Instance().FindActor(id)) {
         if (engine::GameObject* model = actor->ActorObject.Get()) {
             if (engine::Transform* spine = model->GetTransform()->Find("Bip01/Bip01 Pelvis/Bip01 Spine")) {
                 *goal = spine->position();

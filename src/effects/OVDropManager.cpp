@@ -188,7 +188,7 @@ void OVDrop::Update() {
             break;
         }
         case EDropState::FlyToActor: {
-            OVActor* owner = OVActorManager::Instance().GetActor(OwnerId);
+            OVActor* owner = OVActorManager::Instance().FindActor(OwnerId);
             if (!owner) {
                 SetState(EDropState::Picked);
                 CallPicked();

@@ -43,18 +43,18 @@ using OVLuaActorArgs::PushVec4;
 // ---- the rules that are more than one forwarded call --------------------------------------
 
 int OVActorScript::GetMoveType(const OVActor& actor) {
-    OVActorStates* states = actor.GetStates();
+    OVActorStates* states = actor.ActorStates();
     if (!states) return 0;
     auto* move = dynamic_cast<OVStateMove*>(states->GetState(OVStateBase::EStateType_Move));
     if (!move) return 0;
     // A queued fast move counts before the Move state has seen it.
-    if (actor.GetEvents() && actor.GetEvents()->HasFastMoveEvent()) return static_cast<int>(EMoveType::FastMove);
+    if (actor.ActorEvents() && actor.ActorEvents()->HasFastMoveEvent()) return static_cast<int>(EMoveType::FastMove);
     if (move->Finished()) return 0;
     return static_cast<int>(move->MoveType());
 }
 
 bool OVActorScript::IsForbidSkill(const OVActor& actor) {
-    if (OVActorStates* states = actor.GetStates(); states && states->IsWorking(OVStateBase::EStateType_Climb)) {
+    if (OVActorStates* states = actor.ActorStates(); states && states->IsWorking(OVStateBase::EStateType_Climb)) {
         auto* climb = dynamic_cast<OVStateClimb*>(states->GetState(OVStateBase::EStateType_Climb));
         if (climb && !climb->Finished()) return true;
     }
@@ -508,7 +508,7 @@ int OVLuaActor::StopMove(lua_State* L) {
 
 int OVLuaActor::StopClimb(lua_State* L) {
     OVActor* a = Self(L);
-    if (a && a->GetStates()) a->GetStates()->StopWork(OVStateBase::EStateType_Climb);
+    if (a && a->ActorStates()) a->ActorStates()->StopWork(OVStateBase::EStateType_Climb);
     return 0;
 }
 
@@ -623,14 +623,14 @@ int OVLuaActor::HasEvent(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return PushFalse(L);
     const auto type = static_cast<OVEventBase::EEventType>(A::Int(L, 2));
-    return PushBool(L, a->GetEvents() && a->GetEvents()->HasEvent(type));
+    return PushBool(L, a->ActorEvents() && a->ActorEvents()->HasEvent(type));
 }
 
 int OVLuaActor::Born(lua_State* L) {
     OVActor* a = Self(L);
-    if (!a || !a->GetStates()) return 0;
-    a->GetStates()->NeedBorn = true;
-    a->GetStates()->StartBorn();
+    if (!a || !a->ActorStates()) return 0;
+    a->ActorStates()->NeedBorn = true;
+    a->ActorStates()->StartBorn();
     return 0;
 }
 

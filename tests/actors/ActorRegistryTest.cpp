@@ -91,7 +91,7 @@ TEST(ActorRegistry, TheLocalPlayerUnderANewIdIsSteppedOnce) {
     auto* hug = OVActorEventManager::poolHug.NewEvent();
     main.PushEvent(hug);
     M().Update();
-    EXPECT_EQ(main.GetStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 1);
+    EXPECT_EQ(main.ActorStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 1);
     M().RemoveActor(6);
     EXPECT_EQ(M().GetMainActor(), nullptr);
     EXPECT_EQ(M().AddActor(8, EActorType::Main, OVActor::EActorState::Normal), &main);
@@ -142,7 +142,7 @@ TEST(ActorRegistry, ActorsRemovedDuringAPassAreNotStepped) {
     M().RemoveActor(2);  // removed before the pass: its queue was released with it
     EXPECT_FALSE(hug->Work);
     M().Update();
-    EXPECT_EQ(second->GetStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 0);
+    EXPECT_EQ(second->ActorStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 0);
 }
 
 TEST(TerrainAnswers, BeforeAFloorNothingIsKnown) {
@@ -163,7 +163,7 @@ TEST(TerrainAnswers, TheFakeFloorsEventStopsJumpsAndReplacesActors) {
     OVActor* b = M().AddActor(2, EActorType::Monster, OVActor::EActorState::Normal);
     a->SetPos({1.2f, 5, 1.2f});
     b->SetPos({0.2f, -3, 0.7f});
-    a->GetStates()->GetState(OVStateBase::EStateType_Jump)->Start();
+    a->ActorStates()->GetState(OVStateBase::EStateType_Jump)->Start();
     auto floor = std::make_shared<ovtest::FakeFloor>(4, 4, 2.0f, 1);
     floor->SetCell(0, 1, 0.5f, 65);
     ovtest::FakeFloor::Install(floor);
@@ -179,7 +179,7 @@ TEST(TerrainAnswers, TheFakeFloorsEventStopsJumpsAndReplacesActors) {
     OVEventManager::Instance().DoEventUpdate();
     EXPECT_FLOAT_EQ(a->Pos().y, 2);
     EXPECT_FLOAT_EQ(b->Pos().y, 0.5f);
-    EXPECT_FALSE(a->GetStates()->IsWorking(OVStateBase::EStateType_Jump));
+    EXPECT_FALSE(a->ActorStates()->IsWorking(OVStateBase::EStateType_Jump));
     // Other events change nothing.
     a->SetPos({1.2f, 7, 1.2f});
     OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadFinish);

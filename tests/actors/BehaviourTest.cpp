@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         actor = OVActorManager::Instance().AddActor(1, EActorType::NPC, OVActor::EActorState::Normal);
     }
-    OVActorStates& states() { return *actor->GetStates(); }
+    OVActorStates& states() { return *actor->ActorStates(); }
     OVStateBase& St(S::EStateType t) { return *states().GetState(t); }
     OVEventMove* Move(EMoveType type, engine::Vector3 target = {1, 0, 1}) {
         auto* e = OVActorEventManager::poolMove.NewEvent();
@@ -28,7 +28,7 @@ protected:
         actor->PushEvent(e);
         return e;
     }
-    void Step() { actor->GetEvents()->Update(), states().Update(); }
+    void Step() { actor->ActorEvents()->Update(), states().Update(); }
     OVActor* actor = nullptr;
 };
 
@@ -54,7 +54,7 @@ TEST_F(Behaviour, MoveJumpAndHurtInOneFrameTheHurtRunsAndEverySlotIsFree) {
     EXPECT_EQ(OVActorEventManager::poolMove.BusyCount(), 0);
     EXPECT_EQ(OVActorEventManager::poolJump.BusyCount(), 0);
     EXPECT_EQ(OVActorEventManager::poolHurt.BusyCount(), 0);
-    EXPECT_FALSE(actor->GetEvents()->HasEvent());
+    EXPECT_FALSE(actor->ActorEvents()->HasEvent());
     ASSERT_EQ(static_cast<OVStateHurt&>(St(S::EStateType_Hurt)).HurtInfos().size(), 1u);
     EXPECT_EQ(static_cast<OVStateHurt&>(St(S::EStateType_Hurt)).HurtInfos()[0]->AttackerID, 9u);
     EXPECT_EQ(OVActorManager::Instance().HurtInfos.Count(), 19);
@@ -147,7 +147,7 @@ TEST_F(Behaviour, SingingPhases) {
         e->IsSinging = true;
         e->SkillStateType = c.phase;
         actor->PushEvent(e);
-        actor->GetEvents()->Update();
+        actor->ActorEvents()->Update();
         EXPECT_EQ(sing.IntonateState, c.state);
         EXPECT_EQ(sing.StartRuns() - starts, c.started ? 1 : 0);
         states().Update();
@@ -159,7 +159,7 @@ TEST_F(Behaviour, SingingPhases) {
     bad->SkillStateType = static_cast<OVEventSkill::ESkillStateType>(3);
     sing.IntonateState = EIntonateState::None;
     actor->PushEvent(bad);
-    actor->GetEvents()->Update();
+    actor->ActorEvents()->Update();
     EXPECT_EQ(sing.IntonateState, EIntonateState::None);
 }
 
@@ -184,11 +184,11 @@ TEST_F(Behaviour, MoveRulesFastMoveAndRetarget) {
     Move(EMoveType::Normal);
     states().StopWork(S::EStateType_Move);
     EXPECT_FALSE(states().IsWorking(S::EStateType_Move));
-    EXPECT_FALSE(actor->GetEvents()->HasEvent(OVEventBase::Move));
+    EXPECT_FALSE(actor->ActorEvents()->HasEvent(OVEventBase::Move));
     // On a finished move it leaves them.
     Move(EMoveType::Normal);
     states().StopWork(S::EStateType_Move);
-    EXPECT_TRUE(actor->GetEvents()->HasEvent(OVEventBase::Move));
+    EXPECT_TRUE(actor->ActorEvents()->HasEvent(OVEventBase::Move));
 }
 
 TEST_F(Behaviour, SchedulingRules) {
@@ -247,12 +247,12 @@ TEST_F(Behaviour, ClearEventKeepsOrderAndFreesTheSlots) {
     auto* j = OVActorEventManager::poolJump.NewEvent();
     actor->PushEvent(j);
     auto* m2 = Move(EMoveType::Normal);
-    actor->GetEvents()->ClearEvent(OVEventBase::Move);
-    ASSERT_EQ(actor->GetEvents()->Events().size(), 1u);
-    EXPECT_EQ(actor->GetEvents()->Events()[0], j);
+    actor->ActorEvents()->ClearEvent(OVEventBase::Move);
+    ASSERT_EQ(actor->ActorEvents()->Events().size(), 1u);
+    EXPECT_EQ(actor->ActorEvents()->Events()[0], j);
     EXPECT_FALSE(m1->Work);
     EXPECT_FALSE(m2->Work);
-    actor->GetEvents()->Release();
+    actor->ActorEvents()->Release();
     EXPECT_FALSE(j->Work);
 }
 

@@ -41,9 +41,9 @@ TEST_F(FullActor, AddedDeadPlaysDeadClampedAndIsDeadOnlyOnceTheEventRan) {
     EXPECT_EQ(dead->wrapMode, engine::WrapMode::ClampForever);
     EXPECT_TRUE(a->Dead);
     EXPECT_FALSE(a->IsDead());  // the forced Dead event waits in the queue
-    EXPECT_EQ(a->GetEvents()->Events().size(), 1u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 1u);
     EXPECT_FALSE(a->PushDeadEvent(0, 0, "", false));  // already dead, not forced: nothing queued
-    EXPECT_EQ(a->GetEvents()->Events().size(), 1u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 1u);
     a->Update();
     EXPECT_TRUE(a->IsDead());
     for (int i = 0; i < 12; ++i) Frame();  // 1.2 s of a 1 s clip
@@ -59,7 +59,7 @@ TEST_F(FullActor, NeedBornWinsOverDeadAndIsTakenOnce) {
     EXPECT_FALSE(a->NeedBorn);
     EXPECT_TRUE(a->IsState(S::EStateType_Born));
     EXPECT_FALSE(a->ActorAnimation->AnimationComp()->IsPlaying("dead"));
-    EXPECT_EQ(a->GetEvents()->Events().size(), 0u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 0u);
 }
 
 TEST_F(FullActor, TheIdleClipAtArrival) {
@@ -233,7 +233,7 @@ TEST_F(FullActor, ResetAndReuseKeepTheHandleAndWhatThePoolCarries) {
     EXPECT_FALSE(a->Dead);
     EXPECT_EQ(a->HuggingActorID, 0u);
     EXPECT_EQ(a->DyeColors()[1].a, 0);
-    EXPECT_EQ(a->GetEvents()->Events().size(), 0u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 0u);
     // Release frees the handle.
     M().Release();
     OVActorNPC gone;
@@ -271,7 +271,7 @@ TEST_F(FullActor, InitTwiceGivesTheSameState) {
         EXPECT_TRUE(a->NeedUpdateY);
         ASSERT_NE(a->ActorAnimation, nullptr);
         EXPECT_EQ(a->ActorAnimation->AnimationNames().size(), 7u);
-        EXPECT_EQ(a->GetEvents()->Events().size(), 0u);
+        EXPECT_EQ(a->ActorEvents()->Events().size(), 0u);
     }
     once.Release();
     twice.Release();
@@ -332,7 +332,7 @@ TEST_F(FullActor, ACutsceneActorFollowsItsPositionButRunsNoStates) {
     a->SetPos({2, 0, 3});
     a->Update();
     EXPECT_EQ(a->ActorObject->GetTransform()->position(), (engine::Vector3{2, 0, 3}));
-    EXPECT_EQ(a->GetEvents()->Events().size(), 1u);  // not dispatched
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 1u);  // not dispatched
     EXPECT_FALSE(a->IsDead());
 }
 

@@ -26,7 +26,7 @@ protected:
     }
     template <class T>
     T* Last() {
-        return static_cast<T*>(actor->GetEvents()->Events().back());
+        return static_cast<T*>(actor->ActorEvents()->Events().back());
     }
     static bool Logged(const std::string& text) {
         for (auto& l : OVLogManager::Instance().GetUILog()->GetLines())
@@ -109,8 +109,8 @@ TEST_F(ActorActions, HurtPushesKeepTheirFieldsAndSkillZeroCopiesNoRow) {
     EXPECT_EQ(*Last<OVEventHurt>()->SkillCsvDataRef().TargetAction, "hit");
     actor->Update();
     // The first record waits 0.2 s; the second, at 0, was processed in this update.
-    ASSERT_EQ(actor->GetStates()->Get<OVStateHurt>(S::EStateType_Hurt)->HurtInfos().size(), 1u);
-    EXPECT_EQ(actor->GetStates()->Get<OVStateHurt>(S::EStateType_Hurt)->HurtInfos()[0]->HurtValue, big);
+    ASSERT_EQ(actor->ActorStates()->Get<OVStateHurt>(S::EStateType_Hurt)->HurtInfos().size(), 1u);
+    EXPECT_EQ(actor->ActorStates()->Get<OVStateHurt>(S::EStateType_Hurt)->HurtInfos()[0]->HurtValue, big);
 }
 
 TEST_F(ActorActions, SkillAndMovePushes) {
@@ -190,18 +190,18 @@ TEST_F(ActorActions, JumpsToAPointWaitOutFlightsAndDeathAndHoversNeedAJump) {
     EXPECT_EQ(e->TargetPos, (engine::Vector3{3, 0, 4}));
     EXPECT_FLOAT_EQ(e->StartSpeed, 6);
     EXPECT_EQ(e->RandomRoll, 30);
-    actor->GetEvents()->Release();
+    actor->ActorEvents()->Release();
 
-    actor->GetStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
+    actor->ActorStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
     actor->JumpToPos({3, 0, 4});
-    EXPECT_TRUE(actor->GetEvents()->Events().empty());
-    actor->GetStates()->GetState(S::EStateType_SpecialMove)->SetFinished(true);
-    actor->GetStates()->GetState(S::EStateType_Dead)->SetFinished(false);
+    EXPECT_TRUE(actor->ActorEvents()->Events().empty());
+    actor->ActorStates()->GetState(S::EStateType_SpecialMove)->SetFinished(true);
+    actor->ActorStates()->GetState(S::EStateType_Dead)->SetFinished(false);
     actor->JumpToPos({3, 0, 4});
-    EXPECT_TRUE(actor->GetEvents()->Events().empty());
-    actor->GetStates()->GetState(S::EStateType_Dead)->SetFinished(true);
+    EXPECT_TRUE(actor->ActorEvents()->Events().empty());
+    actor->ActorStates()->GetState(S::EStateType_Dead)->SetFinished(true);
 
-    auto* jump = actor->GetStates()->Get<OVStateJump>(S::EStateType_Jump);
+    auto* jump = actor->ActorStates()->Get<OVStateJump>(S::EStateType_Jump);
     actor->PushJumpHover(2);  // not jumping
     EXPECT_FALSE(jump->IsHover());
     jump->SetFinished(false);

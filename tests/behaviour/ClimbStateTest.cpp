@@ -54,7 +54,7 @@ protected:
         EXPECT_EQ(Climb(a).StartRuns(), 1);
         return a;
     }
-    static OVStateClimb& Climb(OVActor* a) { return *a->GetStates()->Get<OVStateClimb>(S::EStateType_Climb); }
+    static OVStateClimb& Climb(OVActor* a) { return *a->ActorStates()->Get<OVStateClimb>(S::EStateType_Climb); }
 
     std::shared_ptr<ovtest::PlacedObjects> objects;
     engine::OffMeshLink* link = nullptr;

@@ -32,7 +32,7 @@ OVEventHurt* PushHurt(OVActor* a, float hitPoint, std::int32_t hurtType = H::ESh
     return e;
 }
 
-H& Hurt(OVActor* a) { return *a->GetStates()->Get<H>(S::EStateType_Hurt); }
+H& Hurt(OVActor* a) { return *a->ActorStates()->Get<H>(S::EStateType_Hurt); }
 
 // ---- the scripts' side ----
 

@@ -104,7 +104,7 @@ protected:
         }
         return t;
     }
-    static OVStateJump& Jump(OVActor* a) { return *a->GetStates()->Get<OVStateJump>(S::EStateType_Jump); }
+    static OVStateJump& Jump(OVActor* a) { return *a->ActorStates()->Get<OVStateJump>(S::EStateType_Jump); }
     static std::string Calls() {
         ScriptTree::Run("s = table.concat(calls, ' ') calls = {}");
         return ScriptTree::Global("s");
@@ -322,12 +322,12 @@ TEST_F(Jumps, AnEnteredLadderCatchesAFallingActor) {
     a->Update();
     Step(a, 0.05f);  // falling from the first step on: caught there, 2 above the foot
     EXPECT_FALSE(a->IsJumping());
-    ASSERT_EQ(a->GetEvents()->Events().size(), 1u);
-    auto* e = dynamic_cast<OVEventClimb*>(a->GetEvents()->Events()[0]);
+    ASSERT_EQ(a->ActorEvents()->Events().size(), 1u);
+    auto* e = dynamic_cast<OVEventClimb*>(a->ActorEvents()->Events()[0]);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->offMeshLink.Get(), link);
     EXPECT_EQ(e->Dir, Vector3{});
-    OVStateClimb& climb = *a->GetStates()->Get<OVStateClimb>(S::EStateType_Climb);
+    OVStateClimb& climb = *a->ActorStates()->Get<OVStateClimb>(S::EStateType_Climb);
     a->Update();
     EXPECT_EQ(climb.StartRuns(), 1);
     EXPECT_EQ(climb.LadderEndPos, (Vector3{5.25f, 3, 7.25f}));
@@ -355,8 +355,8 @@ TEST_F(Jumps, ARisingActorIsHeldInFrontOfTheLadderUntilItFallsOntoIt) {
     EXPECT_GT(rising, 5);
     for (int i = 0; i < 5 && a->IsJumping(); ++i) Step(a, 0.05f);
     EXPECT_FALSE(a->IsJumping());
-    ASSERT_EQ(a->GetEvents()->Events().size(), 1u);
-    EXPECT_NE(dynamic_cast<OVEventClimb*>(a->GetEvents()->Events()[0]), nullptr);
+    ASSERT_EQ(a->ActorEvents()->Events().size(), 1u);
+    EXPECT_NE(dynamic_cast<OVEventClimb*>(a->ActorEvents()->Events()[0]), nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
     }
     template <class T>
     static T* Last(OVActor* a) {
-        const auto& events = a->GetEvents()->Events();
+        const auto& events = a->ActorEvents()->Events();
         return events.empty() ? nullptr : dynamic_cast<T*>(events.back());
     }
     ScriptTree tree;
@@ -156,7 +156,7 @@ TEST_F(LuaActorEvents, EveryPushQueuesItsEventWithItsPositions) {
     Lua("d1 = a:PushDeadEvent(1, 0, '') d2 = a:PushDeadEvent(1, 0, '') a:PushReliveEvent()");
     EXPECT_EQ(ScriptTree::Global("d1"), "true");
     EXPECT_EQ(ScriptTree::Global("d2"), "false");
-    EXPECT_EQ(a->GetEvents()->Events().back()->GetEventType(), OVEventBase::Relive);
+    EXPECT_EQ(a->ActorEvents()->Events().back()->GetEventType(), OVEventBase::Relive);
 
     Lua("a:RefreshActorMonsterParams(1, false, '', 0, true, true, 2, true, false, false, 'idle', 1, 1.5, false, true,"
         " '', '', 1, false, 90, 'l', 'r', nil, false, false, 1, 0, '')");

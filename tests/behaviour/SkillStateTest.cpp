@@ -41,7 +41,7 @@ protected:
         return c;
     }
     static OVStateSinging& SingState(OVActor* a) {
-        return *a->GetStates()->Get<OVStateSinging>(S::EStateType_IntonateSkill);
+        return *a->ActorStates()->Get<OVStateSinging>(S::EStateType_IntonateSkill);
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(SkillState, ANonNormalSkillWithACasterEffectStopsTheLocalPlayersNormalAtt
     OVActorEvents::SkillCsvData.CasterEffect = 100;
     Cast(a, 1);
     a->Update();
-    const std::int32_t normal = a->GetStates()->NormalAttackEffectInstanceID;
+    const std::int32_t normal = a->ActorStates()->NormalAttackEffectInstanceID;
     ASSERT_GE(normal, 1);
     EXPECT_NE(OVEffectManager::Instance().GetEffect(normal), nullptr);
     // The normal attack ended in its first update; its effect plays on.
@@ -60,7 +60,7 @@ TEST_F(SkillState, ANonNormalSkillWithACasterEffectStopsTheLocalPlayersNormalAtt
     Cast(a, 2);
     a->Update();
     EXPECT_EQ(OVEffectManager::Instance().GetEffect(normal), nullptr);
-    EXPECT_EQ(a->GetStates()->NormalAttackEffectInstanceID, 0);
+    EXPECT_EQ(a->ActorStates()->NormalAttackEffectInstanceID, 0);
     EXPECT_EQ(Live(101), 1);
 }
 
@@ -98,7 +98,7 @@ TEST_F(SkillState, AnAssaultPlaysNoCastActionAndItsCasterEffectGoesToTheTable) {
     Cast(a, 5);
     a->Update();
     EXPECT_FALSE(Comp(a).IsPlaying("cast"));
-    const std::int32_t assault = a->GetStates()->AssaultEffectInstanceID;
+    const std::int32_t assault = a->ActorStates()->AssaultEffectInstanceID;
     ASSERT_GE(assault, 1);
     EXPECT_EQ(OVEffectManager::Instance().GetEffect(assault)->EffectData()->Id, 102);
 }
@@ -213,7 +213,7 @@ TEST_F(SkillState, ASkillIdOtherThanTheRecordsIsLoggedAndTheRecordUsed) {
     for (auto& l : lines) logged |= l.find("StateSkill::SetSkillParams error : 11, 12") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(Live(100), 1);
-    EXPECT_EQ(a->GetStates()->Get<OVStateSkill>(S::EStateType_NormalSkill)->SkillID(), 11);
+    EXPECT_EQ(a->ActorStates()->Get<OVStateSkill>(S::EStateType_NormalSkill)->SkillID(), 11);
 }
 
 TEST_F(SkillState, AStartActionWithoutAHeldOneReplaysInStepWithTheIntonation) {

@@ -33,7 +33,7 @@ protected:
         a->PushEvent(e);
     }
     static OVStateSpecialMove& State(OVActor* a) {
-        return *a->GetStates()->Get<OVStateSpecialMove>(S::EStateType_SpecialMove);
+        return *a->ActorStates()->Get<OVStateSpecialMove>(S::EStateType_SpecialMove);
     }
     // The rider clip playing and not fading out, "" for none.
     static std::string Clip(OVActor* a) {

@@ -32,14 +32,14 @@ using ovtest::GroundFixture;
 class Ground : public GroundFixture {};
 
 OVEventJump* QueuedJump(OVActor* a) {
-    for (OVEventBase* e : a->GetEvents()->Events())
+    for (OVEventBase* e : a->ActorEvents()->Events())
         if (e->EventType == OVEventBase::Jump) return static_cast<OVEventJump*>(e);
     return nullptr;
 }
 
 int Queued(OVActor* a, OVEventBase::EEventType type) {
     int n = 0;
-    for (OVEventBase* e : a->GetEvents()->Events())
+    for (OVEventBase* e : a->ActorEvents()->Events())
         if (e->EventType == type) ++n;
     return n;
 }
@@ -126,19 +126,19 @@ TEST_F(Ground, ForcedSnapsRunInEveryStateAndPlainOnesWaitForTheQueue) {
     Floor(20, 20, 0);
     Tick(0.1f);  // a drop of 0.5 is no fall at 30 x 0.1
     OVActor* a = Add(3, EActorType::NPC);
-    a->GetStates()->GetState(S::EStateType_Jump)->SetFinished(false);  // a jump works
+    a->ActorStates()->GetState(S::EStateType_Jump)->SetFinished(false);  // a jump works
     a->SetPos({1, 0.5f, 1});
     a->UpdateY(false);
     EXPECT_EQ(a->Pos().y, 0.5f) << "the jump carries the actor";
     a->UpdateY(true);
     EXPECT_EQ(a->Pos().y, 0);
-    a->GetStates()->GetState(S::EStateType_Jump)->SetFinished(true);
+    a->ActorStates()->GetState(S::EStateType_Jump)->SetFinished(true);
     // A queued climb event holds the snap; NeedUpdateY off holds it too.
     a->SetPos({1, 0.5f, 1});
     a->PushEvent(OVActorEventManager::poolClimb.NewEvent());
     a->UpdateY(false);
     EXPECT_EQ(a->Pos().y, 0.5f);
-    a->GetEvents()->ClearEvent(OVEventBase::Climb);
+    a->ActorEvents()->ClearEvent(OVEventBase::Climb);
     a->NeedUpdateY = false;
     a->UpdateY(false);
     EXPECT_EQ(a->Pos().y, 0.5f);
@@ -197,7 +197,7 @@ TEST_F(Ground, VerifyPosJumpsOnlyFromOneUnitAway) {
     a->VerifyPos(1.0f, 0);
     EXPECT_EQ(a->Pos(), (Vector3{1, 0, 0}));
     EXPECT_EQ(Queued(a, OVEventBase::Move), 2);
-    auto* last = static_cast<OVEventMove*>(a->GetEvents()->Events().back());
+    auto* last = static_cast<OVEventMove*>(a->ActorEvents()->Events().back());
     EXPECT_EQ(last->MoveType, EMoveType::Normal);
     EXPECT_EQ(last->TargetPos, (Vector3{1, 0, 0}));
 }
@@ -225,7 +225,7 @@ TEST_F(Ground, JumpRequestsRollAndRespectTheWorkingStates) {
     std::uint32_t id = 20;
     for (const Case& c : cases) {
         OVActor* a = Add(id++, EActorType::NPC);
-        a->GetStates()->GetState(c.working)->SetFinished(false);
+        a->ActorStates()->GetState(c.working)->SetFinished(false);
         switch (c.request) {
             case 0:
                 a->Jump();
@@ -293,7 +293,7 @@ protected:
         OVActor* a = Add(id, EActorType::NPC);
         a->SetPos(pos);
         a->SetDir(dir.normalized());
-        a->GetStates()->GetState(S::EStateType_Move)->SetFinished(false);
+        a->ActorStates()->GetState(S::EStateType_Move)->SetFinished(false);
         a->UpdateClimb();
         return a;
     }
@@ -329,7 +329,7 @@ TEST_F(Ladder, TheClimbBandsAndTheFarEndTest) {
         OVActor* a = Walker(id++, c.pos, c.dir);
         ASSERT_EQ(Queued(a, OVEventBase::Climb), c.climbs ? 1 : 0) << c.what;
         if (!c.climbs) continue;
-        auto* e = static_cast<OVEventClimb*>(a->GetEvents()->Events().back());
+        auto* e = static_cast<OVEventClimb*>(a->ActorEvents()->Events().back());
         EXPECT_NEAR(e->Dir.x, c.climbDir.x, 1e-5f) << c.what;
         EXPECT_NEAR(e->Dir.z, c.climbDir.z, 1e-5f) << c.what;
         EXPECT_EQ(e->offMeshLink.Get(), link) << c.what;
@@ -355,7 +355,7 @@ TEST_F(Ladder, NoClimbOffALadderNotEnteredOrWithoutAMove) {
     OVActor* e = Add(64, EActorType::NPC);
     e->SetPos({5, 0, 5});
     e->SetDir({0, 0, 1});
-    e->GetStates()->GetState(S::EStateType_Move)->SetFinished(false);
+    e->ActorStates()->GetState(S::EStateType_Move)->SetFinished(false);
     e->MoveTo({5, 0, 9}, EMoveType::Normal);
     e->NetJump(1);
     e->UpdateClimb();
@@ -384,7 +384,7 @@ TEST_F(Ground, WaterWalkThenStandThenGone) {
     });
     OVActor* a = Add(80, EActorType::Main);
     a->SetPos({1, 0, 0.2f});
-    auto& move = *a->GetStates()->GetState(S::EStateType_Move);
+    auto& move = *a->ActorStates()->GetState(S::EStateType_Move);
     move.SetFinished(false);
     Tick(0.1f);
     a->UpdateWater();

@@ -23,7 +23,7 @@ using ovtest::ScriptTree;
 
 class MoveState : public GroundFixture {
 protected:
-    OVStateMove& Move(OVActor* a) { return *a->GetStates()->Get<OVStateMove>(S::EStateType_Move); }
+    OVStateMove& Move(OVActor* a) { return *a->ActorStates()->Get<OVStateMove>(S::EStateType_Move); }
     // Frames of dt until the move ends (at most n); the number run.
     int RunMove(OVActor* a, float dt, int n) {
         int frames = 0;
@@ -247,7 +247,7 @@ TEST_F(MoveState, WhoCanMove) {
         a->MoveSpeed = c.speed;
         a->Movable = c.movable;
         a->HuggedByActorID = c.huggedBy;
-        if (c.specialMove) a->GetStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
+        if (c.specialMove) a->ActorStates()->GetState(S::EStateType_SpecialMove)->SetFinished(false);
         EXPECT_EQ(a->CanMove(), c.can) << c.what;
     }
 }
@@ -260,7 +260,7 @@ TEST_F(MoveState, AnotherPlayerFacesItsTargetAtTheEndAndStopClearsTheQueue) {
     a->MoveTo({0, 0, 6}, EMoveType::Normal);  // queued behind the running move
     a->StopMove();
     EXPECT_FALSE(a->IsMoving());
-    EXPECT_EQ(a->GetEvents()->Events().size(), 0u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 0u);
     EXPECT_EQ(a->Dir(), (Vector3{0, 0, 1})) << "turned toward the target it had";
     EXPECT_EQ(Move(a).TargetPos, a->Pos()) << "a stopped move keeps where it stopped";
     EXPECT_EQ(Calls(), "end 1 50 @" + std::to_string(s_frame));
@@ -276,7 +276,7 @@ h:PushNormalMoveEvent(2, 3)
 h:PushDirMoveEvent(4, 5, 0, 1)
 h:PushNpcMoveEvent(6, 7, "walk_fast")
 )");
-    const auto& events = a->GetEvents()->Events();
+    const auto& events = a->ActorEvents()->Events();
     ASSERT_EQ(events.size(), 3u);
     auto* n = static_cast<OVEventMove*>(events[0]);
     auto* d = static_cast<OVEventMove*>(events[1]);

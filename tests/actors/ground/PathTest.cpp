@@ -52,7 +52,7 @@ protected:
         return a;
     }
     static OVEventMove* LastMove(OVActor* a) {
-        const auto& events = a->GetEvents()->Events();
+        const auto& events = a->ActorEvents()->Events();
         return events.empty() || events.back()->EventType != OVEventBase::Move
                    ? nullptr
                    : static_cast<OVEventMove*>(events.back());
@@ -81,7 +81,7 @@ TEST_F(Path, TheAgentAPathRequestAdds) {
     OVActor* bare = Add(2, EActorType::NPC);
     EXPECT_FALSE(bare->TryAddNavMeshAgent());
     EXPECT_FALSE(bare->FindNavPathTo({8, 0, 5}, false));
-    EXPECT_EQ(bare->GetEvents()->Events().size(), 0u);
+    EXPECT_EQ(bare->ActorEvents()->Events().size(), 0u);
 }
 
 TEST_F(Path, APathAroundTheWallIsWalkedByTheAgentWithOneEndCall) {
@@ -116,7 +116,7 @@ TEST_F(Path, APathAroundTheWallIsWalkedByTheAgentWithOneEndCall) {
 TEST_F(Path, NoPathQueuesNothing) {
     OVActor* a = Walker(4, {2, 0, 5});
     EXPECT_FALSE(a->FindNavPathTo({30, 0, 30}, false)) << "the goal is far from every polygon";
-    EXPECT_EQ(a->GetEvents()->Events().size(), 0u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 0u);
     EXPECT_NE(a->navMeshAgent(), nullptr) << "the agent stays for the next request";
 }
 
@@ -184,14 +184,14 @@ TEST_F(Path, ADropDownLinkIsSlidAndJumpedDownAtTheEdge) {
     OVActor* a = Walker(7, {1, 2, 2});
     a->MoveSpeed = 3;
     ASSERT_TRUE(a->FindNavPathTo({9, 0, 2}, false));
-    OVStateMove& move = *a->GetStates()->Get<OVStateMove>(S::EStateType_Move);
+    OVStateMove& move = *a->ActorStates()->Get<OVStateMove>(S::EStateType_Move);
     const float dt = 1.0f / 30;
     OVEventJump* jump = nullptr;
     bool dropSeen = false;
     for (int i = 0; i < 120 && !jump; ++i) {
         Step(dt, a);
         dropSeen = dropSeen || move.NavDrop();
-        for (OVEventBase* e : a->GetEvents()->Events())
+        for (OVEventBase* e : a->ActorEvents()->Events())
             if (e->EventType == OVEventBase::Jump) jump = static_cast<OVEventJump*>(e);
     }
     ASSERT_TRUE(dropSeen) << "the agent reached the link";
@@ -237,7 +237,7 @@ protected:
         EXPECT_TRUE(a->FindNavPathTo(goal, false));
         // Its own climb check runs in each update: until a climb is queued or the walk ends.
         Step(0.1f, a);  // the move starts
-        for (int i = 0; i < 80 && a->IsMoving() && !a->GetEvents()->HasEvent(OVEventBase::Climb); ++i) Step(0.1f, a);
+        for (int i = 0; i < 80 && a->IsMoving() && !a->ActorEvents()->HasEvent(OVEventBase::Climb); ++i) Step(0.1f, a);
         return a;
     }
     engine::OffMeshLink* link = nullptr;
@@ -247,16 +247,16 @@ TEST_F(LadderLink, TheLocalPlayerClimbsAlongItsPath) {
     OVActor* a = Climber({2, 3, 18});
     ASSERT_TRUE(a->navMeshAgent()->isOnOffMeshLink());
     ASSERT_EQ(a->navMeshAgent()->currentOffMeshLinkData().offMeshLink, link);
-    ASSERT_TRUE(a->GetEvents()->HasEvent(OVEventBase::Climb));
+    ASSERT_TRUE(a->ActorEvents()->HasEvent(OVEventBase::Climb));
     EXPECT_NEAR(a->Pos().z, 9.8f, 0.05f) << "at the ladder's foot";
-    auto* e = static_cast<OVEventClimb*>(a->GetEvents()->Events().back());
+    auto* e = static_cast<OVEventClimb*>(a->ActorEvents()->Events().back());
     EXPECT_EQ(e->offMeshLink.Get(), link);
     EXPECT_NEAR(e->Dir.z, 1, 1e-5f);
 }
 
 TEST_F(LadderLink, ADestinationOnTheLaddersSquareStopsInsteadOfClimbing) {
     OVActor* a = Climber({2, 3, 14.1f});
-    EXPECT_FALSE(a->GetEvents()->HasEvent(OVEventBase::Climb));
+    EXPECT_FALSE(a->ActorEvents()->HasEvent(OVEventBase::Climb));
     EXPECT_FALSE(a->IsMoving());
     EXPECT_NEAR(a->Pos().z, 9.8f, 0.05f) << "stopped at the ladder's foot";
 }

@@ -137,13 +137,13 @@ TEST_F(LifeScript, SeatsHugIdsAndTheDriverFromTheScripts) {
     EXPECT_EQ(d->MountDriverId, 4294967295u);
 
     Run("d:CS_SetHugged(0)");
-    EXPECT_TRUE(d->GetEvents()->Events().empty());
+    EXPECT_TRUE(d->ActorEvents()->Events().empty());
     Run("d:CS_SetHugging(12) d:CS_SetHugged(13)");
-    EXPECT_EQ(d->GetEvents()->Events().size(), 1u);
+    EXPECT_EQ(d->ActorEvents()->Events().size(), 1u);
     EXPECT_EQ(Eval("pack(d:CS_GetHuggingActorID(), d:CS_GetHuggedActorID())"), "2:12,13");
     Run("d:CS_SetHugged(0)");  // the hugger cleared, nothing more queued
     EXPECT_EQ(Eval("d:CS_GetHuggedActorID()"), "0");
-    EXPECT_EQ(d->GetEvents()->Events().size(), 1u);
+    EXPECT_EQ(d->ActorEvents()->Events().size(), 1u);
     Run("d:CS_SetHugged(13)");
     Run("d:CS_StopHug()");
     EXPECT_EQ(Eval("pack(d:CS_GetHuggingActorID(), d:CS_GetHuggedActorID())"), "2:0,0");
@@ -370,7 +370,7 @@ TEST_F(LifeScript, TheHuggersClipsReachTheHuggedActorThroughTheAnimationDriver) 
     hugger->ActorAnimation->PlayAnimation("wave", OVActorAnimation::AnimationPriority::Normal, engine::WrapMode::Loop,
                                           false);
     EXPECT_TRUE(kid->ActorAnimation->IsPlaying("wave1"));
-    EXPECT_TRUE(hugger->GetStates()->Get<OVStateHug>(S::EStateType_Hug)->Queued().empty());
+    EXPECT_TRUE(hugger->ActorStates()->Get<OVStateHug>(S::EStateType_Hug)->Queued().empty());
     Run("g:CS_StopHug() k:CS_StopHug()");
     EXPECT_FALSE(kid->IsState(S::EStateType_Hug));
 }

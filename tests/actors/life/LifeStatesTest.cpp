@@ -29,7 +29,7 @@ protected:
     bool Playing(OVActor* a, const char* clip) { return a->ActorAnimation->AnimationComp()->IsPlaying(clip); }
     template <class T>
     T* State(OVActor* a, S::EStateType t) {
-        return a->GetStates()->Get<T>(t);
+        return a->ActorStates()->Get<T>(t);
     }
 };
 
@@ -82,7 +82,7 @@ TEST_F(LifeStates, AShieldedBirthPlaysTheClipButNoEffectOrSound) {
         m->ModelFile = "actor/egg.bundle";
         Load(m);
         m->IsShield = shield;
-        m->GetStates()->GetState(S::EStateType_Born)->Start();
+        m->ActorStates()->GetState(S::EStateType_Born)->Start();
         EXPECT_TRUE(Playing(m, "born"));
         const auto& sounds = OVAudioManager::Instance().LiveSounds();
         // The arrival's own birth ran unshielded; the second start adds one more only unshielded.

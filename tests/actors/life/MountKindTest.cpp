@@ -125,12 +125,12 @@ TEST_F(Mounts, AHuggedActorIsHiddenOnlyWhileItsHuggerClimbs) {
     kid->Update();
     kid->LateUpdate();
     EXPECT_FALSE(kid->IsHiddenByHugged);
-    hugger->GetStates()->GetState(S::EStateType_Climb)->SetFinished(false);
+    hugger->ActorStates()->GetState(S::EStateType_Climb)->SetFinished(false);
     kid->LateUpdate();
     EXPECT_TRUE(kid->IsHiddenByHugged);
     EXPECT_EQ(kid->ActorObject->GetLayer(), 18);
     EXPECT_EQ(kid->ActorObject->GetTransform()->position(), hugger->ActorCarryPoint->position());
-    hugger->GetStates()->GetState(S::EStateType_Climb)->SetFinished(true);
+    hugger->ActorStates()->GetState(S::EStateType_Climb)->SetFinished(true);
     kid->LateUpdate();
     EXPECT_FALSE(kid->IsHiddenByHugged);
     EXPECT_EQ(kid->ActorObject->GetLayer(), 10);
@@ -287,9 +287,9 @@ TEST_F(Mounts, SeatCountsSeatsAndTheirLogLines) {
 TEST_F(Mounts, SetHuggedWithZeroQueuesNothing) {
     OVActor* a = Rider(41);
     a->SetHugged(0);
-    EXPECT_TRUE(a->GetEvents()->Events().empty());
+    EXPECT_TRUE(a->ActorEvents()->Events().empty());
     a->SetHugged(3);
-    EXPECT_EQ(a->GetEvents()->Events().size(), 1u);
+    EXPECT_EQ(a->ActorEvents()->Events().size(), 1u);
     a->PutDown();  // nothing carried: still back to idle
     EXPECT_FALSE(a->isCarryingObj());
     EXPECT_TRUE(a->ActorAnimation->IsPlaying(OVActorAnimation::AnimationType::Idle));

@@ -118,7 +118,7 @@ TEST_F(LuaActorModel, AQueuedFastMoveCountsBeforeTheMoveStateSeesIt) {
 TEST_F(LuaActorModel, BornStartsTheBornStateOnceTheModelIsThere) {
     OVActor* a = Handle(1, EActorType::Monster);
     Run("h:Born()");
-    EXPECT_FALSE(a->GetStates()->NeedBorn);  // consumed: the model is there
+    EXPECT_FALSE(a->ActorStates()->NeedBorn);  // consumed: the model is there
     EXPECT_TRUE(a->IsState(OVStateBase::EStateType_Born));
 }
 
