@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "lualib/OVLuaBind.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaStack.h"
@@ -16,10 +17,19 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaExample, CS_ExampleCreate),
 };
 
+// A counter method row: the counter of the handle at position 1, nil when it is gone.
+template <auto Member, auto Push = OVLuaBind::None, auto... Read>
+constexpr OVLuaRegister::Entry Counter(const char* name) {
+    return OVLuaBind::Method<&OVLuaExample::ToCounter, OVLuaBind::Nil, Member, Push, Read...>(name);
+}
+
+void PushName(lua_State* L, const std::string& name) { S::PushText(L, name.c_str()); }
+
+// Methods of one call are rows; Release, which works on the handle itself, keeps a body.
 const OVLuaRegister::Entry kMethods[] = {
-    OV_LUA_ENTRY(OVLuaExample, Add),
-    OV_LUA_ENTRY(OVLuaExample, Value),
-    OV_LUA_ENTRY(OVLuaExample, Name),
+    Counter<&OVExampleCounter::Add, &S::PushNumber, &S::ToInt>("Add"),
+    Counter<&OVExampleCounter::Value, &S::PushNumber>("Value"),
+    Counter<&OVExampleCounter::Name, &PushName>("Name"),
     OV_LUA_ENTRY(OVLuaExample, Release),
 };
 
@@ -58,33 +68,6 @@ int OVLuaExample::CS_ExampleCreate(lua_State* L) {
 }
 
 // ---------------------------------------------------------------- methods
-
-int OVLuaExample::Add(lua_State* L) {
-    OVExampleCounter* counter = ToCounter(L, 1);
-    if (!counter) {
-        lua_pushnil(L);
-        return 1;
-    }
-    // A C++ exception from the logic becomes a Lua error in the guard.
-    S::PushNumber(L, counter->Add(S::ToInt(L, 2)));
-    return 1;
-}
-
-int OVLuaExample::Value(lua_State* L) {
-    OVExampleCounter* counter = ToCounter(L, 1);
-    if (!counter) {
-        lua_pushnil(L);
-        return 1;
-    }
-    S::PushNumber(L, counter->Value());
-    return 1;
-}
-
-int OVLuaExample::Name(lua_State* L) {
-    OVExampleCounter* counter = ToCounter(L, 1);
-    S::PushText(L, counter ? counter->Name().c_str() : nullptr);
-    return 1;
-}
 
 int OVLuaExample::Release(lua_State* L) {
     OVLuaHandleTable::Instance().Remove(OVLuaHandleTable::ToHandle(L, 1, Metatable));

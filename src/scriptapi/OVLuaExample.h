@@ -8,7 +8,9 @@
 // OVExampleCounter; a real subsystem's manager or object). The binding class only
 // reads arguments by position with OVLuaStack, calls the logic and pushes results;
 // every function is one line of a registration table, in the order the script API
-// lists them, and runs inside OVLuaGuard.
+// lists them, and runs inside OVLuaGuard. A method that is one call of the logic is a
+// row naming the member (OVLuaBind, lualib/OVLuaBind.h) and has no body; a function
+// with a rule of its own (here CS_ExampleCreate and Release) keeps one.
 //
 // Script API:
 //   CS_ExampleCreate(name)  -> a handle of a new counter; nil for an empty name
@@ -52,10 +54,7 @@ public:
     // ---- globals
     static int CS_ExampleCreate(lua_State* L);
 
-    // ---- methods of "OVExample", in registration order
-    static int Add(lua_State* L);
-    static int Value(lua_State* L);
-    static int Name(lua_State* L);
+    // ---- methods of "OVExample" with a body (Add, Value and Name are rows of the table)
     static int Release(lua_State* L);
 
     // The counter of the handle at idx, or null when it is no counter handle or was released.
