@@ -9,6 +9,7 @@
 #include "camera/OVCameraManager.h"
 #include "core/OVLogManager.h"
 #include "engine/render/Camera.h"
+#include "lualib/OVLuaBind.h"
 #include "scene/OVSceneManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
@@ -75,137 +76,154 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaActor, CS_SetActorMainRunEffectID),
 };
 
+// A method that is one member of the actor: a dead handle answers the result type's default
+// (false, 0) through the row's pusher, or nothing when the row pushes nothing.
+// ActorDead gives a row a dead answer of its own: Nil (one nil) or Nothing.
+using OVLuaBind::Nil;
+using OVLuaBind::None;
+using OVLuaBind::Nothing;
+template <class Dead, auto Member, auto Push, auto... Read>
+constexpr OVLuaGuard::Entry ActorDead(const char* name) {
+    return OVLuaBind::Method<&OVLuaActor::ToActor, Dead, Member, Push, Read...>(name);
+}
+template <auto Member, auto Push = None, auto... Read>
+constexpr OVLuaGuard::Entry Actor(const char* name) {
+    return ActorDead<OVLuaBind::Default, Member, Push, Read...>(name);
+}
+
+using PartType = OVAvatar::OVAvatarPartType;
+
 // In registration order; the gaps belong to the events, mounts, passengers and hugs.
 const OVLuaRegister::Entry kMethods[] = {
-    OV_LUA_ENTRY(OVLuaActor, SetModelFile),           // 1
-    OV_LUA_ENTRY(OVLuaActor, SetBackupModelFile),     // 2
-    OV_LUA_ENTRY(OVLuaActor, ChangeAvatar),           // 3
-    OV_LUA_ENTRY(OVLuaActor, SetAvatarBackupModel),   // 4
-    OV_LUA_ENTRY(OVLuaActor, ChangeAvatarColor),      // 5
-    OV_LUA_ENTRY(OVLuaActor, ChangeEmotion),          // 6
-    OV_LUA_ENTRY(OVLuaActor, ChangeTextureTile),      // 7
-    OV_LUA_ENTRY(OVLuaActor, ChangeDyeColor),         // 8
-    OV_LUA_ENTRY(OVLuaActor, ChangeRimColor),         // 9
-    OV_LUA_ENTRY(OVLuaActor, SetShield),              // 10
-    OV_LUA_ENTRY(OVLuaActor, SetPos),                 // 11
-    OV_LUA_ENTRY(OVLuaActor, SetPosImmediately),      // 12
-    OV_LUA_ENTRY(OVLuaActor, GetPos),                 // 13
-    OV_LUA_ENTRY(OVLuaActor, SetPosY),                // 14
-    OV_LUA_ENTRY(OVLuaActor, GetPosY),                // 15
-    OV_LUA_ENTRY(OVLuaActor, GetTerrainY),            // 16
-    OV_LUA_ENTRY(OVLuaActor, SetLookAt),              // 17
-    OV_LUA_ENTRY(OVLuaActor, SetDir),                 // 18
-    OV_LUA_ENTRY(OVLuaActor, GetDir),                 // 19
-    OV_LUA_ENTRY(OVLuaActor, SetDirY),                // 20
-    OV_LUA_ENTRY(OVLuaActor, SetMoveSpeed),           // 21
-    OV_LUA_ENTRY(OVLuaActor, SetScale),               // 22
-    OV_LUA_ENTRY(OVLuaActor, SetUpdateScale),         // 23
-    OV_LUA_ENTRY(OVLuaActor, SetMovable),             // 24
-    OV_LUA_ENTRY(OVLuaActor, IsMoving),               // 25
-    OV_LUA_ENTRY(OVLuaActor, IsIdle),                 // 26
-    OV_LUA_ENTRY(OVLuaActor, IsAIIdle),               // 27
-    OV_LUA_ENTRY(OVLuaActor, StopMove),               // 28
-    OV_LUA_ENTRY(OVLuaActor, StopClimb),              // 29
-    OV_LUA_ENTRY(OVLuaActor, StopSpecialMove),        // 30
-    OV_LUA_ENTRY(OVLuaActor, SetIdleAnim),            // 31
-    OV_LUA_ENTRY(OVLuaActor, SetBornAnim),            // 32
-    OV_LUA_ENTRY(OVLuaActor, CS_GetMoveType),         // 33
-    OV_LUA_ENTRY(OVLuaActor, GetAnimationLength),     // 34
-    OV_LUA_ENTRY(OVLuaActor, PushNormalMoveEvent),    // 35
-    OV_LUA_ENTRY(OVLuaActor, PushDirMoveEvent),       // 36
-    OV_LUA_ENTRY(OVLuaActor, CS_PushSpecialMoveEvent), // 37
-    OV_LUA_ENTRY(OVLuaActor, CS_PushBalloonBack),     // 38
-    OV_LUA_ENTRY(OVLuaActor, PushSkillNormalEvent),   // 39
-    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingCutEvent), // 40
-    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingStartEvent), // 41
-    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingEndEvent), // 42
-    OV_LUA_ENTRY(OVLuaActor, PushFastMoveEvent),      // 43
-    OV_LUA_ENTRY(OVLuaActor, PushHurtEvent),          // 44
-    OV_LUA_ENTRY(OVLuaActor, PushDeadEvent),          // 45
-    OV_LUA_ENTRY(OVLuaActor, PushReliveEvent),        // 46
-    OV_LUA_ENTRY(OVLuaActor, RefreshActorMonsterParams), // 47
-    OV_LUA_ENTRY(OVLuaActor, PlayEffect),             // 48
-    OV_LUA_ENTRY(OVLuaActor, PlayAnimation),          // 49
-    OV_LUA_ENTRY(OVLuaActor, StopAnimation),          // 50
-    OV_LUA_ENTRY(OVLuaActor, HitFly),                 // 51
-    OV_LUA_ENTRY(OVLuaActor, IsHitFly),               // 52
-    OV_LUA_ENTRY(OVLuaActor, IsForbidSkill),          // 53
-    OV_LUA_ENTRY(OVLuaActor, IsClimbing),             // 54
-    OV_LUA_ENTRY(OVLuaActor, IsJumping),              // 55
-    OV_LUA_ENTRY(OVLuaActor, IsSpecialMove),          // 56
-    OV_LUA_ENTRY(OVLuaActor, IsOnCarrier),            // 57
-    OV_LUA_ENTRY(OVLuaActor, SetSafeVoxelPos),        // 58
-    OV_LUA_ENTRY(OVLuaActor, SetIsFighting),          // 59
-    OV_LUA_ENTRY(OVLuaActor, SetSpecialEffectColor),  // 60
-    OV_LUA_ENTRY(OVLuaActor, SetWeaponEffect),        // 61
-    OV_LUA_ENTRY(OVLuaActor, SetLeftWeaponEffect),    // 62
-    OV_LUA_ENTRY(OVLuaActor, SetRunEffectID),         // 63
-    OV_LUA_ENTRY(OVLuaActor, IsPlayingSkillAction),   // 64
-    OV_LUA_ENTRY(OVLuaActor, HasEvent),               // 65
-    OV_LUA_ENTRY(OVLuaActor, Born),                   // 66
-    OV_LUA_ENTRY(OVLuaActor, SetQuickRun),            // 67
-    OV_LUA_ENTRY(OVLuaActor, LogAvatarInfo),          // 68
-    OV_LUA_ENTRY(OVLuaActor, CS_RaiseObject),         // 69
-    OV_LUA_ENTRY(OVLuaActor, CS_PutDownObject),       // 70
-    OV_LUA_ENTRY(OVLuaActor, CS_Jump),                // 71
-    OV_LUA_ENTRY(OVLuaActor, CS_NetJump),             // 72
-    OV_LUA_ENTRY(OVLuaActor, CS_JumpToPos),           // 73
-    OV_LUA_ENTRY(OVLuaActor, PushJumpHover),          // 74
-    OV_LUA_ENTRY(OVLuaActor, CS_SetHugged),           // 75
-    OV_LUA_ENTRY(OVLuaActor, CS_SetHugging),          // 76
-    OV_LUA_ENTRY(OVLuaActor, CS_StopHug),             // 77
-    OV_LUA_ENTRY(OVLuaActor, CS_StartHug),            // 78
-    OV_LUA_ENTRY(OVLuaActor, CS_GetHuggingActorID),   // 79
-    OV_LUA_ENTRY(OVLuaActor, CS_GetHuggedActorID),    // 80
-    OV_LUA_ENTRY(OVLuaActor, CS_SetDriverId),         // 81
-    OV_LUA_ENTRY(OVLuaActor, CS_SetDriverNum),        // 82
-    OV_LUA_ENTRY(OVLuaActor, CS_SetPassengerId),      // 83
-    OV_LUA_ENTRY(OVLuaActor, CS_LogPassengerList),    // 84
-    OV_LUA_ENTRY(OVLuaActor, CS_SetHidden),           // 85
-    OV_LUA_ENTRY(OVLuaActor, CS_SetTransparency),     // 86
-    OV_LUA_ENTRY(OVLuaActor, SetWeaponVisible),       // 87
-    OV_LUA_ENTRY(OVLuaActor, Mount),                  // 88
-    OV_LUA_ENTRY(OVLuaActor, UnMount),                // 89
-    OV_LUA_ENTRY(OVLuaActor, MountAsPassenger),       // 90
-    OV_LUA_ENTRY(OVLuaActor, ActorAttachMount),       // 91
-    OV_LUA_ENTRY(OVLuaActor, IsMountPlayingAnim),     // 92
-    OV_LUA_ENTRY(OVLuaActor, PlayMountAnimation),     // 93
-    OV_LUA_ENTRY(OVLuaActor, StopMountAnimation),     // 94
-    OV_LUA_ENTRY(OVLuaActor, SetMountSpecialAction),  // 95
-    OV_LUA_ENTRY(OVLuaActor, SetNameHeight),          // 96
-    OV_LUA_ENTRY(OVLuaActor, SetNeedDynamicAnim),     // 97
-    OV_LUA_ENTRY(OVLuaActor, PushNpcMoveEvent),       // 98
-    OV_LUA_ENTRY(OVLuaActor, IsPlayingAnimation),     // 99
-    OV_LUA_ENTRY(OVLuaActor, SetFlyHeight),           // 100
-    OV_LUA_ENTRY(OVLuaActor, SetNeedShadow),          // 101
-    OV_LUA_ENTRY(OVLuaActor, SetModelVisible),        // 102
-    OV_LUA_ENTRY(OVLuaActor, PickUp),                 // 103
-    OV_LUA_ENTRY(OVLuaActor, PutDown),                // 104
-    OV_LUA_ENTRY(OVLuaActor, CancelPickUp),           // 105
-    OV_LUA_ENTRY(OVLuaActor, SetJoystickActive),      // 106
-    OV_LUA_ENTRY(OVLuaActor, SetDying),               // 107
-    OV_LUA_ENTRY(OVLuaActor, SetCRAnimation),         // 108
-    OV_LUA_ENTRY(OVLuaActor, SetCRFaceAnimation),     // 109
-    OV_LUA_ENTRY(OVLuaActor, SetCRShowEffect),        // 110
-    OV_LUA_ENTRY(OVLuaActor, PlayCRSound),            // 111
-    OV_LUA_ENTRY(OVLuaActor, PlayActorSound),         // 112
-    OV_LUA_ENTRY(OVLuaActor, SetOwnerId),             // 113
-    OV_LUA_ENTRY(OVLuaActor, StartRimColorFlash),     // 114
-    OV_LUA_ENTRY(OVLuaActor, StopRimColorFlash),      // 115
-    OV_LUA_ENTRY(OVLuaActor, GetRimColorFlashParam),  // 116
-    OV_LUA_ENTRY(OVLuaActor, SetRimColorFlashParam),  // 117
-    OV_LUA_ENTRY(OVLuaActor, IsActorLoaded),          // 118
-    OV_LUA_ENTRY(OVLuaActor, SetMaterialColor),       // 119
-    OV_LUA_ENTRY(OVLuaActor, SetMaterialFloat),       // 120
-    OV_LUA_ENTRY(OVLuaActor, SetMaterialVector),      // 121
-    OV_LUA_ENTRY(OVLuaActor, ClearMaterialColor),     // 122
-    OV_LUA_ENTRY(OVLuaActor, ClearMaterialFloat),     // 123
-    OV_LUA_ENTRY(OVLuaActor, ClearMaterialVector),    // 124
-    OV_LUA_ENTRY(OVLuaActor, ClearMaterialProperty),  // 125
-    OV_LUA_ENTRY(OVLuaActor, GetMaterialColor),       // 126
-    OV_LUA_ENTRY(OVLuaActor, GetMaterialFloat),       // 127
-    OV_LUA_ENTRY(OVLuaActor, GetMaterialVector),      // 128
-    OV_LUA_ENTRY(OVLuaActor, SetAnimationSpeed),      // 129
+    OV_LUA_ENTRY(OVLuaActor, SetModelFile),                                                             // 1
+    OV_LUA_ENTRY(OVLuaActor, SetBackupModelFile),                                                       // 2
+    OV_LUA_ENTRY(OVLuaActor, ChangeAvatar),                                                             // 3
+    Actor<&OVActor::SetAvatarBackupModel, None, &A::Enum<PartType>, &A::Text>("SetAvatarBackupModel"),  // 4
+    OV_LUA_ENTRY(OVLuaActor, ChangeAvatarColor),                                                        // 5
+    OV_LUA_ENTRY(OVLuaActor, ChangeEmotion),                                                            // 6
+    OV_LUA_ENTRY(OVLuaActor, ChangeTextureTile),                                                        // 7
+    Actor<&OVActor::ChangeDyeColor, None, &A::Int, &A::EngineColour>("ChangeDyeColor"),                 // 8
+    Actor<&OVActor::ChangeRimColor, None, &A::EngineColour>("ChangeRimColor"),                          // 9
+    Actor<&OVActor::SetShield, None, &A::Bool>("SetShield"),                                            // 10
+    OV_LUA_ENTRY(OVLuaActor, SetPos),                                                                   // 11
+    OV_LUA_ENTRY(OVLuaActor, SetPosImmediately),                                                        // 12
+    ActorDead<Nil, &OVActor::Pos, &A::PushXZ>("GetPos"),                                                // 13
+    OV_LUA_ENTRY(OVLuaActor, SetPosY),                                                                  // 14
+    Actor<&OVActor::Pos, &A::PushY>("GetPosY"),                                                         // 15
+    Actor<&OVActorScript::TerrainY, &A::PushNumber>("GetTerrainY"),                                     // 16
+    OV_LUA_ENTRY(OVLuaActor, SetLookAt),                                                                // 17
+    OV_LUA_ENTRY(OVLuaActor, SetDir),                                                                   // 18
+    OV_LUA_ENTRY(OVLuaActor, GetDir),                                                                   // 19
+    OV_LUA_ENTRY(OVLuaActor, SetDirY),                                                                  // 20
+    Actor<&OVActor::MoveSpeed, None, &A::Float>("SetMoveSpeed"),                                        // 21
+    Actor<&OVActor::SetScaleImmediate, None, &A::Float>("SetScale"),                                    // 22
+    Actor<&OVActor::SetUpdateScale, None, &A::Float>("SetUpdateScale"),                                 // 23
+    Actor<&OVActor::Movable, None, &A::Bool>("SetMovable"),                                             // 24
+    Actor<&OVActor::IsMoving, &A::PushBool>("IsMoving"),                                                // 25
+    Actor<&OVActor::IsIdle, &A::PushBool>("IsIdle"),                                                    // 26
+    Actor<&OVActor::IsAIIdle, &A::PushBool>("IsAIIdle"),                                                // 27
+    Actor<&OVActor::StopMove>("StopMove"),                                                              // 28
+    OV_LUA_ENTRY(OVLuaActor, StopClimb),                                                                // 29
+    Actor<&OVActor::StopSpecialMove>("StopSpecialMove"),                                                // 30
+    Actor<&OVActor::SetIdleAnim, None, &A::Text>("SetIdleAnim"),                                        // 31
+    Actor<&OVActor::SetBornAnim, None, &A::Text>("SetBornAnim"),                                        // 32
+    Actor<&OVActorScript::GetMoveType, &A::PushNumber>("CS_GetMoveType"),                               // 33
+    OV_LUA_ENTRY(OVLuaActor, GetAnimationLength),                                                       // 34
+    OV_LUA_ENTRY(OVLuaActor, PushNormalMoveEvent),                                                      // 35
+    OV_LUA_ENTRY(OVLuaActor, PushDirMoveEvent),                                                         // 36
+    OV_LUA_ENTRY(OVLuaActor, CS_PushSpecialMoveEvent),                                                  // 37
+    OV_LUA_ENTRY(OVLuaActor, CS_PushBalloonBack),                                                       // 38
+    OV_LUA_ENTRY(OVLuaActor, PushSkillNormalEvent),                                                     // 39
+    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingCutEvent),                                                 // 40
+    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingStartEvent),                                               // 41
+    OV_LUA_ENTRY(OVLuaActor, PushSkillSingingEndEvent),                                                 // 42
+    OV_LUA_ENTRY(OVLuaActor, PushFastMoveEvent),                                                        // 43
+    OV_LUA_ENTRY(OVLuaActor, PushHurtEvent),                                                            // 44
+    OV_LUA_ENTRY(OVLuaActor, PushDeadEvent),                                                            // 45
+    OV_LUA_ENTRY(OVLuaActor, PushReliveEvent),                                                          // 46
+    OV_LUA_ENTRY(OVLuaActor, RefreshActorMonsterParams),                                                // 47
+    Actor<&OVActorScript::PlayEffect, &A::PushNumber, &A::Int, &A::Id, &A::Float>("PlayEffect"),        // 48
+    OV_LUA_ENTRY(OVLuaActor, PlayAnimation),                                                            // 49
+    OV_LUA_ENTRY(OVLuaActor, StopAnimation),                                                            // 50
+    Actor<&OVActor::HitFly, None, &A::Float>("HitFly"),                                                 // 51
+    Actor<&OVActor::IsHitFly, &A::PushBool>("IsHitFly"),                                                // 52
+    Actor<&OVActorScript::IsForbidSkill, &A::PushBool>("IsForbidSkill"),                                // 53
+    Actor<&OVActor::IsClimb, &A::PushBool>("IsClimbing"),                                               // 54
+    Actor<&OVActor::IsJumping, &A::PushBool>("IsJumping"),                                              // 55
+    Actor<&OVActor::IsSpecialMove, &A::PushBool>("IsSpecialMove"),                                      // 56
+    Actor<&OVActor::IsOnCarrier, &A::PushBool>("IsOnCarrier"),                                          // 57
+    OV_LUA_ENTRY(OVLuaActor, SetSafeVoxelPos),                                                          // 58
+    OV_LUA_ENTRY(OVLuaActor, SetIsFighting),                                                            // 59
+    OV_LUA_ENTRY(OVLuaActor, SetSpecialEffectColor),                                                    // 60
+    Actor<&OVActor::SetWeaponEffect, None, &A::Int>("SetWeaponEffect"),                                 // 61
+    Actor<&OVActor::SetLeftWeaponEffect, None, &A::Int>("SetLeftWeaponEffect"),                         // 62
+    Actor<&OVActor::SetRunEffectID, None, &A::Int>("SetRunEffectID"),                                   // 63
+    OV_LUA_ENTRY(OVLuaActor, IsPlayingSkillAction),                                                     // 64
+    OV_LUA_ENTRY(OVLuaActor, HasEvent),                                                                 // 65
+    OV_LUA_ENTRY(OVLuaActor, Born),                                                                     // 66
+    Actor<&OVActor::QuickRun, None, &A::Bool>("SetQuickRun"),                                           // 67
+    OV_LUA_ENTRY(OVLuaActor, LogAvatarInfo),                                                            // 68
+    OV_LUA_ENTRY(OVLuaActor, CS_RaiseObject),                                                           // 69
+    OV_LUA_ENTRY(OVLuaActor, CS_PutDownObject),                                                         // 70
+    OV_LUA_ENTRY(OVLuaActor, CS_Jump),                                                                  // 71
+    OV_LUA_ENTRY(OVLuaActor, CS_NetJump),                                                               // 72
+    OV_LUA_ENTRY(OVLuaActor, CS_JumpToPos),                                                             // 73
+    OV_LUA_ENTRY(OVLuaActor, PushJumpHover),                                                            // 74
+    OV_LUA_ENTRY(OVLuaActor, CS_SetHugged),                                                             // 75
+    OV_LUA_ENTRY(OVLuaActor, CS_SetHugging),                                                            // 76
+    OV_LUA_ENTRY(OVLuaActor, CS_StopHug),                                                               // 77
+    OV_LUA_ENTRY(OVLuaActor, CS_StartHug),                                                              // 78
+    OV_LUA_ENTRY(OVLuaActor, CS_GetHuggingActorID),                                                     // 79
+    OV_LUA_ENTRY(OVLuaActor, CS_GetHuggedActorID),                                                      // 80
+    OV_LUA_ENTRY(OVLuaActor, CS_SetDriverId),                                                           // 81
+    OV_LUA_ENTRY(OVLuaActor, CS_SetDriverNum),                                                          // 82
+    OV_LUA_ENTRY(OVLuaActor, CS_SetPassengerId),                                                        // 83
+    OV_LUA_ENTRY(OVLuaActor, CS_LogPassengerList),                                                      // 84
+    OV_LUA_ENTRY(OVLuaActor, CS_SetHidden),                                                             // 85
+    Actor<&OVActor::SetTransparency, None, &A::Float, &A::Float>("CS_SetTransparency"),                 // 86
+    Actor<&OVActor::SetWeaponVisible, None, &A::Bool>("SetWeaponVisible"),                              // 87
+    OV_LUA_ENTRY(OVLuaActor, Mount),                                                                    // 88
+    OV_LUA_ENTRY(OVLuaActor, UnMount),                                                                  // 89
+    OV_LUA_ENTRY(OVLuaActor, MountAsPassenger),                                                         // 90
+    OV_LUA_ENTRY(OVLuaActor, ActorAttachMount),                                                         // 91
+    OV_LUA_ENTRY(OVLuaActor, IsMountPlayingAnim),                                                       // 92
+    OV_LUA_ENTRY(OVLuaActor, PlayMountAnimation),                                                       // 93
+    OV_LUA_ENTRY(OVLuaActor, StopMountAnimation),                                                       // 94
+    OV_LUA_ENTRY(OVLuaActor, SetMountSpecialAction),                                                    // 95
+    Actor<&OVActor::NameHeight, None, &A::Float>("SetNameHeight"),                                      // 96
+    Actor<&OVActor::NeedDynamicAnim, None, &A::Bool>("SetNeedDynamicAnim"),                             // 97
+    OV_LUA_ENTRY(OVLuaActor, PushNpcMoveEvent),                                                         // 98
+    OV_LUA_ENTRY(OVLuaActor, IsPlayingAnimation),                                                       // 99
+    Actor<&OVActor::FlyHeight, None, &A::Float>("SetFlyHeight"),                                        // 100
+    Actor<&OVActor::NeedShadow, None, &A::Bool>("SetNeedShadow"),                                       // 101
+    OV_LUA_ENTRY(OVLuaActor, SetModelVisible),                                                          // 102
+    OV_LUA_ENTRY(OVLuaActor, PickUp),                                                                   // 103
+    OV_LUA_ENTRY(OVLuaActor, PutDown),                                                                  // 104
+    OV_LUA_ENTRY(OVLuaActor, CancelPickUp),                                                             // 105
+    OV_LUA_ENTRY(OVLuaActor, SetJoystickActive),                                                        // 106
+    Actor<&OVActor::SetDying, None, &A::Bool>("SetDying"),                                              // 107
+    OV_LUA_ENTRY(OVLuaActor, SetCRAnimation),                                                           // 108
+    OV_LUA_ENTRY(OVLuaActor, SetCRFaceAnimation),                                                       // 109
+    OV_LUA_ENTRY(OVLuaActor, SetCRShowEffect),                                                          // 110
+    OV_LUA_ENTRY(OVLuaActor, PlayCRSound),                                                              // 111
+    Actor<&OVActor::PlaySound, None, &A::Text, &A::Bool>("PlayActorSound"),                             // 112
+    Actor<&OVActor::OwnerId, None, &A::Id>("SetOwnerId"),                                               // 113
+    OV_LUA_ENTRY(OVLuaActor, StartRimColorFlash),                                                       // 114
+    Actor<&OVActor::StopRimColorFlash>("StopRimColorFlash"),                                            // 115
+    OV_LUA_ENTRY(OVLuaActor, GetRimColorFlashParam),                                                    // 116
+    OV_LUA_ENTRY(OVLuaActor, SetRimColorFlashParam),                                                    // 117
+    ActorDead<Nothing, &OVActor::IsActorLoaded, &A::PushBool>("IsActorLoaded"),                         // 118
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialColor),                                                         // 119
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialFloat),                                                         // 120
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialVector),                                                        // 121
+    Actor<&OVActor::ClearMaterialColor, None, &A::Text>("ClearMaterialColor"),                          // 122
+    Actor<&OVActor::ClearMaterialFloat, None, &A::Text>("ClearMaterialFloat"),                          // 123
+    Actor<&OVActor::ClearMaterialVector, None, &A::Text>("ClearMaterialVector"),                        // 124
+    Actor<&OVActor::ClearMaterialProperty>("ClearMaterialProperty"),                                    // 125
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialColor),                                                         // 126
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialFloat),                                                         // 127
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialVector),                                                        // 128
+    OV_LUA_ENTRY(OVLuaActor, SetAnimationSpeed),                                                        // 129
 };
 
 void PushXZ(lua_State* L, const engine::Vector3& v) {

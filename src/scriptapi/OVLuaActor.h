@@ -74,92 +74,47 @@ public:
     static int PushJumpHover(lua_State* L);               // 74
     // ---- end of events pushed from scripts ----
 
-    // ---- methods of "OVActor", by registration number
+    // ---- methods of "OVActor", by registration number; a method that is one member of the actor
+    // (or of OVActorScript below) has no function here: its row in the method table names the member
     // appearance, material and effect
     static int SetModelFile(lua_State* L);           // 1
     static int SetBackupModelFile(lua_State* L);     // 2
     static int ChangeAvatar(lua_State* L);           // 3
-    static int SetAvatarBackupModel(lua_State* L);   // 4
     static int ChangeAvatarColor(lua_State* L);      // 5
     static int ChangeEmotion(lua_State* L);          // 6
     static int ChangeTextureTile(lua_State* L);      // 7
-    static int ChangeDyeColor(lua_State* L);         // 8
-    static int ChangeRimColor(lua_State* L);         // 9
-    static int SetShield(lua_State* L);              // 10
-    static int SetScale(lua_State* L);               // 22
-    static int SetUpdateScale(lua_State* L);         // 23
-    static int PlayEffect(lua_State* L);             // 48
     static int SetIsFighting(lua_State* L);          // 59
     static int SetSpecialEffectColor(lua_State* L);  // 60
-    static int SetWeaponEffect(lua_State* L);        // 61
-    static int SetLeftWeaponEffect(lua_State* L);    // 62
-    static int SetRunEffectID(lua_State* L);         // 63
     static int LogAvatarInfo(lua_State* L);          // 68
     static int CS_SetHidden(lua_State* L);           // 85
-    static int CS_SetTransparency(lua_State* L);     // 86
-    static int SetWeaponVisible(lua_State* L);       // 87
-    static int SetNameHeight(lua_State* L);          // 96
-    static int SetNeedShadow(lua_State* L);          // 101
     static int SetModelVisible(lua_State* L);        // 102
-    static int PlayActorSound(lua_State* L);         // 112
-    static int SetOwnerId(lua_State* L);             // 113
     static int StartRimColorFlash(lua_State* L);     // 114
-    static int StopRimColorFlash(lua_State* L);      // 115
     static int GetRimColorFlashParam(lua_State* L);  // 116
     static int SetRimColorFlashParam(lua_State* L);  // 117
-    static int IsActorLoaded(lua_State* L);          // 118
     static int SetMaterialColor(lua_State* L);       // 119
     static int SetMaterialFloat(lua_State* L);       // 120
     static int SetMaterialVector(lua_State* L);      // 121
-    static int ClearMaterialColor(lua_State* L);     // 122
-    static int ClearMaterialFloat(lua_State* L);     // 123
-    static int ClearMaterialVector(lua_State* L);    // 124
-    static int ClearMaterialProperty(lua_State* L);  // 125
     static int GetMaterialColor(lua_State* L);       // 126
     static int GetMaterialFloat(lua_State* L);       // 127
     static int GetMaterialVector(lua_State* L);      // 128
     // placement, facing, animation and state queries
     static int SetPos(lua_State* L);                // 11
     static int SetPosImmediately(lua_State* L);     // 12
-    static int GetPos(lua_State* L);                // 13
     static int SetPosY(lua_State* L);               // 14
-    static int GetPosY(lua_State* L);               // 15
-    static int GetTerrainY(lua_State* L);           // 16
     static int SetLookAt(lua_State* L);             // 17
     static int SetDir(lua_State* L);                // 18
     static int GetDir(lua_State* L);                // 19
     static int SetDirY(lua_State* L);               // 20
-    static int SetMoveSpeed(lua_State* L);          // 21
-    static int SetMovable(lua_State* L);            // 24
-    static int IsMoving(lua_State* L);              // 25
-    static int IsIdle(lua_State* L);                // 26
-    static int IsAIIdle(lua_State* L);              // 27
-    static int StopMove(lua_State* L);              // 28
     static int StopClimb(lua_State* L);             // 29
-    static int StopSpecialMove(lua_State* L);       // 30
-    static int SetIdleAnim(lua_State* L);           // 31
-    static int SetBornAnim(lua_State* L);           // 32
-    static int CS_GetMoveType(lua_State* L);        // 33
     static int GetAnimationLength(lua_State* L);    // 34
     static int PlayAnimation(lua_State* L);         // 49
     static int StopAnimation(lua_State* L);         // 50
-    static int HitFly(lua_State* L);                // 51
-    static int IsHitFly(lua_State* L);              // 52
-    static int IsForbidSkill(lua_State* L);         // 53
-    static int IsClimbing(lua_State* L);            // 54
-    static int IsJumping(lua_State* L);             // 55
-    static int IsSpecialMove(lua_State* L);         // 56
-    static int IsOnCarrier(lua_State* L);           // 57
     static int SetSafeVoxelPos(lua_State* L);       // 58
     static int IsPlayingSkillAction(lua_State* L);  // 64
     static int HasEvent(lua_State* L);              // 65
     static int Born(lua_State* L);                  // 66
-    static int SetQuickRun(lua_State* L);           // 67
-    static int SetNeedDynamicAnim(lua_State* L);    // 97
     static int IsPlayingAnimation(lua_State* L);    // 99
-    static int SetFlyHeight(lua_State* L);          // 100
     static int SetJoystickActive(lua_State* L);     // 106
-    static int SetDying(lua_State* L);              // 107
     static int SetAnimationSpeed(lua_State* L);     // 129
     // ---- mounts, passengers, carrying, hugs and the create-role actor (OVLuaActorLife.cpp)
     static int CS_RaiseObject(lua_State* L);         // 69
@@ -198,12 +153,16 @@ public:
     // ---- end of move events ----
 };
 
-// The C++ side of the methods whose rule is more than one forwarded call, for callers without Lua.
+// The C++ side of the methods whose rule is more than one member of the actor, for callers without Lua.
 namespace OVActorScript {
 // 0 without a move state; 3 while a fast move waits in the queue; 0 once the move state has
 // finished; else its move type.
 int GetMoveType(const OVActor& actor);
 bool IsForbidSkill(const OVActor& actor);
+// The terrain's height under the actor.
+float TerrainY(const OVActor& actor);
+// An effect cast by the actor at its position: the effect manager's instance id, -1 for its refusal.
+std::int32_t PlayEffect(const OVActor& actor, std::int32_t id, std::uint32_t target, float scale);
 // The skill clip while it plays; once it has ended the remembered clip is cleared and "" comes back.
 const std::string* PlayingSkillAction(OVActor& actor);
 }  // namespace OVActorScript

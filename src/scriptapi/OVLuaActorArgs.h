@@ -14,8 +14,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "core/OVGlobal.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Color.h"
 #include "lualib/LuaApi.h"
 #include "script/OVNumberConvert.h"
 
@@ -29,6 +32,16 @@ inline float Float(lua_State* L, int idx) { return static_cast<float>(Number(L, 
 inline bool Bool(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
 std::string Text(lua_State* L, int idx);
 OVGlobal::Color Colour(lua_State* L, int idx);
+// The colour as the engine's renderer takes it.
+inline engine::Color EngineColour(lua_State* L, int idx) {
+    const OVGlobal::Color c = Colour(L, idx);
+    return {c.r, c.g, c.b, c.a};
+}
+// An enumeration's value read as an integer; scripts pass the numbers of its enumerators.
+template <class E>
+E Enum(lua_State* L, int idx) {
+    return static_cast<E>(Int(L, idx));
+}
 
 // Results: each pushes its value(s) and answers how many.
 inline int PushBool(lua_State* L, bool b) {
@@ -39,6 +52,18 @@ inline int PushNumber(lua_State* L, double v) {
     lua_pushnumber(L, v);
     return 1;
 }
+template <class E>
+int PushEnum(lua_State* L, E e) {
+    return PushNumber(L, static_cast<double>(static_cast<std::underlying_type_t<E>>(e)));
+}
+// A point on the ground plane, x then z: scripts place and face actors in two coordinates.
+inline int PushXZ(lua_State* L, const engine::Vector3& v) {
+    lua_pushnumber(L, v.x);
+    lua_pushnumber(L, v.z);
+    return 2;
+}
+// The height alone.
+inline int PushY(lua_State* L, const engine::Vector3& v) { return PushNumber(L, v.y); }
 // true, then the four components.
 inline int PushVec4(lua_State* L, const std::array<float, 4>& v) {
     lua_pushboolean(L, 1);

@@ -4,6 +4,7 @@
 
 #include "actors/OVActorLightManager.h"
 #include "effects/OVEffectManager.h"
+#include "lualib/OVLuaBind.h"
 #include "scene/OVSceneManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
@@ -22,6 +23,21 @@ using OVLuaActorArgs::PushNumber;
 using OVLuaActorArgs::PushVec4;
 Vec4 ReadVec4(lua_State* L, int idx) {
     return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
+}
+
+// A method that is one member of the light actor: a dead handle answers the result type's default
+// (false, 0) through the row's pusher, or nothing when the row pushes nothing.
+// LightDead gives a row a dead answer of its own: Nil (one nil) or Nothing.
+using OVLuaBind::Nil;
+using OVLuaBind::None;
+using OVLuaBind::Nothing;
+template <class Dead, auto Member, auto Push, auto... Read>
+constexpr OVLuaGuard::Entry LightDead(const char* name) {
+    return OVLuaBind::Method<&OVLuaActorLight::ToActor, Dead, Member, Push, Read...>(name);
+}
+template <auto Member, auto Push = None, auto... Read>
+constexpr OVLuaGuard::Entry Light(const char* name) {
+    return LightDead<OVLuaBind::Default, Member, Push, Read...>(name);
 }
 
 // ---- no-ops and constants -----------------------------------------------------------------
@@ -50,17 +66,6 @@ int SetPosImmediately(lua_State* L) {
     return 0;
 }
 
-int GetPos(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) {
-        lua_pushnil(L);
-        return 1;
-    }
-    lua_pushnumber(L, a->Pos().x);
-    lua_pushnumber(L, a->Pos().z);
-    return 2;
-}
-
 int SetPosY(lua_State* L) {
     OVActorLight* a = Self(L);
     if (!a) return 0;
@@ -68,17 +73,6 @@ int SetPosY(lua_State* L) {
     p.y = A::Float(L, 2);
     a->SetPos(p);
     return 0;
-}
-
-int GetPosY(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushNumber(L, a ? a->Pos().y : 0);
-}
-
-int GetTerrainY(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return PushNumber(L, 0);
-    return PushNumber(L, OVSceneManager::Instance().GetTerrainY(a->Pos().x, a->Pos().z));
 }
 
 int SetLookAt(lua_State* L) {
@@ -100,10 +94,7 @@ int SetDir(lua_State* L) {
 
 int GetDir(lua_State* L) {
     OVActorLight* a = Self(L);
-    const Vector3 d = a ? a->Dir() : Vector3{1, 0, 0};
-    lua_pushnumber(L, d.x);
-    lua_pushnumber(L, d.z);
-    return 2;
+    return A::PushXZ(L, a ? a->Dir() : Vector3{1, 0, 0});
 }
 
 int SetDirY(lua_State* L) {
@@ -115,61 +106,12 @@ int SetDirY(lua_State* L) {
     return 0;
 }
 
-int SetMoveSpeed(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (a) a->MoveSpeed = A::Float(L, 2);
-    return 0;
-}
-
-int SetMovable(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (a) a->Movable = A::Bool(L, 2);
-    return 0;
-}
-
-int IsMoving(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsMoving());
-}
-
-int IsIdle(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsIdle());
-}
-
-int StopMove(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->StopMove();
-    return 0;
-}
-
-int StopClimb(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->StopClimb();
-    return 0;
-}
-
-int StopSpecialMove(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->StopSpecialMove();
-    return 0;
-}
-
-int CS_GetMoveType(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushNumber(L, a ? static_cast<int>(a->GetMoveType()) : 0);
-}
-
 int PushNormalMoveEvent(lua_State* L) {
     OVActorLight* a = Self(L);
     if (!a) return 0;
     const float x = A::Float(L, 2);
     const float z = A::Float(L, 3);
     a->MoveTo({x, 0, z});
-    return 0;
-}
-
-int PushDirMoveEvent(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return 0;
-    a->MoveDirTo(A::Float(L, 2), A::Float(L, 3), A::Float(L, 4), A::Float(L, 5));
     return 0;
 }
 
@@ -224,6 +166,8 @@ int PushNpcMoveEvent(lua_State* L) {
     return 0;
 }
 
+float TerrainY(const OVActorLight& a) { return OVSceneManager::Instance().GetTerrainY(a.Pos().x, a.Pos().z); }
+
 // ---- events ----------------------------------------------------------------------------------
 
 int PushHurtEvent(lua_State* L) {
@@ -268,92 +212,22 @@ int PushDeadEvent(lua_State* L) {
     return PushBool(L, true);
 }
 
-int PushReliveEvent(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->Dead = false;
-    return 0;
-}
+void Relive(OVActorLight& a) { a.Dead = false; }
 
 // ---- effects, state queries and the parity operations ----------------------------------------
 
-int PlayEffect(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return PushNumber(L, 0);
-    const std::int32_t id = A::Int(L, 2);
-    const std::uint32_t target = A::Id(L, 3);
-    const float scale = A::Float(L, 4);
-    return PushNumber(
-        L, OVEffectManager::Instance().PlayEffect(id, a->Id, target, a->Pos(), scale, 0, false, 1, false, false));
+std::int32_t PlayEffect(const OVActorLight& a, std::int32_t id, std::uint32_t target, float scale) {
+    return OVEffectManager::Instance().PlayEffect(id, a.Id, target, a.Pos(), scale, 0, false, 1, false, false);
 }
 
-int HitFly(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->HitFly(A::Float(L, 2));
-    return 0;
-}
-
-int IsHitFly(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsHitFly());
-}
-
-int IsForbidSkill(lua_State* L) {
-    // Never climbing nor in a special move: only a carrier forbids skills.
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsOnCarrier);
-}
-
-int IsClimbing(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsClimb());
-}
-
-int IsJumping(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsJumping());
-}
-
-int IsSpecialMove(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsSpecialMove());
-}
-
-int IsOnCarrier(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushBool(L, a && a->IsOnCarrier);
-}
+// A light actor is always ready: it needs no model of its own.
+bool Loaded(const OVActorLight&) { return true; }
 
 int SetSafeVoxelPos(lua_State* L) {
     OVActorLight* a = Self(L);
     if (!a) return 0;
     (void)A::Text(L, 2);  // a placeholder scripts pass first
     a->SetSafeVoxelPos({A::Float(L, 3), 0, A::Float(L, 4)});
-    return 0;
-}
-
-int SetIsFighting(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->IsFighting = A::Bool(L, 2);
-    return 0;
-}
-
-int CS_RaiseObject(lua_State* L) {
-    OVActorLight* a = Self(L);
-    const std::int32_t id = A::Int(L, 2);
-    return PushBool(L, a && a->RaiseObject(id));
-}
-
-int CS_PutDownObject(lua_State* L) {
-    OVActorLight* a = Self(L);
-    const float x = A::Float(L, 2);
-    const float z = A::Float(L, 3);
-    return PushBool(L, a && a->PutDownObject(x, z));
-}
-
-int CS_Jump(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->Jump();
-    return 0;
-}
-
-int CS_NetJump(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->NetJump(A::Int(L, 2));
     return 0;
 }
 
@@ -365,36 +239,6 @@ int CS_JumpToPos(lua_State* L) {
 int PushJumpHover(lua_State* L) {
     (void)A::Float(L, 2);
     return 0;
-}
-
-int CS_SetHugged(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->SetHugged(A::Id(L, 2));
-    return 0;
-}
-
-int CS_SetHugging(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->SetHugging(A::Id(L, 2));
-    return 0;
-}
-
-int CS_StartHug(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->StartHug();
-    return 0;
-}
-
-int CS_StopHug(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->StopHug();
-    return 0;
-}
-
-int CS_GetHuggingActorID(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushNumber(L, a ? a->HuggingActorID : 0);
-}
-
-int CS_GetHuggedActorID(lua_State* L) {
-    OVActorLight* a = Self(L);
-    return PushNumber(L, a ? a->HuggedByActorID : 0);
 }
 
 int CS_SetHidden(lua_State* L) {
@@ -417,20 +261,10 @@ int SetWeaponVisible(lua_State* L) {
     return 0;
 }
 
-int SetOwnerId(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->OwnerId = A::Id(L, 2);
-    return 0;
-}
-
 int StartRimColorFlash(lua_State* L) {
     OVActorLight* a = Self(L);
     if (!a) return 0;
     a->StartRimColorFlash(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9));
-    return 0;
-}
-
-int StopRimColorFlash(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->StopRimColorFlash();
     return 0;
 }
 
@@ -455,44 +289,13 @@ int SetRimColorFlashParam(lua_State* L) {
     return 0;
 }
 
-int IsActorLoaded(lua_State* L) {
-    // A light actor is always ready: it needs no model of its own.
-    if (!Self(L)) return 0;
-    return PushBool(L, true);
-}
-
 int SetMaterialColor(lua_State* L) {
     if (OVActorLight* a = Self(L)) a->SetMaterialColor(A::Text(L, 2), ReadVec4(L, 3));
     return 0;
 }
 
-int SetMaterialFloat(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->SetMaterialFloat(A::Text(L, 2), A::Float(L, 3));
-    return 0;
-}
-
 int SetMaterialVector(lua_State* L) {
     if (OVActorLight* a = Self(L)) a->SetMaterialVector(A::Text(L, 2), ReadVec4(L, 3));
-    return 0;
-}
-
-int ClearMaterialColor(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->ClearMaterialColor(A::Text(L, 2));
-    return 0;
-}
-
-int ClearMaterialFloat(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->ClearMaterialFloat(A::Text(L, 2));
-    return 0;
-}
-
-int ClearMaterialVector(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->ClearMaterialVector(A::Text(L, 2));
-    return 0;
-}
-
-int ClearMaterialProperty(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->ClearMaterialProperty();
     return 0;
 }
 
@@ -532,6 +335,8 @@ using K = OVLuaActorLight::Kind;
 #define OV_LIGHT_AS(number, actorRow, kind, function, name) \
     OVLuaActorLight::Method { number, actorRow, K::kind, OVLuaGuard::Guarded<&function>(name) }
 #define OV_LIGHT_NOOP(number, actorRow, name) OV_LIGHT_AS(number, actorRow, NoOp, NoOp, name)
+#define OV_LIGHT_ROW(number, actorRow, kind, ...) \
+    OVLuaActorLight::Method { number, actorRow, K::kind, __VA_ARGS__ }
 
 // # in "OVActorLight", # of the "OVActor" method it mirrors, kind, binding.
 const OVLuaActorLight::Method kMethods[] = {
@@ -546,30 +351,32 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_NOOP(9, 10, "SetShield"),
     OV_LIGHT(10, 11, AsActor, SetPos),
     OV_LIGHT(11, 12, AsActor, SetPosImmediately),
-    OV_LIGHT(12, 13, AsActor, GetPos),
+    OV_LIGHT_ROW(12, 13, AsActor, LightDead<Nil, &OVActorLight::Pos, &A::PushXZ>("GetPos")),
     OV_LIGHT(13, 14, AsActor, SetPosY),
-    OV_LIGHT(14, 15, AsActor, GetPosY),
-    OV_LIGHT(15, 16, AsActor, GetTerrainY),
+    OV_LIGHT_ROW(14, 15, AsActor, Light<&OVActorLight::Pos, &A::PushY>("GetPosY")),
+    OV_LIGHT_ROW(15, 16, AsActor, Light<&TerrainY, &A::PushNumber>("GetTerrainY")),
     OV_LIGHT(16, 17, AsActor, SetLookAt),
     OV_LIGHT(17, 18, AsActor, SetDir),
     OV_LIGHT(18, 19, AsActor, GetDir),
     OV_LIGHT(19, 20, AsActor, SetDirY),
-    OV_LIGHT(20, 21, AsActor, SetMoveSpeed),
+    OV_LIGHT_ROW(20, 21, AsActor, Light<&OVActorLight::MoveSpeed, None, &A::Float>("SetMoveSpeed")),
     OV_LIGHT_NOOP(21, 22, "SetScale"),
     OV_LIGHT_NOOP(22, 23, "SetUpdateScale"),
-    OV_LIGHT(23, 24, AsActor, SetMovable),
-    OV_LIGHT(24, 25, AsActor, IsMoving),
-    OV_LIGHT(25, 26, AsActor, IsIdle),
+    OV_LIGHT_ROW(23, 24, AsActor, Light<&OVActorLight::Movable, None, &A::Bool>("SetMovable")),
+    OV_LIGHT_ROW(24, 25, AsActor, Light<&OVActorLight::IsMoving, &A::PushBool>("IsMoving")),
+    OV_LIGHT_ROW(25, 26, AsActor, Light<&OVActorLight::IsIdle, &A::PushBool>("IsIdle")),
     OV_LIGHT_AS(26, 27, Constant, ConstFalse, "IsAIIdle"),
-    OV_LIGHT(27, 28, AsActor, StopMove),
-    OV_LIGHT(28, 29, AsActor, StopClimb),
-    OV_LIGHT(29, 30, AsActor, StopSpecialMove),
+    OV_LIGHT_ROW(27, 28, AsActor, Light<&OVActorLight::StopMove>("StopMove")),
+    OV_LIGHT_ROW(28, 29, AsActor, Light<&OVActorLight::StopClimb>("StopClimb")),
+    OV_LIGHT_ROW(29, 30, AsActor, Light<&OVActorLight::StopSpecialMove>("StopSpecialMove")),
     OV_LIGHT_NOOP(30, 31, "SetIdleAnim"),
     OV_LIGHT_NOOP(31, 32, "SetBornAnim"),
-    OV_LIGHT(32, 33, Differs, CS_GetMoveType),
+    OV_LIGHT_ROW(32, 33, Differs,
+                 Light<&OVActorLight::GetMoveType, &A::PushEnum<OVActorLight::EMoveType>>("CS_GetMoveType")),
     OV_LIGHT_AS(33, 34, Constant, ConstZero, "GetAnimationLength"),
     OV_LIGHT(34, 35, Differs, PushNormalMoveEvent),
-    OV_LIGHT(35, 36, Differs, PushDirMoveEvent),
+    OV_LIGHT_ROW(35, 36, Differs,
+                 Light<&OVActorLight::MoveDirTo, None, &A::Float, &A::Float, &A::Float, &A::Float>("PushDirMoveEvent")),
     OV_LIGHT(36, 37, Differs, CS_PushSpecialMoveEvent),
     OV_LIGHT(37, 38, Differs, CS_PushBalloonBack),
     OV_LIGHT_NOOP(38, 39, "PushSkillNormalEvent"),
@@ -579,21 +386,22 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT(42, 43, Differs, PushFastMoveEvent),
     OV_LIGHT(43, 44, Differs, PushHurtEvent),
     OV_LIGHT(44, 45, Differs, PushDeadEvent),
-    OV_LIGHT(45, 46, Differs, PushReliveEvent),
+    OV_LIGHT_ROW(45, 46, Differs, Light<&Relive>("PushReliveEvent")),
     OV_LIGHT_NOOP(46, 47, "RefreshActorMonsterParams"),
-    OV_LIGHT(47, 48, AsActor, PlayEffect),
+    OV_LIGHT_ROW(47, 48, AsActor, Light<&PlayEffect, &A::PushNumber, &A::Int, &A::Id, &A::Float>("PlayEffect")),
     OV_LIGHT_NOOP(48, 49, "PlayAnimation"),
     OV_LIGHT_NOOP(49, 50, "StopAnimation"),
     OV_LIGHT_NOOP(50, 94, "StopMountAnimation"),
-    OV_LIGHT(51, 51, AsActor, HitFly),
-    OV_LIGHT(52, 52, AsActor, IsHitFly),
-    OV_LIGHT(53, 53, Differs, IsForbidSkill),
-    OV_LIGHT(54, 54, AsActor, IsClimbing),
-    OV_LIGHT(55, 55, AsActor, IsJumping),
-    OV_LIGHT(56, 56, AsActor, IsSpecialMove),
-    OV_LIGHT(57, 57, AsActor, IsOnCarrier),
+    OV_LIGHT_ROW(51, 51, AsActor, Light<&OVActorLight::HitFly, None, &A::Float>("HitFly")),
+    OV_LIGHT_ROW(52, 52, AsActor, Light<&OVActorLight::IsHitFly, &A::PushBool>("IsHitFly")),
+    // Never climbing nor in a special move: only a carrier forbids skills.
+    OV_LIGHT_ROW(53, 53, Differs, Light<&OVActorLight::IsOnCarrier, &A::PushBool>("IsForbidSkill")),
+    OV_LIGHT_ROW(54, 54, AsActor, Light<&OVActorLight::IsClimb, &A::PushBool>("IsClimbing")),
+    OV_LIGHT_ROW(55, 55, AsActor, Light<&OVActorLight::IsJumping, &A::PushBool>("IsJumping")),
+    OV_LIGHT_ROW(56, 56, AsActor, Light<&OVActorLight::IsSpecialMove, &A::PushBool>("IsSpecialMove")),
+    OV_LIGHT_ROW(57, 57, AsActor, Light<&OVActorLight::IsOnCarrier, &A::PushBool>("IsOnCarrier")),
     OV_LIGHT(58, 58, AsActor, SetSafeVoxelPos),
-    OV_LIGHT(59, 59, Differs, SetIsFighting),
+    OV_LIGHT_ROW(59, 59, Differs, Light<&OVActorLight::IsFighting, None, &A::Bool>("SetIsFighting")),
     OV_LIGHT_NOOP(60, 60, "SetSpecialEffectColor"),
     OV_LIGHT_NOOP(61, 61, "SetWeaponEffect"),
     OV_LIGHT_NOOP(62, 62, "SetLeftWeaponEffect"),
@@ -602,18 +410,19 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_AS(65, 65, Constant, ConstFalse, "HasEvent"),
     OV_LIGHT_NOOP(66, 66, "Born"),
     OV_LIGHT_NOOP(67, 67, "SetQuickRun"),
-    OV_LIGHT(68, 69, AsActor, CS_RaiseObject),
-    OV_LIGHT(69, 70, AsActor, CS_PutDownObject),
-    OV_LIGHT(70, 71, AsActor, CS_Jump),
-    OV_LIGHT(71, 72, AsActor, CS_NetJump),
+    OV_LIGHT_ROW(68, 69, AsActor, Light<&OVActorLight::RaiseObject, &A::PushBool, &A::Int>("CS_RaiseObject")),
+    OV_LIGHT_ROW(69, 70, AsActor,
+                 Light<&OVActorLight::PutDownObject, &A::PushBool, &A::Float, &A::Float>("CS_PutDownObject")),
+    OV_LIGHT_ROW(70, 71, AsActor, Light<&OVActorLight::Jump>("CS_Jump")),
+    OV_LIGHT_ROW(71, 72, AsActor, Light<&OVActorLight::NetJump, None, &A::Int>("CS_NetJump")),
     OV_LIGHT(72, 73, AsActor, CS_JumpToPos),
     OV_LIGHT(73, 74, NoOp, PushJumpHover),
-    OV_LIGHT(74, 75, Differs, CS_SetHugged),
-    OV_LIGHT(75, 76, Differs, CS_SetHugging),
-    OV_LIGHT(76, 78, AsActor, CS_StartHug),
-    OV_LIGHT(77, 77, Differs, CS_StopHug),
-    OV_LIGHT(78, 79, AsActor, CS_GetHuggingActorID),
-    OV_LIGHT(79, 80, AsActor, CS_GetHuggedActorID),
+    OV_LIGHT_ROW(74, 75, Differs, Light<&OVActorLight::SetHugged, None, &A::Id>("CS_SetHugged")),
+    OV_LIGHT_ROW(75, 76, Differs, Light<&OVActorLight::SetHugging, None, &A::Id>("CS_SetHugging")),
+    OV_LIGHT_ROW(76, 78, AsActor, Light<&OVActorLight::StartHug>("CS_StartHug")),
+    OV_LIGHT_ROW(77, 77, Differs, Light<&OVActorLight::StopHug>("CS_StopHug")),
+    OV_LIGHT_ROW(78, 79, AsActor, Light<&OVActorLight::HuggingActorID, &A::PushNumber>("CS_GetHuggingActorID")),
+    OV_LIGHT_ROW(79, 80, AsActor, Light<&OVActorLight::HuggedByActorID, &A::PushNumber>("CS_GetHuggedActorID")),
     OV_LIGHT_NOOP(80, 81, "CS_SetDriverId"),
     OV_LIGHT_NOOP(81, 82, "CS_SetDriverNum"),
     OV_LIGHT_NOOP(82, 83, "CS_SetPassengerId"),
@@ -636,26 +445,28 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_NOOP(99, 102, "SetModelVisible"),
     OV_LIGHT_NOOP(100, 107, "SetDying"),
     OV_LIGHT(101, 87, NoOp, SetWeaponVisible),
-    OV_LIGHT(102, 113, AsActor, SetOwnerId),
+    OV_LIGHT_ROW(102, 113, AsActor, Light<&OVActorLight::OwnerId, None, &A::Id>("SetOwnerId")),
     OV_LIGHT(103, 114, AsActor, StartRimColorFlash),
-    OV_LIGHT(104, 115, AsActor, StopRimColorFlash),
+    OV_LIGHT_ROW(104, 115, AsActor, Light<&OVActorLight::StopRimColorFlash>("StopRimColorFlash")),
     OV_LIGHT(105, 116, AsActor, GetRimColorFlashParam),
     OV_LIGHT(106, 117, AsActor, SetRimColorFlashParam),
     OV_LIGHT_NOOP(107, 112, "PlayActorSound"),
-    OV_LIGHT(108, 118, Differs, IsActorLoaded),
+    OV_LIGHT_ROW(108, 118, Differs, LightDead<Nothing, &Loaded, &A::PushBool>("IsActorLoaded")),
     OV_LIGHT(109, 119, AsActor, SetMaterialColor),
-    OV_LIGHT(110, 120, AsActor, SetMaterialFloat),
+    OV_LIGHT_ROW(110, 120, AsActor,
+                 Light<&OVActorLight::SetMaterialFloat, None, &A::Text, &A::Float>("SetMaterialFloat")),
     OV_LIGHT(111, 121, AsActor, SetMaterialVector),
-    OV_LIGHT(112, 122, AsActor, ClearMaterialColor),
-    OV_LIGHT(113, 123, AsActor, ClearMaterialFloat),
-    OV_LIGHT(114, 124, AsActor, ClearMaterialVector),
-    OV_LIGHT(115, 125, AsActor, ClearMaterialProperty),
+    OV_LIGHT_ROW(112, 122, AsActor, Light<&OVActorLight::ClearMaterialColor, None, &A::Text>("ClearMaterialColor")),
+    OV_LIGHT_ROW(113, 123, AsActor, Light<&OVActorLight::ClearMaterialFloat, None, &A::Text>("ClearMaterialFloat")),
+    OV_LIGHT_ROW(114, 124, AsActor, Light<&OVActorLight::ClearMaterialVector, None, &A::Text>("ClearMaterialVector")),
+    OV_LIGHT_ROW(115, 125, AsActor, Light<&OVActorLight::ClearMaterialProperty>("ClearMaterialProperty")),
     OV_LIGHT(116, 126, AsActor, GetMaterialColor),
     OV_LIGHT(117, 127, AsActor, GetMaterialFloat),
     OV_LIGHT(118, 128, AsActor, GetMaterialVector),
 };
 static_assert(std::size(kMethods) == 118);
 
+#undef OV_LIGHT_ROW
 #undef OV_LIGHT_NOOP
 #undef OV_LIGHT_AS
 #undef OV_LIGHT

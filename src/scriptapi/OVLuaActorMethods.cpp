@@ -1,6 +1,8 @@
-// The methods of the "OVActor" script class. Each one resolves its handle first (a dead handle
-// gives the method's dead result, never an error), reads its arguments from position 2 and
-// forwards to one operation of the actor, its avatar, its animation or the effect manager.
+// The hand-written methods of the "OVActor" script class: those with a rule of their own (a check,
+// a default, several calls, two stack slots for one value). A method that is one member of the
+// actor, or of OVActorScript, has no body: its row in the method table (OVLuaActor.cpp) names it.
+// Each one resolves its handle first (a dead handle gives the method's dead result, never an
+// error) and reads its arguments from position 2.
 
 #include <string>
 
@@ -21,7 +23,6 @@ using Vec4 = OVActorBase::Vector4;
 
 OVActor* Self(lua_State* L) { return OVLuaActor::ToActor(L, 1); }
 
-engine::Color ToEngineColor(const OVGlobal::Color& c) { return {c.r, c.g, c.b, c.a}; }
 Vec4 ToVec4(const OVGlobal::Color& c) { return {c.r, c.g, c.b, c.a}; }
 Vec4 ReadVec4(lua_State* L, int idx) {
     return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
@@ -40,7 +41,7 @@ using OVLuaActorArgs::PushVec4;
 
 }  // namespace
 
-// ---- the rules that are more than one forwarded call --------------------------------------
+// ---- the rules that are more than one member of the actor ---------------------------------
 
 int OVActorScript::GetMoveType(const OVActor& actor) {
     OVActorStates* states = actor.ActorStates();
@@ -60,6 +61,15 @@ bool OVActorScript::IsForbidSkill(const OVActor& actor) {
     }
     if (actor.IsSpecialMove()) return true;
     return actor.IsOnCarrier;
+}
+
+float OVActorScript::TerrainY(const OVActor& actor) {
+    const engine::Vector3 p = actor.Pos();
+    return OVSceneManager::Instance().GetTerrainY(p.x, p.z);
+}
+
+std::int32_t OVActorScript::PlayEffect(const OVActor& actor, std::int32_t id, std::uint32_t target, float scale) {
+    return OVEffectManager::Instance().PlayEffect(id, actor.Id, target, actor.Pos(), scale, 0, false, 1, false, false);
 }
 
 const std::string* OVActorScript::PlayingSkillAction(OVActor& actor) {
@@ -98,13 +108,6 @@ int OVLuaActor::ChangeAvatar(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::SetAvatarBackupModel(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetAvatarBackupModel(PartType(L, 2), A::Text(L, 3));
-    return 0;
-}
-
 int OVLuaActor::ChangeAvatarColor(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
@@ -131,52 +134,6 @@ int OVLuaActor::ChangeTextureTile(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::ChangeDyeColor(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    const int index = A::Int(L, 2);
-    a->ChangeDyeColor(index, ToEngineColor(A::Colour(L, 3)));
-    return 0;
-}
-
-int OVLuaActor::ChangeRimColor(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->ChangeRimColor(ToEngineColor(A::Colour(L, 2)));
-    return 0;
-}
-
-int OVLuaActor::SetShield(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetShield(A::Bool(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetScale(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetScaleImmediate(A::Float(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetUpdateScale(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetUpdateScale(A::Float(L, 2));
-    return 0;
-}
-
-int OVLuaActor::PlayEffect(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return PushNumber(L, 0);  // -1 is the effect manager's refusal, not a dead handle
-    const std::int32_t id = A::Int(L, 2);
-    const std::uint32_t target = A::Id(L, 3);
-    const float scale = A::Float(L, 4);
-    return PushNumber(
-        L, OVEffectManager::Instance().PlayEffect(id, a->Id, target, a->Pos(), scale, 0, false, 1, false, false));
-}
-
 int OVLuaActor::SetIsFighting(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
@@ -188,29 +145,8 @@ int OVLuaActor::SetIsFighting(lua_State* L) {
 int OVLuaActor::SetSpecialEffectColor(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
-    const OVGlobal::Color c = A::Colour(L, 2);
-    if (!a->IsRole() && !a->IsPlayer()) a->SetSpecialEffectColor(ToEngineColor(c));
-    return 0;
-}
-
-int OVLuaActor::SetWeaponEffect(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetWeaponEffect(A::Int(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetLeftWeaponEffect(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetLeftWeaponEffect(A::Int(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetRunEffectID(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetRunEffectID(A::Int(L, 2));
+    const engine::Color c = A::EngineColour(L, 2);
+    if (!a->IsRole() && !a->IsPlayer()) a->SetSpecialEffectColor(c);
     return 0;
 }
 
@@ -231,32 +167,6 @@ int OVLuaActor::CS_SetHidden(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::CS_SetTransparency(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetTransparency(A::Float(L, 2), A::Float(L, 3));
-    return 0;
-}
-
-int OVLuaActor::SetWeaponVisible(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetWeaponVisible(A::Bool(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetNameHeight(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->NameHeight = A::Float(L, 2);
-    return 0;
-}
-
-int OVLuaActor::SetNeedShadow(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->NeedShadow = A::Bool(L, 2);
-    return 0;
-}
-
 int OVLuaActor::SetModelVisible(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
@@ -265,29 +175,10 @@ int OVLuaActor::SetModelVisible(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::PlayActorSound(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->PlaySound(A::Text(L, 2), A::Bool(L, 3));
-    return 0;
-}
-
-int OVLuaActor::SetOwnerId(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->OwnerId = A::Id(L, 2);
-    return 0;
-}
-
 int OVLuaActor::StartRimColorFlash(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
     a->StartRimColorFlash(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9));
-    return 0;
-}
-
-int OVLuaActor::StopRimColorFlash(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->StopRimColorFlash();
     return 0;
 }
 
@@ -312,12 +203,6 @@ int OVLuaActor::SetRimColorFlashParam(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::IsActorLoaded(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    return PushBool(L, a->IsActorLoaded());
-}
-
 int OVLuaActor::SetMaterialColor(lua_State* L) {
     OVActor* a = Self(L);
     if (a) a->SetMaterialColor(A::Text(L, 2), ReadVec4(L, 3), false);
@@ -333,30 +218,6 @@ int OVLuaActor::SetMaterialFloat(lua_State* L) {
 int OVLuaActor::SetMaterialVector(lua_State* L) {
     OVActor* a = Self(L);
     if (a) a->SetMaterialVector(A::Text(L, 2), ReadVec4(L, 3), false);
-    return 0;
-}
-
-int OVLuaActor::ClearMaterialColor(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->ClearMaterialColor(A::Text(L, 2));
-    return 0;
-}
-
-int OVLuaActor::ClearMaterialFloat(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->ClearMaterialFloat(A::Text(L, 2));
-    return 0;
-}
-
-int OVLuaActor::ClearMaterialVector(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->ClearMaterialVector(A::Text(L, 2));
-    return 0;
-}
-
-int OVLuaActor::ClearMaterialProperty(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->ClearMaterialProperty();
     return 0;
 }
 
@@ -406,18 +267,6 @@ int OVLuaActor::SetPosImmediately(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::GetPos(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) {
-        lua_pushnil(L);
-        return 1;
-    }
-    const engine::Vector3 p = a->Pos();
-    lua_pushnumber(L, p.x);
-    lua_pushnumber(L, p.z);
-    return 2;
-}
-
 int OVLuaActor::SetPosY(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
@@ -425,18 +274,6 @@ int OVLuaActor::SetPosY(lua_State* L) {
     p.y = A::Float(L, 2);
     a->SetPosDirty(p);
     return 0;
-}
-
-int OVLuaActor::GetPosY(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushNumber(L, a ? a->Pos().y : 0);
-}
-
-int OVLuaActor::GetTerrainY(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return PushNumber(L, 0);
-    const engine::Vector3 p = a->Pos();
-    return PushNumber(L, OVSceneManager::Instance().GetTerrainY(p.x, p.z));
 }
 
 int OVLuaActor::SetLookAt(lua_State* L) {
@@ -458,10 +295,7 @@ int OVLuaActor::SetDir(lua_State* L) {
 
 int OVLuaActor::GetDir(lua_State* L) {
     OVActor* a = Self(L);
-    const engine::Vector3 d = a ? a->Dir() : engine::Vector3{1, 0, 0};
-    lua_pushnumber(L, d.x);
-    lua_pushnumber(L, d.z);
-    return 2;
+    return A::PushXZ(L, a ? a->Dir() : engine::Vector3{1, 0, 0});
 }
 
 int OVLuaActor::SetDirY(lua_State* L) {
@@ -473,66 +307,10 @@ int OVLuaActor::SetDirY(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::SetMoveSpeed(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->MoveSpeed = A::Float(L, 2);
-    return 0;
-}
-
-int OVLuaActor::SetMovable(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->Movable = A::Bool(L, 2);
-    return 0;
-}
-
-int OVLuaActor::IsMoving(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsMoving());
-}
-
-int OVLuaActor::IsIdle(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsIdle());
-}
-
-int OVLuaActor::IsAIIdle(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsAIIdle());
-}
-
-int OVLuaActor::StopMove(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->StopMove();
-    return 0;
-}
-
 int OVLuaActor::StopClimb(lua_State* L) {
     OVActor* a = Self(L);
     if (a && a->ActorStates()) a->ActorStates()->StopWork(OVStateBase::EStateType_Climb);
     return 0;
-}
-
-int OVLuaActor::StopSpecialMove(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->StopSpecialMove();
-    return 0;
-}
-
-int OVLuaActor::SetIdleAnim(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->SetIdleAnim(A::Text(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetBornAnim(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->SetBornAnim(A::Text(L, 2));
-    return 0;
-}
-
-int OVLuaActor::CS_GetMoveType(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushNumber(L, a ? OVActorScript::GetMoveType(*a) : 0);
 }
 
 int OVLuaActor::GetAnimationLength(lua_State* L) {
@@ -563,42 +341,6 @@ int OVLuaActor::StopAnimation(lua_State* L) {
     else
         a->ActorAnimation->StopAnimation(clip);
     return 0;
-}
-
-int OVLuaActor::HitFly(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->HitFly(A::Float(L, 2));
-    return 0;
-}
-
-int OVLuaActor::IsHitFly(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsHitFly());
-}
-
-int OVLuaActor::IsForbidSkill(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && OVActorScript::IsForbidSkill(*a));
-}
-
-int OVLuaActor::IsClimbing(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsClimb());
-}
-
-int OVLuaActor::IsJumping(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsJumping());
-}
-
-int OVLuaActor::IsSpecialMove(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsSpecialMove());
-}
-
-int OVLuaActor::IsOnCarrier(lua_State* L) {
-    OVActor* a = Self(L);
-    return PushBool(L, a && a->IsOnCarrier);
 }
 
 int OVLuaActor::SetSafeVoxelPos(lua_State* L) {
@@ -634,18 +376,6 @@ int OVLuaActor::Born(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::SetQuickRun(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->QuickRun = A::Bool(L, 2);
-    return 0;
-}
-
-int OVLuaActor::SetNeedDynamicAnim(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->NeedDynamicAnim = A::Bool(L, 2);
-    return 0;
-}
-
 int OVLuaActor::IsPlayingAnimation(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return PushFalse(L);
@@ -653,21 +383,9 @@ int OVLuaActor::IsPlayingAnimation(lua_State* L) {
     return PushBool(L, a->ActorAnimation && a->ActorAnimation->IsPlaying(clip));
 }
 
-int OVLuaActor::SetFlyHeight(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->FlyHeight = A::Float(L, 2);
-    return 0;
-}
-
 int OVLuaActor::SetJoystickActive(lua_State* L) {
     // Acts on the local player whatever stands at position 1.
     OVActorMain::Instance().SetJoystickActive(A::Bool(L, 2));
-    return 0;
-}
-
-int OVLuaActor::SetDying(lua_State* L) {
-    OVActor* a = Self(L);
-    if (a) a->SetDying(A::Bool(L, 2));
     return 0;
 }
 

@@ -381,6 +381,87 @@ TEST_F(LuaActor, MaterialQueriesAndTheRimFlashOrder) {
     EXPECT_FALSE(a->FlashingRimColor());              // nothing left for the flag
 }
 
+// The methods that are one member of the actor, each on a live handle: a row bound to a
+// neighbouring member, or reading its argument with another reader, shows here.
+TEST_F(LuaActor, OneMemberMethodsReachTheirOwnMember) {
+    Lua("m = CS_AddActor(60, 2, 0)");
+    OVActor* a = OVActorManager::Instance().FindActor(60);
+    ASSERT_NE(a, nullptr);
+    struct Case {
+        const char* chunk;
+        bool (*holds)(const OVActor&);
+    };
+    using V4 = OVActorBase::Vector4;
+    const Case cases[] = {
+        {"m:SetShield(true)", [](const OVActor& a) { return a.IsShield; }},
+        {"m:SetScale(2)", [](const OVActor& a) { return a.Scale == 2; }},
+        {"m:SetWeaponEffect(-5)", [](const OVActor& a) { return a.WeaponEffectID == -5 && a.LeftWeaponEffectID == 0; }},
+        {"m:SetLeftWeaponEffect(-6)", [](const OVActor& a) { return a.LeftWeaponEffectID == -6; }},
+        {"m:SetRunEffectID(7.9)", [](const OVActor& a) { return a.RunEffectID == 7; }},
+        {"m:CS_SetTransparency(0.5, 0)", [](const OVActor& a) { return a.Transparency == 0.5f; }},
+        {"m:SetNameHeight(1.5)", [](const OVActor& a) { return a.NameHeight == 1.5f; }},
+        {"m:SetNeedShadow(true)", [](const OVActor& a) { return a.NeedShadow; }},
+        {"m:SetOwnerId(-1)", [](const OVActor& a) { return a.OwnerId == 4294967295u; }},
+        {"m:SetMoveSpeed(3.5)", [](const OVActor& a) { return a.MoveSpeed == 3.5f; }},
+        {"m:SetMovable(false)", [](const OVActor& a) { return !a.Movable; }},
+        {"m:SetIdleAnim('stand')", [](const OVActor& a) { return a.IdleAnim == "stand"; }},
+        {"m:SetBornAnim('rise')", [](const OVActor& a) { return a.BornAnim == "rise"; }},
+        {"m:SetQuickRun(true)", [](const OVActor& a) { return a.QuickRun; }},
+        {"m:SetNeedDynamicAnim(true)", [](const OVActor& a) { return a.NeedDynamicAnim; }},
+        {"m:SetFlyHeight(2.5)", [](const OVActor& a) { return a.FlyHeight == 2.5f; }},
+        {"m:SetDying(true)", [](const OVActor& a) { return a.Dying(); }},
+        {"m:ChangeDyeColor(2, 'FF0000FF')",
+         [](const OVActor& a) {
+             return a.DyeColors()[1] == engine::Color{1, 0, 0, 1};
+         }},
+        {"m:StartRimColorFlash(1, 0, 0, 1, 2, 3, 4, 5) m:StopRimColorFlash()",
+         [](const OVActor& a) { return !a.FlashingRimColor(); }},
+        // Each clear takes its own kind of value only.
+        {"m:SetMaterialColor('_C', 1, 0, 0, 1) m:SetMaterialFloat('_F', 1) m:SetMaterialVector('_V', 1, 2, 3, 4)"
+         " m:ClearMaterialFloat('_F')",
+         [](const OVActor& a) {
+             OVActorBase::Color c;
+             float f;
+             V4 v;
+             return a.GetMaterialColor("_C", c) && !a.GetMaterialFloat("_F", f) && a.GetMaterialVector("_V", v);
+         }},
+        {"m:ClearMaterialVector('_V')",
+         [](const OVActor& a) {
+             OVActorBase::Color c;
+             V4 v;
+             return a.GetMaterialColor("_C", c) && !a.GetMaterialVector("_V", v);
+         }},
+        {"m:ClearMaterialColor('_C')",
+         [](const OVActor& a) {
+             OVActorBase::Color c;
+             return !a.GetMaterialColor("_C", c);
+         }},
+        {"m:SetMaterialFloat('_F', 1) m:ClearMaterialProperty()",
+         [](const OVActor& a) {
+             float f;
+             return !a.GetMaterialFloat("_F", f);
+         }},
+    };
+    for (const Case& c : cases) {
+        Lua(c.chunk);
+        EXPECT_TRUE(c.holds(*a)) << c.chunk;
+    }
+
+    a->IsOnCarrier = true;
+    Lua("m:SetPos(1, 2) m:SetPosY(7)");
+    struct Query {
+        const char* calls;
+        const char* results;
+    };
+    const Query queries[] = {
+        {"m:GetPos()", "2:1,2"},
+        {"m:GetPosY()", "1:7"},
+        {"m:IsOnCarrier(), m:IsForbidSkill()", "2:true,true"},
+        {"m:IsClimbing(), m:IsJumping(), m:IsSpecialMove(), m:IsHitFly()", "4:false,false,false,false"},
+    };
+    for (const Query& q : queries) EXPECT_EQ(Eval(std::string("pack(") + q.calls + ")"), q.results) << q.calls;
+}
+
 TEST_F(LuaActor, QueriesWithoutAModel) {
     Lua("m = CS_AddActor(50, 2, 0)");
     EXPECT_EQ(Eval("pack(m:GetAnimationLength('idle'))"), "1:0");

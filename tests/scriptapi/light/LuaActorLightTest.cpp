@@ -195,7 +195,7 @@ TEST_F(LuaActorLight, PlacementsAndMoves) {
     EXPECT_EQ(Eval("pack(a:GetPos())"), "2:3,4");
     EXPECT_EQ(Eval("pack(a:GetPosY())"), "1:0") << "placed at height 0 at once";
     Lua("a:SetPos(3, 4)");
-    EXPECT_EQ(Eval("pack(a:GetPosY())"), "1:0.5") << "snapped to the terrain";
+    EXPECT_EQ(Eval("pack(a:GetPosY(), a:GetTerrainY())"), "2:0.5,0.5") << "snapped to the terrain";
 
     Lua("a:SetSafeVoxelPos('x', 1, 2) a:CS_PushBalloonBack(1, 'a', 'b', 'c', 'd', 1, 2)");
     EXPECT_EQ(Eval("pack(a:GetPos())"), "2:1,2");
@@ -234,6 +234,67 @@ TEST_F(LuaActorLight, RecordsRoundTrip) {
     Lua("a:CS_SetHidden(true) a:CS_StopHug()");
     EXPECT_EQ(Eval("pack(a:CS_GetHuggedActorID(), a:CS_GetHuggingActorID())"), "2:0,0");
     EXPECT_EQ(OVActorLightManager::Instance().FindActor(90)->Layer(), 18);
+}
+
+// The methods that are one member of the light actor, each on a live handle: a row bound to a
+// neighbouring member, or reading its arguments in another order, shows here.
+TEST_F(LuaActorLight, OneMemberMethodsReachTheirOwnMember) {
+    Lua("a = CS_AddActorLight(95, 3, 0)");
+    OVActorLight* light = OVActorLightManager::Instance().FindActor(95);
+    ASSERT_NE(light, nullptr);
+    struct Case {
+        const char* chunk;
+        bool (*holds)(const OVActorLight&);
+    };
+    using V4 = OVActorLight::Vector4;
+    const Case cases[] = {
+        {"a:SetMoveSpeed(3.5)", [](const OVActorLight& a) { return a.MoveSpeed == 3.5f; }},
+        {"a:SetMovable(false)", [](const OVActorLight& a) { return !a.Movable; }},
+        {"a:SetIsFighting(true)", [](const OVActorLight& a) { return a.IsFighting; }},
+        {"a:SetOwnerId(-1)", [](const OVActorLight& a) { return a.OwnerId == 4294967295u; }},
+        {"a:HitFly(2)", [](const OVActorLight& a) { return a.HitFlyHeight() == 2; }},
+        {"a:PushDirMoveEvent(3, 4, 0, 1)",
+         [](const OVActorLight& a) {
+             return a.IsMoving() && a.TargetPos() == engine::Vector3{3, 0, 4};
+         }},
+        {"a:StopMove()", [](const OVActorLight& a) { return !a.IsMoving(); }},
+        {"a:StartRimColorFlash(1, 0, 0, 1, 2, 3, 4, 5) a:StopRimColorFlash()",
+         [](const OVActorLight& a) { return !a.IsFlashingRimColor(); }},
+        // Each clear takes its own kind of value only.
+        {"a:SetMaterialColor('_C', 1, 0, 0, 1) a:SetMaterialFloat('_F', 1) a:SetMaterialVector('_V', 1, 2, 3, 4)"
+         " a:ClearMaterialFloat('_F')",
+         [](const OVActorLight& a) {
+             V4 c, v;
+             float f;
+             return a.GetMaterialColor("_C", c) && !a.GetMaterialFloat("_F", f) && a.GetMaterialVector("_V", v);
+         }},
+        {"a:ClearMaterialVector('_V')",
+         [](const OVActorLight& a) {
+             V4 c, v;
+             return a.GetMaterialColor("_C", c) && !a.GetMaterialVector("_V", v);
+         }},
+        {"a:ClearMaterialColor('_C')",
+         [](const OVActorLight& a) {
+             V4 c;
+             return !a.GetMaterialColor("_C", c);
+         }},
+    };
+    for (const Case& c : cases) {
+        Lua(c.chunk);
+        EXPECT_TRUE(c.holds(*light)) << c.chunk;
+    }
+
+    light->IsOnCarrier = true;
+    struct Query {
+        const char* calls;
+        const char* results;
+    };
+    const Query queries[] = {
+        {"a:IsOnCarrier(), a:IsForbidSkill()", "2:true,true"},
+        {"a:IsClimbing(), a:IsJumping(), a:IsSpecialMove(), a:IsHitFly()", "4:false,false,false,false"},
+        {"a:PlayEffect(12345, 0, 1)", "1:-1"},  // no such effect: the effect manager's refusal
+    };
+    for (const Query& q : queries) EXPECT_EQ(Eval(std::string("pack(") + q.calls + ")"), q.results) << q.calls;
 }
 
 TEST_F(LuaActorLight, AFullActorsIdMakesASeparateLightActorAndADroppedOnesHandleDies) {
