@@ -23,12 +23,16 @@
 //           reader it is read.
 //   Push    void or int (*)(lua_State*, R): pushes the result; one that returns void pushed one
 //           value, one that returns int says how many. None drops the result.
-//   Read    R (*)(lua_State*, int), one per parameter, reading positions 2, 3, ...
+//   Read    R (*)(lua_State*, int), one per parameter, reading positions 2, 3, ...; a reader
+//           that takes more than one stack slot for its parameter (x and z, four colour
+//           components) is written OVLuaBind::Wide<&ReadXZ, 2>{}, and the next reader starts
+//           after its slots.
 //
 // Everything is resolved at compile time: a row costs what the hand-written body cost. Bodies
 // with a rule of their own (more than one call, an argument that decides what is called, two
 // stack slots for one parameter) stay hand-written next to the rows.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <type_traits>
@@ -47,7 +51,45 @@ struct Nil {};
 struct Nothing {};
 struct Default {};
 
+// A reader of one parameter from `Slots` consecutive stack slots.
+template <auto F, int Slots>
+struct Wide {
+    static constexpr auto function = F;
+    static constexpr int slots = Slots;
+};
+
 namespace detail {
+
+template <auto R>
+constexpr int SlotsOf() {
+    if constexpr (requires { decltype(R)::slots; }) {
+        return decltype(R)::slots;
+    } else {
+        return 1;
+    }
+}
+
+template <auto R>
+decltype(auto) ReadAt(lua_State* L, int idx) {
+    if constexpr (requires { decltype(R)::slots; }) {
+        return decltype(R)::function(L, idx);
+    } else {
+        return R(L, idx);
+    }
+}
+
+// The stack position of each reader's first slot: 2, then after the slots of those before it.
+template <auto... Read>
+constexpr auto Positions() {
+    constexpr int slots[] = {SlotsOf<Read>()..., 0};
+    std::array<int, sizeof...(Read)> at{};
+    int next = 2;
+    for (std::size_t i = 0; i < sizeof...(Read); ++i) {
+        at[i] = next;
+        next += slots[i];
+    }
+    return at;
+}
 
 template <auto Push, class R>
 int PushResult(lua_State* L, R&& result) {
@@ -66,9 +108,10 @@ template <auto Member, class T, auto... Read, std::size_t... I>
 decltype(auto) Invoke(lua_State* L, T& self, std::index_sequence<I...>) {
     constexpr bool setsData = std::is_member_object_pointer_v<decltype(Member)> && sizeof...(Read) == 1;
     if constexpr (setsData) {
-        ((std::invoke(Member, self) = Read(L, 2)), ...);
+        ((std::invoke(Member, self) = ReadAt<Read>(L, 2)), ...);
     } else {
-        return std::invoke(Member, self, Read(L, static_cast<int>(2 + I))...);
+        constexpr auto at = Positions<Read...>();
+        return std::invoke(Member, self, ReadAt<Read>(L, at[I])...);
     }
 }
 

@@ -42,6 +42,8 @@ int PushTwice(lua_State* L, int v) {
     return 2;
 }
 int Doubled(Counter& c, int by) { return c.value * by; }
+// A parameter read from two slots: tens and ones.
+int ReadPair(lua_State* L, int idx) { return ReadInt(L, idx) * 10 + ReadInt(L, idx + 1); }
 
 template <class Dead, auto Member, auto Push = OVLuaBind::None, auto... Read>
 constexpr OVLuaGuard::Entry Row(const char* name) {
@@ -65,6 +67,8 @@ const OVLuaGuard::Entry kRows[] = {
     Row<Default, &Counter::Name, &PushName>("nameOrEmpty"),
     Row<Nothing, &Counter::Add, &PushInt, &ReadInt, &ReadInt>("addOrNothing"),
     Row<Nil, &Counter::Fail, &PushInt>("fail"),
+    Row<Nil, &Counter::Add, &PushInt, OVLuaBind::Wide<&ReadPair, 2>{}, &ReadInt>("addPair"),
+    Row<Nil, &Counter::Add, &PushInt, &ReadInt, OVLuaBind::Wide<&ReadPair, 2>{}>("subPair"),
 };
 
 int Open(lua_State* L) {
@@ -93,6 +97,9 @@ TEST(LuaBind, RowsCallTheirMemberWithArgumentsFromPositionTwo) {
         {"return base(true)", "7"},
         {"return table.concat({addTwice(true, 1, 0)}, ',')", "13,13"},
         {"return select(2, pcall(fail, true))", "counter failed"},
+        // value is 13 here: + 42 - 2, then + 1 - 57 (the wide reader takes two slots).
+        {"return addPair(true, 4, 2, 2)", "53"},
+        {"return subPair(true, 1, 5, 7)", "-3"},
     };
     for (const Case& c : cases) EXPECT_EQ(lua.Eval(c.chunk), c.expected) << c.chunk;
 }
