@@ -913,110 +913,83 @@ bool CircleOverlaps(const std::vector<Vector3>& poly, const Vector3& c, float r)
     return inside || nearest < r - 1e-4f;
 }
 
-}  // namespace
+bool SameLinks(const std::vector<BuiltLink>& a, const std::vector<BuiltLink>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameLink(a[i], b[i])) return false;
+    return true;
+}
 
-void NavMesh::UpdateComponents(float dt) {
-    MeshState& s = State();
-    if (!s.hasSource || !s.mesh) return;
-    // Links: the data's, then the components' as they are now; one rebuild when they differ.
+// The links the mesh should carry: the data's, then the components' as they are now.
+std::vector<BuiltLink> WantedLinks(const MeshState& s) {
     std::vector<BuiltLink> want;
     for (const NavMeshData::Link& l : s.source.links) want.push_back({l, nullptr, true});
     for (BuiltLink& b : ComponentLinks()) want.push_back(b);
-    auto equal = [](const std::vector<BuiltLink>& a, const std::vector<BuiltLink>& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!SameLink(a[i], b[i])) return false;
+    return want;
+}
+
+// A new mesh with these links; true when Detour built it. A new mesh starts with nothing carved.
+bool RebuildLinks(MeshState& s, const std::vector<BuiltLink>& want) {
+    std::string error;
+    if (Build(s, s.source, want, error)) {
+        s.refused.clear();
         return true;
-    };
-    const bool same = equal(want, s.built);
-    const bool refusedBefore = !same && !s.refused.empty() && equal(want, s.refused);
-    std::set<dtPolyRef> carvedBefore = s.carved;
-    bool rebuilt = false;
-    if (!same && !refusedBefore) {
-        std::string error;
-        if (Build(s, s.source, want, error)) {
-            rebuilt = true;
-            s.refused.clear();
-            carvedBefore.clear();  // the new mesh starts with nothing carved
-        } else {
-            // Said once for these links, not every frame.
-            Engine::LogError("the navigation links could not be added: " + error);
-            s.refused = want;
-        }
-    } else if (same) {
-        // Switched on or off in place.
-        const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
-        bool changed = false;
-        if (tile && tile->header) {
-            const dtPolyRef base = s.mesh->getPolyRefBase(tile);
-            for (int i = 0; i < tile->header->offMeshConCount; ++i) {
-                const dtOffMeshConnection& con = tile->offMeshCons[i];
-                if (con.userId >= s.built.size()) continue;
-                BuiltLink& b = s.built[con.userId];
-                const bool on = b.owner ? want[con.userId].activated : true;
-                if (on == b.activated) continue;
-                b.activated = on;
-                const auto flags =
-                    static_cast<unsigned short>((1u << tile->polys[con.poly].getArea()) | (on ? 0u : DisabledFlag));
-                s.mesh->setPolyFlags(base | static_cast<dtPolyRef>(con.poly), flags);
-                changed = true;
-            }
-        }
-        if (changed) ++s.version;
     }
-    // Carving: the union of what the carving obstacles cover now.
-    std::set<dtPolyRef> carve;
+    // Said once for these links, not every frame.
+    Engine::LogError("the navigation links could not be added: " + error);
+    s.refused = want;
+    return false;
+}
+
+// The mesh carries these links already: a link whose component was switched on or off changes its
+// flags in place.
+void ToggleLinks(MeshState& s, const std::vector<BuiltLink>& want) {
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
-    if (!tile || !tile->header) return;
-    const dtPolyRef base = s.mesh->getPolyRefBase(tile);
-    // Which obstacles carve now, and where: the polygons are looked at again only when that or
-    // the mesh changed.
-    std::vector<std::pair<const NavMeshObstacle*, Footprint>> carving;
-    std::vector<float> key;
-    for (NavMeshObstacle* o : NavMeshObstacle::All()) {
-        Transform* t = o->GetTransform();
-        if (!t || !o->IsActiveAndEnabled() || !o->carving) {
-            o->m_Placed = false;
-            continue;
-        }
-        const Vector3 at = t->position();
-        if (!o->m_Placed || Vector3::Distance(at, o->m_Still) > std::max(0.0f, o->carvingMoveThreshold)) {
-            o->m_Still = at;
-            o->m_StillFor = 0;
-            o->m_Placed = true;
-        } else if (std::isfinite(dt) && dt > 0) {
-            o->m_StillFor += dt;
-        }
-        if (o->carveOnlyStationary && !(o->m_StillFor >= o->carvingTimeToStationary)) continue;
-        Footprint f = FootprintOf(*o, *t);
-        if (!Finite(f.lo) || !Finite(f.hi)) continue;
-        key.insert(key.end(), {f.lo.x, f.lo.y, f.lo.z, f.hi.x, f.hi.y, f.hi.z, f.radius});
-        carving.emplace_back(o, std::move(f));
-    }
-    if (!rebuilt && key == s.carveKey) return;
-    s.carveKey = std::move(key);
-    for (const auto& [o, f] : carving) {
-        std::vector<Vector3> outline;
-        for (int i = 0; i < tile->header->polyCount; ++i) {
-            const dtPoly& p = tile->polys[i];
-            if (p.getType() != DT_POLYTYPE_GROUND) continue;
-            outline.clear();
-            Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-            for (int k = 0; k < p.vertCount; ++k) {
-                const float* v = &tile->verts[p.verts[k] * 3];
-                outline.push_back({v[0], v[1], v[2]});
-                lo = Vector3::Min(lo, outline.back());
-                hi = Vector3::Max(hi, outline.back());
-            }
-            // Height: the polygon lies within the shape's height range (standing on its floor counts).
-            constexpr float slack = 0.1f;
-            if (hi.y < f.yMin - slack || lo.y > f.yMax + slack) continue;
-            if (hi.x <= f.lo.x || lo.x >= f.hi.x || hi.z <= f.lo.z || lo.z >= f.hi.z) continue;
-            const bool hit = f.radius > 0 ? CircleOverlaps(outline, f.center, f.radius) : Overlap(outline, f.outline);
-            if (hit) carve.insert(base | static_cast<dtPolyRef>(i));
+    bool changed = false;
+    if (tile && tile->header) {
+        const dtPolyRef base = s.mesh->getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->offMeshConCount; ++i) {
+            const dtOffMeshConnection& con = tile->offMeshCons[i];
+            if (con.userId >= s.built.size()) continue;
+            BuiltLink& b = s.built[con.userId];
+            const bool on = b.owner ? want[con.userId].activated : true;
+            if (on == b.activated) continue;
+            b.activated = on;
+            const auto flags =
+                static_cast<unsigned short>((1u << tile->polys[con.poly].getArea()) | (on ? 0u : DisabledFlag));
+            s.mesh->setPolyFlags(base | static_cast<dtPolyRef>(con.poly), flags);
+            changed = true;
         }
     }
-    if (carve == carvedBefore && carve == s.carved) return;
+    if (changed) ++s.version;
+}
+
+// Adds to carve the ground polygons of the tile that the footprint covers.
+void CoveredPolys(const dtMeshTile& tile, dtPolyRef base, const Footprint& f, std::set<dtPolyRef>& carve) {
+    std::vector<Vector3> outline;
+    for (int i = 0; i < tile.header->polyCount; ++i) {
+        const dtPoly& p = tile.polys[i];
+        if (p.getType() != DT_POLYTYPE_GROUND) continue;
+        outline.clear();
+        Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (int k = 0; k < p.vertCount; ++k) {
+            const float* v = &tile.verts[p.verts[k] * 3];
+            outline.push_back({v[0], v[1], v[2]});
+            lo = Vector3::Min(lo, outline.back());
+            hi = Vector3::Max(hi, outline.back());
+        }
+        // Height: the polygon lies within the shape's height range (standing on its floor counts).
+        constexpr float slack = 0.1f;
+        if (hi.y < f.yMin - slack || lo.y > f.yMax + slack) continue;
+        if (hi.x <= f.lo.x || lo.x >= f.hi.x || hi.z <= f.lo.z || lo.z >= f.hi.z) continue;
+        const bool hit = f.radius > 0 ? CircleOverlaps(outline, f.center, f.radius) : Overlap(outline, f.outline);
+        if (hit) carve.insert(base | static_cast<dtPolyRef>(i));
+    }
+}
+
+// Disables the polygons to carve and gives back the ones carved before that are not among them.
+void ApplyCarving(MeshState& s, std::set<dtPolyRef> carve) {
+    if (carve == s.carved) return;
     for (dtPolyRef r : s.carved) {
         if (carve.count(r)) continue;
         const int area = navdetail::AreaOf(r);
@@ -1028,6 +1001,61 @@ void NavMesh::UpdateComponents(float dt) {
     }
     s.carved = std::move(carve);
     ++s.version;
+}
+
+}  // namespace
+
+void NavMesh::UpdateComponents(float dt) {
+    MeshState& s = State();
+    if (!s.hasSource || !s.mesh) return;
+    // Links: one rebuild when the wanted ones differ from those built (and were not refused already).
+    const std::vector<BuiltLink> want = WantedLinks(s);
+    bool rebuilt = false;
+    if (SameLinks(want, s.built))
+        ToggleLinks(s, want);
+    else if (s.refused.empty() || !SameLinks(want, s.refused))
+        rebuilt = RebuildLinks(s, want);
+    Carve(dt, rebuilt);
+}
+
+bool NavMesh::CarvesNow(NavMeshObstacle& o, const Vector3& at, float dt) {
+    if (!o.m_Placed || Vector3::Distance(at, o.m_Still) > std::max(0.0f, o.carvingMoveThreshold)) {
+        o.m_Still = at;
+        o.m_StillFor = 0;
+        o.m_Placed = true;
+    } else if (std::isfinite(dt) && dt > 0) {
+        o.m_StillFor += dt;
+    }
+    return !o.carveOnlyStationary || o.m_StillFor >= o.carvingTimeToStationary;
+}
+
+void NavMesh::Carve(float dt, bool meshIsNew) {
+    MeshState& s = State();
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(s.mesh)->getTile(0);
+    if (!tile || !tile->header) return;
+    const dtPolyRef base = s.mesh->getPolyRefBase(tile);
+    // Which obstacles carve now, and where: the polygons are looked at again only when that or
+    // the mesh changed.
+    std::vector<Footprint> carving;
+    std::vector<float> key;
+    for (NavMeshObstacle* o : NavMeshObstacle::All()) {
+        Transform* t = o->GetTransform();
+        if (!t || !o->IsActiveAndEnabled() || !o->carving) {
+            o->m_Placed = false;
+            continue;
+        }
+        if (!CarvesNow(*o, t->position(), dt)) continue;
+        Footprint f = FootprintOf(*o, *t);
+        if (!Finite(f.lo) || !Finite(f.hi)) continue;
+        key.insert(key.end(), {f.lo.x, f.lo.y, f.lo.z, f.hi.x, f.hi.y, f.hi.z, f.radius});
+        carving.push_back(std::move(f));
+    }
+    if (!meshIsNew && key == s.carveKey) return;
+    s.carveKey = std::move(key);
+    // The union of what the carving obstacles cover now.
+    std::set<dtPolyRef> carve;
+    for (const Footprint& f : carving) CoveredPolys(*tile, base, f, carve);
+    ApplyCarving(s, std::move(carve));
 }
 
 }  // namespace engine

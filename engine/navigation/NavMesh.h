@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class NavMeshObstacle;
+
 struct NavMeshHit {
     Vector3 position;
     Vector3 normal;
@@ -161,6 +163,14 @@ public:
     // Brings the links of OffMeshLink components and the carving of NavMeshObstacle components
     // up to date (at most one rebuild of the mesh); the frame calls it before the agents step.
     static void UpdateComponents(float dt);
+
+private:
+    // The carving step of UpdateComponents: the polygons under the carving obstacles are found
+    // again when where they carve changed or the mesh is new.
+    static void Carve(float dt, bool meshIsNew);
+    // Counts how long the obstacle has stood still at `at` (a move beyond its threshold starts the
+    // count again); whether it carves now.
+    static bool CarvesNow(NavMeshObstacle& o, const Vector3& at, float dt);
 };
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
 #include "actors/OVActorStates.h"
-#include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "scene/OVAudioManager.h"
@@ -19,29 +18,14 @@ using Priority = OVActorAnimation::AnimationPriority;
 }  // namespace
 
 void OVStateSinging::SetSkillParams(std::int32_t skillID, const OVSkillCsvData& csv) {
-    if (skillID != csv.SkillID)
-        OVLogManager::Instance().LogError("StateIntonateSkill::SetSkillParams error : {0}, {1}", skillID, csv.SkillID);
-    m_SkillID = skillID;
-    m_SkillCsvData = csv;
-    m_IsNormalAttack = csv.IsNormalAttack;
-    m_CenterPosChoseType = static_cast<ECenterPosChoseType>(csv.CenterPosChoseType);
+    OVStateSkill::SetSkillParams(skillID, csv);
+    // The intonation's own columns: the held action and whether the end cuts it, the start and end
+    // actions, the end effect.
     m_KeepCastAction = OVSkillCsvData::TextOr(csv.KeepCastAction);
     m_CutActionOnEnd = csv.CutActionOnEnd;
-    m_CasterEffect = csv.CasterEffect;
-    m_SkillEffectID = csv.SkillEffect;
-    m_SkillEffectDelayTime = static_cast<float>(csv.EffectDelayTime) * 0.001f;
-    m_TurnFace = csv.TurnFace;
-    m_TurnFacePriority = csv.TurnFacePriority;
-    m_CanLegMove = csv.CanLegMove;
-    m_SkillVoice = csv.SkillVoice;
     m_StartAction = csv.StartAction;
     m_EndAction = csv.EndAction;
     m_EndEffect = csv.EndEffect;
-    m_CutActionOnRun = csv.CutActionOnRun;
-    m_ActionSpeed = csv.ActionSpeed;
-    m_EffectSpeed = csv.EffectSpeed;
-    m_ForceEffectModify = csv.ForceEffectModify;
-    m_ExtraCasterEffect = csv.ExtraCasterEffect;
 }
 
 void OVStateSinging::StopIfLoop(std::int32_t id) const {

@@ -129,6 +129,18 @@ private:
     OVActorLight* LightCaster() const;
     OVActorLight* LightTarget() const;
     void SoundFollows();
+    // The steps of UpdatePosition by placement type. False when the step gives up for this frame
+    // (nothing left to follow or link, or the trace died), and the sound stays where it was.
+    void PlaceStand(engine::Transform& t);
+    bool PlaceFollow(engine::Transform& t);
+    void FollowUIModel(engine::Transform& t);
+    void FollowCaster(OVActor& caster, engine::Transform& t);
+    void TurnWithCaster(const OVActor& caster, engine::Transform& t) const;
+    bool PlaceTrace(engine::Transform& t);
+    void MoveAlongTrace(const engine::Vector3& goal, engine::Transform& t);
+    bool PlaceSpaceLink(engine::Transform& t);
+    bool SpaceLinkEnd(engine::Vector3& end) const;
+    bool SpaceLinkStart(engine::Vector3& start) const;
 
     const OVSubEffectData* m_Data = nullptr;
     engine::Ref<engine::GameObject> m_EffectObject;

@@ -74,6 +74,26 @@ void FaceUICamera(engine::GameObject* go) {
     for (OVBillBoard* bb : go->GetComponentsInChildren<OVBillBoard>(true)) bb->targetCamera = ui;
 }
 
+void ToMainCamera(engine::Transform& t) {
+    if (engine::Camera* cam = OVWorld::Camera().mainCamera()) t.SetPosition(cam->GetTransform()->position());
+}
+
+// A link drawn from start to end: turned along it, centred on it and stretched to its length.
+void StretchBetween(engine::Transform& t, const Vector3& start, const Vector3& end) {
+    const Vector3 span = end - start;
+    const float length = span.magnitude();
+    if (!(length > 1e-6f)) {
+        // No direction to turn to: keep the rotation, sit at the start.
+        t.SetPosition(start);
+        t.SetLocalScale({1, 1, 0});
+    } else {
+        const Vector3 u = span * (1 / length);
+        t.SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), u));
+        t.SetPosition(start + u * (length * 0.5f));
+        t.SetLocalScale({1, 1, length / 3});
+    }
+}
+
 }  // namespace
 
 OVBullet* OVSubEffect::Bullet() const {
@@ -233,7 +253,6 @@ void OVSubEffect::InitPosition() {
     engine::Transform* t = go->GetTransform();
     const auto& d = *m_Data;
     OVActor* caster = e.Caster();
-    Vector3 light;
     switch (d.Type) {
         case EffectInstanceType_Stand: {
             if (e.BulletId != 0) {
@@ -321,8 +340,7 @@ void OVSubEffect::InitPosition() {
             UpdatePosition();
             return;
         case EffectInstanceType_BindToCamera:
-            if (engine::Camera* cam = OVWorld::Camera().mainCamera())
-                t->SetPosition(cam->GetTransform()->position());
+            ToMainCamera(*t);
             return;
         case EffectInstanceType_UIStand:
             if (engine::GameObject* canvas =
@@ -340,188 +358,225 @@ void OVSubEffect::InitPosition() {
 void OVSubEffect::UpdatePosition() {
     engine::GameObject* go = m_EffectObject.Get();
     if (!go || !m_Data || !FatherEffect) return;
-    OVEffect& e = *FatherEffect;
-    engine::Transform* t = go->GetTransform();
-    const auto& d = *m_Data;
-    Vector3 light;
-    switch (d.Type) {
-        case EffectInstanceType_Stand: {
-            if (e.BulletId != 0) {
-                if (const OVBullet* bullet = Bullet()) t->SetPosition(bullet->Pos);
-            } else if (!e.IsUIActor) {
-                if (e.OffsetPosDirty) {
-                    if (LightPos(e.CasterId, light))
-                        e.TargetPos = light + e.OffsetPos;
-                    else if (OVActor* caster = e.Caster())
-                        e.TargetPos = caster->Pos() + e.OffsetPos;
-                    e.OffsetPosDirty = false;
-                }
-                if (t->position() != e.TargetPos) t->SetPosition(e.TargetPos);
-                if (e.Dir != Vector3{}) t->SetForward(e.Dir);
-                if (e.NewScale != Vector3{}) {
-                    SetScale(e.NewScale);
-                    e.NewScale = {};
-                }
-            } else if (d.FollowDirection != FollowDirectionType_OnlyInit) {
-                t->SetLocalEulerAngles({});
-            }
-            engine::GameObject* att = m_AttachedObject.Get();
-            if (engine::Transform* point = GetAttachedTransform(); att && point) {
-                att->GetTransform()->SetPosition(point->position());
-                att->GetTransform()->SetRotation(point->rotation());
-            }
+    engine::Transform& t = *go->GetTransform();
+    bool placed = true;
+    switch (m_Data->Type) {
+        case EffectInstanceType_Stand:
+            PlaceStand(t);
             break;
-        }
-        case EffectInstanceType_Follow: {
-            OVActor* caster = e.Caster();
-            if (e.ActorUI) {
-                engine::GameObject* model = UIModel(e);
-                if (!model) break;
-                const auto b = d.CasterBindType;
-                if (b == BindType_Weapon || b == BindType_WeaponL) {
-                    const bool right = b == BindType_Weapon;
-                    engine::Transform* bone = Under(model, right ? WeaponBone : WeaponBoneL);
-                    if (!bone) bone = Under(model, right ? WeaponModelBone : WeaponModelBoneL);
-                    if (!bone && e.AttachPoint) bone = FirstActiveNamed(e.AttachPoint, right ? "weapon_r" : "weapon_l");
-                    ParentTo(bone);
-                } else if (b == BindType_Foot) {
-                    t->SetPosition(model->GetTransform()->position());
-                } else {
-                    Vector3 p;
-                    BornPos = GetBindPos(e.ActorUI, m_Data, true, p) ? p : model->GetTransform()->position();
-                    t->SetPosition(BornPos);
-                }
-            } else if (e.BulletId != 0) {
-                if (const OVBullet* bullet = Bullet()) {
-                    Vector3 p;
-                    t->SetPosition(GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos);
-                }
-            } else if (const OVActorLight* lightCaster = LightCaster()) {
-                if (engine::GameObject* model = lightCaster->ActorObject.Get())
-                    t->SetPosition(model->GetTransform()->position());
-            } else if (caster) {
-                const auto b = d.CasterBindType;
-                if (b == BindType_Weapon || b == BindType_WeaponL) {
-                    if (engine::Transform* bone = FindBone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
-                        ParentTo(bone);
-                } else if (!d.NeedAttachBone) {
-                    Vector3 p;
-                    t->SetPosition(GetBindPos(caster, m_Data, true, p) ? p : RaisedCentre(caster));
-                } else if (engine::Transform* bone = GetBoneTransform(caster, m_Data, true)) {
-                    ParentTo(bone);
-                }
-                if (!d.NeedAttachBone) {
-                    if (d.FollowDirection == FollowDirectionType_Upper) {
-                        if (caster->ActorObject) t->SetForward(caster->Dir());
-                        if (caster->ActorAnimation)
-                            t->Rotate(Vector3::up(), caster->ActorAnimation->UpperRotateAngle,
-                                      engine::Transform::Space::Self);
-                    } else if (d.FollowDirection == FollowDirectionType_Always) {
-                        if (d.FollowTargetPos) {
-                            if (e.TargetPos != Vector3{}) {
-                                Vector3 dir = (e.TargetPos - caster->Pos()).normalized();
-                                dir.y = 0;
-                                t->SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), dir));
-                            }
-                        } else if (caster->ActorObject) {
-                            t->SetForward(caster->Dir());
-                        }
-                    }
-                }
-            } else if (e.BulletId == 0) {
-                return;
-            }
+        case EffectInstanceType_Follow:
+            placed = PlaceFollow(t);
             break;
-        }
-        case EffectInstanceType_Trace: {
-            OVActor* target = e.Target();
-            Vector3 lightTarget;
-            const bool hasLightTarget = LightPos(e.TargetId, lightTarget);
-            if (!target && !hasLightTarget) {
-                Dead = true;
-                return;
-            }
-            if (d.InstanceTraceType != TraceType_Line) break;
-            Vector3 goal;
-            if (hasLightTarget) {
-                goal = lightTarget;
-            } else {
-                Vector3 p;
-                goal = GetBindPos(target, m_Data, false, p) ? p : RaisedCentre(target);
-            }
-            const float elapsed = engine::Time::time() - BornTime - GetStartDelay();
-            if (d.TraceTime > 0) {
-                if (elapsed > 0) {
-                    if (elapsed >= d.TraceTime) {
-                        Dead = true;
-                    } else {
-                        const Vector3 p = BornPos + (goal - BornPos) * (elapsed / d.TraceTime);
-                        if ((goal - p).sqrMagnitude() <= d.DisappearDistance)
-                            Dead = true;
-                        else
-                            t->SetPosition(p);
-                    }
-                }
-            } else if (d.TraceSpeed > 0) {
-                if (elapsed > 0) {
-                    const Vector3 c = t->position();
-                    Vector3 flat = goal - c;
-                    flat.y = 0;
-                    const float dist = flat.magnitude();
-                    const float step = d.TraceSpeed * engine::Time::deltaTime();
-                    if (dist > step)
-                        t->SetPosition(c + (goal - c) * (step / dist));
-                    else
-                        Dead = true;
-                }
-            } else {
-                t->SetPosition(goal);
-            }
-            if (d.FollowDirection == FollowDirectionType_Always) t->LookAt(goal, Vector3{0, -1, 0});
+        case EffectInstanceType_Trace:
+            placed = PlaceTrace(t);
             break;
-        }
-        case EffectInstanceType_SpaceLink: {
-            OVActor* target = e.Target();
-            Vector3 end;
-            if (!LightPos(e.TargetId, end)) {
-                if (!target) return;
-                Vector3 p;
-                end = GetBindPos(target, m_Data, false, p) ? p : target->Pos();
-            }
-            Vector3 start;
-            if (e.BulletId != 0) {
-                const OVBullet* bullet = Bullet();
-                if (!bullet) return;
-                Vector3 p;
-                start = GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos;
-            } else if (!LightPos(e.CasterId, start)) {
-                if (OVActor* caster = e.Caster()) {
-                    Vector3 p;
-                    start = GetBindPos(caster, m_Data, true, p) ? p : caster->Pos();
-                }
-            }
-            const Vector3 span = end - start;
-            const float length = span.magnitude();
-            if (!(length > 1e-6f)) {
-                // No direction to turn to: keep the rotation, sit at the start.
-                t->SetPosition(start);
-                t->SetLocalScale({1, 1, 0});
-            } else {
-                const Vector3 u = span * (1 / length);
-                t->SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), u));
-                t->SetPosition(start + u * (length * 0.5f));
-                t->SetLocalScale({1, 1, length / 3});
-            }
+        case EffectInstanceType_SpaceLink:
+            placed = PlaceSpaceLink(t);
             break;
-        }
         case EffectInstanceType_BindToCamera:
-            if (engine::Camera* cam = OVWorld::Camera().mainCamera())
-                t->SetPosition(cam->GetTransform()->position());
+            ToMainCamera(t);
             break;
         case EffectInstanceType_UIStand:
             break;
         default:
             return;
     }
-    SoundFollows();
+    if (placed) SoundFollows();
+}
+
+void OVSubEffect::PlaceStand(engine::Transform& t) {
+    OVEffect& e = *FatherEffect;
+    if (e.BulletId != 0) {
+        if (const OVBullet* bullet = Bullet()) t.SetPosition(bullet->Pos);
+    } else if (!e.IsUIActor) {
+        if (e.OffsetPosDirty) {
+            Vector3 light;
+            if (LightPos(e.CasterId, light))
+                e.TargetPos = light + e.OffsetPos;
+            else if (OVActor* caster = e.Caster())
+                e.TargetPos = caster->Pos() + e.OffsetPos;
+            e.OffsetPosDirty = false;
+        }
+        if (t.position() != e.TargetPos) t.SetPosition(e.TargetPos);
+        if (e.Dir != Vector3{}) t.SetForward(e.Dir);
+        if (e.NewScale != Vector3{}) {
+            SetScale(e.NewScale);
+            e.NewScale = {};
+        }
+    } else if (m_Data->FollowDirection != FollowDirectionType_OnlyInit) {
+        t.SetLocalEulerAngles({});
+    }
+    engine::GameObject* att = m_AttachedObject.Get();
+    if (engine::Transform* point = GetAttachedTransform(); att && point) {
+        att->GetTransform()->SetPosition(point->position());
+        att->GetTransform()->SetRotation(point->rotation());
+    }
+}
+
+bool OVSubEffect::PlaceFollow(engine::Transform& t) {
+    OVEffect& e = *FatherEffect;
+    OVActor* caster = e.Caster();
+    if (e.ActorUI) {
+        FollowUIModel(t);
+    } else if (e.BulletId != 0) {
+        if (const OVBullet* bullet = Bullet()) {
+            Vector3 p;
+            t.SetPosition(GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos);
+        }
+    } else if (const OVActorLight* lightCaster = LightCaster()) {
+        if (engine::GameObject* model = lightCaster->ActorObject.Get())
+            t.SetPosition(model->GetTransform()->position());
+    } else if (caster) {
+        FollowCaster(*caster, t);
+    } else {
+        return false;  // nothing left to follow
+    }
+    return true;
+}
+
+void OVSubEffect::FollowUIModel(engine::Transform& t) {
+    OVEffect& e = *FatherEffect;
+    engine::GameObject* model = UIModel(e);
+    if (!model) return;
+    const auto b = m_Data->CasterBindType;
+    if (b == BindType_Weapon || b == BindType_WeaponL) {
+        const bool right = b == BindType_Weapon;
+        engine::Transform* bone = Under(model, right ? WeaponBone : WeaponBoneL);
+        if (!bone) bone = Under(model, right ? WeaponModelBone : WeaponModelBoneL);
+        if (!bone && e.AttachPoint) bone = FirstActiveNamed(e.AttachPoint, right ? "weapon_r" : "weapon_l");
+        ParentTo(bone);
+    } else if (b == BindType_Foot) {
+        t.SetPosition(model->GetTransform()->position());
+    } else {
+        Vector3 p;
+        BornPos = GetBindPos(e.ActorUI, m_Data, true, p) ? p : model->GetTransform()->position();
+        t.SetPosition(BornPos);
+    }
+}
+
+void OVSubEffect::FollowCaster(OVActor& caster, engine::Transform& t) {
+    const OVSubEffectData& d = *m_Data;
+    const auto b = d.CasterBindType;
+    if (b == BindType_Weapon || b == BindType_WeaponL) {
+        if (engine::Transform* bone = FindBone(&caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
+            ParentTo(bone);
+    } else if (!d.NeedAttachBone) {
+        Vector3 p;
+        t.SetPosition(GetBindPos(&caster, m_Data, true, p) ? p : RaisedCentre(&caster));
+    } else if (engine::Transform* bone = GetBoneTransform(&caster, m_Data, true)) {
+        ParentTo(bone);
+    }
+    if (!d.NeedAttachBone) TurnWithCaster(caster, t);
+}
+
+void OVSubEffect::TurnWithCaster(const OVActor& caster, engine::Transform& t) const {
+    const OVSubEffectData& d = *m_Data;
+    if (d.FollowDirection == FollowDirectionType_Upper) {
+        if (caster.ActorObject) t.SetForward(caster.Dir());
+        if (caster.ActorAnimation)
+            t.Rotate(Vector3::up(), caster.ActorAnimation->UpperRotateAngle, engine::Transform::Space::Self);
+    } else if (d.FollowDirection == FollowDirectionType_Always) {
+        if (d.FollowTargetPos) {
+            const Vector3& targetPos = FatherEffect->TargetPos;
+            if (targetPos != Vector3{}) {
+                Vector3 dir = (targetPos - caster.Pos()).normalized();
+                dir.y = 0;
+                t.SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), dir));
+            }
+        } else if (caster.ActorObject) {
+            t.SetForward(caster.Dir());
+        }
+    }
+}
+
+bool OVSubEffect::PlaceTrace(engine::Transform& t) {
+    const OVSubEffectData& d = *m_Data;
+    OVEffect& e = *FatherEffect;
+    OVActor* target = e.Target();
+    Vector3 lightTarget;
+    const bool hasLightTarget = LightPos(e.TargetId, lightTarget);
+    if (!target && !hasLightTarget) {
+        Dead = true;
+        return false;
+    }
+    if (d.InstanceTraceType != TraceType_Line) return true;
+    Vector3 goal;
+    if (hasLightTarget) {
+        goal = lightTarget;
+    } else {
+        Vector3 p;
+        goal = GetBindPos(target, m_Data, false, p) ? p : RaisedCentre(target);
+    }
+    MoveAlongTrace(goal, t);
+    if (d.FollowDirection == FollowDirectionType_Always) t.LookAt(goal, Vector3{0, -1, 0});
+    return true;
+}
+
+void OVSubEffect::MoveAlongTrace(const Vector3& goal, engine::Transform& t) {
+    const OVSubEffectData& d = *m_Data;
+    const float elapsed = engine::Time::time() - BornTime - GetStartDelay();
+    if (d.TraceTime > 0) {
+        // From the birth position to the goal in TraceTime, wherever the goal has gone.
+        if (elapsed > 0) {
+            if (elapsed >= d.TraceTime) {
+                Dead = true;
+            } else {
+                const Vector3 p = BornPos + (goal - BornPos) * (elapsed / d.TraceTime);
+                if ((goal - p).sqrMagnitude() <= d.DisappearDistance)
+                    Dead = true;
+                else
+                    t.SetPosition(p);
+            }
+        }
+    } else if (d.TraceSpeed > 0) {
+        // A step of TraceSpeed a second, measured in x-z, until the goal is within a step.
+        if (elapsed > 0) {
+            const Vector3 c = t.position();
+            Vector3 flat = goal - c;
+            flat.y = 0;
+            const float dist = flat.magnitude();
+            const float step = d.TraceSpeed * engine::Time::deltaTime();
+            if (dist > step)
+                t.SetPosition(c + (goal - c) * (step / dist));
+            else
+                Dead = true;
+        }
+    } else {
+        t.SetPosition(goal);
+    }
+}
+
+bool OVSubEffect::PlaceSpaceLink(engine::Transform& t) {
+    Vector3 end;
+    if (!SpaceLinkEnd(end)) return false;
+    Vector3 start;
+    if (!SpaceLinkStart(start)) return false;
+    StretchBetween(t, start, end);
+    return true;
+}
+
+bool OVSubEffect::SpaceLinkEnd(Vector3& end) const {
+    const OVEffect& e = *FatherEffect;
+    OVActor* target = e.Target();
+    if (LightPos(e.TargetId, end)) return true;
+    if (!target) return false;
+    Vector3 p;
+    end = GetBindPos(target, m_Data, false, p) ? p : target->Pos();
+    return true;
+}
+
+bool OVSubEffect::SpaceLinkStart(Vector3& start) const {
+    const OVEffect& e = *FatherEffect;
+    if (e.BulletId != 0) {
+        const OVBullet* bullet = Bullet();
+        if (!bullet) return false;
+        Vector3 p;
+        start = GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos;
+    } else if (!LightPos(e.CasterId, start)) {
+        if (OVActor* caster = e.Caster()) {
+            Vector3 p;
+            start = GetBindPos(caster, m_Data, true, p) ? p : caster->Pos();
+        }
+    }
+    return true;
 }

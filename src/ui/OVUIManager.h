@@ -275,6 +275,10 @@ private:
     static std::weak_ptr<IOVDlgBase>& FakeScreen();
     void OnBaseLoadFailed(LoadFailedReason reason, const std::string& name);
 
+    // The actors' step of UpdateTrace: one projection per actor for all its nodes; while the
+    // camera stands still, a hidden actor's nodes move only in their turn.
+    void TraceActors(engine::Camera& cam, bool stopped);
+
     // Scratch of the trace update, kept so that frames do not allocate.
     std::vector<std::uint32_t> s_removeList;
     LoadAction m_onBasicUI;

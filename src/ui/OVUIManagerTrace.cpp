@@ -8,6 +8,7 @@
 // each label goes back to its cached spot.
 
 #include <algorithm>
+#include <optional>
 
 #include "actors/OVActor.h"
 #include "actors/OVActorLightManager.h"
@@ -186,6 +187,169 @@ void OVUIManager::ForgetTraceNode(int instanceId) {
 
 // ---------------------------------------------------------------- after every frame
 
+namespace {
+
+// A traced actor as found: a full actor, else a light one, else (in the pub) a pub actor.
+struct TracedActor {
+    OVActor* full = nullptr;
+    OVActorLight* light = nullptr;
+    OVActorBase* pubActor = nullptr;
+
+    explicit operator bool() const { return full || light || pubActor; }
+    bool Hidden() const {
+        return full    ? (full->IsShield || OVUITrace::IsHidden(*full))
+               : light ? (light->IsShield || light->IsHidden)
+                       : false;
+    }
+    engine::Vector3 NamePos() const {
+        return full    ? full->GetNamePos()
+               : light ? light->GetNamePos()
+                       : pubActor->GetHeadPos() + engine::Vector3{0, 0.5f, 0};
+    }
+};
+
+TracedActor FindTracedActor(std::uint32_t id, OVActorManager& actors, OVActorLightManager& lights, OVPub& pub) {
+    TracedActor a;
+    a.full = actors.FindActor(id);
+    a.light = a.full ? nullptr : lights.FindActor(id);
+    a.pubActor = (a.full || a.light || !pub.InPub) ? nullptr : pub.FindActor(id);
+    return a;
+}
+
+// Shows an actor's nodes at the UI spot (each moved by its own offset), or hides them all when
+// the actor is off the extended screen; nodes that are gone leave the list.
+void PlaceNodes(std::vector<OVUIManager::TraceNode>& list, const std::optional<engine::Vector2>& spot) {
+    // By index: showing or hiding a node may run scripts that change this list.
+    for (std::size_t i = 0; i < list.size();) {
+        OVUIObject* node = list[i].UIObj.Get();
+        if (!node) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (spot) {
+            if (engine::RectTransform* rect = node->rectTrans()) rect->SetAnchoredPosition(*spot + node->TraceOffset);
+            node->SetVisible(true);
+        } else {
+            node->SetVisible(false);
+        }
+        ++i;
+    }
+}
+
+void TraceFixedPoints(OVUIManager& ui) {
+    auto& points = ui.m_listTracePos;
+    for (std::size_t i = 0; i < points.size();) {
+        OVUIObject* node = points[i].UIObj.Get();
+        if (!node) {
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        node->SetVisible(ui.SetUIPosByWorldPos(node, points[i].WorldPos));
+        ++i;
+    }
+}
+
+// Labels of live drops first, nearest to the player first; equal ones keep their order.
+void SortDropLabels(std::vector<OVUIManager::TraceDropData>& labels, OVDropManager& drops,
+                    const engine::Vector3& playerPos) {
+    std::stable_sort(labels.begin(), labels.end(),
+                     [&drops, &playerPos](const OVUIManager::TraceDropData& l, const OVUIManager::TraceDropData& r) {
+                         const OVDrop* dl = drops.GetDrop(l.DropID);
+                         const OVDrop* dr = drops.GetDrop(r.DropID);
+                         if (!dl || !dr) return dl && !dr;
+                         return (dl->Pos() - playerPos).sqrMagnitude() < (dr->Pos() - playerPos).sqrMagnitude();
+                     });
+}
+
+// Every label's spot is forgotten; true when a drop newly needs its spot (it is marked as having
+// one, so that the next frames keep the cached spots).
+bool ForgetSpots(std::vector<OVUIManager::TraceDropData>& labels, OVDropManager& drops) {
+    bool layout = false;
+    for (OVUIManager::TraceDropData& label : labels) {
+        label.CanGetUIPos = false;
+        OVDrop* drop = drops.GetDrop(label.DropID);
+        if (drop && !drop->CanFixUIPos()) {
+            drop->UIPosFixed();
+            layout = true;
+        }
+    }
+    return layout;
+}
+
+// The label's spot: the first of stepCount points from the drop on, away from where the player
+// stood when the label came, that the labels before it leave free; none once a point is off the
+// extended screen.
+void SeekFreeSpot(OVUIManager& ui, std::vector<OVUIManager::TraceDropData>& labels, std::size_t i,
+                  const engine::Vector3& dropPos, int stepCount, float stepLength) {
+    OVUIManager::TraceDropData& label = labels[i];
+    const engine::Vector3 dir = (dropPos - label.InitMainPos).normalized();
+    const engine::Vector2 size = RectSize(label.UIObj.Get());
+    for (int j = 0; j < stepCount; ++j) {
+        const engine::Vector3 candidate = dropPos + dir * (static_cast<float>(j) * stepLength);
+        engine::Vector2 spot;
+        if (!ui.GetUIPosByWorldPos(candidate, spot)) break;
+        bool taken = false;
+        for (std::size_t k = 0; k < i && !taken; ++k) {
+            const OVUIManager::TraceDropData& other = labels[k];
+            taken = other.CanGetUIPos && OVUIManager::IsIntersect(other.UIPos, RectSize(other.UIObj.Get()), spot, size);
+        }
+        if (taken) continue;
+        label.UIPos = spot;
+        label.CanGetUIPos = true;
+        label.CachePos = candidate;
+        break;
+    }
+}
+
+void LayOutDropLabels(OVUIManager& ui, OVDropManager& drops) {
+    auto& labels = ui.m_listTraceDrop;
+    const int stepCount = OVInternalConfig::Instance().DropItemStepCount;
+    const float stepLength = OVInternalConfig::Instance().DropItemStepLength;
+    // Placing may run scripts that change the list: by index, checked each time.
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const OVDrop* drop = drops.GetDrop(labels[i].DropID);
+        if (!drop) continue;
+        SeekFreeSpot(ui, labels, i, drop->Pos(), stepCount, stepLength);
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        OVUIObject* node = labels[i].UIObj.Get();
+        if (!node) continue;
+        if (labels[i].CanGetUIPos) {
+            if (engine::RectTransform* rect = node->rectTrans()) rect->SetAnchoredPosition(labels[i].UIPos);
+        } else {
+            node->SetActive(false);
+        }
+    }
+}
+
+void PlaceDropLabelsAtCache(OVUIManager& ui, OVDropManager& drops) {
+    auto& labels = ui.m_listTraceDrop;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        OVUIObject* node = labels[i].UIObj.Get();
+        if (!node || !drops.GetDrop(labels[i].DropID)) continue;
+        engine::Vector2 spot;
+        if (ui.GetUIPosByWorldPos(labels[i].CachePos, spot)) {
+            if (engine::RectTransform* rect = node->rectTrans()) rect->SetAnchoredPosition(spot);
+        } else {
+            node->SetActive(false);
+        }
+    }
+}
+
+void TraceDropLabels(OVUIManager& ui) {
+    auto& labels = ui.m_listTraceDrop;
+    std::erase_if(labels, [](const OVUIManager::TraceDropData& d) { return !d.UIObj; });
+    if (labels.empty()) return;
+    OVDropManager& drops = OVDropManager::Instance();
+    SortDropLabels(labels, drops, LocalPlayerPos());
+    if (ForgetSpots(labels, drops))
+        LayOutDropLabels(ui, drops);
+    else
+        PlaceDropLabelsAtCache(ui, drops);
+}
+
+}  // namespace
+
 void OVUIManager::UpdateTrace() {
     engine::Camera* cam = MainCamera();
     if (!cam || !cam->IsEnabled()) return;
@@ -194,145 +358,33 @@ void OVUIManager::UpdateTrace() {
     // From 0: 2, 4, 1, 3, 5, 2, ...
     hidenUpdateIndex = ((hidenUpdateIndex + 1) % 5) + 1;
     const bool stopped = OVCameraManager::Instance().IsCameraStopped();
+    TraceActors(*cam, stopped);
+    // Nothing at a fixed point moves while the camera stands still.
+    if (!stopped) TraceFixedPoints(*this);
+    TraceDropLabels(*this);
+}
+
+void OVUIManager::TraceActors(engine::Camera& cam, bool stopped) {
     OVActorManager& actors = OVActorManager::Instance();
     OVActorLightManager& lights = OVActorLightManager::Instance();
     OVPub& pub = OVPub::Instance();
-
-    // ---- actors
     s_removeList.clear();
     for (auto& [actorID, list] : m_dicTraceActor) {
         auto shield = m_dicTraceActorShield.find(actorID);
-        if (shield != m_dicTraceActorShield.end() && shield->second) {
+        const bool shielded = shield != m_dicTraceActorShield.end() && shield->second;
+        const TracedActor actor = shielded ? TracedActor{} : FindTracedActor(actorID, actors, lights, pub);
+        if (!actor) {
             HideAndStop(list);
             s_removeList.push_back(actorID);
             continue;
         }
-        OVActor* full = actors.FindActor(actorID);
-        OVActorLight* light = full ? nullptr : lights.FindActor(actorID);
-        OVActorBase* pubActor = (full || light || !pub.InPub) ? nullptr : pub.FindActor(actorID);
-        if (!full && !light && !pubActor) {
-            HideAndStop(list);
-            s_removeList.push_back(actorID);
-            continue;
+        if (stopped && actor.Hidden()) {
+            ++hidenUpdate;
+            if (hidenUpdate % hidenUpdateIndex != 0) continue;
         }
-        if (stopped) {
-            const bool hidden = full    ? (full->IsShield || OVUITrace::IsHidden(*full))
-                                : light ? (light->IsShield || light->IsHidden)
-                                        : false;
-            if (hidden) {
-                ++hidenUpdate;
-                if (hidenUpdate % hidenUpdateIndex != 0) continue;
-            }
-        }
-        const engine::Vector3 namePos = full    ? full->GetNamePos()
-                                        : light ? light->GetNamePos()
-                                                : pubActor->GetHeadPos() + engine::Vector3{0, 0.5f, 0};
-        const engine::Vector3 screen = cam->WorldToScreenPoint(namePos);
-        const bool inScreen = IsInUIScreen(screen);
-        const engine::Vector2 screenVec = inScreen ? GetUIPosByScreenPos(screen.x, screen.y) : engine::Vector2{0, 0};
-        // By index: showing or hiding a node may run scripts that change this list.
-        for (std::size_t i = 0; i < list.size();) {
-            OVUIObject* node = list[i].UIObj.Get();
-            if (!node) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            if (inScreen) {
-                if (engine::RectTransform* rect = node->rectTrans())
-                    rect->SetAnchoredPosition(screenVec + node->TraceOffset);
-                node->SetVisible(true);
-            } else {
-                node->SetVisible(false);
-            }
-            ++i;
-        }
+        const engine::Vector3 screen = cam.WorldToScreenPoint(actor.NamePos());
+        PlaceNodes(list, IsInUIScreen(screen) ? std::optional(GetUIPosByScreenPos(screen.x, screen.y)) : std::nullopt);
     }
     for (std::uint32_t id : s_removeList) m_dicTraceActor.erase(id);
     s_removeList.clear();
-
-    // ---- fixed points: nothing there moves while the camera stands still
-    if (!stopped) {
-        for (std::size_t i = 0; i < m_listTracePos.size();) {
-            OVUIObject* node = m_listTracePos[i].UIObj.Get();
-            if (!node) {
-                m_listTracePos.erase(m_listTracePos.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            node->SetVisible(SetUIPosByWorldPos(node, m_listTracePos[i].WorldPos));
-            ++i;
-        }
-    }
-
-    // ---- drop labels
-    std::erase_if(m_listTraceDrop, [](const TraceDropData& d) { return !d.UIObj; });
-    if (m_listTraceDrop.empty()) return;
-    OVDropManager& drops = OVDropManager::Instance();
-    const engine::Vector3 playerPos = LocalPlayerPos();
-    // Labels of live drops first, nearest first; equal ones keep their order.
-    std::stable_sort(m_listTraceDrop.begin(), m_listTraceDrop.end(),
-                     [&drops, &playerPos](const TraceDropData& l, const TraceDropData& r) {
-                         const OVDrop* dl = drops.GetDrop(l.DropID);
-                         const OVDrop* dr = drops.GetDrop(r.DropID);
-                         if (!dl || !dr) return dl && !dr;
-                         return (dl->Pos() - playerPos).sqrMagnitude() < (dr->Pos() - playerPos).sqrMagnitude();
-                     });
-    bool layout = false;
-    for (TraceDropData& label : m_listTraceDrop) {
-        label.CanGetUIPos = false;
-        OVDrop* drop = drops.GetDrop(label.DropID);
-        if (drop && !drop->CanFixUIPos()) {
-            drop->UIPosFixed();
-            layout = true;
-        }
-    }
-
-    // Placing may run scripts that change the list: by index, checked each time.
-    if (layout) {
-        const int stepCount = OVInternalConfig::Instance().DropItemStepCount;
-        const float stepLength = OVInternalConfig::Instance().DropItemStepLength;
-        for (std::size_t i = 0; i < m_listTraceDrop.size(); ++i) {
-            TraceDropData& label = m_listTraceDrop[i];
-            const OVDrop* drop = drops.GetDrop(label.DropID);
-            if (!drop) continue;
-            const engine::Vector3 dropPos = drop->Pos();
-            const engine::Vector3 dir = (dropPos - label.InitMainPos).normalized();
-            const engine::Vector2 size = RectSize(label.UIObj.Get());
-            for (int j = 0; j < stepCount; ++j) {
-                const engine::Vector3 candidate = dropPos + dir * (static_cast<float>(j) * stepLength);
-                engine::Vector2 ui;
-                if (!GetUIPosByWorldPos(candidate, ui)) break;
-                bool taken = false;
-                for (std::size_t k = 0; k < i && !taken; ++k) {
-                    const TraceDropData& other = m_listTraceDrop[k];
-                    taken = other.CanGetUIPos && IsIntersect(other.UIPos, RectSize(other.UIObj.Get()), ui, size);
-                }
-                if (taken) continue;
-                label.UIPos = ui;
-                label.CanGetUIPos = true;
-                label.CachePos = candidate;
-                break;
-            }
-        }
-        for (std::size_t i = 0; i < m_listTraceDrop.size(); ++i) {
-            OVUIObject* node = m_listTraceDrop[i].UIObj.Get();
-            if (!node) continue;
-            if (m_listTraceDrop[i].CanGetUIPos) {
-                if (engine::RectTransform* rect = node->rectTrans())
-                    rect->SetAnchoredPosition(m_listTraceDrop[i].UIPos);
-            } else {
-                node->SetActive(false);
-            }
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < m_listTraceDrop.size(); ++i) {
-        OVUIObject* node = m_listTraceDrop[i].UIObj.Get();
-        if (!node || !drops.GetDrop(m_listTraceDrop[i].DropID)) continue;
-        engine::Vector2 ui;
-        if (GetUIPosByWorldPos(m_listTraceDrop[i].CachePos, ui)) {
-            if (engine::RectTransform* rect = node->rectTrans()) rect->SetAnchoredPosition(ui);
-        } else {
-            node->SetActive(false);
-        }
-    }
 }

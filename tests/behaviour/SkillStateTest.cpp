@@ -1,6 +1,6 @@
 // The normal skill and intonation states: cast actions and their speed, caster effects and the
 // normal attack's, assaults, shielded actors, caster scale, the start action's replay in step,
-// the end phases and a cut without an intonation.
+// the end phases, a cut without an intonation and the record's shared columns in an intonation.
 
 #include <gtest/gtest.h>
 
@@ -283,6 +283,28 @@ TEST_F(SkillState, ACutWithoutAnIntonationStillFinishesButStartsNothing) {
     EXPECT_EQ(SingState(a).StartRuns(), 0);
     EXPECT_TRUE(Comp(a).IsPlaying("s_end"));
     EXPECT_NEAR(a->Dir().z, 1, 1e-5);  // turned toward the range's point
+}
+
+TEST_F(SkillState, AnIntonationTakesTheRecordsIdAndItsEffectColumnsLikeANormalSkill) {
+    OVActor* a = Make(1, EActorType::NPC);
+    OVSkillCsvData& c = Csv(23);
+    c.CasterEffect = 100;
+    c.SkillEffect = 101;
+    c.EffectDelayTime = 250;
+    c.EffectSpeed = 2;
+    c.ForceEffectModify = 0.5f;
+    Sing(a, 23, Phase::CallAction);
+    a->Update();
+    EXPECT_EQ(SingState(a).SkillID(), 23);
+    EXPECT_EQ(SingState(a).SkillCsvData().EffectDelayTime, 250);
+    const OVEffect* caster = FirstOf(100);
+    const OVEffect* skill = FirstOf(101);
+    ASSERT_NE(caster, nullptr);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_FLOAT_EQ(caster->ScaleModify, 0.5f);
+    EXPECT_FLOAT_EQ(caster->Speed, 2);
+    EXPECT_FLOAT_EQ(skill->ScaleModify, 0.5f);
+    EXPECT_FLOAT_EQ(skill->DelayTime, 0.25f);
 }
 
 }  // namespace
