@@ -40,6 +40,9 @@ public:
     const std::vector<std::int32_t>& ExtraEffectInstanceIDs() const { return m_ExtraEffectInstanceIDs; }
 
 protected:
+    std::string_view ParamsErrorFormat() const override {
+        return "StateIntonateSkill::SetSkillParams error : {0}, {1}";
+    }
     void OnStart() override;
     void OnUpdate() override;
     void OnEnd() override { Finish(); }

@@ -19,7 +19,7 @@ using Priority = OVActorAnimation::AnimationPriority;
 
 void OVStateSkill::SetSkillParams(std::int32_t skillID, const OVSkillCsvData& csv) {
     if (skillID != csv.SkillID)
-        OVLogManager::Instance().LogError("StateSkill::SetSkillParams error : {0}, {1}", skillID, csv.SkillID);
+        OVLogManager::Instance().LogError(ParamsErrorFormat(), skillID, csv.SkillID);
     m_SkillID = skillID;
     m_SkillCsvData = csv;
     m_IsNormalAttack = csv.IsNormalAttack;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "actors/OVActorStateTypes.h"
 #include "actors/OVSkillCsvData.h"
@@ -42,6 +43,8 @@ public:
     float CasterScale() const;
 
 protected:
+    // The error line SetSkillParams logs for an id that differs from the record's.
+    virtual std::string_view ParamsErrorFormat() const { return "StateSkill::SetSkillParams error : {0}, {1}"; }
     void OnStart() override;
     void OnUpdate() override;
     void OnEnd() override {}

@@ -208,12 +208,23 @@ TEST_F(SkillState, ASkillIdOtherThanTheRecordsIsLoggedAndTheRecordUsed) {
     e->SetSkillID(11);
     a->PushEvent(e);
     a->Update();
+    // The intonation names itself in the same line.
+    OVActor* singer = Make(2, EActorType::NPC);
+    Csv(13).SkillID = 14;
+    Sing(singer, 13, Phase::CallAction);
+    singer->Update();
     auto lines = OVLogManager::Instance().GetUILog()->GetLines();
-    bool logged = false;
-    for (auto& l : lines) logged |= l.find("StateSkill::SetSkillParams error : 11, 12") != std::string::npos;
-    EXPECT_TRUE(logged);
+    auto logged = [&](const char* text) {
+        bool found = false;
+        for (auto& l : lines) found |= l.find(text) != std::string::npos;
+        return found;
+    };
+    EXPECT_TRUE(logged("StateSkill::SetSkillParams error : 11, 12"));
+    EXPECT_TRUE(logged("StateIntonateSkill::SetSkillParams error : 13, 14"));
+    EXPECT_FALSE(logged("StateSkill::SetSkillParams error : 13, 14"));
     EXPECT_EQ(Live(100), 1);
     EXPECT_EQ(a->ActorStates()->Get<OVStateSkill>(S::EStateType_NormalSkill)->SkillID(), 11);
+    EXPECT_EQ(SingState(singer).SkillID(), 13);
 }
 
 TEST_F(SkillState, AStartActionWithoutAHeldOneReplaysInStepWithTheIntonation) {
