@@ -31,7 +31,6 @@
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
 
 using engine::Quaternion;
@@ -85,23 +84,6 @@ void PoseRule(Transform* t, const Vector3& point, float yaw, float pitch, float 
     t->SetPosition(t->position() - t->forward() * distance);
     t->LookAt(point + Vector3{0, height, 0}, Vector3::up());
     t->SetPosition(t->position() - t->forward() * zoom);
-}
-
-void CallScript(std::string_view name) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
-}
-
-template <typename... A>
-void CallScriptWith(std::string_view name, A&&... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, std::forward<A>(args)...);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
 }
 
 }  // namespace
@@ -924,7 +906,7 @@ void OVCameraManager::UpdateWatch() {
         m_CameraMode = ECameraMode::Follow;
         engine::RenderSettings::SetFogStartDistance(m_FogStarDis);
         engine::RenderSettings::SetFogEndDistance(m_FogEndDis);
-        CallScript("OVCameraManager.onAnimationFinish");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onAnimationFinish");
         return;
     }
     const float r = std::min((engine::Time::time() - m_WatchStarTime) / WatchDuration, 1.0f);
@@ -1368,10 +1350,12 @@ void OVCameraManager::UpdateNonlinear() {
             if (NonlinearStep(m_NonlinearCameraStartPos, m_NonlinearCameraStartDir, m_TargetPos, m_TargetDir,
                               &progress)) {
                 m_NonlinearState = 1;
-                CallScriptWith("OVCameraManager.onCameraNonlinearCallback", m_curNonlinearId, 1);
+                OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onCameraNonlinearCallback",
+                                                                       m_curNonlinearId, 1);
             } else if (progress > OVInternalConfig::Instance().CameraNonlinearCallbackTime && !m_HighRateEndCalled) {
                 m_HighRateEndCalled = true;
-                CallScriptWith("OVCameraManager.onCameraNonlinearCallback", m_curNonlinearId, progress);
+                OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onCameraNonlinearCallback",
+                                                                       m_curNonlinearId, progress);
             }
             break;
         case 1:
@@ -1573,7 +1557,7 @@ void OVCameraManager::UpdateFreeCam() {
                                       m_freecamPlayDuration > 0 ? std::min(e / m_freecamPlayDuration, 1.0f) : 1.0f);
     if (over && m_freecamPlayDuration > 0) {
         if (m_freecamEndCameraMode) m_CameraMode = ECameraMode::Follow;
-        CallScript("OVCameraManager.onFreeCamFinish");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onFreeCamFinish");
         return;
     }
     Vector3 end = m_freecamEndTarget;
@@ -1587,6 +1571,6 @@ void OVCameraManager::UpdateFreeCam() {
     SetupMain();
     if (over) {
         if (m_freecamEndCameraMode) m_CameraMode = ECameraMode::Follow;
-        CallScript("OVCameraManager.onFreeCamFinish");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onFreeCamFinish");
     }
 }

@@ -15,8 +15,6 @@
 #include "engine/text/NumberFormat.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsManager.h"
-#include "script/LuaScriptError.h"
-#include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 
 namespace {
@@ -246,26 +244,9 @@ void OVEffectManager::Store(std::int32_t instanceId, EffectPtr effect) {
 }
 
 bool OVEffectManager::IsCasterInTeam(std::uint32_t casterId) {
-    OVLuaScripteManager& host = OVLuaScripteManager::Instance();
-    const OVLuaScripteManager::LuaFunctionRef ref = host.GetLuaFunction(kTeamFunction);
-    lua_State* L = host.State();
-    if (ref == OVLuaScripteManager::NoFunction || !L) return false;
-    const int top = lua_gettop(L);
-    try {
-        {
-            OVLuaGateway::Batch batch(L);
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            lua_pushnumber(L, static_cast<lua_Number>(casterId));
-            batch.Call(kTeamFunction, 1, 1);
-        }
-        const bool inTeam = lua_toboolean(L, -1) != 0;
-        lua_settop(L, top);
-        return inTeam;
-    } catch (const LuaScriptError& e) {
-        lua_settop(L, top);
-        OVLogManager::Instance().LogError(e.what());
-        return false;
-    }
+    // Asked at every play: the cached function, and a missing one prints the caster as any
+    // call by name does.
+    return OVLuaScripteManager::Instance().CallLuaBool<OVLuaScripteManager::Lookup::Cached>(kTeamFunction, casterId);
 }
 
 std::int32_t OVEffectManager::PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId, float scale,
