@@ -12,6 +12,7 @@
 #include "effects/OVBulletManager.h"
 #include "engine/io/BinaryReader.h"
 #include "engine/io/BinaryWriter.h"
+#include "engine/math/Mathf.h"
 #include "engine/text/NumberFormat.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsManager.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr const char* kDataFile = "gameconfig/oveffect.data";
 constexpr const char* kXmlFile = "gameconfig/oveffect.cfg";
 constexpr const char* kTeamFunction = "OVTeam.isEffectCasterInTeam";
-constexpr float kDegToRad = 0.017453292f;
 // Dead effects of one frame beyond which the live table is rebuilt instead of erased from.
 constexpr std::size_t kRebuildAfter = 8;
 // The fewest bytes an effect record takes (no shake, no sub-effects).
@@ -275,7 +275,7 @@ std::int32_t OVEffectManager::PlayEffect(std::int32_t id, std::uint32_t casterId
     effect->IsTeamEffect = team;
     effect->Load(data);
     if (angle > 0) {
-        const float rad = angle * kDegToRad;
+        const float rad = angle * engine::Mathf::Deg2Rad;
         effect->Dir = {std::sin(rad), 0, std::cos(rad)};
     }
     Store(instanceId, std::move(effect));
