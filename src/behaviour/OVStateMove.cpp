@@ -12,6 +12,7 @@
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
 #include "actors/OVActorStates.h"
+#include "core/OVDefine.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
@@ -176,7 +177,7 @@ bool OVStateMove::PathFindStep(const engine::Vector3& p, float dt) {
             if (next.y > ground + 0.98f + a->FlyHeight) {
                 OVEventJump* e = OVActorEventManager::poolJump.NewEvent();
                 e->TargetPos = m_dropEndPos;
-                e->StartSpeed = 0.2f;
+                e->StartSpeed = OVDefine::JumpDropSpeed;
                 e->RandomRoll = 0;
                 e->DirMode = false;
                 e->NetJump = false;
