@@ -5,6 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Screen.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/GameObject.h"
 
@@ -28,10 +29,6 @@ void Forget(Camera* camera) {
         std::remove_if(list.begin(), list.end(), [camera](const Ref<Camera>& c) { return !c || c.Get() == camera; }),
         list.end());
 }
-
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 Vector3 Normalised(const Vector3& v) {
     const float m = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -108,8 +105,8 @@ float Camera::TargetHeight() const {
 }
 
 Rect Camera::pixelRect() const {
-    const float x0 = Clamp01(rect.x), y0 = Clamp01(rect.y);
-    const float x1 = Clamp01(rect.x + rect.width), y1 = Clamp01(rect.y + rect.height);
+    const float x0 = Mathf::Clamp01(rect.x), y0 = Mathf::Clamp01(rect.y);
+    const float x1 = Mathf::Clamp01(rect.x + rect.width), y1 = Mathf::Clamp01(rect.y + rect.height);
     const float w = TargetWidth(), h = TargetHeight();
     return {x0 * w, y0 * h, std::max(0.0f, x1 - x0) * w, std::max(0.0f, y1 - y0) * h};
 }
@@ -128,7 +125,7 @@ Vector3 Camera::ViewToViewport(const Vector3& v) const {
         const float halfH = orthographicSize, halfW = orthographicSize * aspect();
         return {0.5f + 0.5f * (halfW != 0 ? v.x / halfW : 0), 0.5f + 0.5f * (halfH != 0 ? v.y / halfH : 0), v.z};
     }
-    const float t = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
     float z = v.z;
     if (std::fabs(z) < 1e-7f) z = z < 0 ? -1e-7f : 1e-7f;
     return {0.5f + 0.5f * v.x / (z * t * aspect()), 0.5f + 0.5f * v.y / (z * t), v.z};
@@ -137,7 +134,7 @@ Vector3 Camera::ViewToViewport(const Vector3& v) const {
 Vector3 Camera::ViewportToView(const Vector3& vp) const {
     const float nx = vp.x * 2 - 1, ny = vp.y * 2 - 1;
     if (orthographic) return {nx * orthographicSize * aspect(), ny * orthographicSize, vp.z};
-    const float t = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
     return {nx * t * aspect() * vp.z, ny * t * vp.z, vp.z};
 }
 

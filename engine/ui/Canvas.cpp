@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Screen.h"
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
@@ -16,8 +17,6 @@
 namespace engine {
 
 namespace {
-
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 std::vector<Ref<Canvas>>& Enabled() {
     static std::vector<Ref<Canvas>> s_canvases;
@@ -177,7 +176,7 @@ bool Canvas::DriveRect(RectTransform& rt) const {
         const Rect pr = cam->pixelRect();
         const float d = planeDistance;
         const float worldHeight =
-            cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(cam->fieldOfView * 0.5f * kDegToRad);
+            cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
         const float unit = h > 0 ? worldHeight / h * s : 1.0f;
         t->SetRotation(cam->GetTransform()->rotation());
         t->SetLocalScale({unit, unit, unit});

@@ -6,30 +6,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace engine {
 
 namespace {
-
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float originalTo = target;
-    target = current - change;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    float output = target + (change + temp) * e;
-    if ((originalTo - current > 0.0f) == (output > originalTo)) {
-        output = originalTo;
-        velocity = dt > 0 ? (output - originalTo) / dt : 0;
-    }
-    return output;
-}
 
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize == 0) return 0;
@@ -285,8 +268,8 @@ void ScrollRect::Step(float dt) {
                 float speed = m_Velocity[axis];
                 float smoothTime = elasticity;
                 if (m_Scrolling) smoothTime *= 3.0f;
-                position[axis] = SmoothDamp(c->anchoredPosition()[axis], c->anchoredPosition()[axis] + offset[axis],
-                                            speed, smoothTime, dt);
+                position[axis] = Mathf::SmoothDamp(c->anchoredPosition()[axis],
+                                                   c->anchoredPosition()[axis] + offset[axis], speed, smoothTime, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 m_Velocity[axis] = speed;
             } else if (inertia) {

@@ -9,6 +9,7 @@
 #include "core/OVInternalConfig.h"
 #include "core/OVSettings.h"
 #include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
 #include "resources/OVAssetsManager.h"
 
 namespace {
@@ -20,9 +21,10 @@ constexpr const char* kRimIntensity = "_RimIntensity";
 constexpr const char* kRimShadowCoef = "_RimShadowCoef";
 constexpr const char* kOutlinePass = "Always";
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 OVActorBase::Color Lerp(const OVActorBase::Color& a, const OVActorBase::Color& b, float t) {
-    return {Lerp(a[0], b[0], t), Lerp(a[1], b[1], t), Lerp(a[2], b[2], t), Lerp(a[3], b[3], t)};
+    using engine::Mathf;
+    return {Mathf::LerpUnclamped(a[0], b[0], t), Mathf::LerpUnclamped(a[1], b[1], t),
+            Mathf::LerpUnclamped(a[2], b[2], t), Mathf::LerpUnclamped(a[3], b[3], t)};
 }
 
 bool IsDyeActorShaderName(const std::string& name) {
@@ -186,7 +188,9 @@ void OVActorBase::_UpdateRimColor() {
     const int i0 = static_cast<int>(std::floor(t));
     const int i1 = static_cast<int>(std::ceil(t));
     const float f = t - static_cast<float>(i0);
-    auto w = [&](const std::vector<float>& list) { return Lerp(Weight(list, i0), Weight(list, i1), f); };
+    auto w = [&](const std::vector<float>& list) {
+        return engine::Mathf::LerpUnclamped(Weight(list, i0), Weight(list, i1), f);
+    };
     _SetRimColorParam(w(cfg.RimColorColor), w(cfg.RimColorPower), w(cfg.RimColorIntensity), w(cfg.RimColorShadowCoef));
 }
 
@@ -198,11 +202,12 @@ void OVActorBase::_SetRimColorParam(float cw, float pw, float iw, float sw) {
             if (!m) continue;
             const RimInit& r = m_InitRim[i];
             if (r.color && m->HasProperty(kRimColor)) m->SetColor(kRimColor, Lerp(*r.color, m_FlashRimColor, cw));
-            if (r.power && m->HasProperty(kRimPower)) m->SetFloat(kRimPower, Lerp(*r.power, m_FlashRimColorPower, pw));
+            if (r.power && m->HasProperty(kRimPower))
+                m->SetFloat(kRimPower, engine::Mathf::LerpUnclamped(*r.power, m_FlashRimColorPower, pw));
             if (r.intensity && m->HasProperty(kRimIntensity))
-                m->SetFloat(kRimIntensity, Lerp(*r.intensity, m_FlashRimColorIntensity, iw));
+                m->SetFloat(kRimIntensity, engine::Mathf::LerpUnclamped(*r.intensity, m_FlashRimColorIntensity, iw));
             if (r.shadowCoef && m->HasProperty(kRimShadowCoef))
-                m->SetFloat(kRimShadowCoef, Lerp(*r.shadowCoef, m_FlashRimColorShadowCoef, sw));
+                m->SetFloat(kRimShadowCoef, engine::Mathf::LerpUnclamped(*r.shadowCoef, m_FlashRimColorShadowCoef, sw));
         }
     }
     ForEachAttachPart(Avatar.get(), [&](OVAvatarElement& e) { e.SetRimColorParam(cw, pw, iw, sw); });

@@ -9,7 +9,6 @@
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "core/OVInternalConfig.h"
-#include "core/OVLogManager.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "scene/OVSceneManager.h"
@@ -21,16 +20,6 @@
 #include "world/OVWorld.h"
 
 namespace {
-
-// Script callbacks report; a script error is logged and the frame goes on.
-template <class... A>
-void CallScripts(std::string_view name, A... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, args...);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
-}
 
 // The named area "Road" costs this much for the paths asked from now on (a level without one
 // has nothing to set).
@@ -311,7 +300,8 @@ void OVActor::CheckChannel() {
     if (!channel) return;
     const OVVoxelFloorMap* floor = voxels.curFloor();
     if (!floor || floor->IsChannelOpen(channel->DesignID())) return;
-    CallScripts("OVVoxelManager.onChannelClosed", Id, static_cast<std::int32_t>(channel->ChannelFunction()));
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVVoxelManager.onChannelClosed", Id,
+                                                           static_cast<std::int32_t>(channel->ChannelFunction()));
 }
 
 void OVActor::checkDangerousMask() {
@@ -321,7 +311,7 @@ void OVActor::checkDangerousMask() {
     const engine::Vector3 p = Pos();
     if (!(scene.GetMapMaskByMapPos(p.x, p.z) & OVVoxelFloorMap::VOXEL_MASK_DANGER)) return;
     if (m_LastSafeVoxelPos == engine::Vector3{}) return;
-    CallScripts("OVVoxelManager.onFallOut", Id);
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVVoxelManager.onFallOut", Id);
 }
 
 // ---- carriers -------------------------------------------------------------------------------

@@ -4,9 +4,7 @@
 
 #include "actors/OVActorLight.h"
 
-#include "core/OVLogManager.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelManager.h"
@@ -36,11 +34,7 @@ void OVActorLight::CheckChannel() {
     const auto state = floor->m_channelStates.find(*channel);
     if (state == floor->m_channelStates.end() || state->second) return;
     const std::int32_t function = objects->GetChannelFunction(m_Pos.x, m_Pos.z);
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction("OVVoxelManager.onChannelClosed", Id, function);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVVoxelManager.onChannelClosed", Id, function);
 }
 
 bool OVActorLight::RaiseObject(std::int32_t id) {

@@ -5,7 +5,6 @@
 
 #include "actors/OVActorBase.h"
 #include "core/OVDefine.h"
-#include "core/OVLogManager.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "engine/scene/Transform.h"
@@ -13,7 +12,6 @@
 #include "resources/OVGameObjectPoolManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelManager.h"
@@ -230,11 +228,7 @@ void OVActorLight::UpdateMove() {
     if (d <= ArriveDistance) {
         m_bMoving = false;
         if (Type == static_cast<std::int32_t>(EActorType::NPC)) {
-            try {
-                OVLuaScripteManager::Instance().CallLuaFunction("OVActorHandler.onActorMoveEnd", Type, Id);
-            } catch (const LuaScriptError& e) {
-                OVLogManager::Instance().LogError("{0}", e.what());
-            }
+            OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorHandler.onActorMoveEnd", Type, Id);
         }
         return;
     }

@@ -12,7 +12,6 @@
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorStates.h"
-#include "core/OVLogManager.h"
 #include "engine/assets/Shader.h"
 #include "engine/core/Application.h"
 #include "engine/navigation/NavMesh.h"
@@ -23,7 +22,6 @@
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
@@ -48,15 +46,6 @@ struct OVActorMain::Nav {
 namespace {
 
 constexpr float kNormalizeEpsilon = Vector3::kNormalizeEpsilon;
-
-template <class... A>
-void CallScript(std::string_view name, A&&... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, std::forward<A>(args)...);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
-}
 
 // The unsigned angle in degrees between two 2D vectors; 0 when either is (nearly) zero.
 double UnsignedAngle(const Vector2& from, const Vector2& to) {
@@ -218,7 +207,8 @@ void OVActorMain::SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarr
     const Vector3 P = Pos();
     const auto dock = OVVoxelManager::Instance().GetVoxelByDesignType(
         P.x, P.z, static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::CARRIER_DOCK));
-    CallScript("OVActorMain.onCarrierEvent", newCarrier != nullptr, carrierId, dock ? dock->DesignID() : 0);
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onCarrierEvent", newCarrier != nullptr,
+                                                           carrierId, dock ? dock->DesignID() : 0);
 }
 
 bool OVActorMain::IsNavMeshFinding() const {
@@ -307,7 +297,7 @@ void OVActorMain::MoveByJoystick(float x, float y) {
     // The stick never walks with the agent.
     TakeAgentOffPath();
 
-    CallScript("OVGameManager.onJoystick");
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVGameManager.onJoystick");
 
     Vector3 d = JoystickWorldDir({x, y}, CameraForward());
     const Vector3 P = Pos();
@@ -552,7 +542,7 @@ void OVActorMain::UpdateDangerousArea() {
     const bool inside = OVVoxelManager::Instance().IsInDangeroutArea(P.x, P.z);
     if (inside == m_IsInDangerousArea) return;
     m_IsInDangerousArea = inside;
-    CallScript("OVActorMain.dangerourAreaChange", inside);
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.dangerourAreaChange", inside);
 }
 
 // ---- per-frame steps -------------------------------------------------------------------------

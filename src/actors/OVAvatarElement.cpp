@@ -6,6 +6,7 @@
 #include "actors/OVAvatarInitManager.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
+#include "engine/math/Mathf.h"
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVGameObjectPoolManager.h"
@@ -17,9 +18,9 @@ constexpr const char* kRimColor = "_RimColor";
 constexpr const char* kRimPower = "_RimPower";
 constexpr const char* kRimIntensity = "_RimIntensity";
 constexpr const char* kRimShadowCoef = "_RimShadowCoef";
-
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
+
+using engine::Mathf;
 
 const char* OVAvatarPartTypeName(OVAvatarPartType type) {
     static constexpr const char* kNames[] = {"Weapon", "Armour",  "Hair",  "Face", "Ornament",
@@ -334,11 +335,14 @@ void OVAvatarElement::SetRimColorParam(float cw, float pw, float iw, float sw) {
     if (!m) return;
     const Color& target = Actor->FlashRimColor();
     if (m->HasProperty(kRimColor))
-        m->SetColor(kRimColor, {Lerp(m_InitRimColor[0], target[0], cw), Lerp(m_InitRimColor[1], target[1], cw),
-                                Lerp(m_InitRimColor[2], target[2], cw), Lerp(m_InitRimColor[3], target[3], cw)});
-    if (m->HasProperty(kRimPower)) m->SetFloat(kRimPower, Lerp(m_InitRimPower, Actor->FlashRimColorPower(), pw));
+        m->SetColor(kRimColor, {Mathf::LerpUnclamped(m_InitRimColor[0], target[0], cw),
+                                Mathf::LerpUnclamped(m_InitRimColor[1], target[1], cw),
+                                Mathf::LerpUnclamped(m_InitRimColor[2], target[2], cw),
+                                Mathf::LerpUnclamped(m_InitRimColor[3], target[3], cw)});
+    if (m->HasProperty(kRimPower))
+        m->SetFloat(kRimPower, Mathf::LerpUnclamped(m_InitRimPower, Actor->FlashRimColorPower(), pw));
     if (m->HasProperty(kRimIntensity))
-        m->SetFloat(kRimIntensity, Lerp(m_InitRimIntensity, Actor->FlashRimColorIntensity(), iw));
+        m->SetFloat(kRimIntensity, Mathf::LerpUnclamped(m_InitRimIntensity, Actor->FlashRimColorIntensity(), iw));
     if (m->HasProperty(kRimShadowCoef))
-        m->SetFloat(kRimShadowCoef, Lerp(m_InitRimShadowCoef, Actor->FlashRimColorShadowCoef(), sw));
+        m->SetFloat(kRimShadowCoef, Mathf::LerpUnclamped(m_InitRimShadowCoef, Actor->FlashRimColorShadowCoef(), sw));
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
-#include "behaviour/OVStateScriptCall.h"
 #include "core/OVDefine.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
+#include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelObject.h"
@@ -18,7 +18,6 @@ using Priority = OVActorAnimation::AnimationPriority;
 using AnimType = OVActorAnimation::AnimationType;
 using engine::Vector3;
 using engine::WrapMode;
-using ovstate::CallScript;
 
 constexpr std::int32_t kLadder = static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER);
 
@@ -60,7 +59,7 @@ engine::OffMeshLink* OVStateClimb::Link() const { return dynamic_cast<engine::Of
 void OVStateClimb::OnStart() {
     OVActor* actor = m_Actor;
     AutoMoveSpeed = actor->MoveSpeed;
-    if (actor->IsRole()) CallScript("OVActorMain.onStartClimb");
+    if (actor->IsRole()) OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onStartClimb");
     engine::OffMeshLink* link = Link();
     if (!link || !link->startTransform() || !link->endTransform()) {
         SetFinished(true);
@@ -234,5 +233,5 @@ void OVStateClimb::OnEnd() {
     StopRunIfPlaying(anim);
     StopIfPlaying(anim, ClimbUpAction);
     StopIfPlaying(anim, ClimbIdleAction);
-    if (actor->IsRole()) CallScript("OVActorMain.onEndClimb");
+    if (actor->IsRole()) OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onEndClimb");
 }

@@ -191,11 +191,7 @@ void OVStateDead::UpdateAlpha(float now) {
         const float elapsed = now - m_StartCallLuaTime;
         m_StartCallLuaTime = -1;
         if (a == &OVActorMain::Instance()) {
-            try {
-                OVLuaScripteManager::Instance().CallLuaFunction("OVActorMain.onStartDead", elapsed);
-            } catch (const LuaScriptError& e) {
-                OVLogManager::Instance().LogError(e.what());
-            }
+            OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onStartDead", elapsed);
         }
     }
 }
@@ -248,11 +244,7 @@ void OVStateDead::OnUpdate() {
         m_StartFigureTime = m_StartFadeoutTime = -1;
         const std::uint32_t id = a->Id;
         if (a->IsMonster()) {
-            try {
-                OVLuaScripteManager::Instance().CallLuaFunction("OVActorManager.destroyActor", id);
-            } catch (const LuaScriptError& e) {
-                OVLogManager::Instance().LogError(e.what());
-            }
+            OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorManager.destroyActor", id);
         }
         OVEffectManager::Instance().StopEffectByActorId(id, false);
         // The scripts' destroy resets a pooled actor (its id goes): it is not touched further.

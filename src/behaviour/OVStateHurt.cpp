@@ -5,12 +5,12 @@
 #include "actors/OVActor.h"
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
-#include "behaviour/OVStateScriptCall.h"
 #include "core/OVInternalConfig.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "script/OVLuaScripteManager.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ void OVStateHurt::Process(OVHurtInfo& info) {
     // Hurt effect, always.
     OVEffectManager::Instance().PlayHurtEffect(info.TargetEffectID, actor->Id, info.AttackerID, actor->Pos());
     if (info.HurtType != EShowFlagType_None)
-        ovstate::CallScript("OVSkillManager.postProcessHurtEvent", actor->Id, static_cast<double>(info.HurtValue),
-                            static_cast<double>(info.CurHP), info.HPIndex, info.AttackerID, info.SkillID,
-                            !info.HitDownAction.empty());
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded(
+            "OVSkillManager.postProcessHurtEvent", actor->Id, static_cast<double>(info.HurtValue),
+            static_cast<double>(info.CurHP), info.HPIndex, info.AttackerID, info.SkillID, !info.HitDownAction.empty());
     // A show monster or a trap that hit itself is not knocked away.
     bool selfHit = false;
     if (actor->IsMonster()) {
@@ -74,12 +74,13 @@ void OVStateHurt::Process(OVHurtInfo& info) {
     if (!selfHit && actor->Id != 0 && info.SkillID >= 1 &&
         (info.HurtType == EShowFlagType_NormalHit || info.HurtType == EShowFlagType_CriticalHit ||
          info.HurtType == EShowFlagType_Adsorb))
-        ovstate::CallScript("OVSkillManager.pushTargetMoveEvent", info.AttackerID, actor->Id, info.SkillID,
-                            info.MoveType, info.MovePosX, info.MovePosY, info.MoveSpeed);
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVSkillManager.pushTargetMoveEvent", info.AttackerID,
+                                                               actor->Id, info.SkillID, info.MoveType, info.MovePosX,
+                                                               info.MovePosY, info.MoveSpeed);
     if (actor->Id != 0)
-        ovstate::CallScript("uiactornumber.addPopupNumberHurt", info.FlyTextType, info.HurtType,
-                            static_cast<double>(info.HurtValue), actor->Id, info.AttackerID, info.SkillID,
-                            info.ElementType);
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded(
+            "uiactornumber.addPopupNumberHurt", info.FlyTextType, info.HurtType, static_cast<double>(info.HurtValue),
+            actor->Id, info.AttackerID, info.SkillID, info.ElementType);
 }
 
 void OVStateHurt::OnUpdate() {

@@ -8,13 +8,13 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "behaviour/OVStateMove.h"
-#include "behaviour/OVStateScriptCall.h"
 #include "core/OVDefine.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
 #include "scene/OVSceneManager.h"
+#include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelObject.h"
@@ -25,7 +25,6 @@ using Priority = OVActorAnimation::AnimationPriority;
 using AnimType = OVActorAnimation::AnimationType;
 using engine::Vector3;
 using engine::WrapMode;
-using ovstate::CallScript;
 
 constexpr std::int32_t kLadder = static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::LADDER);
 constexpr std::int32_t kChannel = static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::CHANNEL);
@@ -118,7 +117,7 @@ void OVStateJump::OnStart() {
     }
     if (anim) anim->SetCrossMode(true);
     m_JumpKind = kind;
-    if (actor->IsRole()) CallScript("OVActorMain.onJumpEvent", true, kind);
+    if (actor->IsRole()) OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onJumpEvent", true, kind);
 }
 
 void OVStateJump::CatchLadder(const Vector3& p, const Vector3& d, float y, float& x, float& z) {
@@ -249,7 +248,10 @@ void OVStateJump::LocalPlayerLanded(OVActor& actor) {
     auto* move = states ? states->Get<OVStateMove>(EStateType_Move) : nullptr;
     if (move && !move->Finished() && move->MoveType() != EMoveType::FastMove) move->TargetPos = GetTargetPos();
     // Landed on a carrier at a valid end the scripts hear first; otherwise boarding comes first.
-    auto jumpEnded = [&] { CallScript("OVActorMain.onJumpEvent", false, std::int32_t{0}, m_fOffsetY - pos.y); };
+    auto jumpEnded = [&] {
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onJumpEvent", false, std::int32_t{0},
+                                                               m_fOffsetY - pos.y);
+    };
     if (actor.IsOnCarrier && OVSceneManager::Instance().IsValidJumpEndPos(pos)) {
         jumpEnded();
         actor.CheckCarrier(false);
@@ -257,11 +259,12 @@ void OVStateJump::LocalPlayerLanded(OVActor& actor) {
         actor.CheckCarrier(false);
         jumpEnded();
     }
-    CallScript("OVActorMain.dangerourAreaChange", OVActorMain::Instance().IsInDangerousArea());
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.dangerourAreaChange",
+                                                           OVActorMain::Instance().IsInDangerousArea());
     OVVoxelManager& voxels = OVVoxelManager::Instance();
     if (OVSceneManager::Instance().GetMapMaskByMapPos(pos.x, pos.z) & OVVoxelDefine::VOXEL_MASK_CHANNEL) {
         if (auto channel = voxels.GetVoxelByDesignType(pos.x, pos.z, kChannel))
-            CallScript("OVActorMain.onDropToBottom", channel->DesignID());
+            OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onDropToBottom", channel->DesignID());
     } else {
         OVEffectManager::Instance().PlayEffect(kJumpLandEffect, actor.Id, pos, 1, false, 0);
     }

@@ -12,6 +12,7 @@
 #include "actors/OVActorManager.h"
 #include "actors/OVActorMonster.h"
 #include "actors/OVActorStates.h"
+#include "core/OVDefine.h"
 #include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
@@ -32,15 +33,6 @@ float Flat(const engine::Vector3& a, const engine::Vector3& b) {
 engine::Vector3 FlatNormalized(engine::Vector3 v) {
     v.y = 0;
     return v.normalized();
-}
-
-template <class... A>
-void CallScripts(std::string_view name, A... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, args...);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
 }
 
 // The kinds that walk wherever they are sent; every other kind is held by the ground.
@@ -185,7 +177,7 @@ bool OVStateMove::PathFindStep(const engine::Vector3& p, float dt) {
             if (next.y > ground + 0.98f + a->FlyHeight) {
                 OVEventJump* e = OVActorEventManager::poolJump.NewEvent();
                 e->TargetPos = m_dropEndPos;
-                e->StartSpeed = 0.2f;
+                e->StartSpeed = OVDefine::JumpDropSpeed;
                 e->RandomRoll = 0;
                 e->DirMode = false;
                 e->NetJump = false;
@@ -371,7 +363,8 @@ void OVStateMove::OnEnd() {
     if (!a) return;
     Anim* anim = a->ActorAnimation.get();
     if (m_MoveType != EMoveType::FastMove) {
-        CallScripts("OVActorHandler.onActorMoveEnd", static_cast<std::int32_t>(a->Type), a->Id);
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorHandler.onActorMoveEnd",
+                                                               static_cast<std::int32_t>(a->Type), a->Id);
         switch (m_MoveType) {
             case EMoveType::Normal:
             case EMoveType::PathFind:
@@ -391,9 +384,11 @@ void OVStateMove::OnEnd() {
                 if (anim) anim->PlayAnimation("idle", P::Lower, engine::WrapMode::Loop, false);
                 a->PlayMountAnimation("idle", static_cast<std::int32_t>(P::Lower), 1, "");
                 if (OVActor* t = OVActorManager::Instance().FindActor(SkillTargetID))
-                    CallScripts("OVSkillManager.castSkill", a->Id, m_SkillID, std::int32_t{0}, t->Id);
+                    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVSkillManager.castSkill", a->Id, m_SkillID,
+                                                                           std::int32_t{0}, t->Id);
                 if (OVActorLightManager::Instance().FindActor(SkillTargetID))
-                    CallScripts("OVSkillManager.castSkill", a->Id, m_SkillID, std::int32_t{0}, SkillTargetID);
+                    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVSkillManager.castSkill", a->Id, m_SkillID,
+                                                                           std::int32_t{0}, SkillTargetID);
                 if (auto* main = dynamic_cast<OVActorMain*>(a)) main->FollowActor(0, 0);
                 m_SkillID = 0;
                 break;

@@ -4,15 +4,14 @@
 #include <cmath>
 
 #include "actors/OVActor.h"
-#include "behaviour/OVStateScriptCall.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Time.h"
 #include "scene/OVSceneManager.h"
+#include "script/OVLuaScripteManager.h"
 
 namespace {
 
 using Priority = OVActorAnimation::AnimationPriority;
-using ovstate::CallScript;
 
 }  // namespace
 
@@ -21,7 +20,7 @@ void OVStateSpecialMove::OnStart() {
     OVEffectManager& effects = OVEffectManager::Instance();
     OVSceneManager& scene = OVSceneManager::Instance();
     actor->UnMount();
-    if (actor->IsRole()) CallScript("OVActorMain.onStartSpecialMove");
+    if (actor->IsRole()) OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onStartSpecialMove");
     if (m_FlyLoopEffect != 0) effects.StopEffect(m_FlyLoopEffect);
     m_FlyLoopEffect = 0;
     TargetPos.y = scene.GetTerrainY(TargetPos.x, TargetPos.z);
@@ -107,5 +106,7 @@ void OVStateSpecialMove::OnEnd() {
         effects.PlayEffect(MountLandEffect, actor->Id, 0);
     }
     actor->UnMount();
-    if (actor->IsRole()) CallScript("OVActorMain.onEndSpecialMove", static_cast<std::int32_t>(MoveType));
+    if (actor->IsRole())
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onEndSpecialMove",
+                                                               static_cast<std::int32_t>(MoveType));
 }

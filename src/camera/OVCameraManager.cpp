@@ -21,6 +21,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/BuiltinObjects.h"
 #include "engine/render/RenderSettings.h"
@@ -31,9 +32,9 @@
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
 
+using engine::Mathf;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
@@ -44,26 +45,6 @@ constexpr int kRigLayers = (1 << OVDefine::LayerPlayer) | (1 << OVDefine::LayerM
                            (1 << OVDefine::LayerActorMain);
 constexpr int kModelLayers =
     (1 << OVDefine::LayerPlayer) | (1 << OVDefine::LayerMonster) | (1 << OVDefine::LayerEffect);
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
-float Lerp(float a, float b, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return a + (b - a) * t;
-}
-
-// Clamps as the engine's helper does: below the minimum gives the minimum, else above the
-// maximum gives the maximum (no fault for a minimum above the maximum).
-float ClampValue(float v, float lo, float hi) {
-    if (v < lo) return lo;
-    if (v > hi) return hi;
-    return v;
-}
-
-float MoveTowards(float current, float target, float maxDelta) {
-    if (std::fabs(target - current) <= maxDelta) return target;
-    return current + (target > current ? maxDelta : -maxDelta);
-}
-
 // The engine's vector equality: closer than 1e-5.
 bool Approximately(const Vector3& a, const Vector3& b) {
     const Vector3 d = a - b;
@@ -87,23 +68,6 @@ void PoseRule(Transform* t, const Vector3& point, float yaw, float pitch, float 
     t->SetPosition(t->position() - t->forward() * zoom);
 }
 
-void CallScript(std::string_view name) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
-}
-
-template <typename... A>
-void CallScriptWith(std::string_view name, A&&... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, std::forward<A>(args)...);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- fly steps
@@ -116,20 +80,20 @@ Vector3 OVCameraManager::CameraFlyStepBase::GetCurPos(float s) const {
     return Vector3::Lerp(m_vecStartPos, m_pos, Fraction(s));
 }
 float OVCameraManager::CameraFlyStepBase::GetHeight(float s) const {
-    return Lerp(m_fStartHeight, m_height, Fraction(s));
+    return Mathf::Lerp(m_fStartHeight, m_height, Fraction(s));
 }
 float OVCameraManager::CameraFlyStepBase::GetDistance(float s) const {
-    return Lerp(m_fStartDistance, m_distance, Fraction(s));
+    return Mathf::Lerp(m_fStartDistance, m_distance, Fraction(s));
 }
 
 Vector3 OVCameraManager::CameraFlyStepToPlayer::GetCurPos(float s) const {
     return Vector3::Lerp(m_vecStartPos, OVActorMain::Instance().Pos(), Fraction(s));
 }
 float OVCameraManager::CameraFlyStepToPlayer::GetHeight(float s) const {
-    return Lerp(m_fStartHeight, OVCameraManager::Instance().Height, Fraction(s));
+    return Mathf::Lerp(m_fStartHeight, OVCameraManager::Instance().Height, Fraction(s));
 }
 float OVCameraManager::CameraFlyStepToPlayer::GetDistance(float s) const {
-    return Lerp(m_fStartDistance, OVCameraManager::Instance().Distance, Fraction(s));
+    return Mathf::Lerp(m_fStartDistance, OVCameraManager::Instance().Distance, Fraction(s));
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -358,7 +322,7 @@ void OVCameraManager::SetCullDistance(std::int32_t layer, float distance) {
 
 void OVCameraManager::RefreshCullingLayerDistance(bool clear) {
     engine::Camera* cam = m_Camera.Get();
-    const float base = cam ? Distance * std::cos(cam->GetTransform()->eulerAngles().x * kDegToRad) : 0.0f;
+    const float base = cam ? Distance * std::cos(cam->GetTransform()->eulerAngles().x * Mathf::Deg2Rad) : 0.0f;
     for (int i = 0; i < 32; ++i) {
         const float stored = m_cullingLayerDistances[i];
         m_curCullingLayerDistances[i] = (!clear && stored > 0) ? stored + base : 0.0f;
@@ -470,8 +434,8 @@ void OVCameraManager::UpdateFollow() {
         Vector3 f = followed->GetTransform()->position();
         if (!m_followRect.IsZero() && m_maxRect.x < f.x && f.x < m_maxRect.z && m_maxRect.y < f.z &&
             f.z < m_maxRect.w) {
-            f.x = ClampValue(f.x, m_followRect.x, m_followRect.z);
-            f.z = ClampValue(f.z, m_followRect.y, m_followRect.w);
+            f.x = Mathf::Clamp(f.x, m_followRect.x, m_followRect.z);
+            f.z = Mathf::Clamp(f.z, m_followRect.y, m_followRect.w);
         }
         if (RefreshCamInstant) {
             attach->SetPosition(f);
@@ -534,7 +498,7 @@ void OVCameraManager::UpdateDistanceTween() {
         m_bDistanceTween = false;
         RefreshCullingLayerDistance(false);
     } else {
-        applied = Lerp(m_fDistanceTweenStartValue, Distance, e / m_fDistanceDuration);
+        applied = Mathf::Lerp(m_fDistanceTweenStartValue, Distance, e / m_fDistanceDuration);
     }
     if (attach) ApplyPose(attach->position(), Yaw, Pitch, applied, Height, Zoom);
 }
@@ -620,13 +584,13 @@ void OVCameraManager::UpdateTransformCamera() {
         m_StartTransformCamera = false;
     } else {
         const float s = static_cast<float>(e / m_TransformCameraTime);
-        Fov = Lerp(m_PreviousFov, TargetFov, s);
-        Yaw = Lerp(m_PreviousYaw, TargetYaw, s);
-        Zoom = Lerp(m_PreviousZoom, TargetZoom, s);
-        Pitch = Lerp(m_PreviousPitch, TargetPitch, s);
-        Distance = Lerp(m_PreviousDistance, TargetDistance, s);
-        Far = Lerp(m_PreviousFar, TargetFar, s);
-        Height = Lerp(m_PreviousHeight, TargetHeight, s);
+        Fov = Mathf::Lerp(m_PreviousFov, TargetFov, s);
+        Yaw = Mathf::Lerp(m_PreviousYaw, TargetYaw, s);
+        Zoom = Mathf::Lerp(m_PreviousZoom, TargetZoom, s);
+        Pitch = Mathf::Lerp(m_PreviousPitch, TargetPitch, s);
+        Distance = Mathf::Lerp(m_PreviousDistance, TargetDistance, s);
+        Far = Mathf::Lerp(m_PreviousFar, TargetFar, s);
+        Height = Mathf::Lerp(m_PreviousHeight, TargetHeight, s);
     }
     SetupMain();
 }
@@ -696,21 +660,21 @@ void OVCameraManager::UpdateSmoothInRect(const Vector3& f, float t) {
         // A rectangle of no width on the blend axis: 0 up to its edge, 1 beyond.
         const float lo = m_useX ? r.x : r.y, hi = m_useX ? r.z : r.w, at = m_useX ? f.x : f.z;
         const float s = hi - lo > 0 ? std::clamp((at - lo) / (hi - lo), 0.0f, 1.0f) : (at > lo ? 1.0f : 0.0f);
-        dT = Lerp(m_distFrom, m_distTo, s);
-        fT = Lerp(m_fovFrom, m_fovTo, s);
-        yT = Lerp(m_yawFrom, m_yawTo, s);
-        pT = Lerp(m_pitchFrom, m_pitchTo, s);
-        hT = Lerp(m_heightFrom, m_heightTo, s);
-        zT = Lerp(m_zoomFrom, m_zoomTo, s);
+        dT = Mathf::Lerp(m_distFrom, m_distTo, s);
+        fT = Mathf::Lerp(m_fovFrom, m_fovTo, s);
+        yT = Mathf::Lerp(m_yawFrom, m_yawTo, s);
+        pT = Mathf::Lerp(m_pitchFrom, m_pitchTo, s);
+        hT = Mathf::Lerp(m_heightFrom, m_heightTo, s);
+        zT = Mathf::Lerp(m_zoomFrom, m_zoomTo, s);
     }
     if (!m_inSmoothRect && m_finishSmoothCameraInRect) return;
     const float step = m_smoothSpeed * t;
-    Distance = MoveTowards(Distance, dT, step);
-    Fov = MoveTowards(Fov, fT, step);
-    Yaw = MoveTowards(Yaw, yT, step);
-    Pitch = MoveTowards(Pitch, pT, step);
-    Height = MoveTowards(Height, hT, step);
-    Zoom = MoveTowards(Zoom, zT, step);
+    Distance = Mathf::MoveTowards(Distance, dT, step);
+    Fov = Mathf::MoveTowards(Fov, fT, step);
+    Yaw = Mathf::MoveTowards(Yaw, yT, step);
+    Pitch = Mathf::MoveTowards(Pitch, pT, step);
+    Height = Mathf::MoveTowards(Height, hT, step);
+    Zoom = Mathf::MoveTowards(Zoom, zT, step);
     m_finishSmoothCameraInRect = false;
     if ((r.IsZero() || !inside) && std::fabs(Distance - dT) < step) {
         m_finishSmoothCameraInRect = true;
@@ -798,8 +762,8 @@ void OVCameraManager::DoMove(float delta) {
     if (m_CameraMode != ECameraMode::Follow || delta == 0 || !CanFreeMove()) return;
     Zoom += delta;
     if (Zoom < ZoomMin || Zoom > ZoomMax) {
-        Distance = ClampValue(Distance + delta, DistanceMin, DistanceMax);
-        Zoom = ClampValue(Zoom, ZoomMin, ZoomMax);
+        Distance = Mathf::Clamp(Distance + delta, DistanceMin, DistanceMax);
+        Zoom = Mathf::Clamp(Zoom, ZoomMin, ZoomMax);
     }
     SetupMain();
 }
@@ -813,7 +777,7 @@ void OVCameraManager::DoZoom(float delta) {
 void OVCameraManager::DoPitch(float delta) {
     if (m_CameraMode != ECameraMode::Follow || delta == 0 || !CanFreeMove()) return;
     const OVInternalConfig& config = OVInternalConfig::Instance();
-    Pitch = ClampValue(Pitch + delta, config.CameraMinPitch, config.CameraMaxPitch);
+    Pitch = Mathf::Clamp(Pitch + delta, config.CameraMinPitch, config.CameraMaxPitch);
     SetupMain();
 }
 
@@ -924,7 +888,7 @@ void OVCameraManager::UpdateWatch() {
         m_CameraMode = ECameraMode::Follow;
         engine::RenderSettings::SetFogStartDistance(m_FogStarDis);
         engine::RenderSettings::SetFogEndDistance(m_FogEndDis);
-        CallScript("OVCameraManager.onAnimationFinish");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onAnimationFinish");
         return;
     }
     const float r = std::min((engine::Time::time() - m_WatchStarTime) / WatchDuration, 1.0f);
@@ -1027,12 +991,12 @@ void OVCameraManager::UpdateSmooth() {
     } else {
         const float s = static_cast<float>(e / m_fSmoothTweenDuration);
         p = Vector3::Lerp(m_StartPos, m_EndPos, s);
-        pitch = Lerp(m_fStartPitch, m_fEndPitch, s);
-        yaw = Lerp(m_fStartYaw, m_fEndYaw, s);
-        distance = Lerp(m_fStartDistance, m_fEndDistance, s);
-        height = Lerp(m_fStartHeight, m_fEndHeight, s);
-        fov = Lerp(m_fStartFov, m_fEndFov, s);
-        zoom = Lerp(m_fStartZoom, m_fEndZoom, s);
+        pitch = Mathf::Lerp(m_fStartPitch, m_fEndPitch, s);
+        yaw = Mathf::Lerp(m_fStartYaw, m_fEndYaw, s);
+        distance = Mathf::Lerp(m_fStartDistance, m_fEndDistance, s);
+        height = Mathf::Lerp(m_fStartHeight, m_fEndHeight, s);
+        fov = Mathf::Lerp(m_fStartFov, m_fEndFov, s);
+        zoom = Mathf::Lerp(m_fStartZoom, m_fEndZoom, s);
     }
     if (Transform* attach = m_attachTrans.Get()) attach->SetPosition(p);
     ApplyPose(p, yaw, pitch, distance, height, zoom);
@@ -1368,10 +1332,12 @@ void OVCameraManager::UpdateNonlinear() {
             if (NonlinearStep(m_NonlinearCameraStartPos, m_NonlinearCameraStartDir, m_TargetPos, m_TargetDir,
                               &progress)) {
                 m_NonlinearState = 1;
-                CallScriptWith("OVCameraManager.onCameraNonlinearCallback", m_curNonlinearId, 1);
+                OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onCameraNonlinearCallback",
+                                                                       m_curNonlinearId, 1);
             } else if (progress > OVInternalConfig::Instance().CameraNonlinearCallbackTime && !m_HighRateEndCalled) {
                 m_HighRateEndCalled = true;
-                CallScriptWith("OVCameraManager.onCameraNonlinearCallback", m_curNonlinearId, progress);
+                OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onCameraNonlinearCallback",
+                                                                       m_curNonlinearId, progress);
             }
             break;
         case 1:
@@ -1573,20 +1539,20 @@ void OVCameraManager::UpdateFreeCam() {
                                       m_freecamPlayDuration > 0 ? std::min(e / m_freecamPlayDuration, 1.0f) : 1.0f);
     if (over && m_freecamPlayDuration > 0) {
         if (m_freecamEndCameraMode) m_CameraMode = ECameraMode::Follow;
-        CallScript("OVCameraManager.onFreeCamFinish");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onFreeCamFinish");
         return;
     }
     Vector3 end = m_freecamEndTarget;
     if (m_freecamUsePlayerPos) end = OVActorMain::Instance().Pos();
     const Vector3 point = Vector3::Lerp(m_freecamStartTarget, end, f) + shake;
     if (attach) attach->SetPosition(point);
-    Distance = Lerp(m_freecamStartDistance, m_freecamEndDistance, f);
-    Zoom = Lerp(m_freecamStartZoom, m_freecamEndZoom, f);
-    Pitch = Lerp(m_freecamStartPitch, m_freecamEndPitch, f);
-    Yaw = OVGlobal::GetNormalizedAngle(Lerp(m_freecamStartYaw, m_freecamEndYaw, f));
+    Distance = Mathf::Lerp(m_freecamStartDistance, m_freecamEndDistance, f);
+    Zoom = Mathf::Lerp(m_freecamStartZoom, m_freecamEndZoom, f);
+    Pitch = Mathf::Lerp(m_freecamStartPitch, m_freecamEndPitch, f);
+    Yaw = OVGlobal::GetNormalizedAngle(Mathf::Lerp(m_freecamStartYaw, m_freecamEndYaw, f));
     SetupMain();
     if (over) {
         if (m_freecamEndCameraMode) m_CameraMode = ECameraMode::Follow;
-        CallScript("OVCameraManager.onFreeCamFinish");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCameraManager.onFreeCamFinish");
     }
 }

@@ -19,8 +19,12 @@
 // shake, the distance tween (game time), the timed transform (real time) and the rectangle
 // blend, and, with Use3DCamera, the collision against layer 8. CommonFollow trails another
 // actor the same way. The scripted modes (Fixed, Watch with its camera clip, Smooth glides,
-// FlyStep, CloseUp, RotateYaw) end by themselves or on the scripts' word. TwoPoint, Nonlinear
-// and FreeCam have their entry points; their flights are left to come.
+// FlyStep, CloseUp, RotateYaw) end by themselves or on the scripts' word. TwoPoint keeps two
+// actors in view until one is gone, they part beyond its maximum distance or, reverted by the
+// scripts, the camera is back where it began; Nonlinear flies out to a pose (telling the
+// scripts its progress), holds it and flies back on the scripts' word; FreeCam moves between
+// two poses over real time, after an optional screen transition, and tells the scripts when it
+// is done.
 //
 // A missing rig object is logged once; what needs it then does nothing.
 
@@ -126,9 +130,8 @@ public:
     void Release();
 
     // ---- cameras and flags others read
-    // The camera the 3D world is seen through; null before the cameras exist.
     // The camera the world is seen through: the pub's camera while in the pub (when it has
-    // one), else the rig camera.
+    // one), else the rig camera; null before the cameras exist.
     engine::Camera* mainCamera();
     // The rig's own camera (also in the pub).
     engine::Camera* ActorMainCamera() { return RigCamera(); }
@@ -212,7 +215,7 @@ public:
     void BeginEasyFlyPos(float x, float y, float z, float distance, float height, float movetime, float staytime);
     void BeginCloseUpShot(float distance, float yaw, float pitch, float height, float stayTime);
 
-    // ---- two-point, nonlinear and free-camera entry points
+    // ---- two-point, nonlinear and free-camera flights
     void BeginTwoPoint(std::uint32_t sourceId, std::uint32_t targetId, const engine::Vector3& sourceOffset,
                        const engine::Vector3& targetOffset, float distanceToSource, float speed, float angleSpeed,
                        float minDistance, float maxDistance, float moveDistanceRate);

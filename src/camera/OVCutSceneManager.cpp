@@ -9,7 +9,6 @@
 #include "actors/OVActorManager.h"
 #include "camera/OVCameraManager.h"
 #include "camera/OVCutSceneComponents.h"
-#include "camera/OVCutSceneScript.h"
 #include "camera/OVCutSceneTracks.h"
 #include "core/OVLogManager.h"
 #include "engine/animation/Animation.h"
@@ -23,6 +22,7 @@
 #include "scene/OVAudioManager.h"
 #include "scene/OVPostProcessManager.h"
 #include "scene/OVSceneManager.h"
+#include "script/OVLuaScripteManager.h"
 #include "ui/IOVDlgBase.h"
 #include "ui/OVMonoDlg.h"
 #include "ui/OVUIManager.h"
@@ -287,8 +287,8 @@ void OVCutSceneManager::OnLoadTimeline(const AssetObjects& objs, const std::stri
 }
 
 bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& info) {
-    cutscenescript::Call("OVCutSceneManager.startBindObject", m_bShowSkip, static_cast<int>(m_SkipType),
-                         m_bShowSkipFrame);
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.startBindObject", m_bShowSkip,
+                                                           static_cast<int>(m_SkipType), m_bShowSkipFrame);
     if (!m_Director) return false;
     const TimelineBindingData& b = info.BindingData;
     if (!b.TrackDatas.empty()) {
@@ -334,37 +334,37 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
             info.Asset->Load();
             break;
         case EBindingObjectType::Role:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addPlayer",
-                                             static_cast<int>(OVActorMain::Instance().Id), index));
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPlayer",
+                                                                static_cast<int>(OVActorMain::Instance().Id), index));
             break;
         case EBindingObjectType::Player: {
-            const std::uint32_t id =
-                cutscenescript::CallUInt("OVCutSceneManager.getPlayerIdByCutSceneIndex", b.InstanceID);
+            const std::uint32_t id = OVLuaScripteManager::Instance().CallLuaUInt(
+                "OVCutSceneManager.getPlayerIdByCutSceneIndex", b.InstanceID);
             if (!m_Director) return false;
             if (id != 0) {
                 info.HasActorId = true;
                 info.ActorId = id;
             } else {
-                asActor(cutscenescript::CallBool("OVCutSceneManager.addNpc", b.CsvID, index));
+                asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addNpc", b.CsvID, index));
             }
             break;
         }
         case EBindingObjectType::Npc:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addNpc", b.CsvID, index));
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addNpc", b.CsvID, index));
             break;
         case EBindingObjectType::Pet:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addPet", b.CsvID, index));
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPet", b.CsvID, index));
             break;
         case EBindingObjectType::Partner:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addPartner", b.CsvID, index));
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPartner", b.CsvID, index));
             break;
         case EBindingObjectType::Monster:
-            asActor(cutscenescript::CallBool("OVCutSceneManager.addMonster", b.CsvID, index, b.ObjectPos.x,
-                                             b.ObjectPos.y, b.ObjectPos.z, b.ObjectDir.x, b.ObjectDir.y,
-                                             b.ObjectDir.z));
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addMonster", b.CsvID, index,
+                                                                b.ObjectPos.x, b.ObjectPos.y, b.ObjectPos.z,
+                                                                b.ObjectDir.x, b.ObjectDir.y, b.ObjectDir.z));
             break;
         case EBindingObjectType::UI:
-            cutscenescript::Call("OVCutSceneManager.preloadUI", b.ObjectPath);
+            OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.preloadUI", b.ObjectPath);
             if (!m_Director) return false;
             info.Dialog = OVUIManager::GetUIDlgByLuaName(b.ObjectPath);
             if (!info.Dialog) {
@@ -740,10 +740,11 @@ void OVCutSceneManager::Stop() {
 void OVCutSceneManager::OnPlayed(engine::PlayableDirector&) {
     if (m_TimelineState == ETimelineState::Paused) {
         Log().LogInfo("Timeline Resume : {0}", DirectorName());
-        cutscenescript::Call("OVCutSceneManager.onTimelineResumed", m_curCutSceneName);
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelineResumed",
+                                                               m_curCutSceneName);
     } else {
         Log().LogInfo("Timeline Play : {0}", DirectorName());
-        cutscenescript::Call("OVCutSceneManager.onTimelinePlayed", m_curCutSceneName);
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelinePlayed", m_curCutSceneName);
     }
     if (!m_Director) return;
     m_TimelineState = ETimelineState::Playing;
@@ -756,7 +757,7 @@ void OVCutSceneManager::OnPlayed(engine::PlayableDirector&) {
 
 void OVCutSceneManager::OnPaused(engine::PlayableDirector&) {
     Log().LogInfo("Timeline Pause : {0}", DirectorName());
-    cutscenescript::Call("OVCutSceneManager.onTimelinePaused", m_curCutSceneName);
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelinePaused", m_curCutSceneName);
     m_TimelineState = ETimelineState::Paused;
 }
 
@@ -764,7 +765,7 @@ void OVCutSceneManager::OnStopped(engine::PlayableDirector&) {
     Log().LogInfo("Timeline Stop : {0}", DirectorName());
     std::shared_ptr<IOVDlgBase> black = OVUIManager::GetUIDlgByLuaName("uicutsceneblack");
     if (ViewObject(black)) black->SetShow(true);
-    cutscenescript::Call("OVCutSceneManager.onTimelineStopped");
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelineStopped");
     if (GameObject* projector = m_ShadowProjector.Get()) OVObjectNameManager::Destroy(projector);
     m_ShadowProjector = nullptr;
     if (m_TurnOffSceneLight) OVSceneManager::Instance().TurnLight(true);
@@ -792,7 +793,7 @@ void OVCutSceneManager::Reset() {
                     if (a) a->Release();
         }
         m_Director = nullptr;
-        cutscenescript::Call("OVCutSceneManager.removeAll");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.removeAll");
     }
     m_Director = nullptr;
     m_LoadTimelineTaskId = 0;
@@ -870,7 +871,7 @@ void OVCutSceneManager::UpdatePlaying() {
     if (!director) return;
     if (!m_IsBeenPlayedMusic && !m_MusicName.empty() && director->time >= m_TimeToPlayMusic) {
         m_IsBeenPlayedMusic = true;
-        cutscenescript::Call("OVSceneManager.playMusic", m_MusicName, 1, 3);
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVSceneManager.playMusic", m_MusicName, 1, 3);
         director = m_Director.Get();
         if (!director) return;
     }
@@ -881,7 +882,7 @@ void OVCutSceneManager::UpdatePlaying() {
         if (director->time <= 0) m_TimelineState = ETimelineState::Stopped;
     } else if (!m_bFadingOut && director->duration() - director->time <= FadeOut_Time) {
         m_bFadingOut = true;
-        cutscenescript::Call("OVCutSceneManager.onTimelineFadingOut");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelineFadingOut");
     }
     GameObject* projector = m_ShadowProjector.Get();
     GameObject* model = OVActorMain::Instance().ActorObject.Get();

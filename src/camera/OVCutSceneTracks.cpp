@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "camera/OVCutSceneScript.h"
 #include "engine/text/Format.h"
 #include "engine/timeline/PlayableDirector.h"
+#include "script/OVLuaScripteManager.h"
 
 using json = nlohmann::json;
 
@@ -20,17 +20,17 @@ void GameUIBehaviour::Show() {
     engine::GameObject* go = TargetObject.Get();
     if (!go) return;
     const std::string name = go->GetName();
-    if (cutscenescript::CallBool("uiperformance.isNeedHideUIByConfigParam", name)) return;
+    if (OVLuaScripteManager::Instance().CallLuaBool("uiperformance.isNeedHideUIByConfigParam", name)) return;
     // The quick-time dialog also learns how long its clip lasts.
     const std::string params = name == "uicsqte" ? engine::Format("{0}|{1}", Params, m_fPlayDuration) : Params;
-    cutscenescript::Call("OVCutSceneManager.onGameUIBehaviourPlay", name, params);
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onGameUIBehaviourPlay", name, params);
     if (engine::GameObject* again = TargetObject.Get()) again->SetActive(true);
 }
 
 void GameUIBehaviour::Hide() {
     engine::GameObject* go = TargetObject.Get();
     if (!go) return;
-    cutscenescript::Call("OVCutSceneManager.onGameUIBehaviourPause", go->GetName());
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onGameUIBehaviourPause", go->GetName());
     if (engine::GameObject* again = TargetObject.Get()) again->SetActive(false);
 }
 

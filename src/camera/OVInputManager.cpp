@@ -18,6 +18,7 @@
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -68,8 +69,8 @@ float UnsignedAngle(const Vector2& from, const Vector2& to) {
     const float denominator = std::sqrt((from.x * from.x + from.y * from.y) * (to.x * to.x + to.y * to.y));
     if (denominator < 1e-15f) return 0;
     float dot = (from.x * to.x + from.y * to.y) / denominator;
-    dot = dot < -1 ? -1 : (dot > 1 ? 1 : dot);
-    return std::acos(dot) * (180.0f / 3.14159265358979f);
+    dot = engine::Mathf::Clamp(dot, -1.0f, 1.0f);
+    return std::acos(dot) * engine::Mathf::Rad2Deg;
 }
 
 Vector2 UIPos(const engine::Finger& finger) {

@@ -10,7 +10,6 @@
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 
@@ -102,11 +101,7 @@ void OVBullet::UpdateMove() {
     if (s >= distance || distance == 0) {
         // Arrived: the scripts decide; they are told again every frame until they remove it.
         Dir = d;
-        try {
-            OVLuaScripteManager::Instance().CallLuaFunction("OVBulletManager.removeBullet", UniqueID);
-        } catch (const LuaScriptError& e) {
-            OVLogManager::Instance().LogError("{0}", e.what());
-        }
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVBulletManager.removeBullet", UniqueID);
         return;
     }
     Dir = d / distance;

@@ -7,7 +7,6 @@
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "core/OVInternalConfig.h"
-#include "core/OVLogManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/assets/Material.h"
@@ -19,7 +18,6 @@
 #include "resources/OVObjectNameManager.h"
 #include "scene/OVAudioManager.h"
 #include "scene/OVSceneManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
 #include "voxel/OVVoxelFloorMap.h"
@@ -125,13 +123,7 @@ void OVDrop::SetState(EDropState state) {
     m_StateStartTime = Now();
 }
 
-void OVDrop::CallPicked() {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction("OVDropManager.onItemPicked", ID);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("{0}", e.what());
-    }
-}
+void OVDrop::CallPicked() { OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVDropManager.onItemPicked", ID); }
 
 void OVDrop::PlaceSound(std::int32_t id) const {
     if (id == 0) return;

@@ -12,11 +12,10 @@
 #include "effects/OVBulletManager.h"
 #include "engine/io/BinaryReader.h"
 #include "engine/io/BinaryWriter.h"
+#include "engine/math/Mathf.h"
 #include "engine/text/NumberFormat.h"
 #include "resources/OVArchiveManager.h"
 #include "resources/OVAssetsManager.h"
-#include "script/LuaScriptError.h"
-#include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 
 namespace {
@@ -24,7 +23,6 @@ namespace {
 constexpr const char* kDataFile = "gameconfig/oveffect.data";
 constexpr const char* kXmlFile = "gameconfig/oveffect.cfg";
 constexpr const char* kTeamFunction = "OVTeam.isEffectCasterInTeam";
-constexpr float kDegToRad = 0.017453292f;
 // Dead effects of one frame beyond which the live table is rebuilt instead of erased from.
 constexpr std::size_t kRebuildAfter = 8;
 // The fewest bytes an effect record takes (no shake, no sub-effects).
@@ -246,26 +244,9 @@ void OVEffectManager::Store(std::int32_t instanceId, EffectPtr effect) {
 }
 
 bool OVEffectManager::IsCasterInTeam(std::uint32_t casterId) {
-    OVLuaScripteManager& host = OVLuaScripteManager::Instance();
-    const OVLuaScripteManager::LuaFunctionRef ref = host.GetLuaFunction(kTeamFunction);
-    lua_State* L = host.State();
-    if (ref == OVLuaScripteManager::NoFunction || !L) return false;
-    const int top = lua_gettop(L);
-    try {
-        {
-            OVLuaGateway::Batch batch(L);
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            lua_pushnumber(L, static_cast<lua_Number>(casterId));
-            batch.Call(kTeamFunction, 1, 1);
-        }
-        const bool inTeam = lua_toboolean(L, -1) != 0;
-        lua_settop(L, top);
-        return inTeam;
-    } catch (const LuaScriptError& e) {
-        lua_settop(L, top);
-        OVLogManager::Instance().LogError(e.what());
-        return false;
-    }
+    // Asked at every play: the cached function, and a missing one prints the caster as any
+    // call by name does.
+    return OVLuaScripteManager::Instance().CallLuaBool<OVLuaScripteManager::Lookup::Cached>(kTeamFunction, casterId);
 }
 
 std::int32_t OVEffectManager::PlayEffect(std::int32_t id, std::uint32_t casterId, std::uint32_t targetId, float scale,
@@ -294,7 +275,7 @@ std::int32_t OVEffectManager::PlayEffect(std::int32_t id, std::uint32_t casterId
     effect->IsTeamEffect = team;
     effect->Load(data);
     if (angle > 0) {
-        const float rad = angle * kDegToRad;
+        const float rad = angle * engine::Mathf::Deg2Rad;
         effect->Dir = {std::sin(rad), 0, std::cos(rad)};
     }
     Store(instanceId, std::move(effect));

@@ -1,5 +1,6 @@
 #include "script/OVLuaGateway.h"
 
+#include "core/OVLogManager.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaStack.h"
 
@@ -118,6 +119,14 @@ OVLuaGateway::Batch::~Batch() { lua_remove(m_L, m_Handler); }
 void OVLuaGateway::Batch::Call(std::string_view what, int nargs, int nresults) {
     const int function = lua_gettop(m_L) - nargs;
     if (lua_pcall(m_L, nargs, nresults, m_Handler) != 0) Fail(m_L, what, function - 1);
+}
+
+void OVLuaGateway::LogScriptError(const LuaScriptError& error, std::string_view context) {
+    // The text goes in as an argument, never as the format: a script's message may hold braces.
+    if (context.empty())
+        OVLogManager::Instance().LogError("{0}", error.what());
+    else
+        OVLogManager::Instance().LogError("{0}: {1}", context, error.what());
 }
 
 void OVLuaGateway::Load(lua_State* L, std::string_view bytes, const std::string& chunkName) {

@@ -2,12 +2,16 @@
 // The one way the client calls into the scripts: resolve a function by its
 // dotted global name, run it in a protected call with a traceback, restore the
 // stack and report a script error to the C++ caller as LuaScriptError naming
-// what was called.
+// what was called. Callers that must go on past a failing script (a callback,
+// a notification) run their call under Guard, the one place such an error is
+// logged and dropped.
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lualib/LuaApi.h"
+#include "script/LuaScriptError.h"
 
 class OVLuaGateway {
 public:
@@ -40,6 +44,21 @@ public:
         int m_Handler;
     };
 
+    // Runs `call` (calls into the scripts) and logs the LuaScriptError it throws instead of
+    // passing it on: the error text unchanged (braces and all), or "<context>: <error>" with a
+    // context. Answers whether the call ran through. The stack is left as the failed call left
+    // it; a caller that pushed values of its own restores its top.
+    template <class F>
+    static bool Guard(F&& call, std::string_view context = {}) {
+        try {
+            std::forward<F>(call)();
+            return true;
+        } catch (const LuaScriptError& e) {
+            LogScriptError(e, context);
+            return false;
+        }
+    }
+
     // Loads a chunk of source or precompiled bytes under the chunk name; on failure nothing is
     // pushed and LuaScriptError is thrown with the load error.
     static void Load(lua_State* L, std::string_view bytes, const std::string& chunkName);
@@ -54,4 +73,7 @@ public:
     // code that already runs inside one (a registered function, the message handler): an error
     // raises there, as it would in a script's own call.
     static void PushToString(lua_State* L, int idx);
+
+private:
+    static void LogScriptError(const LuaScriptError& error, std::string_view context);
 };

@@ -404,16 +404,31 @@ void OVLuaScripteManager::CallReference(std::string_view what, LuaFunctionRef re
     batch.Call(what, nargs, 0);
 }
 
+bool OVLuaScripteManager::PushFunction(Lookup lookup, std::string_view functionName) {
+    if (lookup == Lookup::Fresh) return OVLuaGateway::PushFunction(m_LuaState, functionName);
+    const LuaFunctionRef ref = GetLuaFunction(functionName);
+    if (ref == NoFunction) return false;
+    lua_rawgeti(m_LuaState, LUA_REGISTRYINDEX, ref);
+    return true;
+}
+
+bool OVLuaScripteManager::ReadBool(lua_State* L) { return lua_toboolean(L, -1) != 0; }
+
+std::uint32_t OVLuaScripteManager::ReadUInt(lua_State* L) {
+    if (!lua_isnumber(L, -1)) return 0;
+    const double v = lua_tonumber(L, -1);
+    if (!(v >= 0 && v < 4294967296.0)) return 0;
+    return static_cast<std::uint32_t>(v);
+}
+
 void OVLuaScripteManager::CallLuaScript(const std::string& luaScript) {
     if (!m_bInit || m_LuaState == nullptr) return;
     lua_State* L = m_LuaState;
     OVLuaStackCheck check(L, 0, "OVLuaScripteManager::CallLuaScript");
-    try {
+    OVLuaGateway::Guard([&] {
         OVLuaGateway::Load(L, luaScript, "=[CallLuaScript]");
         OVLuaGateway::Call(L, "", 0, 0);
-    } catch (const LuaScriptError& e) {
-        OVGame::ErrorInfo(e.what());
-    }
+    });
 }
 
 // ---------------------------------------------------------------- print and GBK

@@ -7,8 +7,9 @@
 // managers call script functions by their dotted global names. Until Start has
 // finished, and again after quit, every call into the scripts is ignored.
 //
-// Script errors: CallLuaFunction throws LuaScriptError to its caller; CallLuaScript
-// and the per-frame update log them. Main thread only.
+// Script errors: CallLuaFunction throws LuaScriptError to its caller; the guarded
+// calls (CallLuaFunctionGuarded, CallLuaBool, CallLuaUInt), CallLuaScript and the
+// per-frame update log them. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "lualib/LuaApi.h"
 #include "script/LuaScriptError.h"
 #include "script/OVLuaFunctionCache.h"
+#include "script/OVLuaGateway.h"
 #include "script/OVLuaStack.h"
 
 class OVLuaLoader;
@@ -74,6 +76,55 @@ public:
         CallReference(functionName, ref, static_cast<int>(sizeof...(A)), &PushThunk<decltype(push)>, &push);
     }
 
+    // ---- guarded calls: a script error is logged (OVLuaGateway::Guard) and the caller goes on;
+    // one failing script function must not stop the frame, the state or the event that called it.
+
+    // CallLuaFunction, guarded.
+    template <class... A>
+    void CallLuaFunctionGuarded(std::string_view functionName, A&&... args) {
+        OVLuaGateway::Guard([&] { CallLuaFunction(functionName, std::forward<A>(args)...); });
+    }
+
+    // How a guarded call that reads a result finds its function by name.
+    enum class Lookup {
+        // Looked up at every call; a name that is no function calls nothing.
+        Fresh,
+        // As CallLuaFunction: cached after the first hit; a miss calls "print" with the arguments.
+        Cached,
+    };
+
+    // A guarded call that uses the first result: `read` takes it from the top of the stack. The
+    // answer is `fallback` before Start, when nothing was called and after a script error
+    // (logged). The stack is as it was.
+    template <Lookup lookup = Lookup::Fresh, class R, class Read, class... A>
+    R CallLuaFunctionFor(std::string_view functionName, R fallback, Read read, const A&... args) {
+        lua_State* L = m_LuaState;
+        if (!m_bInit || L == nullptr) return fallback;
+        const int top = lua_gettop(L);
+        R result = fallback;
+        OVLuaGateway::Guard([&] {
+            constexpr int nargs = static_cast<int>(sizeof...(A));
+            if (!lua_checkstack(L, nargs + 2) || !PushFunction(lookup, functionName)) return;
+            (OVLuaStack::PushArg(L, args), ...);
+            OVLuaGateway::Call(L, functionName, nargs, 1);
+            result = read(L);
+        });
+        lua_settop(L, top);
+        return result;
+    }
+
+    // The first result as a boolean (Lua truth); false when there is none.
+    template <Lookup lookup = Lookup::Fresh, class... A>
+    bool CallLuaBool(std::string_view functionName, const A&... args) {
+        return CallLuaFunctionFor<lookup>(functionName, false, &ReadBool, args...);
+    }
+
+    // The first result as an unsigned 32-bit number (fractions dropped); 0 for anything else.
+    template <Lookup lookup = Lookup::Fresh, class... A>
+    std::uint32_t CallLuaUInt(std::string_view functionName, const A&... args) {
+        return CallLuaFunctionFor<lookup>(functionName, std::uint32_t{0}, &ReadUInt, args...);
+    }
+
     // Runs a source text as one chunk; load and run errors are logged unchanged, never thrown.
     void CallLuaScript(const std::string& luaScript);
 
@@ -103,6 +154,11 @@ private:
     }
     using Pusher = void (*)(lua_State* L, void* context);
     void CallReference(std::string_view what, LuaFunctionRef ref, int nargs, Pusher push, void* context);
+    // Pushes the function of the name as the lookup finds it and answers true; pushes nothing
+    // and answers false when there is none.
+    bool PushFunction(Lookup lookup, std::string_view functionName);
+    static bool ReadBool(lua_State* L);
+    static std::uint32_t ReadUInt(lua_State* L);
 
     void InitCSFunToLua();
     void RunBuiltInChunk();

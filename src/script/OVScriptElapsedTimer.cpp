@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/OVDefaultLog.h"
-#include "core/OVLogManager.h"
 #include "engine/scene/SceneManager.h"
 #include "lualib/LuaApi.h"
 #include "lualib/OVLuaGuard.h"
@@ -140,14 +139,14 @@ void OVScriptElapsedTimer::SetIsRuning(bool on) {
     lua_State* L = OVLuaScripteManager::Instance().State();
     if (L == nullptr) return;
     const int top = lua_gettop(L);
-    try {
-        if (!lua_checkstack(L, 3)) throw LuaScriptError("Lua stack overflow");
-        lua_pushcfunction(L, &OVLuaGuard::Call<&SetRunningFlag>);
-        OVLuaStack::PushBool(L, on);
-        OVLuaGateway::Call(L, "OVElapsedSample.IsRuning", 1, 0);
-    } catch (const LuaScriptError& e) {
-        OVLogManager::Instance().LogError("ScriptElapsedTimer.IsRuning: {0}", e.what());
-    }
+    OVLuaGateway::Guard(
+        [&] {
+            if (!lua_checkstack(L, 3)) throw LuaScriptError("Lua stack overflow");
+            lua_pushcfunction(L, &OVLuaGuard::Call<&SetRunningFlag>);
+            OVLuaStack::PushBool(L, on);
+            OVLuaGateway::Call(L, "OVElapsedSample.IsRuning", 1, 0);
+        },
+        "ScriptElapsedTimer.IsRuning");
     lua_settop(L, top);
 }
 

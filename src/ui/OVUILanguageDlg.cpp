@@ -1,9 +1,7 @@
 #include "ui/OVUILanguageDlg.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "core/OVLogManager.h"
 #include "core/OVTimerManager.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/text/Format.h"
@@ -46,16 +44,6 @@ void Attach(const engine::Ref<engine::Button>& button, const engine::MulticastDe
     // Attached again at every show: the handler goes on once.
     button->onClick -= handler;
     button->onClick += handler;
-}
-
-// A script call made from a button: a script error is logged, not carried into the UI's event.
-template <class... A>
-void CallScript(const std::string& name, A&&... args) {
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(name, std::forward<A>(args)...);
-    } catch (const std::exception& e) {
-        OVLogManager::Instance().LogError("{0}", std::string(e.what()));
-    }
 }
 
 }  // namespace
@@ -232,9 +220,10 @@ void OVUILanguageDlg::OnButton_OK() {
     }
     const std::string selected = lang.GetSelectedLanguage();
     if (selected == lang.GetCurrentLanguage()) {
-        CallScript("OVGameClient.RepeatLanguageNotification");
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVGameClient.RepeatLanguageNotification");
     } else {
-        CallScript("OVGameClient.LanguageConfirm", LangText(selected, "warningtext"));
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVGameClient.LanguageConfirm",
+                                                               LangText(selected, "warningtext"));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/OVGame.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventTriggerType.h"
@@ -11,7 +10,6 @@
 #include "engine/ui/Image.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVLuaUIObject.h"
@@ -251,11 +249,7 @@ void OVUIObject::Execute(int id, const OVUIEventArgs& args) {
         }
     }
     // Nothing touches the node after the call: the function may have destroyed it.
-    try {
-        OVLuaGateway::Call(L, {}, nargs, 0);
-    } catch (const LuaScriptError& e) {
-        OVGame::ErrorInfo(e.what());
-    }
+    OVLuaGateway::Guard([&] { OVLuaGateway::Call(L, {}, nargs, 0); });
     lua_settop(L, top);
 }
 

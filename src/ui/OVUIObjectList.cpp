@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectMask2D.h"
 #include "ui/OVUIObject.h"
@@ -11,13 +12,6 @@
 namespace {
 
 OVUIObject* NodeOf(engine::GameObject* go) { return go ? OVUIObject::GetOVUIObject(go->GetTransform()) : nullptr; }
-
-// The engine's clamp: the lower bound first.
-float ClampLowFirst(float value, float low, float high) {
-    if (value < low) return low;
-    if (value > high) return high;
-    return value;
-}
 
 engine::RectMask2D* MaskAbove(engine::GameObject* item) {
     engine::Transform* parent = item->GetTransform()->GetParent();
@@ -172,7 +166,7 @@ int OVUIObject::SetListItemInMaskCenter(int index) {
         if (c < m)
             x = 0;
         else if (x >= m - c)
-            x = ClampLowFirst(x, 0, c - m);
+            x = engine::Mathf::Clamp(x, 0.0f, c - m);
         p.x = -x;
     } else {
         const float c = content->rect().height;
@@ -182,7 +176,7 @@ int OVUIObject::SetListItemInMaskCenter(int index) {
             y = 0;
         } else {
             y = -itemRect->anchoredPosition().y;
-            if (y >= m - c) y = ClampLowFirst(y, 0, c - m);
+            if (y >= m - c) y = engine::Mathf::Clamp(y, 0.0f, c - m);
         }
         p.y = y;
     }
@@ -205,7 +199,7 @@ void OVUIObject::SetListItemInMaskCenterHorizontal(int index) {
     const float w = itemRect->rect().width;
     float target = x - (m / 2 - w / 2);
     if (x >= m - c)
-        target = ClampLowFirst(target, 0, c - m);
+        target = engine::Mathf::Clamp(target, 0.0f, c - m);
     else if (c < m)
         target = 0;
     engine::Vector2 p = content->anchoredPosition();

@@ -2,14 +2,12 @@
 
 #include <stdexcept>
 
-#include "core/OVGame.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RawImage.h"
 #include "resources/OVArchiveManager.h"
-#include "script/LuaScriptError.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIObject.h"
@@ -143,11 +141,7 @@ void OVUIObject::VideoPlayCallback() {
         return;
     }
     // Nothing touches the node after the call: the function may have destroyed it.
-    try {
-        OVLuaGateway::Call(L, {}, 0, 0);
-    } catch (const LuaScriptError& e) {
-        OVGame::ErrorInfo(e.what());
-    }
+    OVLuaGateway::Guard([&] { OVLuaGateway::Call(L, {}, 0, 0); });
     lua_settop(L, top);
 }
 

@@ -7,6 +7,7 @@
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorManager.h"
 #include "engine/core/Screen.h"
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
@@ -18,13 +19,6 @@
 #include "ui/OVUIObjectTrace.h"
 
 namespace {
-
-// The engine's clamp: the lower bound first, so crossed bounds give the upper one.
-float ClampLowFirst(float value, float low, float high) {
-    if (value < low) return low;
-    if (value > high) return high;
-    return value;
-}
 
 engine::Camera* SceneCanvasCamera() {
     const engine::Canvas* canvas = OVUIManager::Instance().m_canvasScene.Get();
@@ -119,10 +113,10 @@ engine::Vector2 OVUIObject::GetCanvasPos() {
 }
 
 void OVUIObject::SetCanvasPos(int x, int y, int left, int right, int top, int bottom) {
-    const float fx = ClampLowFirst(static_cast<float>(x), static_cast<float>(left) - DesignWidth / 2,
-                                   DesignWidth / 2 - static_cast<float>(right));
-    const float fy = ClampLowFirst(static_cast<float>(y), static_cast<float>(bottom) - DesignHeight / 2,
-                                   DesignHeight / 2 - static_cast<float>(top));
+    const float fx = engine::Mathf::Clamp(static_cast<float>(x), static_cast<float>(left) - DesignWidth / 2,
+                                          DesignWidth / 2 - static_cast<float>(right));
+    const float fy = engine::Mathf::Clamp(static_cast<float>(y), static_cast<float>(bottom) - DesignHeight / 2,
+                                          DesignHeight / 2 - static_cast<float>(top));
     SetPos(fx, fy);
 }
 

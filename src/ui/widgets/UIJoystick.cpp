@@ -1,7 +1,6 @@
 #include "ui/widgets/UIJoystick.h"
 
 #include "camera/OVInputManager.h"
-#include "core/OVGame.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "script/OVLuaScripteManager.h"
@@ -69,11 +68,7 @@ void UIJoystick::OnPointerUp() {
     SetAxis({0, 0});
     if (HideOnRelease) SetVisible(false);
     // Nothing touches the stick after the call: the script may hide or destroy the dialog.
-    try {
-        OVLuaScripteManager::Instance().CallLuaFunction(OnPointerUpFunction);
-    } catch (const LuaScriptError& e) {
-        OVGame::ErrorInfo("{0}", e.what());
-    }
+    OVLuaScripteManager::Instance().CallLuaFunctionGuarded(OnPointerUpFunction);
 }
 
 void UIJoystick::SetAxis(const engine::Vector2& axis) {
