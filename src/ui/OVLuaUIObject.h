@@ -62,8 +62,9 @@
 // "<name> (OVUIObject)". Orvane.UI.EventTriggerType holds the event ids by name.
 //
 // Every node has one Lua value while the value is reachable, so tables keyed by nodes work. A
-// value whose object is gone answers nil from every method and raises "attempt to index <field>
-// on a nil value" for a field; ClearUIDic's null test counts it as null.
+// value whose object is gone answers one nil from every getter (the media and preview getters
+// their neutral value, below), nothing from the other methods, and raises "attempt to index
+// <field> on a nil value" for a field; ClearUIDic's null test counts it as null.
 //
 // Media and preview methods (OVLuaUIObjectMedia.cpp): PlayAnimation(name, priority),
 // PlayAnimationExplicitly(name, priority, speed, t), StopAnimation(name, reset),
