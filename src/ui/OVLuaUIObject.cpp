@@ -1,5 +1,6 @@
 #include "ui/OVLuaUIObject.h"
 
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventTriggerType.h"
+#include "lualib/OVLuaBind.h"
 #include "lualib/OVLuaGuard.h"
 #include "script/OVLuaClassGlue.h"
 #include "script/OVLuaStack.h"
@@ -15,149 +17,177 @@
 
 namespace {
 
+using S = OVLuaStack;
+using OVLuaBind::None;
+
+// A method that forwards to one member of the node: a getter of a gone node answers one nil,
+// a setter nothing.
+template <auto Member, auto Push = None, auto... Read>
+constexpr OVLuaGuard::Entry Node(const char* name) {
+    return OVLuaBind::Method<&OVLuaUIObject::To, OVLuaBind::Nil, Member, Push, Read...>(name);
+}
+
+// Tables with the scripts' global Vector2 / Vector3 as their metatable (defined with the other
+// value helpers below).
+void PushVector2(lua_State* L, const engine::Vector2& v);
+void PushVector3(lua_State* L, const engine::Vector3& v);
+
+// The high and the low half, two results.
+int PushUInt64Pair(lua_State* L, std::uint64_t value) {
+    S::PushInt64Pair(L, value);
+    return 2;
+}
+
+// The scripts ask for one coordinate at a time.
+float ScreenPosX(OVUIObject& node) { return node.GetScreenPos().x; }
+float ScreenPosY(OVUIObject& node) { return node.GetScreenPos().y; }
+float UICameraPosX(OVUIObject& node) { return node.GetUICameraPos().x; }
+float UICameraPosY(OVUIObject& node) { return node.GetUICameraPos().y; }
+
 const OVLuaGuard::Entry kMethods[] = {
     OVLuaGuard::Guarded<&OVLuaUIObject::GetOVUIObject>("GetOVUIObject"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetName>("GetName"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetFullPath>("GetFullPath"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetParent>("GetParent"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::FindChild>("FindChild"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::FindChildEX>("FindChildEX"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::FindChildPath>("FindChildPath"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetEventRepeatAvoid>("SetEventRepeatAvoid"),
+    Node<&OVUIObject::GetName, &S::PushBytes>("GetName"),
+    Node<&OVUIObject::GetFullPath, &S::PushBytes>("GetFullPath"),
+    Node<&OVUIObject::GetParent, &OVLuaUIObject::Push>("GetParent"),
+    Node<&OVUIObject::FindChild, &OVLuaUIObject::Push, &S::ToBytes>("FindChild"),
+    Node<&OVUIObject::FindChildEX, &OVLuaUIObject::Push, &S::ToBytes>("FindChildEX"),
+    Node<&OVUIObject::FindChildPath, &OVLuaUIObject::Push, &S::ToBytes>("FindChildPath"),
+    Node<&OVUIObject::SetEventRepeatAvoid, None, &S::ToBool>("SetEventRepeatAvoid"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetUserData>("SetUserData"),
     OVLuaGuard::Guarded<&OVLuaUIObject::GetUserData>("GetUserData"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetUserDataNumber>("SetUserDataNumber"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetUserDataNumber>("GetUserDataNumber"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetUserDataUInt64>("SetUserDataUInt64"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetUserDataUInt64>("GetUserDataUInt64"),
+    Node<&OVUIObject::SetUserDataNumber, None, &S::ToDouble>("SetUserDataNumber"),
+    Node<&OVUIObject::GetUserDataNumber, &S::PushNumber>("GetUserDataNumber"),
+    Node<&OVUIObject::SetUserDataUInt64, None, &S::ToUInt64Pair>("SetUserDataUInt64"),
+    Node<&OVUIObject::GetUserDataUInt64, &PushUInt64Pair>("GetUserDataUInt64"),
     OVLuaGuard::Guarded<&OVLuaUIObject::RegListener>("RegListener"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetText>("SetText"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetPureTextNoCache>("SetPureTextNoCache"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetPureTextNoCache>("SetPureText"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextWithEllipsis>("SetTextWithEllipsis"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextLimitLine>("SetTextLimitLine"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetText>("GetText"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextWidth>("GetTextWidth"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextHeight>("GetTextHeight"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetTextPreferredHeight>("GetTextPreferredHeight"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTextAlign>("SetTextAlign"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsTextEmpty>("IsTextEmpty"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetCharacterLimit>("GetCharacterLimit"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ValueTo>("ValueTo"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetPosX>("GetPosX"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetPosY>("GetPosY"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetPos>("SetPos"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetScale>("GetScale"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetRectTransformScale>("SetRectTransformScale"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetRotationZ>("SetRotationZ"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetRotationZ>("GetRotationZ"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetWidth>("GetWidth"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetHeight>("GetHeight"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetWidth>("SetWidth"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetHeight>("SetHeight"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetRectWidth>("GetRectWidth"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetRectHeight>("GetRectHeight"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetScreenPosX>("GetScreenPosX"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetScreenPosY>("GetScreenPosY"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetUICameraPosX>("GetUICameraPosX"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetUICameraPosY>("GetUICameraPosY"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetCanvasPos>("GetCanvasPos"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetCanvasPos>("SetCanvasPos"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ResetPosForPad>("ResetPosForPad"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::MoveTo>("MoveTo"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetParent>("SetParent"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::BringToFront>("BringToFront"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::BringToBack>("BringToBack"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetAllChildActive>("SetAllChildActive"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetRebuildLayoutImmediate>("SetRebuildLayoutImmediate"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetActive>("SetActive"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsActive>("IsActive"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsActiveInHierarchy>("IsActiveInHierarchy"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetVisible>("SetVisible"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsVisible>("IsVisible"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsCanvasGroup>("IsCanvasGroup"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetCanvasAlpha>("SetCanvasAlpha"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetCanvasAlpha>("GetCanvasAlpha"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetInteractable>("SetInteractable"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetEnabled>("SetEnabled"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetEnabled>("GetEnabled"),
+    Node<&OVUIObject::SetText, None, &S::ToBytes>("SetText"),
+    Node<&OVUIObject::SetPureTextNoCache, None, &S::ToString>("SetPureTextNoCache"),
+    Node<&OVUIObject::SetPureTextNoCache, None, &S::ToString>("SetPureText"),
+    Node<&OVUIObject::SetTextWithEllipsis, None, &S::ToString>("SetTextWithEllipsis"),
+    Node<&OVUIObject::SetTextLimitLine, None, &S::ToInt, &S::ToFloat, &S::ToBytes>("SetTextLimitLine"),
+    Node<&OVUIObject::GetText, &S::PushBytes>("GetText"),
+    Node<&OVUIObject::GetTextWidth, &S::PushNumber>("GetTextWidth"),
+    Node<&OVUIObject::GetTextHeight, &S::PushNumber>("GetTextHeight"),
+    Node<&OVUIObject::GetTextHeight, &S::PushNumber>("GetTextPreferredHeight"),
+    Node<&OVUIObject::SetTextAlign, None, &S::ToInt>("SetTextAlign"),
+    Node<&OVUIObject::IsTextEmpty, &S::PushBool>("IsTextEmpty"),
+    Node<&OVUIObject::GetCharacterLimit, &S::PushNumber>("GetCharacterLimit"),
+    Node<&OVUIObject::ValueTo, None, &S::ToFloat, &S::ToFloat, &S::ToFloat, &S::ToString>("ValueTo"),
+    Node<&OVUIObject::GetPosX, &S::PushNumber>("GetPosX"),
+    Node<&OVUIObject::GetPosY, &S::PushNumber>("GetPosY"),
+    Node<&OVUIObject::SetPos, None, &S::ToFloat, &S::ToFloat>("SetPos"),
+    Node<&OVUIObject::GetScale, &PushVector3>("GetScale"),
+    Node<&OVUIObject::SetRectTransformScale, None, &S::ToFloat, &S::ToFloat>("SetRectTransformScale"),
+    Node<&OVUIObject::SetRotationZ, None, &S::ToFloat>("SetRotationZ"),
+    Node<&OVUIObject::GetRotationZ, &S::PushNumber>("GetRotationZ"),
+    Node<&OVUIObject::GetWidth, &S::PushNumber>("GetWidth"),
+    Node<&OVUIObject::GetHeight, &S::PushNumber>("GetHeight"),
+    Node<&OVUIObject::SetWidth, None, &S::ToFloat>("SetWidth"),
+    Node<&OVUIObject::SetHeight, None, &S::ToFloat>("SetHeight"),
+    Node<&OVUIObject::GetRectWidth, &S::PushNumber>("GetRectWidth"),
+    Node<&OVUIObject::GetRectHeight, &S::PushNumber>("GetRectHeight"),
+    Node<&ScreenPosX, &S::PushNumber>("GetScreenPosX"),
+    Node<&ScreenPosY, &S::PushNumber>("GetScreenPosY"),
+    Node<&UICameraPosX, &S::PushNumber>("GetUICameraPosX"),
+    Node<&UICameraPosY, &S::PushNumber>("GetUICameraPosY"),
+    Node<&OVUIObject::GetCanvasPos, &PushVector2>("GetCanvasPos"),
+    Node<&OVUIObject::SetCanvasPos, None, &S::ToInt, &S::ToInt, &S::ToInt, &S::ToInt, &S::ToInt, &S::ToInt>(
+        "SetCanvasPos"),
+    Node<&OVUIObject::ResetPosForPad>("ResetPosForPad"),
+    Node<&OVUIObject::MoveTo, None, &S::ToFloat, &S::ToFloat, &S::ToFloat>("MoveTo"),
+    Node<&OVUIObject::SetParent, None, &OVLuaUIObject::To>("SetParent"),
+    Node<&OVUIObject::BringToFront>("BringToFront"),
+    Node<&OVUIObject::BringToBack>("BringToBack"),
+    Node<&OVUIObject::SetAllChildActive, None, &S::ToBool>("SetAllChildActive"),
+    Node<&OVUIObject::SetRebuildLayoutImmediate>("SetRebuildLayoutImmediate"),
+    Node<&OVUIObject::SetActive, None, &S::ToBool>("SetActive"),
+    Node<&OVUIObject::IsActive, &S::PushBool>("IsActive"),
+    Node<&OVUIObject::IsActiveInHierarchy, &S::PushBool>("IsActiveInHierarchy"),
+    Node<&OVUIObject::SetVisible, None, &S::ToBool>("SetVisible"),
+    Node<&OVUIObject::IsVisible, &S::PushBool>("IsVisible"),
+    Node<&OVUIObject::IsCanvasGroup, &S::PushBool>("IsCanvasGroup"),
+    Node<&OVUIObject::SetCanvasAlpha, None, &S::ToFloat>("SetCanvasAlpha"),
+    Node<&OVUIObject::GetCanvasAlpha, &S::PushNumber>("GetCanvasAlpha"),
+    Node<&OVUIObject::SetInteractable, None, &S::ToBool>("SetInteractable"),
+    Node<&OVUIObject::SetEnabled, None, &S::ToBool>("SetEnabled"),
+    Node<&OVUIObject::GetEnabled, &S::PushBool>("GetEnabled"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceWorldPos>("SetTraceWorldPos"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceOff>("SetTraceOff"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceActor>("SetTraceActor"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceDropItem>("SetTraceDropItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetTraceOffset>("SetTraceOffset"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleOn>("GetToggleOn"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetToggleGroupAnyOn>("GetToggleGroupAnyOn"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOn>("SetToggleOn"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleOnWithoutNotify>("SetToggleOnWithoutNotify"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::NotifyValueChanged>("NotifyValueChanged"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetToggleInteractable>("SetToggleInteractable"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderValue>("SetSliderValue"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderValue>("GetSliderValue"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderMin>("SetSliderMin"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetSliderMax>("SetSliderMax"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderMin>("GetSliderMin"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetSliderMax>("GetSliderMax"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsSliderWholeNumber>("IsSliderWholeNumber"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::UnlockScrollrect>("UnlockScrollrect"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::HasScroll>("HasScroll"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollrectToCenter>("ScrollrectToCenter"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::InitPage>("InitPage"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollPre>("ScrollPre"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollNext>("ScrollNext"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetSprite>("SetSprite"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetSprite>("SetUIImage"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetAtlasSprite>("SetAtlasSprite"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ClearImage>("ClearImage"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetImageGray>("SetImageGray"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetImageEnable>("SetImageEnable"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetColor>("SetColor"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetNativeColor>("SetNativeColor"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetNativeSize>("SetNativeSize"),
+    Node<&OVUIObject::SetTraceOff>("SetTraceOff"),
+    Node<&OVUIObject::SetTraceActor, None, &S::ToUInt, &S::ToInt, &S::ToUInt>("SetTraceActor"),
+    Node<&OVUIObject::SetTraceDropItem, None, &S::ToInt>("SetTraceDropItem"),
+    Node<&OVUIObject::SetTraceOffset, None, &S::ToFloat, &S::ToFloat>("SetTraceOffset"),
+    Node<&OVUIObject::GetToggleOn, &S::PushBool>("GetToggleOn"),
+    Node<&OVUIObject::GetToggleGroupAnyOn, &S::PushBool>("GetToggleGroupAnyOn"),
+    Node<&OVUIObject::SetToggleOn, None, &S::ToBool>("SetToggleOn"),
+    Node<&OVUIObject::SetToggleOnWithoutNotify, None, &S::ToBool>("SetToggleOnWithoutNotify"),
+    Node<&OVUIObject::NotifyValueChanged>("NotifyValueChanged"),
+    Node<&OVUIObject::SetToggleInteractable, None, &S::ToBool>("SetToggleInteractable"),
+    Node<&OVUIObject::SetSliderValue, None, &S::ToFloat>("SetSliderValue"),
+    Node<&OVUIObject::GetSliderValue, &S::PushNumber>("GetSliderValue"),
+    Node<&OVUIObject::SetSliderMin, None, &S::ToFloat>("SetSliderMin"),
+    Node<&OVUIObject::SetSliderMax, None, &S::ToFloat>("SetSliderMax"),
+    Node<&OVUIObject::GetSliderMin, &S::PushNumber>("GetSliderMin"),
+    Node<&OVUIObject::GetSliderMax, &S::PushNumber>("GetSliderMax"),
+    Node<&OVUIObject::IsSliderWholeNumber, &S::PushBool>("IsSliderWholeNumber"),
+    Node<&OVUIObject::UnlockScrollrect, &S::PushBool, &S::ToBool>("UnlockScrollrect"),
+    Node<&OVUIObject::HasScroll, &S::PushBool>("HasScroll"),
+    Node<&OVUIObject::ScrollrectToCenter, None, &S::ToBytes, &S::ToInt>("ScrollrectToCenter"),
+    Node<&OVUIObject::InitPage>("InitPage"),
+    Node<&OVUIObject::ScrollPre>("ScrollPre"),
+    Node<&OVUIObject::ScrollNext>("ScrollNext"),
+    Node<&OVUIObject::SetSprite, None, &S::ToBytes>("SetSprite"),
+    Node<&OVUIObject::SetSprite, None, &S::ToBytes>("SetUIImage"),
+    Node<&OVUIObject::SetAtlasSprite, None, &S::ToString, &S::ToString>("SetAtlasSprite"),
+    Node<&OVUIObject::ClearImage>("ClearImage"),
+    Node<&OVUIObject::SetImageGray, None, &S::ToBool>("SetImageGray"),
+    Node<&OVUIObject::SetImageEnable, None, &S::ToBool>("SetImageEnable"),
+    Node<&OVUIObject::SetColor, None, &S::ToBytes>("SetColor"),
+    Node<&OVUIObject::SetNativeColor, None, &S::ToFloat, &S::ToFloat, &S::ToFloat, &S::ToFloat>("SetNativeColor"),
+    Node<&OVUIObject::SetNativeSize, None, &S::ToBool>("SetNativeSize"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetImagePhoto>("SetImagePhoto"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetImagePhotoActive>("SetImagePhotoActive"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::StopLoadingImagePhoto>("StopLoadingImagePhoto"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetSpriteName>("GetSpriteName"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetAlpha>("SetAlpha"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetAlpha>("GetAlpha"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetDirty>("SetDirty"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetOutlineColor>("SetOutlineColor"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrame>("SetUIFrame"),
+    Node<&OVUIObject::SetImagePhotoActive, None, &S::ToBool>("SetImagePhotoActive"),
+    Node<&OVUIObject::StopLoadingImagePhoto>("StopLoadingImagePhoto"),
+    Node<&OVUIObject::GetSpriteName, &S::PushBytes>("GetSpriteName"),
+    Node<&OVUIObject::SetAlpha, None, &S::ToFloat>("SetAlpha"),
+    Node<&OVUIObject::GetAlpha, &S::PushNumber>("GetAlpha"),
+    Node<&OVUIObject::SetDirty>("SetDirty"),
+    Node<&OVUIObject::SetOutlineColor, None, &S::ToBytes>("SetOutlineColor"),
+    Node<&OVUIObject::SetUIFrame, None, &S::ToBytes>("SetUIFrame"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetUIFrameTime>("SetUIFrameTime"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::UnloadSprites>("UnloadSprites"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetListReposition>("SetListReposition"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::AddListItem>("AddListItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::AddListItemFront>("AddListItemFront"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::AddMultiItem>("AddMultiItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::AddMultiItemFront>("AddMultiItemFront"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::TryAddListItem>("TryAddListItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::TryAddMultiItem>("TryAddMultiItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::EndTryAddListItem>("EndTryAddListItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListItem>("RemoveListItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListItemByIndex>("RemoveListItemByIndex"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveAllListItem>("RemoveAllListItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IdleListItemByIndex>("IdleListItemByIndex"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IdleAllListItem>("IdleAllListItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListItemCount>("GetListItemCount"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListItemByIndex>("GetListItemByIndex"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::PlayFlyIn>("PlayFlyIn"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::StopFlyIn>("StopFlyIn"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::MoveThenRemoveAll>("MoveThenRemoveAll"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollUIListToBottom>("ScrollUIListToBottom"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::ScrollListToNextItem>("ScrollListToNextItem"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::isAutoScrolling>("isAutoScrolling"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListCellWidth>("GetListCellWidth"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListCellHeight>("GetListCellHeight"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsListLoopMode>("IsListLoopMode"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopModeCount>("GetListLoopModeCount"),
+    Node<&OVUIObject::UnloadSprites>("UnloadSprites"),
+    Node<&OVUIObject::SetListReposition, None, &S::ToBool>("SetListReposition"),
+    Node<&OVUIObject::AddListItem, &OVLuaUIObject::Push>("AddListItem"),
+    Node<&OVUIObject::AddListItemFront, &OVLuaUIObject::Push>("AddListItemFront"),
+    Node<&OVUIObject::AddMultiItem, &OVLuaUIObject::Push, &S::ToString>("AddMultiItem"),
+    Node<&OVUIObject::AddMultiItemFront, &OVLuaUIObject::Push, &S::ToString>("AddMultiItemFront"),
+    Node<&OVUIObject::TryAddListItem, &OVLuaUIObject::Push>("TryAddListItem"),
+    Node<&OVUIObject::TryAddMultiItem, &OVLuaUIObject::Push, &S::ToString>("TryAddMultiItem"),
+    Node<&OVUIObject::EndTryAddListItem>("EndTryAddListItem"),
+    Node<&OVUIObject::RemoveListItem, None, &OVLuaUIObject::To>("RemoveListItem"),
+    Node<&OVUIObject::RemoveListItemByIndex, None, &S::ToInt>("RemoveListItemByIndex"),
+    Node<&OVUIObject::RemoveAllListItem>("RemoveAllListItem"),
+    Node<&OVUIObject::IdleListItemByIndex, None, &S::ToInt>("IdleListItemByIndex"),
+    Node<&OVUIObject::IdleAllListItem>("IdleAllListItem"),
+    Node<&OVUIObject::GetListItemCount, &S::PushNumber>("GetListItemCount"),
+    Node<&OVUIObject::GetListItemByIndex, &OVLuaUIObject::Push, &S::ToInt>("GetListItemByIndex"),
+    Node<&OVUIObject::PlayFlyIn>("PlayFlyIn"),
+    Node<&OVUIObject::StopFlyIn>("StopFlyIn"),
+    Node<&OVUIObject::MoveThenRemoveAll, None, &S::ToFloat, &S::ToFloat, &S::ToFloat>("MoveThenRemoveAll"),
+    Node<&OVUIObject::ScrollUIListToBottom, None, &S::ToFloat>("ScrollUIListToBottom"),
+    Node<&OVUIObject::ScrollListToNextItem, None, &S::ToInt>("ScrollListToNextItem"),
+    Node<&OVUIObject::isAutoScrolling, &S::PushBool>("isAutoScrolling"),
+    Node<&OVUIObject::GetListCellWidth, &S::PushNumber>("GetListCellWidth"),
+    Node<&OVUIObject::GetListCellHeight, &S::PushNumber>("GetListCellHeight"),
+    Node<&OVUIObject::IsListLoopMode, &S::PushBool>("IsListLoopMode"),
+    Node<&OVUIObject::GetListLoopModeCount, &S::PushNumber>("GetListLoopModeCount"),
     OVLuaGuard::Guarded<&OVLuaUIObject::SetListLoopModeCount>("SetListLoopModeCount"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::AddListLoopMode>("AddListLoopMode"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::RemoveListLoopMode>("RemoveListLoopMode"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::IsListLoopAtEnd>("IsListLoopAtEnd"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopStartIndex>("GetListLoopStartIndex"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::GetListLoopEndIndex>("GetListLoopEndIndex"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetListItemInMaskCenter>("SetListItemInMaskCenter"),
-    OVLuaGuard::Guarded<&OVLuaUIObject::SetListItemInMaskCenterHorizontal>("SetListItemInMaskCenterHorizontal"),
+    Node<&OVUIObject::AddListLoopMode, None, &S::ToInt>("AddListLoopMode"),
+    Node<&OVUIObject::RemoveListLoopMode>("RemoveListLoopMode"),
+    Node<&OVUIObject::IsListLoopAtEnd, &S::PushBool>("IsListLoopAtEnd"),
+    Node<&OVUIObject::GetListLoopStartIndex, &S::PushNumber>("GetListLoopStartIndex"),
+    Node<&OVUIObject::GetListLoopEndIndex, &S::PushNumber>("GetListLoopEndIndex"),
+    Node<&OVUIObject::SetListItemInMaskCenter, &S::PushNumber, &S::ToInt>("SetListItemInMaskCenter"),
+    Node<&OVUIObject::SetListItemInMaskCenterHorizontal, None, &S::ToInt>("SetListItemInMaskCenterHorizontal"),
 };
 
 const OVLuaGuard::Entry kNodeMeta[] = {
@@ -513,53 +543,12 @@ int OVLuaUIObject::TransformGc(lua_State* L) {
     return 0;
 }
 
-// ---------------------------------------------------------------- methods
+// ---------------------------------------------------------------- methods with a rule of their own
 
 int OVLuaUIObject::GetOVUIObject(lua_State* L) {
     // Called on the class table with a dot or a colon.
     const int idx = lua_istable(L, 1) ? 2 : 1;
     return PushNode(L, OVUIObject::GetOVUIObject(ToTransform(L, idx)));
-}
-
-int OVLuaUIObject::GetName(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    const std::string name = node->GetName();
-    lua_pushlstring(L, name.data(), name.size());
-    return 1;
-}
-
-int OVLuaUIObject::GetFullPath(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    const std::string path = node->GetFullPath();
-    lua_pushlstring(L, path.data(), path.size());
-    return 1;
-}
-
-int OVLuaUIObject::GetParent(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->GetParent() : nullptr);
-}
-
-int OVLuaUIObject::FindChild(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->FindChild(OVLuaStack::ToBytes(L, 2)) : nullptr);
-}
-
-int OVLuaUIObject::FindChildEX(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->FindChildEX(OVLuaStack::ToBytes(L, 2)) : nullptr);
-}
-
-int OVLuaUIObject::FindChildPath(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->FindChildPath(OVLuaStack::ToBytes(L, 2)) : nullptr);
-}
-
-int OVLuaUIObject::SetEventRepeatAvoid(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetEventRepeatAvoid(OVLuaStack::ToBool(L, 2));
-    return 0;
 }
 
 int OVLuaUIObject::SetUserData(lua_State* L) {
@@ -574,30 +563,6 @@ int OVLuaUIObject::GetUserData(lua_State* L) {
     return 1;
 }
 
-int OVLuaUIObject::SetUserDataNumber(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetUserDataNumber(OVLuaStack::ToDouble(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetUserDataNumber(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetUserDataNumber());
-    return 1;
-}
-
-int OVLuaUIObject::SetUserDataUInt64(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetUserDataUInt64(OVLuaStack::ToUInt64Pair(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetUserDataUInt64(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushInt64Pair(L, node->GetUserDataUInt64());
-    return 2;
-}
-
 int OVLuaUIObject::RegListener(lua_State* L) {
     OVUIObject* node = Self(L);
     if (!node) return 0;
@@ -605,306 +570,6 @@ int OVLuaUIObject::RegListener(lua_State* L) {
     if (lua_isfunction(L, 3)) function.Set(L, 3);
     node->RegListener(OVLuaStack::ToInt(L, 2), std::move(function));
     return 0;
-}
-
-// ---------------------------------------------------------------- texts
-
-int OVLuaUIObject::SetText(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetText(OVLuaStack::ToBytes(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetPureTextNoCache(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetPureTextNoCache(std::string(OVLuaStack::ToBytes(L, 2)));
-    return 0;
-}
-
-int OVLuaUIObject::SetTextWithEllipsis(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetTextWithEllipsis(std::string(OVLuaStack::ToBytes(L, 2)));
-    return 0;
-}
-
-int OVLuaUIObject::SetTextLimitLine(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->SetTextLimitLine(OVLuaStack::ToInt(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToBytes(L, 4));
-    return 0;
-}
-
-int OVLuaUIObject::GetText(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBytes(L, node->GetText());
-    return 1;
-}
-
-int OVLuaUIObject::GetTextWidth(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetTextWidth());
-    return 1;
-}
-
-int OVLuaUIObject::GetTextHeight(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetTextHeight());
-    return 1;
-}
-
-int OVLuaUIObject::GetTextPreferredHeight(lua_State* L) { return GetTextHeight(L); }
-
-int OVLuaUIObject::SetTextAlign(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetTextAlign(OVLuaStack::ToInt(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::IsTextEmpty(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsTextEmpty());
-    return 1;
-}
-
-int OVLuaUIObject::GetCharacterLimit(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetCharacterLimit());
-    return 1;
-}
-
-int OVLuaUIObject::ValueTo(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->ValueTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
-                      std::string(OVLuaStack::ToBytes(L, 5)));
-    return 0;
-}
-
-// ---------------------------------------------------------------- place and visibility
-
-int OVLuaUIObject::GetPosX(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetPosX());
-    return 1;
-}
-
-int OVLuaUIObject::GetPosY(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetPosY());
-    return 1;
-}
-
-int OVLuaUIObject::SetPos(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetPos(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
-    return 0;
-}
-
-int OVLuaUIObject::GetScale(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    PushVector3(L, node->GetScale());
-    return 1;
-}
-
-int OVLuaUIObject::SetRectTransformScale(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetRectTransformScale(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
-    return 0;
-}
-
-int OVLuaUIObject::SetRotationZ(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetRotationZ(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetRotationZ(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetRotationZ());
-    return 1;
-}
-
-int OVLuaUIObject::GetWidth(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetWidth());
-    return 1;
-}
-
-int OVLuaUIObject::GetHeight(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetHeight());
-    return 1;
-}
-
-int OVLuaUIObject::SetWidth(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetWidth(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetHeight(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetHeight(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetRectWidth(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetRectWidth());
-    return 1;
-}
-
-int OVLuaUIObject::GetRectHeight(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetRectHeight());
-    return 1;
-}
-
-int OVLuaUIObject::GetScreenPosX(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetScreenPos().x);
-    return 1;
-}
-
-int OVLuaUIObject::GetScreenPosY(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetScreenPos().y);
-    return 1;
-}
-
-int OVLuaUIObject::GetUICameraPosX(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetUICameraPos().x);
-    return 1;
-}
-
-int OVLuaUIObject::GetUICameraPosY(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetUICameraPos().y);
-    return 1;
-}
-
-int OVLuaUIObject::GetCanvasPos(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    PushVector2(L, node->GetCanvasPos());
-    return 1;
-}
-
-int OVLuaUIObject::SetCanvasPos(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->SetCanvasPos(OVLuaStack::ToInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToInt(L, 4),
-                           OVLuaStack::ToInt(L, 5), OVLuaStack::ToInt(L, 6), OVLuaStack::ToInt(L, 7));
-    return 0;
-}
-
-int OVLuaUIObject::ResetPosForPad(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ResetPosForPad();
-    return 0;
-}
-
-int OVLuaUIObject::MoveTo(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->MoveTo(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
-    return 0;
-}
-
-int OVLuaUIObject::SetParent(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetParent(To(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::BringToFront(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->BringToFront();
-    return 0;
-}
-
-int OVLuaUIObject::BringToBack(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->BringToBack();
-    return 0;
-}
-
-int OVLuaUIObject::SetAllChildActive(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetAllChildActive(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetRebuildLayoutImmediate(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetRebuildLayoutImmediate();
-    return 0;
-}
-
-int OVLuaUIObject::SetActive(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetActive(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::IsActive(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsActive());
-    return 1;
-}
-
-int OVLuaUIObject::IsActiveInHierarchy(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsActiveInHierarchy());
-    return 1;
-}
-
-int OVLuaUIObject::SetVisible(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetVisible(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::IsVisible(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsVisible());
-    return 1;
-}
-
-int OVLuaUIObject::IsCanvasGroup(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsCanvasGroup());
-    return 1;
-}
-
-int OVLuaUIObject::SetCanvasAlpha(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetCanvasAlpha(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetCanvasAlpha(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetCanvasAlpha());
-    return 1;
-}
-
-int OVLuaUIObject::SetInteractable(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetInteractable(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetEnabled(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetEnabled(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetEnabled(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->GetEnabled());
-    return 1;
 }
 
 // A world point as a table {x =, y =, z =} or as three numbers.
@@ -926,233 +591,10 @@ int OVLuaUIObject::SetTraceWorldPos(lua_State* L) {
     return 0;
 }
 
-int OVLuaUIObject::SetTraceOff(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetTraceOff();
-    return 0;
-}
-
-int OVLuaUIObject::SetTraceActor(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->SetTraceActor(OVLuaStack::ToUInt(L, 2), OVLuaStack::ToInt(L, 3), OVLuaStack::ToUInt(L, 4));
-    return 0;
-}
-
-int OVLuaUIObject::SetTraceDropItem(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetTraceDropItem(OVLuaStack::ToInt(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetTraceOffset(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetTraceOffset(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3));
-    return 0;
-}
-
-// ---------------------------------------------------------------- toggles, sliders, scroll views, pages
-
-int OVLuaUIObject::GetToggleOn(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->GetToggleOn());
-    return 1;
-}
-
-int OVLuaUIObject::GetToggleGroupAnyOn(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->GetToggleGroupAnyOn());
-    return 1;
-}
-
-int OVLuaUIObject::SetToggleOn(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetToggleOn(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetToggleOnWithoutNotify(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetToggleOnWithoutNotify(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::NotifyValueChanged(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->NotifyValueChanged();
-    return 0;
-}
-
-int OVLuaUIObject::SetToggleInteractable(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetToggleInteractable(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetSliderValue(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetSliderValue(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetSliderValue(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetSliderValue());
-    return 1;
-}
-
-int OVLuaUIObject::SetSliderMin(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetSliderMin(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetSliderMax(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetSliderMax(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetSliderMin(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetSliderMin());
-    return 1;
-}
-
-int OVLuaUIObject::GetSliderMax(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetSliderMax());
-    return 1;
-}
-
-int OVLuaUIObject::IsSliderWholeNumber(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsSliderWholeNumber());
-    return 1;
-}
-
-int OVLuaUIObject::UnlockScrollrect(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->UnlockScrollrect(OVLuaStack::ToBool(L, 2)));
-    return 1;
-}
-
-int OVLuaUIObject::HasScroll(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->HasScroll());
-    return 1;
-}
-
-int OVLuaUIObject::ScrollrectToCenter(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ScrollrectToCenter(OVLuaStack::ToBytes(L, 2), OVLuaStack::ToInt(L, 3));
-    return 0;
-}
-
-int OVLuaUIObject::InitPage(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->InitPage();
-    return 0;
-}
-
-int OVLuaUIObject::ScrollPre(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ScrollPre();
-    return 0;
-}
-
-int OVLuaUIObject::ScrollNext(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ScrollNext();
-    return 0;
-}
-
-// ---------------------------------------------------------------- images, sprites, colours
-
-int OVLuaUIObject::SetSprite(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetSprite(OVLuaStack::ToBytes(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetAtlasSprite(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->SetAtlasSprite(std::string(OVLuaStack::ToBytes(L, 2)), std::string(OVLuaStack::ToBytes(L, 3)));
-    return 0;
-}
-
-int OVLuaUIObject::ClearImage(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ClearImage();
-    return 0;
-}
-
-int OVLuaUIObject::SetImageGray(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetImageGray(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetImageEnable(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetImageEnable(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetColor(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetColor(OVLuaStack::ToBytes(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetNativeColor(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->SetNativeColor(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4),
-                             OVLuaStack::ToFloat(L, 5));
-    return 0;
-}
-
-int OVLuaUIObject::SetNativeSize(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetNativeSize(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
 int OVLuaUIObject::SetImagePhoto(lua_State* L) {
     OVUIObject* node = Self(L);
     if (!node || !lua_isstring(L, 2)) return 0;  // a null file is refused
     node->SetImagePhoto(std::string(OVLuaStack::ToBytes(L, 2)));
-    return 0;
-}
-
-int OVLuaUIObject::SetImagePhotoActive(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetImagePhotoActive(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::StopLoadingImagePhoto(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->StopLoadingImagePhoto();
-    return 0;
-}
-
-int OVLuaUIObject::GetSpriteName(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBytes(L, node->GetSpriteName());
-    return 1;
-}
-
-int OVLuaUIObject::SetAlpha(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetAlpha(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::GetAlpha(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetAlpha());
-    return 1;
-}
-
-int OVLuaUIObject::SetDirty(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetDirty();
-    return 0;
-}
-
-int OVLuaUIObject::SetOutlineColor(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetOutlineColor(OVLuaStack::ToBytes(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::SetUIFrame(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetUIFrame(OVLuaStack::ToBytes(L, 2));
     return 0;
 }
 
@@ -1172,199 +614,11 @@ int OVLuaUIObject::SetUIFrameTime(lua_State* L) {
     return 0;
 }
 
-int OVLuaUIObject::UnloadSprites(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->UnloadSprites();
-    return 0;
-}
-
-// ---------------------------------------------------------------- lists
-
-int OVLuaUIObject::SetListReposition(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetListReposition(OVLuaStack::ToBool(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::AddListItem(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->AddListItem() : nullptr);
-}
-
-int OVLuaUIObject::AddListItemFront(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->AddListItemFront() : nullptr);
-}
-
-int OVLuaUIObject::AddMultiItem(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->AddMultiItem(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
-}
-
-int OVLuaUIObject::AddMultiItemFront(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->AddMultiItemFront(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
-}
-
-int OVLuaUIObject::TryAddListItem(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->TryAddListItem() : nullptr);
-}
-
-int OVLuaUIObject::TryAddMultiItem(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->TryAddMultiItem(std::string(OVLuaStack::ToBytes(L, 2))) : nullptr);
-}
-
-int OVLuaUIObject::EndTryAddListItem(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->EndTryAddListItem();
-    return 0;
-}
-
-int OVLuaUIObject::RemoveListItem(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->RemoveListItem(To(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::RemoveListItemByIndex(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->RemoveListItemByIndex(OVLuaStack::ToInt(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::RemoveAllListItem(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->RemoveAllListItem();
-    return 0;
-}
-
-int OVLuaUIObject::IdleListItemByIndex(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->IdleListItemByIndex(OVLuaStack::ToInt(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::IdleAllListItem(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->IdleAllListItem();
-    return 0;
-}
-
-int OVLuaUIObject::GetListItemCount(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetListItemCount());
-    return 1;
-}
-
-int OVLuaUIObject::GetListItemByIndex(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return PushNode(L, node ? node->GetListItemByIndex(OVLuaStack::ToInt(L, 2)) : nullptr);
-}
-
-int OVLuaUIObject::PlayFlyIn(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->PlayFlyIn();
-    return 0;
-}
-
-int OVLuaUIObject::StopFlyIn(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->StopFlyIn();
-    return 0;
-}
-
-int OVLuaUIObject::MoveThenRemoveAll(lua_State* L) {
-    if (OVUIObject* node = Self(L))
-        node->MoveThenRemoveAll(OVLuaStack::ToFloat(L, 2), OVLuaStack::ToFloat(L, 3), OVLuaStack::ToFloat(L, 4));
-    return 0;
-}
-
-int OVLuaUIObject::ScrollUIListToBottom(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ScrollUIListToBottom(OVLuaStack::ToFloat(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::ScrollListToNextItem(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->ScrollListToNextItem(OVLuaStack::ToInt(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::isAutoScrolling(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->isAutoScrolling());
-    return 1;
-}
-
-int OVLuaUIObject::GetListCellWidth(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetListCellWidth());
-    return 1;
-}
-
-int OVLuaUIObject::GetListCellHeight(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetListCellHeight());
-    return 1;
-}
-
-int OVLuaUIObject::IsListLoopMode(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsListLoopMode());
-    return 1;
-}
-
-int OVLuaUIObject::GetListLoopModeCount(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetListLoopModeCount());
-    return 1;
-}
-
 int OVLuaUIObject::SetListLoopModeCount(lua_State* L) {
     const int given = lua_gettop(L) - 1;
     if (given != 1 && given != 2)
         throw std::runtime_error("invalid arguments to method: Orvane.UI.OVUIObject.SetListLoopModeCount");
     if (OVUIObject* node = Self(L))
         node->SetListLoopModeCount(OVLuaStack::ToInt(L, 2), given == 2 && OVLuaStack::ToBool(L, 3));
-    return 0;
-}
-
-int OVLuaUIObject::AddListLoopMode(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->AddListLoopMode(OVLuaStack::ToInt(L, 2));
-    return 0;
-}
-
-int OVLuaUIObject::RemoveListLoopMode(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->RemoveListLoopMode();
-    return 0;
-}
-
-int OVLuaUIObject::IsListLoopAtEnd(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushBool(L, node->IsListLoopAtEnd());
-    return 1;
-}
-
-int OVLuaUIObject::GetListLoopStartIndex(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetListLoopStartIndex());
-    return 1;
-}
-
-int OVLuaUIObject::GetListLoopEndIndex(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->GetListLoopEndIndex());
-    return 1;
-}
-
-int OVLuaUIObject::SetListItemInMaskCenter(lua_State* L) {
-    OVUIObject* node = Self(L);
-    if (!node) return PushNode(L, nullptr);
-    OVLuaStack::PushNumber(L, node->SetListItemInMaskCenter(OVLuaStack::ToInt(L, 2)));
-    return 1;
-}
-
-int OVLuaUIObject::SetListItemInMaskCenterHorizontal(lua_State* L) {
-    if (OVUIObject* node = Self(L)) node->SetListItemInMaskCenterHorizontal(OVLuaStack::ToInt(L, 2));
     return 0;
 }

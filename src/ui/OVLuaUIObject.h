@@ -62,8 +62,9 @@
 // "<name> (OVUIObject)". Orvane.UI.EventTriggerType holds the event ids by name.
 //
 // Every node has one Lua value while the value is reachable, so tables keyed by nodes work. A
-// value whose object is gone answers nil from every method and raises "attempt to index <field>
-// on a nil value" for a field; ClearUIDic's null test counts it as null.
+// value whose object is gone answers one nil from every getter (the media and preview getters
+// their neutral value, below), nothing from the other methods, and raises "attempt to index
+// <field> on a nil value" for a field; ClearUIDic's null test counts it as null.
 //
 // Media and preview methods (OVLuaUIObjectMedia.cpp): PlayAnimation(name, priority),
 // PlayAnimationExplicitly(name, priority, speed, t), StopAnimation(name, reset),
@@ -129,150 +130,14 @@ public:
     static int TransformToString(lua_State* L);
     static int TransformGc(lua_State* L);
 
-    // ---- methods, in registration order
+    // ---- methods with a rule of their own, in registration order (the others are rows naming
+    // their member in the registration table)
     static int GetOVUIObject(lua_State* L);
-    static int GetName(lua_State* L);
-    static int GetFullPath(lua_State* L);
-    static int GetParent(lua_State* L);
-    static int FindChild(lua_State* L);
-    static int FindChildEX(lua_State* L);
-    static int FindChildPath(lua_State* L);
-    static int SetEventRepeatAvoid(lua_State* L);
     static int SetUserData(lua_State* L);
     static int GetUserData(lua_State* L);
-    static int SetUserDataNumber(lua_State* L);
-    static int GetUserDataNumber(lua_State* L);
-    static int SetUserDataUInt64(lua_State* L);
-    static int GetUserDataUInt64(lua_State* L);
     static int RegListener(lua_State* L);
-    // texts
-    static int SetText(lua_State* L);
-    static int SetPureTextNoCache(lua_State* L);
-    static int SetTextWithEllipsis(lua_State* L);
-    static int SetTextLimitLine(lua_State* L);
-    static int GetText(lua_State* L);
-    static int GetTextWidth(lua_State* L);
-    static int GetTextHeight(lua_State* L);
-    static int GetTextPreferredHeight(lua_State* L);
-    static int SetTextAlign(lua_State* L);
-    static int IsTextEmpty(lua_State* L);
-    static int GetCharacterLimit(lua_State* L);
-    static int ValueTo(lua_State* L);
-    // place and visibility
-    static int GetPosX(lua_State* L);
-    static int GetPosY(lua_State* L);
-    static int SetPos(lua_State* L);
-    static int GetScale(lua_State* L);
-    static int SetRectTransformScale(lua_State* L);
-    static int SetRotationZ(lua_State* L);
-    static int GetRotationZ(lua_State* L);
-    static int GetWidth(lua_State* L);
-    static int GetHeight(lua_State* L);
-    static int SetWidth(lua_State* L);
-    static int SetHeight(lua_State* L);
-    static int GetRectWidth(lua_State* L);
-    static int GetRectHeight(lua_State* L);
-    static int GetScreenPosX(lua_State* L);
-    static int GetScreenPosY(lua_State* L);
-    static int GetUICameraPosX(lua_State* L);
-    static int GetUICameraPosY(lua_State* L);
-    static int GetCanvasPos(lua_State* L);
-    static int SetCanvasPos(lua_State* L);
-    static int ResetPosForPad(lua_State* L);
-    static int MoveTo(lua_State* L);
-    static int SetParent(lua_State* L);
-    static int BringToFront(lua_State* L);
-    static int BringToBack(lua_State* L);
-    static int SetAllChildActive(lua_State* L);
-    static int SetRebuildLayoutImmediate(lua_State* L);
-    static int SetActive(lua_State* L);
-    static int IsActive(lua_State* L);
-    static int IsActiveInHierarchy(lua_State* L);
-    static int SetVisible(lua_State* L);
-    static int IsVisible(lua_State* L);
-    static int IsCanvasGroup(lua_State* L);
-    static int SetCanvasAlpha(lua_State* L);
-    static int GetCanvasAlpha(lua_State* L);
-    static int SetInteractable(lua_State* L);
-    static int SetEnabled(lua_State* L);
-    static int GetEnabled(lua_State* L);
     static int SetTraceWorldPos(lua_State* L);
-    static int SetTraceOff(lua_State* L);
-    static int SetTraceActor(lua_State* L);
-    static int SetTraceDropItem(lua_State* L);
-    static int SetTraceOffset(lua_State* L);
-    // toggles, sliders, scroll views, pages
-    static int GetToggleOn(lua_State* L);
-    static int GetToggleGroupAnyOn(lua_State* L);
-    static int SetToggleOn(lua_State* L);
-    static int SetToggleOnWithoutNotify(lua_State* L);
-    static int NotifyValueChanged(lua_State* L);
-    static int SetToggleInteractable(lua_State* L);
-    static int SetSliderValue(lua_State* L);
-    static int GetSliderValue(lua_State* L);
-    static int SetSliderMin(lua_State* L);
-    static int SetSliderMax(lua_State* L);
-    static int GetSliderMin(lua_State* L);
-    static int GetSliderMax(lua_State* L);
-    static int IsSliderWholeNumber(lua_State* L);
-    static int UnlockScrollrect(lua_State* L);
-    static int HasScroll(lua_State* L);
-    static int ScrollrectToCenter(lua_State* L);
-    static int InitPage(lua_State* L);
-    static int ScrollPre(lua_State* L);
-    static int ScrollNext(lua_State* L);
-    // images, sprites, colours
-    static int SetSprite(lua_State* L);
-    static int SetAtlasSprite(lua_State* L);
-    static int ClearImage(lua_State* L);
-    static int SetImageGray(lua_State* L);
-    static int SetImageEnable(lua_State* L);
-    static int SetColor(lua_State* L);
-    static int SetNativeColor(lua_State* L);
-    static int SetNativeSize(lua_State* L);
     static int SetImagePhoto(lua_State* L);
-    static int SetImagePhotoActive(lua_State* L);
-    static int StopLoadingImagePhoto(lua_State* L);
-    static int GetSpriteName(lua_State* L);
-    static int SetAlpha(lua_State* L);
-    static int GetAlpha(lua_State* L);
-    static int SetDirty(lua_State* L);
-    static int SetOutlineColor(lua_State* L);
-    static int SetUIFrame(lua_State* L);
     static int SetUIFrameTime(lua_State* L);
-    static int UnloadSprites(lua_State* L);
-    // lists
-    static int SetListReposition(lua_State* L);
-    static int AddListItem(lua_State* L);
-    static int AddListItemFront(lua_State* L);
-    static int AddMultiItem(lua_State* L);
-    static int AddMultiItemFront(lua_State* L);
-    static int TryAddListItem(lua_State* L);
-    static int TryAddMultiItem(lua_State* L);
-    static int EndTryAddListItem(lua_State* L);
-    static int RemoveListItem(lua_State* L);
-    static int RemoveListItemByIndex(lua_State* L);
-    static int RemoveAllListItem(lua_State* L);
-    static int IdleListItemByIndex(lua_State* L);
-    static int IdleAllListItem(lua_State* L);
-    static int GetListItemCount(lua_State* L);
-    static int GetListItemByIndex(lua_State* L);
-    static int PlayFlyIn(lua_State* L);
-    static int StopFlyIn(lua_State* L);
-    static int MoveThenRemoveAll(lua_State* L);
-    static int ScrollUIListToBottom(lua_State* L);
-    static int ScrollListToNextItem(lua_State* L);
-    static int isAutoScrolling(lua_State* L);
-    static int GetListCellWidth(lua_State* L);
-    static int GetListCellHeight(lua_State* L);
-    static int IsListLoopMode(lua_State* L);
-    static int GetListLoopModeCount(lua_State* L);
     static int SetListLoopModeCount(lua_State* L);
-    static int AddListLoopMode(lua_State* L);
-    static int RemoveListLoopMode(lua_State* L);
-    static int IsListLoopAtEnd(lua_State* L);
-    static int GetListLoopStartIndex(lua_State* L);
-    static int GetListLoopEndIndex(lua_State* L);
-    static int SetListItemInMaskCenter(lua_State* L);
-    static int SetListItemInMaskCenterHorizontal(lua_State* L);
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene/GameObject.h"
+#include "lualib/OVLuaBind.h"
 #include "lualib/OVLuaGuard.h"
 #include "script/OVLuaStack.h"
 #include "ui/OVLuaUIObject.h"
@@ -16,19 +17,22 @@
 namespace {
 
 using S = OVLuaStack;
+using OVLuaBind::Default;
+using OVLuaBind::None;
 
-OVUIObject* Self(lua_State* L) { return OVLuaUIObject::To(L, 1); }
 int Given(lua_State* L) { return lua_gettop(L) - 1; }
 [[noreturn]] void Invalid(const char* method) {
     throw std::runtime_error(std::string("invalid arguments to method: Orvane.UI.OVUIObject.") + method);
 }
+// Arguments the scripts may leave out: a missing one (or nil, for numbers) reads as "" or the
+// fallback.
 std::string Text(lua_State* L, int idx) { return lua_gettop(L) >= idx ? S::ToString(L, idx) : std::string(); }
-float Number(lua_State* L, int idx, float fallback = 0) {
-    return lua_gettop(L) >= idx && !lua_isnil(L, idx) ? S::ToFloat(L, idx) : fallback;
+template <int Fallback>
+float NumberOr(lua_State* L, int idx) {
+    return lua_gettop(L) >= idx && !lua_isnil(L, idx) ? S::ToFloat(L, idx) : Fallback;
 }
-int Int(lua_State* L, int idx, int fallback = 0) {
-    return lua_gettop(L) >= idx && !lua_isnil(L, idx) ? S::ToInt(L, idx) : fallback;
-}
+float Number(lua_State* L, int idx) { return NumberOr<0>(L, idx); }
+int Int(lua_State* L, int idx) { return lua_gettop(L) >= idx && !lua_isnil(L, idx) ? S::ToInt(L, idx) : 0; }
 int Bool(lua_State* L, bool value) {
     S::PushBool(L, value);
     return 1;
@@ -50,61 +54,48 @@ engine::Vector3 Vec(lua_State* L, int idx) {
     }
     return v;
 }
-UIActorModel* Actor(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return node ? node->actormodel() : nullptr;
+
+// The widgets the forwarders reach through the node.
+constexpr auto Actor = &OVUIObject::actormodel;
+constexpr auto Live = &OVUIObject::live2d;
+constexpr auto Stick = &OVUIObject::skillstick;
+constexpr auto Shot = &OVUIObject::screenshot;
+
+// The node's widget of that kind, or null without the node or the widget.
+template <auto Slot>
+auto WidgetAt(lua_State* L, int idx) {
+    OVUIObject* node = OVLuaUIObject::To(L, idx);
+    return node ? (node->*Slot)() : nullptr;
 }
-UILive2D* Live(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return node ? node->live2d() : nullptr;
+
+// A method that forwards to one member of the node or of one of its widgets. Without the node
+// or the widget a getter answers its neutral value (false, 0) and a setter does nothing.
+template <auto Member, auto Push = None, auto... Read>
+constexpr OVLuaGuard::Entry Node(const char* name) {
+    return OVLuaBind::Method<&OVLuaUIObject::To, Default, Member, Push, Read...>(name);
 }
-UISkillstick* Stick(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return node ? node->skillstick() : nullptr;
+template <auto Slot, auto Member, auto Push = None, auto... Read>
+constexpr OVLuaGuard::Entry On(const char* name) {
+    return OVLuaBind::Method<&WidgetAt<Slot>, Default, Member, Push, Read...>(name);
 }
-UIScreenShot* Shot(lua_State* L) {
-    OVUIObject* node = Self(L);
-    return node ? node->screenshot() : nullptr;
-}
+
+// The three-number forms of the overloaded pose setters.
+using ActorXYZ = void (UIActorModel::*)(float, float, float);
+constexpr ActorXYZ SetActorOffsetXYZ = &UIActorModel::SetActorOffset;
+constexpr ActorXYZ SetActorRotationXYZ = &UIActorModel::SetActorRotation;
+// The angle turns about the x axis.
+void SetActorPointRotationX(UIActorModel& actor, float degrees) { actor.SetActorPointRotation(degrees, 0, 0); }
+
+OVUIObject* Self(lua_State* L) { return OVLuaUIObject::To(L, 1); }
+UIActorModel* ActorOf(lua_State* L) { return WidgetAt<Actor>(L, 1); }
+UIScreenShot* ShotOf(lua_State* L) { return WidgetAt<Shot>(L, 1); }
 
 // ---- clip animation, animator, particles, films, effects
 
-int PlayAnimation(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->PlayAnimation(Text(L, 2), Int(L, 3));
-    return 0;
-}
-int PlayAnimationExplicitly(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->PlayAnimationExplicitly(Text(L, 2), Int(L, 3), Number(L, 4, 1), Number(L, 5));
-    return 0;
-}
-int StopAnimation(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->StopAnimation(Text(L, 2), S::ToBool(L, 3));
-    return 0;
-}
-int IsPlayingAnimation(lua_State* L) {
-    OVUIObject* n = Self(L);
-    return Bool(L, n && n->IsPlayingAnimation(Text(L, 2)));
-}
-int GetAnimationLength(lua_State* L) {
-    OVUIObject* n = Self(L);
-    return Num(L, n ? n->GetAnimationLength(Text(L, 2)) : 0);
-}
 int PlayAnimator(lua_State* L) {
     const int given = Given(L);
     if (given < 1 || given > 3) Invalid("PlayAnimator");
-    if (OVUIObject* n = Self(L)) n->PlayAnimator(Text(L, 2), Int(L, 3, 0), Number(L, 4, 0));
-    return 0;
-}
-int StopAnimator(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->StopAnimator();
-    return 0;
-}
-int IsPlayingAnimator(lua_State* L) {
-    OVUIObject* n = Self(L);
-    return Bool(L, n && n->IsPlayingAnimator());
-}
-int ReplayParticle(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->ReplayParticle();
+    if (OVUIObject* n = Self(L)) n->PlayAnimator(Text(L, 2), Int(L, 3), Number(L, 4));
     return 0;
 }
 int PlayVideo(lua_State* L) {
@@ -115,34 +106,22 @@ int PlayVideo(lua_State* L) {
     n->PlayVideo(Text(L, 2), std::move(function));
     return 0;
 }
-int StopVideo(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->StopVideo();
-    return 0;
-}
-int SetDynamicEffect(lua_State* L) {
-    if (OVUIObject* n = Self(L)) n->SetDynamicEffect(Text(L, 2));
-    return 0;
-}
 
 // ---- screenshots
 
-int ScreenShot(lua_State* L) {
-    if (UIScreenShot* w = Shot(L)) w->ScreenShot(S::ToBool(L, 2));
-    return 0;
-}
 int ScreenSaveToFile(lua_State* L) {
-    UIScreenShot* w = Shot(L);
+    UIScreenShot* w = ShotOf(L);
     const std::string file = Text(L, 2);
     return Bool(L, w && UIScreenShot::InsideWritableRoot(file, "ScreenSaveToFile") && w->SaveToFile(file));
 }
 int ScreenCompressionAndSaveToFile(lua_State* L) {
-    UIScreenShot* w = Shot(L);
+    UIScreenShot* w = ShotOf(L);
     const std::string file = Text(L, 2);
     return Bool(L, w && UIScreenShot::InsideWritableRoot(file, "ScreenCompressionAndSaveToFile") &&
                        w->CompressionAndSaveToFile(file, Int(L, 3), Int(L, 4)));
 }
 int ScreenSaveToAlbum(lua_State* L) {
-    UIScreenShot* w = Shot(L);
+    UIScreenShot* w = ShotOf(L);
     if (!w) return Bool(L, false);
     std::string path = Text(L, 2);
     const bool ok = w->SaveToAlbum(path);
@@ -156,187 +135,70 @@ int ScreenSaveToAlbum(lua_State* L) {
 int SetActorModel(lua_State* L) {
     const int given = Given(L);
     if (given != 1 && given != 2) Invalid("SetActorModel");
-    if (UIActorModel* a = Actor(L)) {
+    if (UIActorModel* a = ActorOf(L)) {
         a->SetActorModel(Text(L, 2));
         if (given == 2) a->SetSceneModel(Text(L, 3));
     }
     return 0;
 }
-int SetActorBackupModel(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetActorBackupModel(Text(L, 2));
-    return 0;
-}
-int SetSceneModel(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetSceneModel(Text(L, 2));
-    return 0;
-}
-int SetMultiSceneModel(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetMultiSceneModel(Text(L, 2), S::ToBool(L, 3));
-    return 0;
-}
-int SetLeftWeaponModel(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetLeftWeaponModel(Text(L, 2));
-    return 0;
-}
-int SetLeftWeaponPoint(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetLeftWeaponPoint(S::ToBool(L, 2));
-    return 0;
-}
-int SetActorScale(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetActorScale(Number(L, 2));
-    return 0;
-}
 int GetActorScale(lua_State* L) {
-    UIActorModel* a = Actor(L);
+    UIActorModel* a = ActorOf(L);
     return Num(L, a ? a->GetActorScale() : 1);
-}
-int SetActorOffset(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetActorOffset(Number(L, 2), Number(L, 3), Number(L, 4));
-    return 0;
-}
-int SetActorRotation(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetActorRotation(Number(L, 2), Number(L, 3), Number(L, 4));
-    return 0;
-}
-int ResetActorRotation(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->ResetActorRotation();
-    return 0;
-}
-int SetActorPointRotation(lua_State* L) {
-    // The angle turns about the x axis.
-    if (UIActorModel* a = Actor(L)) a->SetActorPointRotation(Number(L, 2), 0, 0);
-    return 0;
-}
-int SetMountOffset(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetMountOffset(Number(L, 2), Number(L, 3), Number(L, 4));
-    return 0;
-}
-int SetMountRotation(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetMountRotation(Number(L, 2), Number(L, 3), Number(L, 4));
-    return 0;
 }
 int Mount(lua_State* L) {
     const int given = Given(L);
     if (given < 2 || given > 5) Invalid("Mount");
-    if (UIActorModel* a = Actor(L)) a->Mount({Text(L, 2), Text(L, 3), Text(L, 4), Text(L, 5), Text(L, 6)});
-    return 0;
-}
-int UnMount(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->UnMount();
+    if (UIActorModel* a = ActorOf(L)) a->Mount({Text(L, 2), Text(L, 3), Text(L, 4), Text(L, 5), Text(L, 6)});
     return 0;
 }
 int SetIdleEmotion(lua_State* L) {
     const std::string emotion = Text(L, 2);
-    if (UIActorModel* a = Actor(L); a && !emotion.empty()) a->SetIdleEmotion(emotion);
+    if (UIActorModel* a = ActorOf(L); a && !emotion.empty()) a->SetIdleEmotion(emotion);
     return 0;
 }
 int PlayActorAnimation(lua_State* L) {
     const int given = Given(L);
     if (given != 2 && given != 3) Invalid("PlayActorAnimation");
-    if (UIActorModel* a = Actor(L)) a->PlayActorAnimation(Text(L, 2), Int(L, 3), Int(L, 4, 0));
+    if (UIActorModel* a = ActorOf(L)) a->PlayActorAnimation(Text(L, 2), Int(L, 3), Int(L, 4));
     return 0;
-}
-int StopActorAnimation(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->StopActorAnimation(Text(L, 2));
-    return 0;
-}
-int IsPlayingActorAnimation(lua_State* L) {
-    UIActorModel* a = Actor(L);
-    return Bool(L, a && a->IsPlaying(Text(L, 2)));
 }
 int PlayEffect(lua_State* L) {
     const int given = Given(L);
     if (given != 1 && given != 2) Invalid("PlayEffect");
-    UIActorModel* a = Actor(L);
+    UIActorModel* a = ActorOf(L);
     return Num(L, a ? a->PlayEffect(Int(L, 2), given == 2 ? S::ToBool(L, 3) : true) : 0);
 }
 int PlayAnimationWhenDialog(lua_State* L) {
-    UIActorModel* a = Actor(L);
+    UIActorModel* a = ActorOf(L);
     if (!a) return 0;
     a->PlayActorAnimationConsiderLastAnim(Text(L, 2));
     if (const int effect = Int(L, 3); effect != 0) a->PlayEffect(effect, true);
     return 0;
 }
 int ExchangeUIActor(lua_State* L) {
-    UIActorModel* mine = Actor(L);
+    UIActorModel* mine = ActorOf(L);
     OVUIObject* other = OVLuaUIObject::To(L, 2);
     UIActorModel* theirs = other ? other->actormodel() : nullptr;
     if (mine && theirs) mine->ExchangeParent(theirs);
     return 0;
 }
 
-int ChangeAvatar(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->ChangeAvatar(Int(L, 2), Text(L, 3));
-    return 0;
-}
-int SetAvatarBackupModel(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetAvatarBackupModel(Int(L, 2), Text(L, 3));
-    return 0;
-}
-int ChangeAvatarColor(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->ChangeAvatarColor(Int(L, 2), Int(L, 3), Text(L, 4));
-    return 0;
-}
-int ChangeTextureTile(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->ChangeTextureTile(Int(L, 2), Text(L, 3));
-    return 0;
-}
-int ChangeDyeColor(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->ChangeDyeColor(Int(L, 2), Text(L, 3));
-    return 0;
-}
 int ChangeEmotion(lua_State* L) {
     const int given = Given(L);
     if (given < 1 || given > 3) Invalid("ChangeEmotion");
-    if (UIActorModel* a = Actor(L)) a->ChangeEmotion(Text(L, 2), Int(L, 3, 0), Int(L, 4, 0));
+    if (UIActorModel* a = ActorOf(L)) a->ChangeEmotion(Text(L, 2), Int(L, 3), Int(L, 4));
     return 0;
 }
 int PlayActorAnimationUntilLastAnimEnd(lua_State* L) {
     const int given = Given(L);
     if (given != 2 && given != 3) Invalid("PlayActorAnimationUntilLastAnimEnd");
-    if (UIActorModel* a = Actor(L)) a->PlayActorAnimationUntilLastAnimEnd(Text(L, 2), Int(L, 3), Int(L, 4, 0));
-    return 0;
-}
-int CleanLastAnimationWhenDialog(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->CleanLastAnimationWhenDialog();
-    return 0;
-}
-int PlayRootAnimation(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->PlayRootAnimaton(Text(L, 2));
-    return 0;
-}
-int StopRootAnimation(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->StopRootAnimation();
-    return 0;
-}
-int PlayWeaponEffect(lua_State* L) {
-    UIActorModel* a = Actor(L);
-    return Num(L, a ? a->PlayWeaponEffect(Int(L, 2)) : 0);
-}
-int PlayLeftWeaponEffect(lua_State* L) {
-    UIActorModel* a = Actor(L);
-    return Num(L, a ? a->PlayLeftWeaponEffect(Int(L, 2)) : 0);
-}
-int PlayMultiEffect(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->PlayMultiEffect(Int(L, 2));
-    return 0;
-}
-int StopMultiEffect(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->StopMultiEffect();
-    return 0;
-}
-int SetActorPointParam(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetActorPointParam(Vec(L, 2), Vec(L, 3));
-    return 0;
-}
-int SetRaycastTarget(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetRaycastTarget(S::ToBool(L, 2));
+    if (UIActorModel* a = ActorOf(L)) a->PlayActorAnimationUntilLastAnimEnd(Text(L, 2), Int(L, 3), Int(L, 4));
     return 0;
 }
 int SetCameraParam(lua_State* L) {
     const int given = Given(L);
     if (given != 3 && given != 5) Invalid("SetCameraParam");
-    UIActorModel* a = Actor(L);
+    UIActorModel* a = ActorOf(L);
     if (!a) return 0;
     if (given == 3)
         a->SetCameraParam(Vec(L, 2), Vec(L, 3), Int(L, 4));
@@ -344,129 +206,85 @@ int SetCameraParam(lua_State* L) {
         a->SetCameraParam(Vec(L, 2), Vec(L, 3), Int(L, 4), Number(L, 5), Number(L, 6));
     return 0;
 }
-int SetAutoRotationSpeed(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetAutoRotationSpeed(Number(L, 2));
-    return 0;
-}
-int PlayCameraAnim(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->PlayCameraAnim(Text(L, 2));
-    return 0;
-}
-int SetPostProcess(lua_State* L) {
-    if (UIActorModel* a = Actor(L)) a->SetPostProcess(S::ToBool(L, 2), S::ToBool(L, 3), S::ToBool(L, 4));
-    return 0;
-}
-int SetLiveBaseOffset(lua_State* L) {
-    if (UILive2D* w = Live(L)) w->SetBaseOffset(Vec(L, 2));
-    return 0;
-}
-int SetLiveBaseScale(lua_State* L) {
-    if (UILive2D* w = Live(L)) w->SetBaseScale(Vec(L, 2));
-    return 0;
-}
 
 // ---- 2D character and skill stick
 
-int SetLiveModel(lua_State* L) {
-    if (UILive2D* w = Live(L)) w->SetModel(Text(L, 2));
-    return 0;
-}
-int SetLiveOffset(lua_State* L) {
-    if (UILive2D* w = Live(L)) w->SetOffset(Number(L, 2), Number(L, 3), Number(L, 4));
-    return 0;
-}
 int SetLiveScale(lua_State* L) {
     const float s = Number(L, 2);
-    if (UILive2D* w = Live(L)) w->SetScale(S::ToBool(L, 3) ? -s : s, s, 1);
-    return 0;
-}
-int SetSkillIndex(lua_State* L) {
-    if (UISkillstick* w = Stick(L)) w->SetSkillIndex(Int(L, 2));
-    return 0;
-}
-int SetInitialStickPos(lua_State* L) {
-    if (UISkillstick* w = Stick(L)) w->SetInitialStickPos(Number(L, 2), Number(L, 3));
-    return 0;
-}
-int ResetStick(lua_State* L) {
-    if (UISkillstick* w = Stick(L)) w->Reset();
-    return 0;
-}
-int SetPosInitialed(lua_State* L) {
-    if (UISkillstick* w = Stick(L)) w->SetPosInitialed(S::ToBool(L, 2));
+    if (UILive2D* w = WidgetAt<Live>(L, 1)) w->SetScale(S::ToBool(L, 3) ? -s : s, s, 1);
     return 0;
 }
 
 #define OV_MEDIA(name) OVLuaGuard::Guarded<&name>(#name)
 const OVLuaGuard::Entry kMediaMethods[] = {
-    OV_MEDIA(PlayAnimation),
-    OV_MEDIA(PlayAnimationExplicitly),
-    OV_MEDIA(StopAnimation),
-    OV_MEDIA(IsPlayingAnimation),
-    OV_MEDIA(GetAnimationLength),
+    Node<&OVUIObject::PlayAnimation, None, &Text, &Int>("PlayAnimation"),
+    Node<&OVUIObject::PlayAnimationExplicitly, None, &Text, &Int, &NumberOr<1>, &Number>("PlayAnimationExplicitly"),
+    Node<&OVUIObject::StopAnimation, None, &Text, &S::ToBool>("StopAnimation"),
+    Node<&OVUIObject::IsPlayingAnimation, &S::PushBool, &Text>("IsPlayingAnimation"),
+    Node<&OVUIObject::GetAnimationLength, &S::PushNumber, &Text>("GetAnimationLength"),
     OV_MEDIA(PlayAnimator),
-    OV_MEDIA(StopAnimator),
-    OV_MEDIA(IsPlayingAnimator),
-    OV_MEDIA(ReplayParticle),
+    Node<&OVUIObject::StopAnimator>("StopAnimator"),
+    Node<&OVUIObject::IsPlayingAnimator, &S::PushBool>("IsPlayingAnimator"),
+    Node<&OVUIObject::ReplayParticle>("ReplayParticle"),
     OV_MEDIA(PlayVideo),
-    OV_MEDIA(StopVideo),
-    OV_MEDIA(SetDynamicEffect),
-    OV_MEDIA(ScreenShot),
+    Node<&OVUIObject::StopVideo>("StopVideo"),
+    Node<&OVUIObject::SetDynamicEffect, None, &Text>("SetDynamicEffect"),
+    On<Shot, &UIScreenShot::ScreenShot, None, &S::ToBool>("ScreenShot"),
     OV_MEDIA(ScreenSaveToFile),
     OV_MEDIA(ScreenCompressionAndSaveToFile),
     OV_MEDIA(ScreenSaveToAlbum),
     OV_MEDIA(SetActorModel),
-    OV_MEDIA(SetActorBackupModel),
-    OV_MEDIA(SetSceneModel),
-    OV_MEDIA(SetMultiSceneModel),
-    OV_MEDIA(SetLeftWeaponModel),
-    OV_MEDIA(SetLeftWeaponPoint),
-    OV_MEDIA(SetActorScale),
+    On<Actor, &UIActorModel::SetActorBackupModel, None, &Text>("SetActorBackupModel"),
+    On<Actor, &UIActorModel::SetSceneModel, None, &Text>("SetSceneModel"),
+    On<Actor, &UIActorModel::SetMultiSceneModel, None, &Text, &S::ToBool>("SetMultiSceneModel"),
+    On<Actor, &UIActorModel::SetLeftWeaponModel, None, &Text>("SetLeftWeaponModel"),
+    On<Actor, &UIActorModel::SetLeftWeaponPoint, None, &S::ToBool>("SetLeftWeaponPoint"),
+    On<Actor, &UIActorModel::SetActorScale, None, &Number>("SetActorScale"),
     OV_MEDIA(GetActorScale),
-    OV_MEDIA(SetActorOffset),
-    OV_MEDIA(SetActorRotation),
-    OV_MEDIA(ResetActorRotation),
-    OV_MEDIA(SetActorPointRotation),
-    OV_MEDIA(SetMountOffset),
-    OV_MEDIA(SetMountRotation),
+    On<Actor, SetActorOffsetXYZ, None, &Number, &Number, &Number>("SetActorOffset"),
+    On<Actor, SetActorRotationXYZ, None, &Number, &Number, &Number>("SetActorRotation"),
+    On<Actor, &UIActorModel::ResetActorRotation>("ResetActorRotation"),
+    On<Actor, &SetActorPointRotationX, None, &Number>("SetActorPointRotation"),
+    On<Actor, &UIActorModel::SetMountOffset, None, &Number, &Number, &Number>("SetMountOffset"),
+    On<Actor, &UIActorModel::SetMountRotation, None, &Number, &Number, &Number>("SetMountRotation"),
     OV_MEDIA(Mount),
-    OV_MEDIA(UnMount),
+    On<Actor, &UIActorModel::UnMount>("UnMount"),
     OV_MEDIA(SetIdleEmotion),
     OV_MEDIA(PlayActorAnimation),
-    OV_MEDIA(StopActorAnimation),
-    OV_MEDIA(IsPlayingActorAnimation),
+    On<Actor, &UIActorModel::StopActorAnimation, None, &Text>("StopActorAnimation"),
+    On<Actor, &UIActorModel::IsPlaying, &S::PushBool, &Text>("IsPlayingActorAnimation"),
     OV_MEDIA(PlayEffect),
     OV_MEDIA(PlayAnimationWhenDialog),
     OV_MEDIA(ExchangeUIActor),
-    OV_MEDIA(ChangeAvatar),
-    OV_MEDIA(SetAvatarBackupModel),
-    OV_MEDIA(ChangeAvatarColor),
-    OV_MEDIA(ChangeTextureTile),
-    OV_MEDIA(ChangeDyeColor),
+    On<Actor, &UIActorModel::ChangeAvatar, None, &Int, &Text>("ChangeAvatar"),
+    On<Actor, &UIActorModel::SetAvatarBackupModel, None, &Int, &Text>("SetAvatarBackupModel"),
+    On<Actor, &UIActorModel::ChangeAvatarColor, None, &Int, &Int, &Text>("ChangeAvatarColor"),
+    On<Actor, &UIActorModel::ChangeTextureTile, None, &Int, &Text>("ChangeTextureTile"),
+    On<Actor, &UIActorModel::ChangeDyeColor, None, &Int, &Text>("ChangeDyeColor"),
     OV_MEDIA(ChangeEmotion),
     OV_MEDIA(PlayActorAnimationUntilLastAnimEnd),
-    OV_MEDIA(CleanLastAnimationWhenDialog),
-    OV_MEDIA(PlayRootAnimation),
-    OV_MEDIA(StopRootAnimation),
-    OV_MEDIA(PlayWeaponEffect),
-    OV_MEDIA(PlayLeftWeaponEffect),
-    OV_MEDIA(PlayMultiEffect),
-    OV_MEDIA(StopMultiEffect),
-    OV_MEDIA(SetActorPointParam),
-    OV_MEDIA(SetRaycastTarget),
+    On<Actor, &UIActorModel::CleanLastAnimationWhenDialog>("CleanLastAnimationWhenDialog"),
+    On<Actor, &UIActorModel::PlayRootAnimaton, None, &Text>("PlayRootAnimation"),
+    On<Actor, &UIActorModel::StopRootAnimation>("StopRootAnimation"),
+    On<Actor, &UIActorModel::PlayWeaponEffect, &S::PushNumber, &Int>("PlayWeaponEffect"),
+    On<Actor, &UIActorModel::PlayLeftWeaponEffect, &S::PushNumber, &Int>("PlayLeftWeaponEffect"),
+    On<Actor, &UIActorModel::PlayMultiEffect, None, &Int>("PlayMultiEffect"),
+    On<Actor, &UIActorModel::StopMultiEffect>("StopMultiEffect"),
+    On<Actor, &UIActorModel::SetActorPointParam, None, &Vec, &Vec>("SetActorPointParam"),
+    On<Actor, &UIActorModel::SetRaycastTarget, None, &S::ToBool>("SetRaycastTarget"),
     OV_MEDIA(SetCameraParam),
-    OV_MEDIA(SetAutoRotationSpeed),
-    OV_MEDIA(PlayCameraAnim),
-    OV_MEDIA(SetPostProcess),
-    OV_MEDIA(SetLiveModel),
-    OV_MEDIA(SetLiveBaseOffset),
-    OV_MEDIA(SetLiveBaseScale),
-    OV_MEDIA(SetLiveOffset),
+    On<Actor, &UIActorModel::SetAutoRotationSpeed, None, &Number>("SetAutoRotationSpeed"),
+    On<Actor, &UIActorModel::PlayCameraAnim, None, &Text>("PlayCameraAnim"),
+    On<Actor, &UIActorModel::SetPostProcess, None, &S::ToBool, &S::ToBool, &S::ToBool>("SetPostProcess"),
+    On<Live, &UILive2D::SetModel, None, &Text>("SetLiveModel"),
+    On<Live, &UILive2D::SetBaseOffset, None, &Vec>("SetLiveBaseOffset"),
+    On<Live, &UILive2D::SetBaseScale, None, &Vec>("SetLiveBaseScale"),
+    On<Live, &UILive2D::SetOffset, None, &Number, &Number, &Number>("SetLiveOffset"),
     OV_MEDIA(SetLiveScale),
-    OV_MEDIA(SetSkillIndex),
-    OV_MEDIA(SetInitialStickPos),
-    OV_MEDIA(ResetStick),
-    OV_MEDIA(SetPosInitialed),
+    On<Stick, &UISkillstick::SetSkillIndex, None, &Int>("SetSkillIndex"),
+    On<Stick, &UISkillstick::SetInitialStickPos, None, &Number, &Number>("SetInitialStickPos"),
+    On<Stick, &UISkillstick::Reset>("ResetStick"),
+    On<Stick, &UISkillstick::SetPosInitialed, None, &S::ToBool>("SetPosInitialed"),
 };
 #undef OV_MEDIA
 

@@ -114,6 +114,11 @@ TEST_F(UINodeMediaMethods, ClipAnimationsPlayStopAndAnswerOnlyWhileTheComponentI
     EXPECT_FLOAT_EQ(wave->time, 0.5f);
     EXPECT_FLOAT_EQ(wave->speed, 0.5f);
     EXPECT_EQ(wave->layer, 2);
+    Frame(0.25f);
+    Run("N('anim'):PlayAnimationExplicitly('wave', 1, nil)");
+    EXPECT_FLOAT_EQ(wave->speed, 1) << "speed and time left out or nil: 1 and 0";
+    EXPECT_FLOAT_EQ(wave->time, 0);
+    EXPECT_EQ(wave->layer, 1);
 
     Run("N('anim'):StopAnimation('wave', true)");
     EXPECT_FALSE(Anim()->IsPlaying("wave"));

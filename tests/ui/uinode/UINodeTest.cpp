@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "engine/ui/Image.h"
@@ -263,6 +264,68 @@ TEST_F(UINodeTest, AGoneNodeAnswersNilAndLeavesNoReferences) {
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
     Run("n:SetUserData(1) n:RegListener(4, print) n:SetEventRepeatAvoid(false)");
+}
+
+// Each method of a gone node, called with three numbers: the getters answer one nil, the media
+// and preview forwarders their neutral value, the rest nothing; only a count check or a field
+// read raises. Nothing reaches the missing object.
+TEST_F(UINodeTest, EveryMethodOfAGoneNodeGivesItsDeadAnswer) {
+    ShowDemo();
+    Run("n = CS_GetUIObjectByPath('uidemo/title')");
+    engine::Object::DestroyImmediate(Object("title"));
+    // "error", or the number of answers followed by the answers.
+    Run(R"(
+        local function answer(ok, ...)
+            if not ok then return "error" end
+            local parts = { tostring(select("#", ...)) }
+            for i = 1, select("#", ...) do parts[#parts + 1] = tostring((select(i, ...))) end
+            return table.concat(parts, " ")
+        end
+        answers = {}
+        for name, f in pairs(getmetatable(n)) do
+            if type(f) == "function" and name:sub(1, 2) ~= "__" then answers[name] = answer(pcall(f, n, 1, 2, 3)) end
+        end
+    )");
+    struct Group {
+        const char* answer;
+        const char* methods;  // space-separated
+    };
+    const Group groups[] = {
+        {"1 nil",
+         "GetOVUIObject GetName GetFullPath GetParent FindChild FindChildEX FindChildPath GetUserData "
+         "GetUserDataNumber GetUserDataUInt64 GetText GetTextWidth GetTextHeight GetTextPreferredHeight IsTextEmpty "
+         "GetCharacterLimit GetPosX GetPosY GetScale GetRotationZ GetWidth GetHeight GetRectWidth GetRectHeight "
+         "GetScreenPosX GetScreenPosY GetUICameraPosX GetUICameraPosY GetCanvasPos IsActive IsActiveInHierarchy "
+         "IsVisible IsCanvasGroup GetCanvasAlpha GetEnabled GetToggleOn GetToggleGroupAnyOn GetSliderValue "
+         "GetSliderMin GetSliderMax IsSliderWholeNumber UnlockScrollrect HasScroll GetSpriteName GetAlpha "
+         "AddListItem AddListItemFront AddMultiItem AddMultiItemFront TryAddListItem TryAddMultiItem "
+         "GetListItemCount GetListItemByIndex isAutoScrolling GetListCellWidth GetListCellHeight IsListLoopMode "
+         "GetListLoopModeCount IsListLoopAtEnd GetListLoopStartIndex GetListLoopEndIndex SetListItemInMaskCenter"},
+        {"1 false",
+         "IsPlayingAnimation IsPlayingAnimator ScreenSaveToFile ScreenCompressionAndSaveToFile ScreenSaveToAlbum "
+         "IsPlayingActorAnimation"},
+        {"1 0", "GetAnimationLength PlayWeaponEffect PlayLeftWeaponEffect"},
+        {"1 1", "GetActorScale"},
+        // Three arguments are too many for these; the cached text setter reads a field.
+        {"error", "SetListLoopModeCount SetActorModel PlayEffect SetPureText"},
+    };
+    for (const Group& g : groups) {
+        std::istringstream methods(g.methods);
+        for (std::string method; methods >> method;) {
+            EXPECT_EQ(Eval("answers." + method), g.answer) << method;
+            Run("answers." + method + " = nil");
+        }
+    }
+    // The setters and actions, every method not listed above.
+    EXPECT_EQ(Eval(R"((function()
+        local others = {}
+        for name, a in pairs(answers) do
+            if a ~= "0" then others[#others + 1] = name .. ": " .. a end
+        end
+        table.sort(others)
+        return table.concat(others, "; ")
+    end)())"),
+              "");
 }
 
 }  // namespace
