@@ -290,36 +290,34 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
     OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.startBindObject", m_bShowSkip,
                                                            static_cast<int>(m_SkipType), m_bShowSkipFrame);
     if (!m_Director) return false;
+    CollectTrackAssets(group, info);
+    return MakeGroupObject(group, info);
+}
+
+void OVCutSceneManager::CollectTrackAssets(const std::string& group, TimelineTrackInfo& info) {
     const TimelineBindingData& b = info.BindingData;
-    if (!b.TrackDatas.empty()) {
-        for (const auto& child : info.Track->children) {
-            auto entry = std::find_if(b.TrackDatas.begin(), b.TrackDatas.end(),
-                                      [&](const TimelineTrackData& d) { return d.TrackName == child->name; });
-            if (entry == b.TrackDatas.end()) {
-                // Every child of a group with entries should have one; the child binds as far as its kind allows.
-                Log().LogError("Timeline {0} error: {1} has no track data for {2}", m_curCutSceneName, group,
-                               child->name);
-                continue;
-            }
-            CSAsset::ECSAssetType type = CSAsset::ECSAssetType::None;
-            if (entry->TrackType == "LegacyAnimationTrack")
-                type = CSAsset::ECSAssetType::Animation;
-            else if (child->type == "Audio")
-                type = CSAsset::ECSAssetType::Audio;
-            if (type == CSAsset::ECSAssetType::None) continue;
-            auto& list = info.AssetInfos[child->name];
-            for (const std::string& file : SplitBar(entry->Assets))
-                list.push_back(std::make_shared<CSAsset>(type, file));
+    if (b.TrackDatas.empty()) return;
+    for (const auto& child : info.Track->children) {
+        auto entry = std::find_if(b.TrackDatas.begin(), b.TrackDatas.end(),
+                                  [&](const TimelineTrackData& d) { return d.TrackName == child->name; });
+        if (entry == b.TrackDatas.end()) {
+            // Every child of a group with entries should have one; the child binds as far as its kind allows.
+            Log().LogError("Timeline {0} error: {1} has no track data for {2}", m_curCutSceneName, group, child->name);
+            continue;
         }
+        CSAsset::ECSAssetType type = CSAsset::ECSAssetType::None;
+        if (entry->TrackType == "LegacyAnimationTrack")
+            type = CSAsset::ECSAssetType::Animation;
+        else if (child->type == "Audio")
+            type = CSAsset::ECSAssetType::Audio;
+        if (type == CSAsset::ECSAssetType::None) continue;
+        auto& list = info.AssetInfos[child->name];
+        for (const std::string& file : SplitBar(entry->Assets)) list.push_back(std::make_shared<CSAsset>(type, file));
     }
-    const auto index = static_cast<std::uint32_t>(m_Actors.size());
-    // A script that stopped the cutscene from its callback has taken the group infos with it.
-    auto asActor = [&](bool made) {
-        if (made && m_Director) {
-            info.HasActorId = true;
-            info.ActorId = index;
-        }
-    };
+}
+
+bool OVCutSceneManager::MakeGroupObject(const std::string& group, TimelineTrackInfo& info) {
+    const TimelineBindingData& b = info.BindingData;
     switch (b.ObjectType) {
         case EBindingObjectType::Camera:
             AddCamera(b.ObjectPath);
@@ -334,34 +332,12 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
             info.Asset->Load();
             break;
         case EBindingObjectType::Role:
-            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPlayer",
-                                                                static_cast<int>(OVActorMain::Instance().Id), index));
-            break;
-        case EBindingObjectType::Player: {
-            const std::uint32_t id = OVLuaScripteManager::Instance().CallLuaUInt(
-                "OVCutSceneManager.getPlayerIdByCutSceneIndex", b.InstanceID);
-            if (!m_Director) return false;
-            if (id != 0) {
-                info.HasActorId = true;
-                info.ActorId = id;
-            } else {
-                asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addNpc", b.CsvID, index));
-            }
-            break;
-        }
+        case EBindingObjectType::Player:
         case EBindingObjectType::Npc:
-            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addNpc", b.CsvID, index));
-            break;
         case EBindingObjectType::Pet:
-            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPet", b.CsvID, index));
-            break;
         case EBindingObjectType::Partner:
-            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPartner", b.CsvID, index));
-            break;
         case EBindingObjectType::Monster:
-            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addMonster", b.CsvID, index,
-                                                                b.ObjectPos.x, b.ObjectPos.y, b.ObjectPos.z,
-                                                                b.ObjectDir.x, b.ObjectDir.y, b.ObjectDir.z));
+            if (!AddGroupActor(info)) return false;
             break;
         case EBindingObjectType::UI:
             OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.preloadUI", b.ObjectPath);
@@ -401,6 +377,55 @@ bool OVCutSceneManager::BindObject(const std::string& group, TimelineTrackInfo& 
     return m_Director.Get() != nullptr;
 }
 
+// The actor kinds: the scripts add the group's actor (or, for a player, name one already there).
+// False when a script stopped the cutscene meanwhile.
+bool OVCutSceneManager::AddGroupActor(TimelineTrackInfo& info) {
+    const TimelineBindingData& b = info.BindingData;
+    const auto index = static_cast<std::uint32_t>(m_Actors.size());
+    // A script that stopped the cutscene from its callback has taken the group infos with it.
+    auto asActor = [&](bool made) {
+        if (made && m_Director) {
+            info.HasActorId = true;
+            info.ActorId = index;
+        }
+    };
+    switch (b.ObjectType) {
+        case EBindingObjectType::Role:
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPlayer",
+                                                                static_cast<int>(OVActorMain::Instance().Id), index));
+            break;
+        case EBindingObjectType::Player: {
+            const std::uint32_t id = OVLuaScripteManager::Instance().CallLuaUInt(
+                "OVCutSceneManager.getPlayerIdByCutSceneIndex", b.InstanceID);
+            if (!m_Director) return false;
+            if (id != 0) {
+                info.HasActorId = true;
+                info.ActorId = id;
+            } else {
+                asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addNpc", b.CsvID, index));
+            }
+            break;
+        }
+        case EBindingObjectType::Npc:
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addNpc", b.CsvID, index));
+            break;
+        case EBindingObjectType::Pet:
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPet", b.CsvID, index));
+            break;
+        case EBindingObjectType::Partner:
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addPartner", b.CsvID, index));
+            break;
+        case EBindingObjectType::Monster:
+            asActor(OVLuaScripteManager::Instance().CallLuaBool("OVCutSceneManager.addMonster", b.CsvID, index,
+                                                                b.ObjectPos.x, b.ObjectPos.y, b.ObjectPos.z,
+                                                                b.ObjectDir.x, b.ObjectDir.y, b.ObjectDir.z));
+            break;
+        default:
+            break;
+    }
+    return m_Director.Get() != nullptr;
+}
+
 void OVCutSceneManager::UpdateBinding() {
     if (m_bShowSkip || m_bShowSkipFrame) {
         std::shared_ptr<IOVDlgBase> skip = OVUIManager::GetUIDlgByLuaName("uicsskip");
@@ -421,21 +446,32 @@ void OVCutSceneManager::UpdateBinding() {
 }
 
 bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
-    engine::PlayableDirector* director = m_Director.Get();
-    if (!director) return false;
-    const TimelineBindingData& b = info.BindingData;
-    const std::string& group = b.TrackGroup;
-    engine::Object* binding = director->GetGenericBinding(info.Track);
+    if (!m_Director) return false;
     GameObject* groupObject = nullptr;
     std::string skeleton;
-    const EBindingObjectType kind = b.ObjectType;
-    if (IsActorKind(kind)) {
-        if (!info.HasActorId) return true;
-        OVActor* actor = FindActor(info.ActorId);
-        if (!actor || !actor->ActorObject) {
+    switch (FindGroupObject(info, groupObject, skeleton, ready)) {
+        case GroupObjectStep::Found:
+            break;
+        case GroupObjectStep::Skip:
+            return true;
+        case GroupObjectStep::Wait:
             ready = false;
             return true;
-        }
+    }
+    if (!AttachToBindTrack(info, groupObject, ready)) return false;
+    return BindChildren(info, groupObject, skeleton, ready);
+}
+
+OVCutSceneManager::GroupObjectStep OVCutSceneManager::FindGroupObject(TimelineTrackInfo& info, GameObject*& groupObject,
+                                                                      std::string& skeleton, bool& ready) {
+    engine::PlayableDirector* director = m_Director.Get();
+    const TimelineBindingData& b = info.BindingData;
+    engine::Object* binding = director->GetGenericBinding(info.Track);
+    const EBindingObjectType kind = b.ObjectType;
+    if (IsActorKind(kind)) {
+        if (!info.HasActorId) return GroupObjectStep::Skip;
+        OVActor* actor = FindActor(info.ActorId);
+        if (!actor || !actor->ActorObject) return GroupObjectStep::Wait;
         groupObject = actor->ActorObject.Get();
         if (!binding) director->SetGenericBinding(info.Track, groupObject);
         skeleton = actor->ModelFileWithoutExtension();
@@ -443,39 +479,18 @@ bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
         groupObject = FindCamera(b.ObjectPath);
     } else if (kind == EBindingObjectType::Effect) {
         groupObject = info.Asset ? info.Asset->AssetObject.Get() : nullptr;
-        if (!groupObject) {
-            ready = false;
-            return true;
-        }
+        if (!groupObject) return GroupObjectStep::Wait;
         Place(groupObject, b.ObjectPos, b.ObjectDir);
     } else if (kind == EBindingObjectType::UI) {
         groupObject = ViewObject(info.Dialog);
-        if (!groupObject) {
-            ready = false;
-            return true;
-        }
+        if (!groupObject) return GroupObjectStep::Wait;
     } else if (kind == EBindingObjectType::DefaultActor) {
-        if (!binding) {
-            groupObject = info.Asset ? info.Asset->AssetObject.Get() : nullptr;
-            if (!groupObject) {
-                ready = false;
-                return true;
-            }
-            Place(groupObject, b.ObjectPos, b.ObjectDir);
-            director->SetGenericBinding(info.Track, groupObject);
-            groupObject->SetActive(false);
-            m_defaultActors.emplace_back(groupObject);
-            // The searches include inactive objects: the object was just made inactive.
-            if (auto* cam = groupObject->GetComponentInChildren<engine::Camera>(true))
-                OVPostProcessManager::Instance().ApplySceneCamera(cam);
-            if (groupObject->GetComponentInChildren<engine::Light>(true)) m_TurnOffSceneLight = true;
-            if (auto* skip = groupObject->GetComponentInChildren<TimelineSkipFrameControler>(true)) {
-                m_SkipFrameController = skip;
-                skip->Open(false);
-                skip->SetDirector(director);
-            }
-        } else {
+        if (binding) {
             groupObject = dynamic_cast<GameObject*>(binding);
+        } else {
+            groupObject = info.Asset ? info.Asset->AssetObject.Get() : nullptr;
+            if (!groupObject) return GroupObjectStep::Wait;
+            SetUpDefaultActor(info, groupObject);
         }
     } else if (kind == EBindingObjectType::AvatarObject) {
         if (b.BindAvatarPart >= 0) {
@@ -486,48 +501,70 @@ bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
                                     : dynamic_cast<GameObject*>(director->GetGenericBinding(owner->second.Track));
             OVActor* actor = ownerObject ? FindActorByObject(ownerObject) : nullptr;
             (void)actor;
+            // The rest of the group (its place under the bound track, its children) still binds.
             ready = false;
         }
     }
+    return GroupObjectStep::Found;
+}
 
-    if (!b.BindTrack.empty()) {
-        if (b.BindTrack == "Canvas" && b.BindTargetPath == "Canvas") {
-            GameObject* canvas = OVUIManager::Instance().GetCanvas(static_cast<int>(OVUIManager::CanvasType::CutScene));
-            if (!canvas) {
-                FailLoad(
-                    engine::Format("Timeline {0} error: {1} Cannot find Canvas_CutScene", m_curCutSceneName, group));
-                return false;
-            }
-            if (groupObject) {
-                Attach(groupObject, canvas->GetTransform());
-                groupObject->SetLayer(5);
-            }
-        } else if (b.BindAvatarPart < 0) {
-            auto other = m_TimelineTrackInfo.find(b.BindTrack);
-            if (other == m_TimelineTrackInfo.end()) {
-                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find BindTrack {2}", m_curCutSceneName, group,
-                                        b.BindTrack));
-                return false;
-            }
-            auto* otherObject = other->second.Track
-                                    ? dynamic_cast<GameObject*>(director->GetGenericBinding(other->second.Track))
-                                    : nullptr;
-            GameObject* self =
-                groupObject ? groupObject : dynamic_cast<GameObject*>(director->GetGenericBinding(info.Track));
-            if (!otherObject || !self) {
-                ready = false;
-            } else {
-                engine::Transform* at = otherObject->GetTransform()->Find(b.BindTargetPath);
-                if (!at) {
-                    FailLoad(engine::Format("Timeline {0} error: {1} Cannot find transform Path {2} of {3}",
-                                            m_curCutSceneName, group, b.BindTargetPath, b.BindTrack));
-                    return false;
-                }
-                Attach(self, at);
-            }
-        }
+void OVCutSceneManager::SetUpDefaultActor(TimelineTrackInfo& info, GameObject* groupObject) {
+    engine::PlayableDirector* director = m_Director.Get();
+    const TimelineBindingData& b = info.BindingData;
+    Place(groupObject, b.ObjectPos, b.ObjectDir);
+    director->SetGenericBinding(info.Track, groupObject);
+    groupObject->SetActive(false);
+    m_defaultActors.emplace_back(groupObject);
+    // The searches include inactive objects: the object was just made inactive.
+    if (auto* cam = groupObject->GetComponentInChildren<engine::Camera>(true))
+        OVPostProcessManager::Instance().ApplySceneCamera(cam);
+    if (groupObject->GetComponentInChildren<engine::Light>(true)) m_TurnOffSceneLight = true;
+    if (auto* skip = groupObject->GetComponentInChildren<TimelineSkipFrameControler>(true)) {
+        m_SkipFrameController = skip;
+        skip->Open(false);
+        skip->SetDirector(director);
     }
-    return BindChildren(info, groupObject, skeleton, ready);
+}
+
+bool OVCutSceneManager::AttachToBindTrack(TimelineTrackInfo& info, GameObject* groupObject, bool& ready) {
+    const TimelineBindingData& b = info.BindingData;
+    if (b.BindTrack.empty()) return true;
+    const std::string& group = b.TrackGroup;
+    if (b.BindTrack == "Canvas" && b.BindTargetPath == "Canvas") {
+        GameObject* canvas = OVUIManager::Instance().GetCanvas(static_cast<int>(OVUIManager::CanvasType::CutScene));
+        if (!canvas) {
+            FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Canvas_CutScene", m_curCutSceneName, group));
+            return false;
+        }
+        if (groupObject) {
+            Attach(groupObject, canvas->GetTransform());
+            groupObject->SetLayer(5);
+        }
+        return true;
+    }
+    if (b.BindAvatarPart >= 0) return true;
+    engine::PlayableDirector* director = m_Director.Get();
+    auto other = m_TimelineTrackInfo.find(b.BindTrack);
+    if (other == m_TimelineTrackInfo.end()) {
+        FailLoad(
+            engine::Format("Timeline {0} error: {1} Cannot find BindTrack {2}", m_curCutSceneName, group, b.BindTrack));
+        return false;
+    }
+    auto* otherObject =
+        other->second.Track ? dynamic_cast<GameObject*>(director->GetGenericBinding(other->second.Track)) : nullptr;
+    GameObject* self = groupObject ? groupObject : dynamic_cast<GameObject*>(director->GetGenericBinding(info.Track));
+    if (!otherObject || !self) {
+        ready = false;
+        return true;
+    }
+    engine::Transform* at = otherObject->GetTransform()->Find(b.BindTargetPath);
+    if (!at) {
+        FailLoad(engine::Format("Timeline {0} error: {1} Cannot find transform Path {2} of {3}", m_curCutSceneName,
+                                group, b.BindTargetPath, b.BindTrack));
+        return false;
+    }
+    Attach(self, at);
+    return true;
 }
 
 bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupObject, const std::string& skeleton,
@@ -536,7 +573,7 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
     if (b.TrackDatas.empty()) return true;
     engine::PlayableDirector* director = m_Director.Get();
     const std::string& group = b.TrackGroup;
-    int counter = 0;
+    int counter = 0;  // the child tracks bound so far; a camera's first animation track is its own
     for (const auto& childPtr : info.Track->children) {
         engine::TimelineTrack& child = *childPtr;
         auto entry = std::find_if(b.TrackDatas.begin(), b.TrackDatas.end(),
@@ -544,106 +581,19 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
         const std::string type = entry == b.TrackDatas.end() ? std::string() : entry->TrackType;
         const bool bound = director->GetGenericBinding(&child) != nullptr;
         if (type == "LegacyAnimationTrack") {
-            auto* anim = groupObject ? groupObject->GetComponent<engine::Animation>() : nullptr;
-            if (!anim) {
-                FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Animation Component", m_curCutSceneName,
-                                        group));
-                return false;
-            }
-            if (!bound) director->SetGenericBinding(&child, anim);
-            std::vector<engine::TimelineClip*> clips;
-            for (auto& c : child.clips) clips.push_back(&c);
-            std::stable_sort(clips.begin(), clips.end(), [](auto* x, auto* y) { return x->start < y->start; });
-            const auto& assets = info.AssetInfos[child.name];
-            for (std::size_t i = 0; i < clips.size(); ++i) {
-                auto behaviour = std::dynamic_pointer_cast<LegacyAnimationBehaviour>(clips[i]->behaviour);
-                if (!behaviour) {
-                    behaviour = std::make_shared<LegacyAnimationBehaviour>();
-                    clips[i]->behaviour = behaviour;
-                }
-                // The local player's clips always come from its own skeleton.
-                if (behaviour->animationClip && b.ObjectType != EBindingObjectType::Role) continue;
-                if (i >= assets.size()) {
-                    FailLoad(engine::Format("Timeline {0} error: {1} lack animation clip, {2} for {3}",
-                                            m_curCutSceneName, group, static_cast<int>(i),
-                                            static_cast<int>(assets.size())));
-                    return false;
-                }
-                const std::shared_ptr<CSAsset>& a = assets[i];
-                if (!a) {
-                    FailLoad(engine::Format("Timeline {0} error: {1}'s {2} animation asset is null", m_curCutSceneName,
-                                            group, static_cast<int>(i)));
-                    return false;
-                }
-                if (auto named = anim->GetClip(a->FileName)) {
-                    behaviour->animationClip = named;
-                } else if (a->Clip) {
-                    behaviour->animationClip = a->Clip;
-                } else {
-                    a->LoadAnimation(skeleton);
-                    if (a->Clip)
-                        behaviour->animationClip = a->Clip;  // answered inside the request
-                    else
-                        ready = false;
-                }
-            }
-            ++counter;
+            if (!BindLegacyAnimation(info, child, groupObject, skeleton, bound, ready)) return false;
         } else if (child.type == "Audio") {
             if (!OVAudioManager::Instance().SoundOn) {
                 child.muted = true;
                 continue;
             }
-            const auto& assets = info.AssetInfos[child.name];
-            for (std::size_t i = 0; i < child.clips.size(); ++i) {
-                engine::TimelineClip& clip = child.clips[i];
-                if (clip.audioClip) continue;
-                if (i >= assets.size()) {
-                    FailLoad(engine::Format("Timeline {0} error: {1} lack audio clip, {2} for {3}", m_curCutSceneName,
-                                            group, static_cast<int>(i), static_cast<int>(assets.size())));
-                    return false;
-                }
-                const std::shared_ptr<CSAsset>& a = assets[i];
-                if (!a) {
-                    FailLoad(engine::Format("Timeline {0} error: {1}'s {2} audio asset is null", m_curCutSceneName,
-                                            group, static_cast<int>(i)));
-                    return false;
-                }
-                if (!a->IsLoaded()) {
-                    a->Load();
-                    if (!a->IsLoaded()) {
-                        ready = false;
-                        continue;
-                    }
-                }
-                clip.audioClip = a->Sound;
-            }
-            ++counter;
+            if (!BindAudio(info, child, ready)) return false;
         } else if (child.type == "Animation") {
-            if (!bound) {
-                if (counter == 1 && b.ObjectType == EBindingObjectType::Camera) {
-                    auto* cam = groupObject ? groupObject->GetComponentInChildren<engine::Camera>(true) : nullptr;
-                    if (!cam) {
-                        FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Camera Component",
-                                                m_curCutSceneName, group));
-                        return false;
-                    }
-                    GameObject* camObject = cam->GetGameObject();
-                    // A camera object that already has an animator is left to it: the track stays unbound.
-                    if (!camObject->GetComponent<engine::Animator>())
-                        director->SetGenericBinding(&child, camObject->AddComponent<engine::Animator>());
-                } else if (groupObject) {
-                    auto* animator = groupObject->GetComponent<engine::Animator>();
-                    if (!animator) animator = groupObject->AddComponent<engine::Animator>();
-                    director->SetGenericBinding(&child, animator);
-                }
-            }
-            ++counter;
+            if (!bound && !BindAnimator(info, child, groupObject, counter)) return false;
         } else if (child.type == "Activation") {
             if (!bound && groupObject) director->SetGenericBinding(&child, groupObject);
-            ++counter;
         } else if (child.type == "Control") {
             for (const auto& clip : child.clips) director->SetReferenceValue(clip.sourceGameObject, groupObject);
-            ++counter;
         } else if (type == "LightControlTrack") {
             if (!bound) {
                 GameObject* lightObject = b.ObjectType == EBindingObjectType::Light ? info.LightObject.Get() : nullptr;
@@ -654,18 +604,121 @@ bool OVCutSceneManager::BindChildren(TimelineTrackInfo& info, GameObject* groupO
                 }
                 director->SetGenericBinding(&child, light);
             }
-            ++counter;
         } else if (type == "GameUITrack") {
             if (!bound && groupObject) director->SetGenericBinding(&child, groupObject);
-            ++counter;
         } else if (type == "PostProcessTrack") {
             if (!bound && groupObject)
                 if (auto* volume = groupObject->GetComponent<engine::PostProcessVolume>())
                     director->SetGenericBinding(&child, volume);
-            ++counter;
-        } else {
-            ++counter;
         }
+        ++counter;
+    }
+    return true;
+}
+
+// The group's legacy animation plays the track's clips: each clip takes the model's own clip of
+// the asset's name, the asset's loaded clip, or starts loading it by skeleton (not ready yet).
+bool OVCutSceneManager::BindLegacyAnimation(TimelineTrackInfo& info, engine::TimelineTrack& child,
+                                            GameObject* groupObject, const std::string& skeleton, bool bound,
+                                            bool& ready) {
+    const TimelineBindingData& b = info.BindingData;
+    engine::PlayableDirector* director = m_Director.Get();
+    const std::string& group = b.TrackGroup;
+    auto* anim = groupObject ? groupObject->GetComponent<engine::Animation>() : nullptr;
+    if (!anim) {
+        FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Animation Component", m_curCutSceneName, group));
+        return false;
+    }
+    if (!bound) director->SetGenericBinding(&child, anim);
+    std::vector<engine::TimelineClip*> clips;
+    for (auto& c : child.clips) clips.push_back(&c);
+    std::stable_sort(clips.begin(), clips.end(), [](auto* x, auto* y) { return x->start < y->start; });
+    const auto& assets = info.AssetInfos[child.name];
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        auto behaviour = std::dynamic_pointer_cast<LegacyAnimationBehaviour>(clips[i]->behaviour);
+        if (!behaviour) {
+            behaviour = std::make_shared<LegacyAnimationBehaviour>();
+            clips[i]->behaviour = behaviour;
+        }
+        // The local player's clips always come from its own skeleton.
+        if (behaviour->animationClip && b.ObjectType != EBindingObjectType::Role) continue;
+        if (i >= assets.size()) {
+            FailLoad(engine::Format("Timeline {0} error: {1} lack animation clip, {2} for {3}", m_curCutSceneName,
+                                    group, static_cast<int>(i), static_cast<int>(assets.size())));
+            return false;
+        }
+        const std::shared_ptr<CSAsset>& a = assets[i];
+        if (!a) {
+            FailLoad(engine::Format("Timeline {0} error: {1}'s {2} animation asset is null", m_curCutSceneName, group,
+                                    static_cast<int>(i)));
+            return false;
+        }
+        if (auto named = anim->GetClip(a->FileName)) {
+            behaviour->animationClip = named;
+        } else if (a->Clip) {
+            behaviour->animationClip = a->Clip;
+        } else {
+            a->LoadAnimation(skeleton);
+            if (a->Clip)
+                behaviour->animationClip = a->Clip;  // answered inside the request
+            else
+                ready = false;
+        }
+    }
+    return true;
+}
+
+// The track's sound clips, loaded on demand (not ready until each has arrived).
+bool OVCutSceneManager::BindAudio(TimelineTrackInfo& info, engine::TimelineTrack& child, bool& ready) {
+    const std::string& group = info.BindingData.TrackGroup;
+    const auto& assets = info.AssetInfos[child.name];
+    for (std::size_t i = 0; i < child.clips.size(); ++i) {
+        engine::TimelineClip& clip = child.clips[i];
+        if (clip.audioClip) continue;
+        if (i >= assets.size()) {
+            FailLoad(engine::Format("Timeline {0} error: {1} lack audio clip, {2} for {3}", m_curCutSceneName, group,
+                                    static_cast<int>(i), static_cast<int>(assets.size())));
+            return false;
+        }
+        const std::shared_ptr<CSAsset>& a = assets[i];
+        if (!a) {
+            FailLoad(engine::Format("Timeline {0} error: {1}'s {2} audio asset is null", m_curCutSceneName, group,
+                                    static_cast<int>(i)));
+            return false;
+        }
+        if (!a->IsLoaded()) {
+            a->Load();
+            if (!a->IsLoaded()) {
+                ready = false;
+                continue;
+            }
+        }
+        clip.audioClip = a->Sound;
+    }
+    return true;
+}
+
+// An animation track drives an animator: a camera group's first track the camera's own (left
+// unbound when the camera object has an animator already), any other the group object's.
+bool OVCutSceneManager::BindAnimator(TimelineTrackInfo& info, engine::TimelineTrack& child, GameObject* groupObject,
+                                     int counter) {
+    const TimelineBindingData& b = info.BindingData;
+    engine::PlayableDirector* director = m_Director.Get();
+    const std::string& group = b.TrackGroup;
+    if (counter == 1 && b.ObjectType == EBindingObjectType::Camera) {
+        auto* cam = groupObject ? groupObject->GetComponentInChildren<engine::Camera>(true) : nullptr;
+        if (!cam) {
+            FailLoad(engine::Format("Timeline {0} error: {1} Cannot find Camera Component", m_curCutSceneName, group));
+            return false;
+        }
+        GameObject* camObject = cam->GetGameObject();
+        // A camera object that already has an animator is left to it: the track stays unbound.
+        if (!camObject->GetComponent<engine::Animator>())
+            director->SetGenericBinding(&child, camObject->AddComponent<engine::Animator>());
+    } else if (groupObject) {
+        auto* animator = groupObject->GetComponent<engine::Animator>();
+        if (!animator) animator = groupObject->AddComponent<engine::Animator>();
+        director->SetGenericBinding(&child, animator);
     }
     return true;
 }

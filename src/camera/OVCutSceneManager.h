@@ -144,12 +144,31 @@ private:
 
     void OnLoadTimeline(const AssetObjects& objs, const std::string& name);
     void FailLoad(const std::string& text);
+    // A group's set-up when the timeline arrives: its track assets, then its object (a camera, an
+    // effect, an actor the scripts add, a dialog, a light, a default actor). False when an error
+    // or a script ended the cutscene.
     bool BindObject(const std::string& group, TimelineTrackInfo& info);
+    void CollectTrackAssets(const std::string& group, TimelineTrackInfo& info);
+    bool MakeGroupObject(const std::string& group, TimelineTrackInfo& info);
+    bool AddGroupActor(TimelineTrackInfo& info);
     void UpdateBinding();
-    // One group of the binding pass: false when an error reset the manager.
+    // One group of the binding pass: its object, its place under the track it binds to, then its
+    // child tracks. False when an error reset the manager.
     bool BindGroup(TimelineTrackInfo& info, bool& ready);
+    // Found: go on with the group; Skip: nothing to bind for it (an actor the scripts did not add);
+    // Wait: its object is not there yet.
+    enum class GroupObjectStep { Found, Skip, Wait };
+    GroupObjectStep FindGroupObject(TimelineTrackInfo& info, engine::GameObject*& groupObject, std::string& skeleton,
+                                    bool& ready);
+    void SetUpDefaultActor(TimelineTrackInfo& info, engine::GameObject* groupObject);
+    bool AttachToBindTrack(TimelineTrackInfo& info, engine::GameObject* groupObject, bool& ready);
     bool BindChildren(TimelineTrackInfo& info, engine::GameObject* groupObject, const std::string& skeleton,
                       bool& ready);
+    bool BindLegacyAnimation(TimelineTrackInfo& info, engine::TimelineTrack& child, engine::GameObject* groupObject,
+                             const std::string& skeleton, bool bound, bool& ready);
+    bool BindAudio(TimelineTrackInfo& info, engine::TimelineTrack& child, bool& ready);
+    bool BindAnimator(TimelineTrackInfo& info, engine::TimelineTrack& child, engine::GameObject* groupObject,
+                      int counter);
     void RefreshActiveCamera();
     void UpdatePlaying();
 
