@@ -111,7 +111,7 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, SetPosY),                                                                  // 14
     Actor<&OVActor::Pos, &A::PushY>("GetPosY"),                                                         // 15
     Actor<&OVActorScript::TerrainY, &A::PushNumber>("GetTerrainY"),                                     // 16
-    OV_LUA_ENTRY(OVLuaActor, SetLookAt),                                                                // 17
+    Actor<&OVActor::LookAt, None, A::WideXZ>("SetLookAt"),                                              // 17
     OV_LUA_ENTRY(OVLuaActor, SetDir),                                                                   // 18
     OV_LUA_ENTRY(OVLuaActor, GetDir),                                                                   // 19
     OV_LUA_ENTRY(OVLuaActor, SetDirY),                                                                  // 20
@@ -152,7 +152,7 @@ const OVLuaRegister::Entry kMethods[] = {
     Actor<&OVActor::IsJumping, &A::PushBool>("IsJumping"),                                              // 55
     Actor<&OVActor::IsSpecialMove, &A::PushBool>("IsSpecialMove"),                                      // 56
     Actor<&OVActor::IsOnCarrier, &A::PushBool>("IsOnCarrier"),                                          // 57
-    OV_LUA_ENTRY(OVLuaActor, SetSafeVoxelPos),                                                          // 58
+    Actor<&OVActor::SetSafeVoxelPos, None, A::WideXZAfterPlaceholder>("SetSafeVoxelPos"),               // 58
     OV_LUA_ENTRY(OVLuaActor, SetIsFighting),                                                            // 59
     OV_LUA_ENTRY(OVLuaActor, SetSpecialEffectColor),                                                    // 60
     Actor<&OVActor::SetWeaponEffect, None, &A::Int>("SetWeaponEffect"),                                 // 61
@@ -208,28 +208,25 @@ const OVLuaRegister::Entry kMethods[] = {
     OV_LUA_ENTRY(OVLuaActor, PlayCRSound),                                                              // 111
     Actor<&OVActor::PlaySound, None, &A::Text, &A::Bool>("PlayActorSound"),                             // 112
     Actor<&OVActor::OwnerId, None, &A::Id>("SetOwnerId"),                                               // 113
-    OV_LUA_ENTRY(OVLuaActor, StartRimColorFlash),                                                       // 114
-    Actor<&OVActor::StopRimColorFlash>("StopRimColorFlash"),                                            // 115
-    OV_LUA_ENTRY(OVLuaActor, GetRimColorFlashParam),                                                    // 116
-    OV_LUA_ENTRY(OVLuaActor, SetRimColorFlashParam),                                                    // 117
-    ActorDead<Nothing, &OVActor::IsActorLoaded, &A::PushBool>("IsActorLoaded"),                         // 118
-    OV_LUA_ENTRY(OVLuaActor, SetMaterialColor),                                                         // 119
-    OV_LUA_ENTRY(OVLuaActor, SetMaterialFloat),                                                         // 120
-    OV_LUA_ENTRY(OVLuaActor, SetMaterialVector),                                                        // 121
-    Actor<&OVActor::ClearMaterialColor, None, &A::Text>("ClearMaterialColor"),                          // 122
-    Actor<&OVActor::ClearMaterialFloat, None, &A::Text>("ClearMaterialFloat"),                          // 123
-    Actor<&OVActor::ClearMaterialVector, None, &A::Text>("ClearMaterialVector"),                        // 124
-    Actor<&OVActor::ClearMaterialProperty>("ClearMaterialProperty"),                                    // 125
-    OV_LUA_ENTRY(OVLuaActor, GetMaterialColor),                                                         // 126
-    OV_LUA_ENTRY(OVLuaActor, GetMaterialFloat),                                                         // 127
-    OV_LUA_ENTRY(OVLuaActor, GetMaterialVector),                                                        // 128
-    OV_LUA_ENTRY(OVLuaActor, SetAnimationSpeed),                                                        // 129
+    Actor<&OVActor::StartRimColorFlash, None, A::WideVec4, &A::Float, &A::Float, &A::Float, &A::Float>(
+        "StartRimColorFlash"),                                // 114
+    Actor<&OVActor::StopRimColorFlash>("StopRimColorFlash"),  // 115
+    OV_LUA_ENTRY(OVLuaActor, GetRimColorFlashParam),          // 116
+    Actor<&OVActor::SetFlashRimColor, None, A::WideVec4, &A::Float, &A::Float, &A::Float, &A::Float, &A::Float,
+          &A::Bool>("SetRimColorFlashParam"),                                     // 117
+    ActorDead<Nothing, &OVActor::IsActorLoaded, &A::PushBool>("IsActorLoaded"),   // 118
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialColor),                                   // 119
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialFloat),                                   // 120
+    OV_LUA_ENTRY(OVLuaActor, SetMaterialVector),                                  // 121
+    Actor<&OVActor::ClearMaterialColor, None, &A::Text>("ClearMaterialColor"),    // 122
+    Actor<&OVActor::ClearMaterialFloat, None, &A::Text>("ClearMaterialFloat"),    // 123
+    Actor<&OVActor::ClearMaterialVector, None, &A::Text>("ClearMaterialVector"),  // 124
+    Actor<&OVActor::ClearMaterialProperty>("ClearMaterialProperty"),              // 125
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialColor),                                   // 126
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialFloat),                                   // 127
+    OV_LUA_ENTRY(OVLuaActor, GetMaterialVector),                                  // 128
+    OV_LUA_ENTRY(OVLuaActor, SetAnimationSpeed),                                  // 129
 };
-
-void PushXZ(lua_State* L, const engine::Vector3& v) {
-    lua_pushnumber(L, v.x);
-    lua_pushnumber(L, v.z);
-}
 
 engine::Vector3 GroundPoint(float x, float z) { return {x, OVSceneManager::Instance().GetTerrainY(x, z), z}; }
 
@@ -267,8 +264,7 @@ int OVLuaActor::CS_AddActor(lua_State* L) {
 }
 
 int OVLuaActor::CS_GetRoleNextPathPoint(lua_State* L) {
-    PushXZ(L, OVActorMain::Instance().GetNextPathPoint());
-    return 2;
+    return A::PushXZ(L, OVActorMain::Instance().GetNextPathPoint());
 }
 
 int OVLuaActor::CS_RemoveActor(lua_State* L) {

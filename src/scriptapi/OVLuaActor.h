@@ -88,9 +88,7 @@ public:
     static int LogAvatarInfo(lua_State* L);          // 68
     static int CS_SetHidden(lua_State* L);           // 85
     static int SetModelVisible(lua_State* L);        // 102
-    static int StartRimColorFlash(lua_State* L);     // 114
     static int GetRimColorFlashParam(lua_State* L);  // 116
-    static int SetRimColorFlashParam(lua_State* L);  // 117
     static int SetMaterialColor(lua_State* L);       // 119
     static int SetMaterialFloat(lua_State* L);       // 120
     static int SetMaterialVector(lua_State* L);      // 121
@@ -101,7 +99,6 @@ public:
     static int SetPos(lua_State* L);                // 11
     static int SetPosImmediately(lua_State* L);     // 12
     static int SetPosY(lua_State* L);               // 14
-    static int SetLookAt(lua_State* L);             // 17
     static int SetDir(lua_State* L);                // 18
     static int GetDir(lua_State* L);                // 19
     static int SetDirY(lua_State* L);               // 20
@@ -109,7 +106,6 @@ public:
     static int GetAnimationLength(lua_State* L);    // 34
     static int PlayAnimation(lua_State* L);         // 49
     static int StopAnimation(lua_State* L);         // 50
-    static int SetSafeVoxelPos(lua_State* L);       // 58
     static int IsPlayingSkillAction(lua_State* L);  // 64
     static int HasEvent(lua_State* L);              // 65
     static int Born(lua_State* L);                  // 66

@@ -9,6 +9,8 @@
 //   boolean  false only for nil, false and a missing argument (0 and "" are true)
 //   colour   "RRGGBBAA" with or without "0x"; too short or missing gives white, and so does a
 //            text with other than hexadecimal digits (with one error line)
+//   x and z  two floats, a point on the ground plane at height 0
+//   vec4     four floats in a row: a colour's r, g, b and a, or a vector's components
 // NaN, the infinities and numbers beyond the int64 range read 0 as ids and integers.
 
 #include <array>
@@ -20,6 +22,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/render/Color.h"
 #include "lualib/LuaApi.h"
+#include "lualib/OVLuaBind.h"
 #include "script/OVNumberConvert.h"
 
 namespace OVLuaActorArgs {
@@ -37,6 +40,17 @@ inline engine::Color EngineColour(lua_State* L, int idx) {
     const OVGlobal::Color c = Colour(L, idx);
     return {c.r, c.g, c.b, c.a};
 }
+// The readers of more than one slot.
+inline engine::Vector3 XZ(lua_State* L, int idx) { return {Float(L, idx), 0, Float(L, idx + 1)}; }
+inline std::array<float, 4> Vec4(lua_State* L, int idx) {
+    return {Float(L, idx), Float(L, idx + 1), Float(L, idx + 2), Float(L, idx + 3)};
+}
+// x and z after a placeholder that scripts pass first and nothing reads.
+inline engine::Vector3 XZAfterPlaceholder(lua_State* L, int idx) { return XZ(L, idx + 1); }
+// As binding rows take them: each with the slots it reads, so the next reader starts after them.
+inline constexpr OVLuaBind::Wide<&XZ, 2> WideXZ{};
+inline constexpr OVLuaBind::Wide<&Vec4, 4> WideVec4{};
+inline constexpr OVLuaBind::Wide<&XZAfterPlaceholder, 3> WideXZAfterPlaceholder{};
 // An enumeration's value read as an integer; scripts pass the numbers of its enumerators.
 template <class E>
 E Enum(lua_State* L, int idx) {

@@ -21,9 +21,6 @@ OVActorLight* Self(lua_State* L) { return OVLuaActorLight::ToActor(L, 1); }
 using OVLuaActorArgs::PushBool;
 using OVLuaActorArgs::PushNumber;
 using OVLuaActorArgs::PushVec4;
-Vec4 ReadVec4(lua_State* L, int idx) {
-    return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
-}
 
 // A method that is one member of the light actor: a dead handle answers the result type's default
 // (false, 0) through the row's pusher, or nothing when the row pushes nothing.
@@ -75,15 +72,6 @@ int SetPosY(lua_State* L) {
     return 0;
 }
 
-int SetLookAt(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return 0;
-    const float x = A::Float(L, 2);
-    const float z = A::Float(L, 3);
-    a->LookAt({x, 0, z});
-    return 0;
-}
-
 int SetDir(lua_State* L) {
     OVActorLight* a = Self(L);
     if (!a) return 0;
@@ -103,15 +91,6 @@ int SetDirY(lua_State* L) {
     Vector3 d = a->Dir();
     d.y = A::Float(L, 2);  // not normalised
     a->SetDir(d);
-    return 0;
-}
-
-int PushNormalMoveEvent(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return 0;
-    const float x = A::Float(L, 2);
-    const float z = A::Float(L, 3);
-    a->MoveTo({x, 0, z});
     return 0;
 }
 
@@ -157,14 +136,8 @@ int PushFastMoveEvent(lua_State* L) {
     return 0;
 }
 
-int PushNpcMoveEvent(lua_State* L) {
-    const float x = A::Float(L, 2);
-    const float z = A::Float(L, 3);
-    (void)A::Text(L, 4);  // the run clip: a light actor has no clips
-    OVActorLight* a = Self(L);
-    if (a) a->MoveTo({x, 0, z});
-    return 0;
-}
+// The walk of the two MoveTo overloads: no move type, no speed of its own.
+constexpr void (OVActorLight::*Walk)(const Vector3&) = &OVActorLight::MoveTo;
 
 float TerrainY(const OVActorLight& a) { return OVSceneManager::Instance().GetTerrainY(a.Pos().x, a.Pos().z); }
 
@@ -223,19 +196,6 @@ std::int32_t PlayEffect(const OVActorLight& a, std::int32_t id, std::uint32_t ta
 // A light actor is always ready: it needs no model of its own.
 bool Loaded(const OVActorLight&) { return true; }
 
-int SetSafeVoxelPos(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return 0;
-    (void)A::Text(L, 2);  // a placeholder scripts pass first
-    a->SetSafeVoxelPos({A::Float(L, 3), 0, A::Float(L, 4)});
-    return 0;
-}
-
-int CS_JumpToPos(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->JumpToPos({A::Float(L, 2), 0, A::Float(L, 3)});
-    return 0;
-}
-
 int PushJumpHover(lua_State* L) {
     (void)A::Float(L, 2);
     return 0;
@@ -261,13 +221,6 @@ int SetWeaponVisible(lua_State* L) {
     return 0;
 }
 
-int StartRimColorFlash(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return 0;
-    a->StartRimColorFlash(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9));
-    return 0;
-}
-
 int GetRimColorFlashParam(lua_State* L) {
     OVActorLight* a = Self(L);
     if (!a) return 0;
@@ -279,24 +232,6 @@ int GetRimColorFlashParam(lua_State* L) {
     lua_pushnumber(L, a->FlashRimColorStartTime());
     lua_pushboolean(L, a->IsFlashingRimColor() ? 1 : 0);
     return 9;
-}
-
-int SetRimColorFlashParam(lua_State* L) {
-    OVActorLight* a = Self(L);
-    if (!a) return 0;
-    a->SetFlashRimColor(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9), A::Float(L, 10),
-                        A::Bool(L, 11));
-    return 0;
-}
-
-int SetMaterialColor(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->SetMaterialColor(A::Text(L, 2), ReadVec4(L, 3));
-    return 0;
-}
-
-int SetMaterialVector(lua_State* L) {
-    if (OVActorLight* a = Self(L)) a->SetMaterialVector(A::Text(L, 2), ReadVec4(L, 3));
-    return 0;
 }
 
 int GetMaterialColor(lua_State* L) {
@@ -355,7 +290,7 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT(13, 14, AsActor, SetPosY),
     OV_LIGHT_ROW(14, 15, AsActor, Light<&OVActorLight::Pos, &A::PushY>("GetPosY")),
     OV_LIGHT_ROW(15, 16, AsActor, Light<&TerrainY, &A::PushNumber>("GetTerrainY")),
-    OV_LIGHT(16, 17, AsActor, SetLookAt),
+    OV_LIGHT_ROW(16, 17, AsActor, Light<&OVActorLight::LookAt, None, A::WideXZ>("SetLookAt")),
     OV_LIGHT(17, 18, AsActor, SetDir),
     OV_LIGHT(18, 19, AsActor, GetDir),
     OV_LIGHT(19, 20, AsActor, SetDirY),
@@ -374,7 +309,7 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_ROW(32, 33, Differs,
                  Light<&OVActorLight::GetMoveType, &A::PushEnum<OVActorLight::EMoveType>>("CS_GetMoveType")),
     OV_LIGHT_AS(33, 34, Constant, ConstZero, "GetAnimationLength"),
-    OV_LIGHT(34, 35, Differs, PushNormalMoveEvent),
+    OV_LIGHT_ROW(34, 35, Differs, Light<Walk, None, A::WideXZ>("PushNormalMoveEvent")),
     OV_LIGHT_ROW(35, 36, Differs,
                  Light<&OVActorLight::MoveDirTo, None, &A::Float, &A::Float, &A::Float, &A::Float>("PushDirMoveEvent")),
     OV_LIGHT(36, 37, Differs, CS_PushSpecialMoveEvent),
@@ -400,7 +335,8 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_ROW(55, 55, AsActor, Light<&OVActorLight::IsJumping, &A::PushBool>("IsJumping")),
     OV_LIGHT_ROW(56, 56, AsActor, Light<&OVActorLight::IsSpecialMove, &A::PushBool>("IsSpecialMove")),
     OV_LIGHT_ROW(57, 57, AsActor, Light<&OVActorLight::IsOnCarrier, &A::PushBool>("IsOnCarrier")),
-    OV_LIGHT(58, 58, AsActor, SetSafeVoxelPos),
+    OV_LIGHT_ROW(58, 58, AsActor,
+                 Light<&OVActorLight::SetSafeVoxelPos, None, A::WideXZAfterPlaceholder>("SetSafeVoxelPos")),
     OV_LIGHT_ROW(59, 59, Differs, Light<&OVActorLight::IsFighting, None, &A::Bool>("SetIsFighting")),
     OV_LIGHT_NOOP(60, 60, "SetSpecialEffectColor"),
     OV_LIGHT_NOOP(61, 61, "SetWeaponEffect"),
@@ -415,7 +351,7 @@ const OVLuaActorLight::Method kMethods[] = {
                  Light<&OVActorLight::PutDownObject, &A::PushBool, &A::Float, &A::Float>("CS_PutDownObject")),
     OV_LIGHT_ROW(70, 71, AsActor, Light<&OVActorLight::Jump>("CS_Jump")),
     OV_LIGHT_ROW(71, 72, AsActor, Light<&OVActorLight::NetJump, None, &A::Int>("CS_NetJump")),
-    OV_LIGHT(72, 73, AsActor, CS_JumpToPos),
+    OV_LIGHT_ROW(72, 73, AsActor, Light<&OVActorLight::JumpToPos, None, A::WideXZ>("CS_JumpToPos")),
     OV_LIGHT(73, 74, NoOp, PushJumpHover),
     OV_LIGHT_ROW(74, 75, Differs, Light<&OVActorLight::SetHugged, None, &A::Id>("CS_SetHugged")),
     OV_LIGHT_ROW(75, 76, Differs, Light<&OVActorLight::SetHugging, None, &A::Id>("CS_SetHugging")),
@@ -438,7 +374,8 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_NOOP(92, 95, "SetMountSpecialAction"),
     OV_LIGHT_NOOP(93, 96, "SetNameHeight"),
     OV_LIGHT_NOOP(94, 97, "SetNeedDynamicAnim"),
-    OV_LIGHT(95, 98, Differs, PushNpcMoveEvent),
+    // The run clip that follows x and z goes unread: a light actor has no clips.
+    OV_LIGHT_ROW(95, 98, Differs, Light<Walk, None, A::WideXZ>("PushNpcMoveEvent")),
     OV_LIGHT_AS(96, 99, Constant, ConstFalse, "IsPlayingAnimation"),
     OV_LIGHT(97, 100, NoOp, SetFlyHeight),
     OV_LIGHT_NOOP(98, 101, "SetNeedShadow"),
@@ -446,16 +383,23 @@ const OVLuaActorLight::Method kMethods[] = {
     OV_LIGHT_NOOP(100, 107, "SetDying"),
     OV_LIGHT(101, 87, NoOp, SetWeaponVisible),
     OV_LIGHT_ROW(102, 113, AsActor, Light<&OVActorLight::OwnerId, None, &A::Id>("SetOwnerId")),
-    OV_LIGHT(103, 114, AsActor, StartRimColorFlash),
+    OV_LIGHT_ROW(
+        103, 114, AsActor,
+        Light<&OVActorLight::StartRimColorFlash, None, A::WideVec4, &A::Float, &A::Float, &A::Float, &A::Float>(
+            "StartRimColorFlash")),
     OV_LIGHT_ROW(104, 115, AsActor, Light<&OVActorLight::StopRimColorFlash>("StopRimColorFlash")),
     OV_LIGHT(105, 116, AsActor, GetRimColorFlashParam),
-    OV_LIGHT(106, 117, AsActor, SetRimColorFlashParam),
+    OV_LIGHT_ROW(106, 117, AsActor,
+                 Light<&OVActorLight::SetFlashRimColor, None, A::WideVec4, &A::Float, &A::Float, &A::Float, &A::Float,
+                       &A::Float, &A::Bool>("SetRimColorFlashParam")),
     OV_LIGHT_NOOP(107, 112, "PlayActorSound"),
     OV_LIGHT_ROW(108, 118, Differs, LightDead<Nothing, &Loaded, &A::PushBool>("IsActorLoaded")),
-    OV_LIGHT(109, 119, AsActor, SetMaterialColor),
+    OV_LIGHT_ROW(109, 119, AsActor,
+                 Light<&OVActorLight::SetMaterialColor, None, &A::Text, A::WideVec4>("SetMaterialColor")),
     OV_LIGHT_ROW(110, 120, AsActor,
                  Light<&OVActorLight::SetMaterialFloat, None, &A::Text, &A::Float>("SetMaterialFloat")),
-    OV_LIGHT(111, 121, AsActor, SetMaterialVector),
+    OV_LIGHT_ROW(111, 121, AsActor,
+                 Light<&OVActorLight::SetMaterialVector, None, &A::Text, A::WideVec4>("SetMaterialVector")),
     OV_LIGHT_ROW(112, 122, AsActor, Light<&OVActorLight::ClearMaterialColor, None, &A::Text>("ClearMaterialColor")),
     OV_LIGHT_ROW(113, 123, AsActor, Light<&OVActorLight::ClearMaterialFloat, None, &A::Text>("ClearMaterialFloat")),
     OV_LIGHT_ROW(114, 124, AsActor, Light<&OVActorLight::ClearMaterialVector, None, &A::Text>("ClearMaterialVector")),

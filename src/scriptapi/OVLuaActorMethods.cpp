@@ -1,5 +1,5 @@
 // The hand-written methods of the "OVActor" script class: those with a rule of their own (a check,
-// a default, several calls, two stack slots for one value). A method that is one member of the
+// a default, several calls, an argument no script passes). A method that is one member of the
 // actor, or of OVActorScript, has no body: its row in the method table (OVLuaActor.cpp) names it.
 // Each one resolves its handle first (a dead handle gives the method's dead result, never an
 // error) and reads its arguments from position 2.
@@ -24,9 +24,6 @@ using Vec4 = OVActorBase::Vector4;
 OVActor* Self(lua_State* L) { return OVLuaActor::ToActor(L, 1); }
 
 Vec4 ToVec4(const OVGlobal::Color& c) { return {c.r, c.g, c.b, c.a}; }
-Vec4 ReadVec4(lua_State* L, int idx) {
-    return {A::Float(L, idx), A::Float(L, idx + 1), A::Float(L, idx + 2), A::Float(L, idx + 3)};
-}
 OVAvatar::OVAvatarPartType PartType(lua_State* L, int idx) {
     return static_cast<OVAvatar::OVAvatarPartType>(A::Int(L, idx));
 }
@@ -175,13 +172,6 @@ int OVLuaActor::SetModelVisible(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::StartRimColorFlash(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->StartRimColorFlash(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9));
-    return 0;
-}
-
 int OVLuaActor::GetRimColorFlashParam(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
@@ -195,17 +185,9 @@ int OVLuaActor::GetRimColorFlashParam(lua_State* L) {
     return 9;
 }
 
-int OVLuaActor::SetRimColorFlashParam(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    a->SetFlashRimColor(ReadVec4(L, 2), A::Float(L, 6), A::Float(L, 7), A::Float(L, 8), A::Float(L, 9), A::Float(L, 10),
-                        A::Bool(L, 11));
-    return 0;
-}
-
 int OVLuaActor::SetMaterialColor(lua_State* L) {
     OVActor* a = Self(L);
-    if (a) a->SetMaterialColor(A::Text(L, 2), ReadVec4(L, 3), false);
+    if (a) a->SetMaterialColor(A::Text(L, 2), A::Vec4(L, 3), false);
     return 0;
 }
 
@@ -217,7 +199,7 @@ int OVLuaActor::SetMaterialFloat(lua_State* L) {
 
 int OVLuaActor::SetMaterialVector(lua_State* L) {
     OVActor* a = Self(L);
-    if (a) a->SetMaterialVector(A::Text(L, 2), ReadVec4(L, 3), false);
+    if (a) a->SetMaterialVector(A::Text(L, 2), A::Vec4(L, 3), false);
     return 0;
 }
 
@@ -276,15 +258,6 @@ int OVLuaActor::SetPosY(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::SetLookAt(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    const float x = A::Float(L, 2);
-    const float z = A::Float(L, 3);
-    a->LookAt({x, 0, z});
-    return 0;
-}
-
 int OVLuaActor::SetDir(lua_State* L) {
     OVActor* a = Self(L);
     if (!a) return 0;
@@ -340,14 +313,6 @@ int OVLuaActor::StopAnimation(lua_State* L) {
         a->ActorAnimation->StopAnimation();
     else
         a->ActorAnimation->StopAnimation(clip);
-    return 0;
-}
-
-int OVLuaActor::SetSafeVoxelPos(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    (void)A::Text(L, 2);  // a placeholder scripts pass first
-    a->SetSafeVoxelPos({A::Float(L, 3), 0, A::Float(L, 4)});
     return 0;
 }
 

@@ -414,16 +414,24 @@ TEST_F(LuaActor, OneMemberMethodsReachTheirOwnMember) {
          [](const OVActor& a) {
              return a.DyeColors()[1] == engine::Color{1, 0, 0, 1};
          }},
+        // The colour takes four slots; power, intensity, shadow coefficient and duration follow it.
+        {"m:StartRimColorFlash(0.5, 0.25, 0.125, 1, 2, 3, 4, 5)",
+         [](const OVActor& a) {
+             return a.FlashingRimColor() && a.FlashRimColor() == V4{0.5f, 0.25f, 0.125f, 1} &&
+                    a.FlashRimColorPower() == 2 && a.FlashRimColorIntensity() == 3 &&
+                    a.FlashRimColorShadowCoef() == 4 && a.FlashRimColorDuration() == 5;
+         }},
         {"m:StartRimColorFlash(1, 0, 0, 1, 2, 3, 4, 5) m:StopRimColorFlash()",
          [](const OVActor& a) { return !a.FlashingRimColor(); }},
         // Each clear takes its own kind of value only.
-        {"m:SetMaterialColor('_C', 1, 0, 0, 1) m:SetMaterialFloat('_F', 1) m:SetMaterialVector('_V', 1, 2, 3, 4)"
+        {"m:SetMaterialColor('_C', 0.5, 0.25, 0, 1) m:SetMaterialFloat('_F', 1) m:SetMaterialVector('_V', 1, 2, 3, 4)"
          " m:ClearMaterialFloat('_F')",
          [](const OVActor& a) {
              OVActorBase::Color c;
              float f;
              V4 v;
-             return a.GetMaterialColor("_C", c) && !a.GetMaterialFloat("_F", f) && a.GetMaterialVector("_V", v);
+             return a.GetMaterialColor("_C", c) && c == V4{0.5f, 0.25f, 0, 1} && !a.GetMaterialFloat("_F", f) &&
+                    a.GetMaterialVector("_V", v) && v == V4{1, 2, 3, 4};
          }},
         {"m:ClearMaterialVector('_V')",
          [](const OVActor& a) {
@@ -472,6 +480,9 @@ TEST_F(LuaActor, QueriesWithoutAModel) {
     EXPECT_EQ(Eval("pack(m:PlayEffect(12345, 0, 1))"), "1:-1");  // no such effect: the refusal
     EXPECT_EQ(Eval("pack(CS_GetViewPosByWorldPos(1, 2))"), "4:0,0,0,0");
     EXPECT_EQ(Eval("pack(CS_FindPath(777, 1, 2))"), "1:false");
+    // The local player standing still: its next path point is where it stands, x then z.
+    Lua("p = CS_AddActor(1, 0, 0) p:SetPos(3, 2)");
+    EXPECT_EQ(Eval("pack(CS_GetRoleNextPathPoint())"), "2:3,2");
     Lua("CS_FollowActor(-1, 3)");
     EXPECT_EQ(OVActorMain::Instance().FollowActorId(), 4294967295u);
     Lua("CS_ClearFollowActor()");

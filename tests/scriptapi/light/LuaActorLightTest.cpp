@@ -248,25 +248,49 @@ TEST_F(LuaActorLight, OneMemberMethodsReachTheirOwnMember) {
     };
     using V4 = OVActorLight::Vector4;
     const Case cases[] = {
+        // From where it was added, the origin.
+        {"a:SetLookAt(-3, 4)",
+         [](const OVActorLight& a) {
+             return a.Dir() == engine::Vector3{-0.6f, 0, 0.8f};
+         }},
+        // A light actor does not jump: nothing moves.
+        {"a:CS_JumpToPos(7, 8)", [](const OVActorLight& a) { return a.Pos() == engine::Vector3{} && !a.IsMoving(); }},
         {"a:SetMoveSpeed(3.5)", [](const OVActorLight& a) { return a.MoveSpeed == 3.5f; }},
         {"a:SetMovable(false)", [](const OVActorLight& a) { return !a.Movable; }},
         {"a:SetIsFighting(true)", [](const OVActorLight& a) { return a.IsFighting; }},
         {"a:SetOwnerId(-1)", [](const OVActorLight& a) { return a.OwnerId == 4294967295u; }},
         {"a:HitFly(2)", [](const OVActorLight& a) { return a.HitFlyHeight() == 2; }},
+        {"a:PushNormalMoveEvent(6, -7)",
+         [](const OVActorLight& a) {
+             return a.IsMoving() && a.TargetPos() == engine::Vector3{6, 0, -7} &&
+                    a.GetMoveType() == OVActorLight::EMoveType::Normal;
+         }},
+        {"a:PushNpcMoveEvent(-5, 6, 'run')",
+         [](const OVActorLight& a) {
+             return a.IsMoving() && a.TargetPos() == engine::Vector3{-5, 0, 6};
+         }},
         {"a:PushDirMoveEvent(3, 4, 0, 1)",
          [](const OVActorLight& a) {
              return a.IsMoving() && a.TargetPos() == engine::Vector3{3, 0, 4};
          }},
         {"a:StopMove()", [](const OVActorLight& a) { return !a.IsMoving(); }},
+        // The colour takes four slots; power, intensity, shadow coefficient and duration follow it.
+        {"a:StartRimColorFlash(0.5, 0.25, 0.125, 1, 2, 3, 4, 5)",
+         [](const OVActorLight& a) {
+             return a.IsFlashingRimColor() && a.FlashRimColor() == V4{0.5f, 0.25f, 0.125f, 1} &&
+                    a.FlashRimColorPower() == 2 && a.FlashRimColorIntensity() == 3 &&
+                    a.FlashRimColorShadowCoef() == 4 && a.FlashRimColorDuration() == 5;
+         }},
         {"a:StartRimColorFlash(1, 0, 0, 1, 2, 3, 4, 5) a:StopRimColorFlash()",
          [](const OVActorLight& a) { return !a.IsFlashingRimColor(); }},
         // Each clear takes its own kind of value only.
-        {"a:SetMaterialColor('_C', 1, 0, 0, 1) a:SetMaterialFloat('_F', 1) a:SetMaterialVector('_V', 1, 2, 3, 4)"
+        {"a:SetMaterialColor('_C', 0.5, 0.25, 0, 1) a:SetMaterialFloat('_F', 1) a:SetMaterialVector('_V', 1, 2, 3, 4)"
          " a:ClearMaterialFloat('_F')",
          [](const OVActorLight& a) {
              V4 c, v;
              float f;
-             return a.GetMaterialColor("_C", c) && !a.GetMaterialFloat("_F", f) && a.GetMaterialVector("_V", v);
+             return a.GetMaterialColor("_C", c) && c == V4{0.5f, 0.25f, 0, 1} && !a.GetMaterialFloat("_F", f) &&
+                    a.GetMaterialVector("_V", v) && v == V4{1, 2, 3, 4};
          }},
         {"a:ClearMaterialVector('_V')",
          [](const OVActorLight& a) {
