@@ -29,8 +29,8 @@
 //           after its slots.
 //
 // Everything is resolved at compile time: a row costs what the hand-written body cost. Bodies
-// with a rule of their own (more than one call, an argument that decides what is called, two
-// stack slots for one parameter) stay hand-written next to the rows.
+// with a rule of their own (more than one call, an argument that decides what is called, a
+// constant or defaulted argument, a count check) stay hand-written next to the rows.
 
 #include <array>
 #include <cstddef>
