@@ -13,6 +13,7 @@
 #include "core/OVLogManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/scene/SceneManager.h"
@@ -22,6 +23,7 @@
 #include "scene/OVAudioManager.h"
 #include "scene/OVPostProcessManager.h"
 #include "scene/OVSceneManager.h"
+#include "scene/ShadowProjector.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/IOVDlgBase.h"
 #include "ui/OVMonoDlg.h"
@@ -121,7 +123,7 @@ bool OVCutSceneManager::CSAsset::IsLoaded() const {
 }
 
 void OVCutSceneManager::CSAsset::Load() {
-    if (m_LoadTaskId != 0) return;
+    if (m_LoadTaskId != 0 || m_LoadFailed) return;
     std::weak_ptr<bool> alive = m_Alive;
     m_Action = LoadAction([this, alive](const ::AssetObject& obj, const std::string&, ::AssetType) {
         if (auto a = alive.lock(); a && *a) OnLoad(obj);
@@ -138,14 +140,14 @@ void OVCutSceneManager::CSAsset::OnLoad(const ::AssetObject& obj) {
     m_LoadTaskId = 0;
     if (GameObject* old = AssetObject.Get()) OVObjectNameManager::Destroy(old);
     AssetObject = nullptr;
-    if (!obj) return;
+    if (!obj) return Failed();
     if (AssetType == ECSAssetType::Audio) {
         // The sound itself is the clip the audio tracks play.
-        if (auto clip = std::dynamic_pointer_cast<engine::AudioClip>(obj)) {
-            if (!m_HoldsSoundRef) OVAssetsManager::Instance().IncAssetBundleRefCount(BundleName());
-            m_HoldsSoundRef = true;
-            Sound = clip;
-        }
+        auto clip = std::dynamic_pointer_cast<engine::AudioClip>(obj);
+        if (!clip) return Failed();
+        if (!m_HoldsSoundRef) OVAssetsManager::Instance().IncAssetBundleRefCount(BundleName());
+        m_HoldsSoundRef = true;
+        Sound = clip;
         return;
     }
     auto* copy =
@@ -155,9 +157,19 @@ void OVCutSceneManager::CSAsset::OnLoad(const ::AssetObject& obj) {
     AssetObject = copy;
 }
 
+// An answer that brought nothing is final: the binding pass asks every frame, and asking again
+// would only repeat the failure (a missing clip answers at once, inside every request).
+void OVCutSceneManager::CSAsset::Failed() {
+    m_LoadFailed = true;
+    if (AssetType == ECSAssetType::Animation)
+        Log().LogError("Timeline animation {0} of skeleton {1} cannot be loaded", FileName, m_skeletonName);
+    else
+        Log().LogError("Timeline asset {0} cannot be loaded", BundleName());
+}
+
 void OVCutSceneManager::CSAsset::LoadAnimation(const std::string& skeletonName) {
     m_skeletonName = skeletonName;
-    if (AssetType != ECSAssetType::Animation || m_LoadTaskId != 0) return;
+    if (AssetType != ECSAssetType::Animation || m_LoadTaskId != 0 || m_LoadFailed) return;
     m_LoadTaskId = 1;
     std::weak_ptr<bool> alive = m_Alive;
     m_AnimAction = OVAnimationClipManager::LoadAnimAction(
@@ -165,7 +177,7 @@ void OVCutSceneManager::CSAsset::LoadAnimation(const std::string& skeletonName) 
             auto a = alive.lock();
             if (!a || !*a) return;
             m_LoadTaskId = 0;
-            if (!clip) return;
+            if (!clip) return Failed();
             OVAssetsManager::Instance().IncAnimRefCount(skeleton, anim);
             m_HoldsClipRef = true;
             Clip = clip;
@@ -194,6 +206,7 @@ void OVCutSceneManager::CSAsset::Release() {
     }
     if (GameObject* go = AssetObject.Get()) OVObjectNameManager::Destroy(go);
     AssetObject = nullptr;
+    m_LoadFailed = false;
 }
 
 // ---- the manager ----
@@ -449,7 +462,7 @@ bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
     if (!m_Director) return false;
     GameObject* groupObject = nullptr;
     std::string skeleton;
-    switch (FindGroupObject(info, groupObject, skeleton, ready)) {
+    switch (FindGroupObject(info, groupObject, skeleton)) {
         case GroupObjectStep::Found:
             break;
         case GroupObjectStep::Skip:
@@ -463,7 +476,7 @@ bool OVCutSceneManager::BindGroup(TimelineTrackInfo& info, bool& ready) {
 }
 
 OVCutSceneManager::GroupObjectStep OVCutSceneManager::FindGroupObject(TimelineTrackInfo& info, GameObject*& groupObject,
-                                                                      std::string& skeleton, bool& ready) {
+                                                                      std::string& skeleton) {
     engine::PlayableDirector* director = m_Director.Get();
     const TimelineBindingData& b = info.BindingData;
     engine::Object* binding = director->GetGenericBinding(info.Track);
@@ -492,20 +505,27 @@ OVCutSceneManager::GroupObjectStep OVCutSceneManager::FindGroupObject(TimelineTr
             if (!groupObject) return GroupObjectStep::Wait;
             SetUpDefaultActor(info, groupObject);
         }
-    } else if (kind == EBindingObjectType::AvatarObject) {
-        if (b.BindAvatarPart >= 0) {
-            // The avatar's part objects come with the avatar's own work; until then the part is not there yet.
-            auto owner = m_TimelineTrackInfo.find(b.BindTrack);
-            auto* ownerObject = owner == m_TimelineTrackInfo.end() || !owner->second.Track
-                                    ? nullptr
-                                    : dynamic_cast<GameObject*>(director->GetGenericBinding(owner->second.Track));
-            OVActor* actor = ownerObject ? FindActorByObject(ownerObject) : nullptr;
-            (void)actor;
-            // The rest of the group (its place under the bound track, its children) still binds.
-            ready = false;
-        }
+    } else if (kind == EBindingObjectType::AvatarObject && b.BindAvatarPart >= 0) {
+        groupObject = AvatarPartObject(b);
+        if (!groupObject) return GroupObjectStep::Wait;
+        director->SetGenericBinding(info.Track, groupObject);
     }
     return GroupObjectStep::Found;
+}
+
+// The part object of an avatar-part group: the object bound to the owning group, the cutscene
+// actor whose model that is, the part of its avatar. The parts load after the model, so any of
+// these may still be missing.
+GameObject* OVCutSceneManager::AvatarPartObject(const TimelineBindingData& b) const {
+    auto owner = m_TimelineTrackInfo.find(b.BindTrack);
+    if (owner == m_TimelineTrackInfo.end() || !owner->second.Track) return nullptr;
+    auto* ownerObject = dynamic_cast<GameObject*>(m_Director->GetGenericBinding(owner->second.Track));
+    OVActor* actor = FindActorByObject(ownerObject);
+    if (!actor || !actor->Avatar) return nullptr;
+    const auto& parts = actor->Avatar->Elements();
+    const auto index = static_cast<std::size_t>(b.BindAvatarPart);
+    if (index >= parts.size() || !parts[index]) return nullptr;
+    return parts[index]->ElementObject.Get();
 }
 
 void OVCutSceneManager::SetUpDefaultActor(TimelineTrackInfo& info, GameObject* groupObject) {
@@ -515,9 +535,11 @@ void OVCutSceneManager::SetUpDefaultActor(TimelineTrackInfo& info, GameObject* g
     director->SetGenericBinding(info.Track, groupObject);
     groupObject->SetActive(false);
     m_defaultActors.emplace_back(groupObject);
-    // The searches include inactive objects: the object was just made inactive.
+    // The searches include inactive objects: the object was just made inactive. A camera that
+    // renders a shadow projector's view is no scene camera and gets no post-processing.
     if (auto* cam = groupObject->GetComponentInChildren<engine::Camera>(true))
-        OVPostProcessManager::Instance().ApplySceneCamera(cam);
+        if (!groupObject->GetComponentInChildren<ShadowProjector>(true))
+            OVPostProcessManager::Instance().ApplySceneCamera(cam);
     if (groupObject->GetComponentInChildren<engine::Light>(true)) m_TurnOffSceneLight = true;
     if (auto* skip = groupObject->GetComponentInChildren<TimelineSkipFrameControler>(true)) {
         m_SkipFrameController = skip;
@@ -744,6 +766,8 @@ engine::GameObject* OVCutSceneManager::AddCamera(const std::string& name) {
     child->GetTransform()->SetLocalPosition({});
     child->GetTransform()->SetLocalEulerAngles({0, 180, 0});
     OVPostProcessManager::Instance().ApplySceneCamera(cam);
+    // The rig's ears stay the world's: the cutscene camera carries a listener switched off.
+    child->AddComponent<engine::AudioListener>()->SetEnabled(false);
     m_Cameras[name] = rig;
     rig->SetActive(false);
     return rig;
@@ -798,6 +822,7 @@ void OVCutSceneManager::OnPlayed(engine::PlayableDirector&) {
     } else {
         Log().LogInfo("Timeline Play : {0}", DirectorName());
         OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelinePlayed", m_curCutSceneName);
+        if (engine::AudioListener* ears = OVCameraManager::Instance().audioListener()) ears->SetEnabled(false);
     }
     if (!m_Director) return;
     m_TimelineState = ETimelineState::Playing;
@@ -823,7 +848,11 @@ void OVCutSceneManager::OnStopped(engine::PlayableDirector&) {
     m_ShadowProjector = nullptr;
     if (m_TurnOffSceneLight) OVSceneManager::Instance().TurnLight(true);
     Reset();
-    if (GameObject* model = OVActorMain::Instance().ActorObject.Get())
+    // The driver stops the model's clips and its avatar parts'; a model given by hand has no
+    // driver bound to it, so its own clip player is stopped as well.
+    OVActorMain& player = OVActorMain::Instance();
+    if (player.ActorAnimation) player.ActorAnimation->StopAnimation();
+    if (GameObject* model = player.ActorObject.Get())
         if (auto* anim = model->GetComponent<engine::Animation>()) anim->Stop();
     m_TimelineState = ETimelineState::Stopped;
     if (engine::Camera* main = OVCameraManager::Instance().mainCamera(); main && !main->IsEnabled())
@@ -867,6 +896,7 @@ void OVCutSceneManager::Reset() {
     m_bFadingOut = false;
     m_hideActors = false;
     OVActorMain::Instance().IsCSActor = false;
+    if (engine::AudioListener* ears = OVCameraManager::Instance().audioListener()) ears->SetEnabled(true);
     if (engine::Camera* ui = OVCameraManager::Instance().uiCamera()) ui->SetEnabled(true);
     OVCameraManager::Instance().SetMainCameraEnabled(true);
     m_TurnOffSceneLight = false;
@@ -937,9 +967,14 @@ void OVCutSceneManager::UpdatePlaying() {
         m_bFadingOut = true;
         OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVCutSceneManager.onTimelineFadingOut");
     }
-    GameObject* projector = m_ShadowProjector.Get();
+    // The copy's projector casts the local player's shadow, and only while the player is shown.
+    GameObject* copy = m_ShadowProjector.Get();
     GameObject* model = OVActorMain::Instance().ActorObject.Get();
-    if (m_TimelineState == ETimelineState::Playing && projector && model) projector->SetActive(model->ActiveSelf());
+    if (m_TimelineState != ETimelineState::Playing || !copy || !model) return;
+    if (auto* projector = copy->GetComponent<ShadowProjector>();
+        projector && projector->Target.Get() != model->GetTransform())
+        projector->Target = model->GetTransform();
+    copy->SetActive(model->ActiveSelf());
 }
 
 void OVCutSceneManager::LateUpdate() {

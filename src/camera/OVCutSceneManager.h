@@ -76,11 +76,14 @@ public:
 
     private:
         void OnLoad(const ::AssetObject& obj);
+        void Failed();
         std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
         LoadAction m_Action;
         OVAnimationClipManager::LoadAnimAction m_AnimAction;
         bool m_HoldsSoundRef = false;
         bool m_HoldsClipRef = false;
+        // An answer brought nothing: the asset is not asked for again.
+        bool m_LoadFailed = false;
     };
 
     struct TimelineTrackInfo {
@@ -158,8 +161,8 @@ private:
     // Found: go on with the group; Skip: nothing to bind for it (an actor the scripts did not add);
     // Wait: its object is not there yet.
     enum class GroupObjectStep { Found, Skip, Wait };
-    GroupObjectStep FindGroupObject(TimelineTrackInfo& info, engine::GameObject*& groupObject, std::string& skeleton,
-                                    bool& ready);
+    GroupObjectStep FindGroupObject(TimelineTrackInfo& info, engine::GameObject*& groupObject, std::string& skeleton);
+    engine::GameObject* AvatarPartObject(const TimelineBindingData& b) const;
     void SetUpDefaultActor(TimelineTrackInfo& info, engine::GameObject* groupObject);
     bool AttachToBindTrack(TimelineTrackInfo& info, engine::GameObject* groupObject, bool& ready);
     bool BindChildren(TimelineTrackInfo& info, engine::GameObject* groupObject, const std::string& skeleton,

@@ -11,7 +11,11 @@
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
+#include "resources/OVGameObjectPoolManager.h"
+#include "scene/OVPostProcessManager.h"
+#include "scene/ShadowProjector.h"
 #include "tests/camera/cutscene/CutSceneFixture.h"
+#include "tests/support/AvatarBundles.h"
 
 namespace {
 
@@ -477,6 +481,157 @@ TEST_F(CameraCutscene, TheWorldsActorsAreHiddenWhileItPlaysAndShownAfter) {
     mgr().Stop();
     EXPECT_EQ(model->GetLayer(), world->GetLayer());
     OVActorManager::Instance().RemoveActor(500);
+}
+
+}  // namespace
+
+namespace {
+
+// An NPC group "Hero" the scripts dress in a sword (avatar part 0), loaded from the avatar
+// bundles of the test support, and an avatar-part group "Gear" of that actor.
+class AvatarPartCutscene : public CutSceneTest {
+protected:
+    void SetUp() override {
+        CutSceneTest::SetUp();
+        OVGameObjectPoolManager::Instance().Init();
+        std::string error;
+        ASSERT_TRUE(ovtest::WriteAvatarBundles(tree.Root(), error)) << error;
+        ScriptTree::Run(R"(
+            OVCutSceneManager.addNpc = function(csv, index)
+              local h = CS_AddCutSceneActor(index, 3)
+              added[index] = true
+              h:SetModelFile("actor/skel.bundle")
+              h:ChangeAvatar(0, "avatar/sword.bundle", 1)
+              return true
+            end)");
+    }
+    void TearDown() override {
+        CutSceneTest::TearDown();
+        ScriptTree::Run("OVCutSceneManager.removeAll()");
+        OVGameObjectPoolManager::Instance().Release();
+    }
+    void Write(int part) {
+        WriteCutscene("t", {Group("Hero"), Group("Gear", {Track("Activation", "gearOn", {ClipAt(0, 3)})})},
+                      {Binding("Hero", EBindingObjectType::Npc, {{"CsvID", 9}}),
+                       Binding("Gear", EBindingObjectType::AvatarObject,
+                               {{"BindTrack", "Hero"},
+                                {"BindAvatarPart", part},
+                                {"TrackDatas", {{{"TrackName", "gearOn"}, {"TrackType", "Activation"}}}}})});
+    }
+    // Frames until the NPC's model and its sword are in place (at most 100).
+    engine::GameObject* DressedSword() {
+        for (int i = 0; i < 100; ++i) {
+            OVActor* hero = mgr().FindActor(0);
+            if (hero && hero->ActorObject && hero->Avatar && !hero->Avatar->IsLoading())
+                if (engine::GameObject* sword = hero->Avatar->Element(OVAvatarPartType::Weapon)->ElementObject.Get())
+                    if (sword->GetTransform()->GetParent()) return sword;
+            Frame();
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(AvatarPartCutscene, AnAvatarPartGroupBindsToThePartObjectOfItsActor) {
+    Write(0);
+    ScriptTree::Run("CS_PlayCutScene('t')");
+    ASSERT_TRUE(FramesUntil(State::Binding));
+    engine::GameObject* sword = DressedSword();
+    ASSERT_NE(sword, nullptr);
+    ASSERT_TRUE(FramesUntil(State::Playing));
+    engine::PlayableDirector* d = mgr().Director();
+    EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("Gear")), sword);
+    EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("gearOn")), sword);
+    EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("Hero")), mgr().FindActor(0)->ActorObject.Get());
+}
+
+TEST_F(AvatarPartCutscene, APartTheActorDoesNotWearKeepsTheCutsceneBinding) {
+    for (int part : {5, 8}) {
+        Write(part);
+        ScriptTree::Run("CS_PlayCutScene('t')");
+        ASSERT_TRUE(FramesUntil(State::Binding)) << part;
+        ASSERT_NE(DressedSword(), nullptr) << part;
+        Frames(10);
+        EXPECT_EQ(mgr().State(), State::Binding) << part;
+        engine::PlayableDirector* d = mgr().Director();
+        EXPECT_EQ(d->GetGenericBinding(d->playableAsset->FindTrack("gearOn")), nullptr) << part;
+        mgr().Stop();
+        Frame();
+        ASSERT_EQ(mgr().Director(), nullptr) << part;
+    }
+}
+
+// An NPC group whose model (given here) lacks a clip its legacy animation track names, or an
+// audio group whose sound bundle holds no sound: each waits for ever, asking once.
+TEST_F(CutSceneTest, AnAssetThatFailsToLoadIsAskedForOnce) {
+    engine::BundleWriter w("audio/mute.bundle");
+    w.AddTextAsset("mute", "not a sound");
+    tree.dir.MakeDir("audio");
+    std::string error;
+    ASSERT_TRUE(w.Write(tree.dir.Join("audio/mute.bundle"), error)) << error;
+    struct Case {
+        std::string name;
+        json tracks;
+        json bindings;
+        std::string failure;
+    } cases[] = {
+        {"lostclip",
+         {Group("Hero", {Track("LegacyAnimationTrack", "anim", {ClipAt(0, 1)})})},
+         {Binding(
+             "Hero", EBindingObjectType::Npc,
+             {{"CsvID", 4},
+              {"TrackDatas", {{{"TrackName", "anim"}, {"TrackType", "LegacyAnimationTrack"}, {"Assets", "nosuch"}}}}})},
+         "Timeline animation nosuch of skeleton  cannot be loaded"},
+        {"mutesound",
+         {Group("Snd", {Track("Audio", "music", {ClipAt(0, 1)})})},
+         {Binding("Snd", EBindingObjectType::Audio,
+                  {{"TrackDatas", {{{"TrackName", "music"}, {"TrackType", "Audio"}, {"Assets", "mute"}}}}})},
+         "Timeline asset audio/mute.bundle cannot be loaded"},
+    };
+    for (const Case& c : cases) {
+        WriteCutscene(c.name, c.tracks, c.bindings);
+        ScriptTree::Run("CS_PlayCutScene('" + c.name + "')");
+        ASSERT_TRUE(FramesUntil(State::Binding)) << c.name;
+        if (OVActor* hero = mgr().FindActor(0)) {
+            engine::GameObject* model = engine::GameObject::Create("hero");
+            model->AddComponent<engine::Animation>();
+            hero->ActorObject = model;
+        }
+        Frames(30);
+        EXPECT_EQ(mgr().State(), State::Binding) << c.name;
+        EXPECT_EQ(tree.LogLinesWith(c.failure).size(), 1u) << c.name;
+        ScriptTree::Run("CS_SkipCutScene()");
+        Frame();
+    }
+}
+
+// A default actor's camera gets the scene's post-processing, unless the object casts a shadow
+// through a projector (its camera is the projector's).
+TEST_F(CutSceneTest, ADefaultActorsCameraGetsPostProcessingUnlessItHoldsAShadowProjector) {
+    RegisterShadowProjectorComponentType();
+    struct Case {
+        std::string name;
+        bool projector;
+        int applied;
+    } cases[] = {{"eyes", false, 1}, {"shadowcaster", true, 0}};
+    for (const Case& c : cases) {
+        json children = {{{"name", "eye"}, {"components", {{{"type", "Camera"}, {"fields", json::object()}}}}}};
+        if (c.projector) children.push_back({{"name", "shadow"}, {"components", {{{"type", "ShadowProjector"}}}}});
+        engine::BundleWriter w("actor/" + c.name + ".bundle");
+        w.AddObject({{"type", "prefab"}, {"name", c.name}, {"root", {{"name", c.name}, {"children", children}}}});
+        tree.dir.MakeDir("actor");
+        std::string error;
+        ASSERT_TRUE(w.Write(tree.dir.Join("actor/" + c.name + ".bundle"), error)) << error;
+        WriteCutscene(
+            c.name, {Group("Prop", {Track("Activation", "on", {ClipAt(0, 1)})})},
+            {Binding("Prop", EBindingObjectType::DefaultActor,
+                     {{"ObjectPath", c.name}, {"TrackDatas", {{{"TrackName", "on"}, {"TrackType", "Activation"}}}}})});
+        const int before = OVPostProcessManager::Instance().AppliedCameras;
+        ScriptTree::Run("CS_PlayCutScene('" + c.name + "')");
+        ASSERT_TRUE(FramesUntil(State::Playing)) << c.name;
+        EXPECT_EQ(OVPostProcessManager::Instance().AppliedCameras - before, c.applied) << c.name;
+        ScriptTree::Run("CS_SkipCutScene()");
+        Frame();
+    }
 }
 
 }  // namespace
