@@ -348,6 +348,9 @@ void OVCameraManager::HideOtherActor(std::uint32_t id) {
     if (!actor) return;
     if (engine::GameObject* model = actor->ActorObject.Get()) {
         OVGlobal::SetToLayer(model, OVDefine::LayerHideOtherActor);
+        // The scene's projected shadow is the local player's; it goes while another actor is shown alone.
+        if (!actor->IsRole())
+            if (engine::GameObject* shadow = OVSceneManager::Instance().ShadowPro.Get()) shadow->SetActive(false);
         OVEffectManager::Instance().SetActorEffect(id, false);
     }
     cam->cullingMask &= ~kRigLayers;
@@ -357,6 +360,7 @@ void OVCameraManager::ResumeHideOtherActor(std::uint32_t id) {
     engine::Camera* cam = m_Camera.Get();
     if (!cam) return;
     cam->cullingMask |= kRigLayers;
+    if (engine::GameObject* shadow = OVSceneManager::Instance().ShadowPro.Get()) shadow->SetActive(true);
     if (OVActor* actor = OVActorManager::Instance().FindActor(id)) {
         if (engine::GameObject* model = actor->ActorObject.Get()) OVGlobal::SetToLayer(model, actor->GetLayer());
         OVEffectManager::Instance().SetActorEffect(id, true);

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "actors/OVActorMain.h"
+#include "actors/OVActorManager.h"
 #include "camera/OVCameraManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "scene/OVSceneManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "scriptapi/OVLuaScene.h"
 #include "tests/support/ScriptTree.h"
@@ -199,6 +201,33 @@ TEST_F(CameraScriptApi, RecoverWithoutASaveAndCullOfBadLayers) {
     EXPECT_EQ(tree.LogLinesWith("SetCullDistance").size(), 1u) << "a layer outside 0-31 is logged and ignored";
     ScriptTree::Run("CS_BeginCloseUpShot(1, 2, 3, 4, 0)");
     EXPECT_EQ(Cam().GetCameraMode(), 1);
+}
+
+// Another actor shown alone loses the scene's projected shadow (it is the local player's); the
+// local player shown alone keeps it; the resume brings it back whoever is named.
+TEST_F(CameraScriptApi, ShowingAnotherActorAloneSwitchesTheSceneShadowOff) {
+    engine::GameObject* shadow = engine::GameObject::Create("ShadowProjector");
+    OVSceneManager::Instance().ShadowPro = shadow;
+    OVActorManager& actors = OVActorManager::Instance();
+    actors.AddActor(500, EActorType::NPC, OVActor::EActorState::Normal)->ActorObject =
+        engine::GameObject::Create("npc");
+    actors.AddActor(501, EActorType::Main, OVActor::EActorState::Normal)->ActorObject =
+        engine::GameObject::Create("me");
+    struct Case {
+        int id;
+        bool shadowWhileAlone;
+    } cases[] = {{500, false}, {501, true}, {4242, true}};
+    for (const Case& c : cases) {
+        const std::string id = std::to_string(c.id);
+        ScriptTree::Run("CS_HideOtherActor(" + id + ")");
+        EXPECT_EQ(shadow->ActiveSelf(), c.shadowWhileAlone) << c.id;
+        shadow->SetActive(false);
+        ScriptTree::Run("CS_ResumeHideOtherActor(" + id + ")");
+        EXPECT_TRUE(shadow->ActiveSelf()) << c.id;
+    }
+    actors.RemoveActor(500);
+    actors.RemoveActor(501);
+    OVSceneManager::Instance().ShadowPro = nullptr;
 }
 
 }  // namespace
