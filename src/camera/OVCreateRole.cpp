@@ -5,6 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/FieldJson.h"
+#include "scene/OVPostProcessManager.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void OVCreateRole::TakeOver(bool hideLayer) {
         m_CameraAnimation = cam->GetComponent<engine::Animation>();
         if (engine::Animation* anim = m_CameraAnimation.Get()) anim->playAutomatically = false;
         if (auto* listener = cam->GetComponent<engine::AudioListener>()) listener->SetEnabled(true);
+        OVPostProcessManager::Instance().ApplySceneCamera(cam);
         if (hideLayer) cam->cullingMask &= ~(1 << OVDefine::LayerHidden);
     }
     OVCameraManager& rig = OVCameraManager::Instance();

@@ -13,6 +13,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "scene/OVPostProcessManager.h"
+#include "scene/OVSceneManager.h"
 #include "tests/support/ScriptTree.h"
 
 namespace {
@@ -91,6 +93,25 @@ TEST_F(CreateRole, AfterTheSceneGoesTheRowsDoNothing) {
         "CS_CRStart() CS_CRFinish() CS_CRStopCameraAnimation() n = select('#', CS_CRIsPlayingCameraAnimation('x'))");
     EXPECT_EQ(ScriptTree::Global("n"), "0");
     EXPECT_FALSE(rigCamera->IsEnabled()) << "no instance: Finish did nothing";
+}
+
+// Entering the login or creation scene (the camera manager's end of a scene load) and the
+// scripts' start of creation each hand the creation camera to post-processing.
+TEST_F(CreateRole, TheCreationCameraGetsPostProcessingOnEveryTakeOver) {
+    ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", "OVGameClient = { init = function() end }");
+    ScriptTree::StartHost();
+    OVPostProcessManager& post = OVPostProcessManager::Instance();
+    int expected = post.AppliedCameras;
+    for (auto state : {OVSceneManager::ESceneState::Login, OVSceneManager::ESceneState::Create}) {
+        OVSceneManager::Instance().CurSceneState = state;
+        OVCameraManager::Instance().OnSceneLoadFinish();
+        EXPECT_EQ(post.AppliedCameras, ++expected) << static_cast<int>(state);
+    }
+    ScriptTree::Run("CS_CRStart()");
+    EXPECT_TRUE(role->IsRunning());
+    EXPECT_EQ(post.AppliedCameras, ++expected);
+    OVSceneManager::Instance().CurSceneState = OVSceneManager::ESceneState::None;
 }
 
 }  // namespace
