@@ -9,18 +9,7 @@
 # Arguments: the ovplayer binary, the demo tree.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
-
-cp -r "$demo" "$work/game"
-cp "$here/cutscene/avatar.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
-res="$work/game/Orvane/resource"
-bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
-
-# pack REL MANIFEST: a bundle at Orvane/resource/REL from the manifest text.
-pack() {
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
+source "$here/cutscene/setup.sh" avatar.lua
 # The skeleton down to the right hand's weapon bone, where the avatar hangs a weapon.
 bones='{"name": "weapon_r"}'
 for b in "Bip01 R Hand" "Bip01 R Forearm" "Bip01 R UpperArm" "Bip01 R Clavicle" "Bip01 Neck" "Bip01 Spine1" \
@@ -54,14 +43,8 @@ pack timeline/lost.bundle '{"format": "ovbundle", "version": 1, "objects": [
 frames=600
 dumps=()
 for f in $(seq 40 10 250); do dumps+=(--scene-dump "$f:$work/dump$f.json"); done
-out="$("$player" --root "$work/game" --frames $frames --dt 0.033333 --seed 1 --local-player 3,0,5 "${dumps[@]}" 2>&1)" ||
-  fail "run exited $?: $out"
-grep -q "quit after $frames frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
-logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
-[ -f "${logs[0]}" ] || fail "no log file written"
-log="${logs[0]}"
-! grep -Eq "LuaScriptError|Exception" "$log" || fail "script errors: $(grep -E "LuaScriptError|Exception" "$log")"
-said="$(grep "LUA: csa: " "$log" | sed 's/^.*LUA: csa: [0-9]* //')"
+run_player $frames --seed 1 --local-player 3,0,5 "${dumps[@]}"
+said="$(grep "LUA: csa: " "$logfile" | sed 's/^.*LUA: csa: [0-9]* //')"
 echo "$said"
 
 # frame_of TEXT: the frame of the script's line "<frame> TEXT".
@@ -116,9 +99,9 @@ PY
 
 # "lost" waits for its clip for the rest of the run, having asked for it once.
 [ $((frames - lost)) -ge 300 ] || fail "lost started at $lost, too late to watch 300 frames"
-grep -q "Timeline Play : timeline_lost" "$log" && fail "lost played without its clip"
-n="$(grep -c "Timeline animation nosuch of skeleton skel cannot be loaded" "$log")"
+grep -q "Timeline Play : timeline_lost" "$logfile" && fail "lost played without its clip"
+n="$(grep -c "Timeline animation nosuch of skeleton skel cannot be loaded" "$logfile")"
 [ "$n" -eq 1 ] || fail "the missing clip was reported $n times"
-n="$(grep -c "_LoadAnimationAsync Load File: .*skel_nosuch" "$log")"
+n="$(grep -c "_LoadAnimationAsync Load File: .*skel_nosuch" "$logfile")"
 [ "$n" -eq 1 ] || fail "the missing clip's bundle was tried $n times"
 echo "ovplayer cutscene avatar tests passed"

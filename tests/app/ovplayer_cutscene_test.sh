@@ -5,18 +5,7 @@
 # seconds. Arguments: the ovplayer binary, the demo tree.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
-
-cp -r "$demo" "$work/game"
-cp "$here/cutscene/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
-res="$work/game/Orvane/resource"
-bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
-
-# pack REL MANIFEST: a bundle at Orvane/resource/REL from the manifest text.
-pack() {
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
+source "$here/cutscene/setup.sh" ovgameclient.lua
 pack ui/uicsqte.ui '{"format": "ovbundle", "version": 1, "objects": [{"type": "prefab", "name": "uicsqte", "root":
   {"name": "uicsqte", "layer": 5, "components": [{"type": "RectTransform", "fields": {}},
    {"type": "UIPanelConfig", "fields": {"Layer": 900, "m_canvasType": 2}}, {"type": "CanvasGroup", "fields": {}}],
@@ -49,12 +38,8 @@ pack timeline/broken.bundle '{"format": "ovbundle", "version": 1, "objects": [
   {"type": "TimelineData", "name": "d", "ShowSkip": false, "ShowSkipFrame": false,
    "BindingDatas": [{"TrackGroup": "Cam", "ObjectType": 1, "ObjectPath": "c"}]}]}'
 
-out="$("$player" --root "$work/game" --frames 480 --dt 0.033333 2>&1)" || fail "run exited $?: $out"
-grep -q "quit after 480 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
-logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
-[ -f "${logs[0]}" ] || fail "no log file written"
-log="$(grep -E "LUA: cs:|config missing|Timeline " "${logs[0]}" | sed 's/^.*: \(INFO\|ERROR\|WARN[A-Z]*\): //; s/^LUA: cs: [0-9]* /LUA: cs: /')"
-! grep -Eq "LuaScriptError|Exception" "${logs[0]}" || fail "script errors: $(grep -E "LuaScriptError|Exception" "${logs[0]}")"
+run_player 480
+log="$(grep -E "LUA: cs:|config missing|Timeline " "$logfile" | sed 's/^.*: \(INFO\|ERROR\|WARN[A-Z]*\): //; s/^LUA: cs: [0-9]* /LUA: cs: /')"
 echo "$log" | grep -v "onGameUIBehaviour" | head -60
 
 line_of() { grep -n -m1 -F -- "$1" <<<"$log" | cut -d: -f1; }
