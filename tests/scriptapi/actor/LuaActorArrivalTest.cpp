@@ -17,39 +17,24 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/render/Camera.h"
-#include "lualib/LuaApi.h"
 #include "resources/OVGameObjectPoolManager.h"
-#include "scriptapi/OVLuaActor.h"
-#include "tests/actors/ActorModels.h"
+#include "tests/actors/LuaActorFixture.h"
 
 namespace {
 
 using Color = OVActorBase::Color;
 constexpr const char* kEffectPath = "effect/fx.bundle";
 
-class LuaActorArrival : public ovtest::ActorFixture {
+class LuaActorArrival : public ovtest::LuaActorFixture {
 protected:
     void SetUp() override {
-        ActorFixture::SetUp();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        OVLuaActor::RegisterLua(L);
+        LuaActorFixture::SetUp();
         WriteActorModel("a");
     }
     void TearDown() override {
-        lua_close(L);
         OVEffectManager::Instance().Release();
         OVGameObjectPoolManager::Instance().Release();
-        ActorFixture::TearDown();
-    }
-    void Run(const std::string& source) {
-        ASSERT_EQ(luaL_dostring(L, source.c_str()), 0) << lua_tostring(L, -1) << "\n" << source;
-    }
-    // An arrived actor of the model "a" under the script global `name`.
-    OVActor* Handle(const std::string& name, std::uint32_t id, EActorType type) {
-        OVActor* a = Arrive(id, type, "a");
-        Run(name + " = CS_AddActor(" + std::to_string(id) + ", 0, 0)");
-        return a;
+        LuaActorFixture::TearDown();
     }
     // Effect records as the configuration table; each plays one object of kEffectPath.
     void LoadEffects(const std::string& effects) {
@@ -67,8 +52,6 @@ protected:
         OVGameObjectPoolManager::Instance().PutGameObject(go, kEffectPath);
         return go;
     }
-
-    lua_State* L = nullptr;
 };
 
 TEST_F(LuaActorArrival, AModelWithItsOwnAgentWalksPathsWithItAndOneWithoutGetsOne) {
@@ -127,7 +110,7 @@ TEST_F(LuaActorArrival, AChangedModelShowsTheOldOneUntintedWhileTheNewOneLoads) 
 TEST_F(LuaActorArrival, AReusedActorNumbersItsTintsFromOneAgain) {
     LoadEffects(Effect(700, "", "<AddColor>255 0 0</AddColor>"));
     OVActorMain::Instance().Id = 1;
-    OVActor* a = Handle("h", 7, EActorType::Monster);
+    OVActor* a = Handle("h", 7, EActorType::Monster, "a");
     Run("h:SetOwnerId(1)");
     for (int i = 0; i < 2; ++i) {
         NextEffectObject();
@@ -147,8 +130,8 @@ TEST_F(LuaActorArrival, AReusedActorNumbersItsTintsFromOneAgain) {
 
 TEST_F(LuaActorArrival, AnEffectThatFollowsItsActorsHidingMovesToTheHiddenLayerAndBack) {
     LoadEffects(Effect(701, "<FollowActorHide>1</FollowActorHide>") + Effect(702, ""));
-    Handle("h", 7, EActorType::Monster);
-    Handle("g", 9, EActorType::NPC);
+    Handle("h", 7, EActorType::Monster, "a");
+    Handle("g", 9, EActorType::NPC, "a");
     struct Case {
         const char* play;
         int hiddenLayer;  // while h is hidden
