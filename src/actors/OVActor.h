@@ -173,7 +173,7 @@ public:
     void UpdateHeight();
     engine::Vector3 GetNamePos() const override;
     void SetScaleImmediate(float scale) override;
-    // Written to the skinned mesh renderer's material (stored for the next model without one).
+    // Kept for every later model and written to the skinned mesh renderer's material only.
     void ChangeDyeColor(int index, const engine::Color& color);
     void ChangeRimColor(const engine::Color& color);
     // A closed channel under the actor is reported to the scripts (every test counted).
