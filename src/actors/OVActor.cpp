@@ -87,6 +87,8 @@ void OVActor::Init() {
 }
 
 void OVActor::InitModel() {
+    // The old model shows no tint while the new one loads; the stack stays for the new model.
+    ClearAddColorForRefreshAvatar();
     if (Avatar) Avatar->Reset();
     if (!IsShield) {
         m_ModelReleased = false;
@@ -99,7 +101,12 @@ void OVActor::InitModel() {
 }
 
 void OVActor::ResetModel() {
+    // The attach parts sit on the model's bones: they go back to the pool (files and custom
+    // colours kept for a reload) before the model is destroyed, not with it.
+    if (Avatar) Avatar->ResetModel();
     OVActorBase::ResetModel();  // detaches the load, resets the driver, destroys the model
+    // The next tint is numbered from 1 again, also for an actor reused from its pool.
+    ResetAddColorIds();
     DetachMountLoad();
     Renderers.clear();
     ActorCarryPoint.Reset();
@@ -158,6 +165,9 @@ void OVActor::SetShield(bool bShield) {
     } else {
         m_NeedLoadModel = m_ModelInited = true;
         m_ModelReleased = false;
+        // The parts dropped with the model, and those changed while shielded, load again with
+        // their custom colours.
+        if (Avatar) Avatar->Reload();
         AttachActorOnMount();
     }
     OVWorld::Effects().SetActorEffect(Id, !bShield);
@@ -315,6 +325,8 @@ void OVActor::LoadedAction(const AssetObject& obj, const std::string& name, Asse
             OVLogManager::Instance().LogError("Instantiate Model {0} failed!", ModelFile);
             return;
         }
+        // A model that carries its own agent walks paths with it; none is added beside it.
+        m_navMeshAgent = go->GetComponent<engine::NavMeshAgent>();
         RefreshBaseObject();
         RefreshAvatarObject();
         UpdateHeight();
@@ -352,6 +364,8 @@ void OVActor::LoadedAction(const AssetObject& obj, const std::string& name, Asse
                 if (m_ShadowObject) OVGlobal::SetToLayer(m_ShadowObject.Get(), GetLayer());
             }
         }
+        // The cutscene hid the world's monsters when it started; one arriving since hides itself.
+        if (IsMonster() && OVWorld::Camera().IsCutScenePlaying()) HideActorByLayer(true);
         OnObjectLoad();
         AttachActorOnMount();
     }
@@ -582,14 +596,18 @@ void OVActor::SetScaleImmediate(float scale) {
 void OVActor::ChangeDyeColor(int index, const engine::Color& color) {
     if (index < 1 || index > 3) return;
     m_DyeColor[static_cast<std::size_t>(index - 1)] = color;
-    const std::string name = "_DyeColor" + std::to_string(index);
-    for (auto& m : MeshMaterials)
-        if (m) m->SetColor(name, {color.r, color.g, color.b, color.a});
+    if (const auto m = SkinnedMeshMaterial())
+        m->SetColor("_DyeColor" + std::to_string(index), {color.r, color.g, color.b, color.a});
 }
 
 void OVActor::ChangeRimColor(const engine::Color& color) {
     m_RimColor = color;
     m_SetRimColor = true;
-    for (auto& m : MeshMaterials)
-        if (m) m->SetColor("_RimColor", {color.r, color.g, color.b, color.a});
+    if (const auto m = SkinnedMeshMaterial()) m->SetColor("_RimColor", {color.r, color.g, color.b, color.a});
+}
+
+std::shared_ptr<engine::Material> OVActor::SkinnedMeshMaterial() {
+    // The body's own material: the other renderers of the model (a weapon, an effect) keep theirs.
+    engine::SkinnedMeshRenderer* smr = SkinnedMeshRenderer.Get();
+    return smr ? smr->material() : nullptr;
 }

@@ -173,6 +173,7 @@ public:
     void UpdateHeight();
     engine::Vector3 GetNamePos() const override;
     void SetScaleImmediate(float scale) override;
+    // Kept for every later model and written to the skinned mesh renderer's material only.
     void ChangeDyeColor(int index, const engine::Color& color);
     void ChangeRimColor(const engine::Color& color);
     // A closed channel under the actor is reported to the scripts (every test counted).
@@ -497,6 +498,8 @@ public:
     void SetUpdateScale(float updateScale);
     void UpdateScale();
     engine::Vector3 GetHitPos() const;
+    // Pos as the main camera shows it: screen pixels and the depth; zero without a main camera.
+    engine::Vector3 GetModelScreenPos() const;
     engine::Transform* GetNearestHitPoint(const engine::Vector3& pos) override;
     void SetMountMaterial();
     void SetMountShader();
@@ -536,6 +539,8 @@ public:
 
 private:
     void ReleaseLuaHandle();
+    // The skinned mesh renderer's own material, or null without a renderer or material.
+    std::shared_ptr<engine::Material> SkinnedMeshMaterial();
 
     std::unique_ptr<OVActorEvents> m_Events;
     std::unique_ptr<OVActorStates> m_States;

@@ -215,6 +215,10 @@ public:
     // Whether the avatar greys its parts ("_UseGray"); the full actor answers while it is dying.
     virtual bool RenderGray() const { return false; }
 
+protected:
+    // The tint ids start again from 1 (a dropped model's tints are gone with it).
+    void ResetAddColorIds() { m_ColorInfoIDCounter = 0; }
+
 private:
     // The value each skinned-renderer material had before the first override of a property,
     // one map per material index.

@@ -1,13 +1,15 @@
-// The light actor's script handle, its channel check and the operations it keeps only so that
-// scripts can drive light and full actors alike: recorded rim flashes and material overrides
-// (no material is touched), hugs without clips, voxel objects held up through the floor.
+// The light actor's script handle, its channel check, its screen position and the operations it
+// keeps only so that scripts can drive light and full actors alike: recorded rim flashes and material
+// overrides (no material is touched), hugs without clips, voxel objects held up through the floor.
 
 #include "actors/OVActorLight.h"
 
+#include "engine/render/Camera.h"
 #include "scene/OVSceneManager.h"
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelManager.h"
+#include "world/OVWorld.h"
 
 std::intptr_t OVActorLight::GetLuaIntPtr() {
     if (m_luaHandle == 0) {
@@ -102,4 +104,9 @@ bool OVActorLight::GetMaterialVector(const std::string& name, Vector4& value) co
     const auto it = m_MaterialVector.find(name);
     value = it == m_MaterialVector.end() ? Vector4{} : it->second;
     return it != m_MaterialVector.end();
+}
+
+engine::Vector3 OVActorLight::GetModelScreenPos() const {
+    engine::Camera* camera = OVWorld::Camera().mainCamera();
+    return camera ? camera->WorldToScreenPoint(m_Pos) : engine::Vector3{};
 }

@@ -81,6 +81,8 @@ public:
     void LookAt(const engine::Vector3& point);
     engine::Vector3 GetNamePos() const { return m_Pos + engine::Vector3{0, AnchorHeight, 0}; }
     engine::Vector3 GetHitPos() const { return m_Pos + engine::Vector3{0, AnchorHeight, 0}; }
+    // Pos as the main camera shows it: screen pixels and the depth; zero without a main camera.
+    engine::Vector3 GetModelScreenPos() const;
 
     void MoveTo(const engine::Vector3& position);
     void MoveTo(const engine::Vector3& position, EMoveType moveType, float speed);

@@ -13,6 +13,7 @@
 #include "core/OVGlobal.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/Camera.h"
 #include "resources/OVAssetsManager.h"
 #include "scene/OVAudioManager.h"
 #include "scene/OVShadowManager.h"
@@ -346,6 +347,11 @@ void OVActor::UpdateScale() {
 // ---- anchors --------------------------------------------------------------------------------
 
 engine::Vector3 OVActor::GetHitPos() const { return Pos() + engine::Vector3{0, Height + HitHeight, 0}; }
+
+engine::Vector3 OVActor::GetModelScreenPos() const {
+    engine::Camera* camera = OVWorld::Camera().mainCamera();
+    return camera ? camera->WorldToScreenPoint(Pos()) : engine::Vector3{};
+}
 
 engine::Transform* OVActor::GetNearestHitPoint(const engine::Vector3& pos) {
     if (HitPoints.empty() || !HitPoints.front()) return nullptr;

@@ -16,6 +16,7 @@ public:
     bool CanMoveActor() const override { return OVCameraManager::Instance().CanMoveActor(); }
     void OnSceneLoadFinish() override { OVCameraManager::Instance().OnSceneLoadFinish(); }
     void StopCutScene() override { OVCutSceneManager::Instance().Stop(); }
+    bool IsCutScenePlaying() const override { return OVCutSceneManager::Instance().IsPlaying(); }
     void StartNewShake(std::shared_ptr<OVCameraShakeData> data, const engine::Vector3& pos) override {
         OVCameraShakeManager::Instance().StartNewShake(std::move(data), pos);
     }

@@ -150,6 +150,13 @@ bool OVEffect::IsTransformBelongEffect(const engine::Transform* trans) const {
     return false;
 }
 
+bool OVEffect::IsHideByActorHide() const {
+    if (!m_EffectData || !m_EffectData->FollowActorHide) return false;
+    const OVActor* caster = Caster();
+    const OVActor* target = Target();
+    return (caster && caster->IsHidden) || (target && target->IsHidden);
+}
+
 bool OVEffect::IsHideByOtherActorHide() const {
     if (!OVEffectManager::Instance().HideOtherActorEffect) return false;
     const std::uint32_t main = LocalPlayerId();

@@ -77,6 +77,9 @@ public:
 
     bool IsLoop() const;
     bool IsTransformBelongEffect(const engine::Transform* trans) const;
+    // The record follows its actors' hiding and the caster or the target is a hidden full actor
+    // (pub and light actors never hide an effect).
+    bool IsHideByActorHide() const;
     bool IsHideByOtherActorHide() const;
     bool IsTrace() const;
     bool IsOtherActorEffect() const;

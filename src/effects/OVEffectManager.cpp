@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 
@@ -171,15 +172,21 @@ bool OVEffectManager::SaveToData(const std::string& file) const {
     for (const auto& [id, record] : m_EffectDataMap) {
         if (!record->Save(&writer)) return false;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        OVLogManager::Instance().LogError("OVEffectManager.SaveToData: cannot write {0}", file);
-        return false;
-    }
+    // A whole new file (a shorter table leaves no old tail), written beside the old one and
+    // renamed over it, so a save that fails part-way leaves the old file as it was.
+    const std::string temp = file + ".tmp";
     const auto& bytes = writer.Bytes();
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
+    bool written;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        written = static_cast<bool>(out);
+    }
+    std::error_code ec;
+    if (written) std::filesystem::rename(temp, file, ec);
+    if (!written || ec) {
+        std::filesystem::remove(temp, ec);
         OVLogManager::Instance().LogError("OVEffectManager.SaveToData: cannot write {0}", file);
         return false;
     }

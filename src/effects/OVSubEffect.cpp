@@ -437,7 +437,7 @@ void OVSubEffect::refreshLayer() {
     if (!go || !m_Data || !FatherEffect) return;
     const std::int32_t light = m_Data->NeedLight ? OVDefine::LayerEffectLight : OVDefine::LayerEffect;
     std::int32_t layer = light;
-    if (FatherEffect->IsHideByOtherActorHide())
+    if (FatherEffect->IsHideByActorHide() || FatherEffect->IsHideByOtherActorHide())
         layer = OVDefine::LayerHidden;
     else if (FatherEffect->ActorUI && FatherEffect->IsUseUIModelLayer)
         layer = OVDefine::LayerUIModel;

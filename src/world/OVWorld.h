@@ -71,6 +71,8 @@ public:
     virtual void OnSceneLoadFinish() = 0;
     // Stops the cutscene that is playing, if any.
     virtual void StopCutScene() = 0;
+    // Whether a cutscene is playing (not loading, paused or stopped).
+    virtual bool IsCutScenePlaying() const = 0;
     virtual void StartNewShake(std::shared_ptr<OVCameraShakeData> data, const engine::Vector3& pos) = 0;
     // The movement stick's axes this frame.
     virtual engine::Vector2 GetJoystickAxis() const = 0;

@@ -29,6 +29,10 @@ struct ModelSpec {
     std::optional<bool> dyeShader = std::nullopt;
     // Clip lengths other than the defaults, by clip name.
     std::map<std::string, float> lengths = {};
+    // Further components of the root (a nav-mesh agent of its own, say).
+    std::vector<engine::PrefabComponent> components = {};
+    // A child "blade" with a mesh renderer of the body's material (with dyeShader set).
+    bool blade = false;
 };
 
 class ActorFixture : public AssetsFixture {
@@ -68,7 +72,14 @@ protected:
             body.name = "body";
             body.components.push_back({"SkinnedMeshRenderer", {{"materials", {{{"$ref", "skin"}}}}}});
             root.children.push_back(body);
+            if (spec.blade) {
+                engine::PrefabNode blade;
+                blade.name = "blade";
+                blade.components.push_back({"MeshRenderer", {{"materials", {{{"$ref", "skin"}}}}}});
+                root.children.push_back(blade);
+            }
         }
+        for (const auto& c : spec.components) root.components.push_back(c);
         engine::PrefabNode carry;
         carry.name = "bao_point";
         root.children.push_back(carry);

@@ -135,23 +135,36 @@ TEST_F(Avatar, AFailedPartFallsBackToItsBackupOnceAndAFailedBackupLeavesItEmpty)
     EXPECT_EQ(E(Part::LWeapon).LoadTaskId(), 0u);
 }
 
-TEST_F(Avatar, AShieldedChangeLoadsOnUnshieldingWithItsCustomColoursKept) {
+TEST_F(Avatar, UnshieldingShowsThePartsDroppedWithTheModelAndThoseChangedWhileShielded) {
     LoadModel();
-    actor.IsShield = true;
+    actor.ChangeAvatar(Part::Weapon, "avatar/sword.bundle", 1);
     actor.ChangeAvatar(Part::Armour, "avatar/armour.bundle", 1);
-    actor.Avatar->ChangeAvatarColor(Part::Armour, 2, kRed);
     Settle();
-    EXPECT_FALSE(E(Part::Armour).ElementObject);
-    EXPECT_FALSE(E(Part::Armour).IsLoading());
-    EXPECT_EQ(E(Part::Armour).ModelFile(), "avatar/armour.bundle");
+    ASSERT_TRUE(E(Part::Weapon).ElementObject);
 
-    actor.IsShield = false;
-    actor.Avatar->Reload();
-    EXPECT_TRUE(actor.Avatar->NeedChange());
+    actor.SetShield(true);
+    Frame();  // the model's destruction finishes at the end of the frame
+    EXPECT_FALSE(actor.ActorObject);
+    EXPECT_FALSE(E(Part::Weapon).ElementObject);
+    EXPECT_EQ(E(Part::Weapon).ModelFile(), "avatar/sword.bundle");
+    actor.ChangeAvatar(Part::Hair, "avatar/hair.bundle", 1);
+    actor.Avatar->ChangeAvatarColor(Part::Hair, 2, kRed);
     Settle();
-    ASSERT_TRUE(E(Part::Armour).ColorMaterial);
-    EXPECT_EQ(E(Part::Armour).ColorMaterial->GetColor("_DyeColor2"), kRed);
-    EXPECT_EQ(Root()->GetSharedMesh()->subMeshCount(), 2);
+    EXPECT_FALSE(E(Part::Hair).ElementObject);  // only remembered while shielded
+    EXPECT_FALSE(E(Part::Hair).IsLoading());
+
+    actor.SetShield(false);
+    Settle();
+    ASSERT_TRUE(actor.ActorObject);
+    engine::GameObject* sword = E(Part::Weapon).ElementObject.Get();
+    ASSERT_TRUE(sword);
+    EXPECT_TRUE(sword->ActiveSelf());
+    EXPECT_EQ(sword->GetTransform()->parent(), actor.Avatar->GetAttachBone(Part::Weapon));
+    ASSERT_TRUE(Root()->GetSharedMesh());
+    EXPECT_EQ(Root()->GetSharedMesh()->subMeshCount(), 3);  // the armour's two and the hair's one
+    ASSERT_TRUE(E(Part::Hair).ColorMaterial);
+    EXPECT_EQ(E(Part::Hair).ColorMaterial->GetColor("_DyeColor2"), kRed);
+    EXPECT_EQ(Root()->sharedMaterials()[2], E(Part::Hair).ColorMaterial);
 }
 
 TEST_F(Avatar, AFailedHairHidesEverySkinnedRendererAfterCombineAndAttach) {

@@ -3,7 +3,10 @@
 // the record helpers (sounds, low-quality paths).
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -410,7 +413,50 @@ TEST_F(EffectFiles, SaveToDataReplacesALongerOldFile) {
     ASSERT_TRUE(M().SaveToData(out));
     const Bytes expected = File({Record(1, 0, {0, 0, 0, 0, 0}, nullptr, {})});
     EXPECT_EQ(tree.dir.ReadFile("gameconfig/oveffect.data"), expected.Text());
+    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
     EXPECT_FALSE(M().SaveToData(tree.dir.Join("no/such/folder/x.data")));
+}
+
+// While it lives, files of this process cannot grow beyond `bytes`: a write past it fails (EFBIG)
+// as on a full disk, instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_Old);
+        m_OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_Old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_OldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_Old{};
+    void (*m_OldHandler)(int) = nullptr;
+};
+
+TEST_F(EffectFiles, ASaveThatFailsPartWayLeavesTheOldFileAsItWas) {
+    const std::string old(300, '\x42');
+    const std::string out = Put("oveffect.data", old);
+    std::string xml = "<r>";
+    for (int id = 1; id <= 40; ++id)
+        xml += "<Effect><ID>" + std::to_string(id) + "</ID><Instance><Path>effect/p.bundle</Path></Instance></Effect>";
+    ASSERT_TRUE(M().LoadFromXml(Put("oveffect.cfg", xml + "</r>")));
+    {
+        const FileSizeLimit limit(256);  // the table takes some 3000 bytes
+        EXPECT_FALSE(M().SaveToData(out));
+    }
+    EXPECT_EQ(tree.dir.ReadFile("gameconfig/oveffect.data"), old);
+    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+    // With room again the same save replaces it.
+    ASSERT_TRUE(M().SaveToData(out));
+    ASSERT_TRUE(M().LoadFromData(out));
+    EXPECT_EQ(M().GetEffectDataMapCount(), 40);
 }
 
 TEST_F(EffectFiles, ARecordOfMoreThan255SubEffectsIsRefusedAndTheFileKept) {

@@ -58,6 +58,7 @@ public:
     bool CanMoveActor() const override { return false; }
     void OnSceneLoadFinish() override {}
     void StopCutScene() override {}
+    bool IsCutScenePlaying() const override { return false; }
     void StartNewShake(std::shared_ptr<OVCameraShakeData>, const engine::Vector3&) override {}
     engine::Vector2 GetJoystickAxis() const override { return {}; }
 };

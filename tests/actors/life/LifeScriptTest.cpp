@@ -12,36 +12,18 @@
 #include "actors/OVCargoManager.h"
 #include "behaviour/OVStateHug.h"
 #include "engine/animation/Animation.h"
-#include "lualib/LuaApi.h"
-#include "scriptapi/OVLuaActor.h"
-#include "tests/actors/ActorModels.h"
+#include "tests/actors/LuaActorFixture.h"
 #include "tests/support/FakeFloor.h"
 
 namespace {
 
 using S = OVStateBase;
 
-class LifeScript : public ovtest::ActorFixture {
+class LifeScript : public ovtest::LuaActorFixture {
 protected:
-    void SetUp() override {
-        ActorFixture::SetUp();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        OVLuaActor::RegisterLua(L);
-        Run(R"(function pack(...)
-                   local n = select('#', ...)
-                   local t = {}
-                   for i = 1, n do t[i] = tostring((select(i, ...))) end
-                   return n .. ':' .. table.concat(t, ',')
-               end)");
-    }
     void TearDown() override {
         OVCargoManager::Instance().Release();
-        lua_close(L);
-        ActorFixture::TearDown();
-    }
-    void Run(const std::string& source) {
-        ASSERT_EQ(luaL_dostring(L, source.c_str()), 0) << lua_tostring(L, -1) << "\n" << source;
+        LuaActorFixture::TearDown();
     }
     std::string Eval(const std::string& expression) {
         Run("result = tostring(" + expression + ")");
@@ -49,12 +31,6 @@ protected:
         std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil";
         lua_pop(L, 1);
         return out;
-    }
-    // An arrived actor of that model and its handle in the global `name`.
-    OVActor* Handle(const std::string& name, std::uint32_t id, EActorType type, const std::string& model) {
-        OVActor* a = Arrive(id, type, model);
-        Run(name + " = CS_AddActor(" + std::to_string(id) + ", 0, 0)");
-        return a;
     }
     void WriteMount(const std::string& name) {
         const std::string file = "mount/" + name + ".bundle";
@@ -76,7 +52,6 @@ protected:
         for (int i = 0; i < 50 && !a->ActorMountObject; ++i) Frame();
         ASSERT_TRUE(a->ActorMountObject);
     }
-    lua_State* L = nullptr;
 };
 
 // The 27 methods and what a dead handle (or a call with '.') gives, as pack() prints it.

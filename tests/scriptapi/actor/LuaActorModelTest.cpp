@@ -11,33 +11,12 @@
 #include "behaviour/OVStateMove.h"
 #include "core/OVDefine.h"
 #include "engine/animation/Animation.h"
-#include "lualib/LuaApi.h"
-#include "scriptapi/OVLuaActor.h"
-#include "tests/actors/ActorModels.h"
+#include "tests/actors/LuaActorFixture.h"
 
 namespace {
 
-class LuaActorModel : public ovtest::ActorFixture {
+class LuaActorModel : public ovtest::LuaActorFixture {
 protected:
-    void SetUp() override {
-        ActorFixture::SetUp();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        OVLuaActor::RegisterLua(L);
-        Run(R"(function pack(...)
-                   local n = select('#', ...)
-                   local t = {}
-                   for i = 1, n do t[i] = tostring((select(i, ...))) end
-                   return n .. ':' .. table.concat(t, ',')
-               end)");
-    }
-    void TearDown() override {
-        lua_close(L);
-        ActorFixture::TearDown();
-    }
-    void Run(const std::string& source) {
-        ASSERT_EQ(luaL_dostring(L, source.c_str()), 0) << lua_tostring(L, -1) << "\n" << source;
-    }
     std::string Eval(const std::string& expression) {
         Run("result = " + expression);
         lua_getglobal(L, "result");
@@ -52,7 +31,6 @@ protected:
         Run("h = CS_AddActor(" + std::to_string(id) + ", 0, 0)");
         return a;
     }
-    lua_State* L = nullptr;
 };
 
 TEST_F(LuaActorModel, SetModelFileReloadsOnlyOnAChange) {
