@@ -193,7 +193,5 @@ private:
     std::map<std::string, Vector4> m_MaterialVector;
     float m_HitFlyHeight = 0;
     std::int32_t m_luaHandle = 0;
-    // Counts resets, so a step can tell that a callback removed the actor under it.
-    std::uint32_t m_Generation = 0;
     LoadAction m_OnModel;
 };

@@ -1,6 +1,7 @@
 #include "actors/OVActorLightManager.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "actors/OVActorBase.h"
@@ -63,7 +64,6 @@ void OVActorLight::Init() {
 }
 
 void OVActorLight::Reset() {
-    ++m_Generation;
     if (engine::GameObject* go = ActorObject.Get()) go->GetTransform()->SetPosition(UnVisiblePos);
     IsHidden = false;
     if (Id != 0) OVWorld::Effects().StopEffectByActorId(Id, false);
@@ -165,15 +165,15 @@ void OVActorLight::StopRimColorFlash() {
 }
 
 void OVActorLight::Update() {
-    // The scripts told of an arrival or a closed channel may remove this light actor: reset
-    // (parked out of view, perhaps already handed out again) it takes no further part in this step.
-    const std::uint32_t generation = m_Generation;
+    // The scripts told of an arrival or a closed channel may remove this light actor: it waits,
+    // untouched, for the end of this step to be given back, and takes no further part in it.
+    auto removed = [this] { return OVActorLightManager::Instance().FindActor(Id) != this; };
     UpdateMove();
-    if (m_Generation != generation) return;
+    if (removed()) return;
     UpdatePosAndFace();
     UpdateY();
     CheckVoxelPos();
-    if (m_Generation != generation) return;
+    if (removed()) return;
     if (m_FlashingRimColor && engine::Time::time() - m_FlashRimColorStartTime >= m_FlashRimColorDuration) {
         m_FlashingRimColor = false;
         m_FlashRimColorStartTime = 0;
@@ -269,6 +269,21 @@ OVActorLightManager& OVActorLightManager::Instance() {
     return s_instance;
 }
 
+// One light actor's step: the end of the outermost step gives back the light actors removed
+// during it. A giving back may reach the scripts (effects stop); no step runs then, so what they
+// remove goes at once.
+struct OVActorLightManager::Step {
+    OVActorLightManager& m;
+    explicit Step(OVActorLightManager& manager) : m(manager) { ++m.m_Stepping; }
+    ~Step() {
+        if (--m.m_Stepping > 0) return;
+        std::vector<std::unique_ptr<OVActorLight>> removed = std::exchange(m.m_Removed, {});
+        for (auto& actor : removed) m.Dispose(std::move(actor));
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+};
+
 void OVActorLightManager::Update() {
     std::vector<std::uint32_t> ids;
     ids.reserve(m_Actors.size());
@@ -276,16 +291,21 @@ void OVActorLightManager::Update() {
     for (std::uint32_t id : ids) {
         OVActorLight* actor = FindActor(id);
         if (!actor) continue;
-        m_Updating = actor;
+        Step running(*this);
         actor->Update();
-        m_Updating = nullptr;
-        // One dropped from inside its own step goes once the step is over.
-        m_Dropped.reset();
     }
 }
 
 OVActorLight* OVActorLightManager::AddActor(std::uint32_t id, std::int32_t type, std::int32_t state) {
     if (OVActorLight* known = FindActor(id)) return known;
+    // The id taken again while the light actor that had it waits for the end of a step: the id's
+    // effects stop now, before the new one has any, and the waiting one lets go of the id, so its
+    // reset stops nothing of the new one's.
+    for (auto& removed : m_Removed)
+        if (removed->Id == id) {
+            OVWorld::Effects().StopEffectByActorId(id, false);
+            removed->Id = 0;
+        }
     std::unique_ptr<OVActorLight> actor = m_ActorsManager.GetObject();
     OVActorLight* raw = actor.get();
     m_Actors[id] = std::move(actor);
@@ -301,20 +321,26 @@ void OVActorLightManager::RemoveActor(std::uint32_t id) {
     if (it == m_Actors.end()) return;
     std::unique_ptr<OVActorLight> actor = std::move(it->second);
     m_Actors.erase(it);
+    if (m_Stepping > 0)
+        m_Removed.push_back(std::move(actor));
+    else
+        Dispose(std::move(actor));
+    if (SelectActorId == id) SelectActor(0, false);
+}
+
+void OVActorLightManager::Dispose(std::unique_ptr<OVActorLight> actor) {
     actor->Reset();
     if (m_ActorsManager.Count() < m_ActorsManager.MaxNum()) {
         m_ActorsManager.PutObject(std::move(actor));
-    } else {
-        // Dropped for good: its handles die, and its placeholder goes back to the object pool
-        // instead of lingering.
-        actor->ReleaseLuaHandle();
-        if (engine::GameObject* go = actor->ActorObject.Get())
-            if (!OVGameObjectPoolManager::Instance().PutGameObject(go, OVActorLight::ModelFile))
-                OVObjectNameManager::Destroy(go);
-        actor->ActorObject = nullptr;
-        if (actor.get() == m_Updating) m_Dropped = std::move(actor);
+        return;
     }
-    if (SelectActorId == id) SelectActor(0, false);
+    // Dropped for good: its handles die, and its placeholder goes back to the object pool
+    // instead of lingering.
+    actor->ReleaseLuaHandle();
+    if (engine::GameObject* go = actor->ActorObject.Get())
+        if (!OVGameObjectPoolManager::Instance().PutGameObject(go, OVActorLight::ModelFile))
+            OVObjectNameManager::Destroy(go);
+    actor->ActorObject = nullptr;
 }
 
 void OVActorLightManager::RemoveAll() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "actors/OVActorLight.h"
 #include "core/OVObjectManager.h"
@@ -21,13 +22,17 @@ public:
     static OVActorLightManager& Instance();
     // Every registered light actor's step, in id order; a light actor removed by an earlier
     // one's callback is skipped, and one removed by its own callback ends its step there.
+    // Removed during a step, a light actor leaves the registry at once but is reset into the
+    // pool, or dropped, only once that step is over, so the step never runs on an actor reset
+    // for another id or freed under it.
     void Update();
 
     // The light actor registered under the id, unchanged (kind and state too); else one from the
     // pool, or a new one, registered with the kind and dead when state is 1.
     OVActorLight* AddActor(std::uint32_t id, std::int32_t type = 0, std::int32_t state = 0);
     // Offers the actor to the pool (reset) or, the pool being full, releases it and gives its
-    // placeholder back to the object pool; a removed selection is cleared. Unknown ids do nothing.
+    // placeholder back to the object pool, during a step once the step is over; a removed
+    // selection is cleared. Unknown ids do nothing.
     void RemoveActor(std::uint32_t id);
     void RemoveAll();
     // The registered light actor with that id, or null.
@@ -46,8 +51,13 @@ public:
     std::uint32_t SelectActorId = 0;
 
 private:
+    struct Step;
+    // Into the pool, reset, or dropped for good.
+    void Dispose(std::unique_ptr<OVActorLight> actor);
+
     std::map<std::uint32_t, std::unique_ptr<OVActorLight>> m_Actors;
     OVObjectManager<OVActorLight> m_ActorsManager{PoolSize, false};
-    OVActorLight* m_Updating = nullptr;
-    std::unique_ptr<OVActorLight> m_Dropped;
+    // Steps running, and the light actors removed meanwhile, in removal order.
+    int m_Stepping = 0;
+    std::vector<std::unique_ptr<OVActorLight>> m_Removed;
 };

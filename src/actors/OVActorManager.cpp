@@ -1,6 +1,7 @@
 #include "actors/OVActorManager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
@@ -30,12 +31,27 @@ void OVActorManager::OnEvent(const EventData& data) {
     });
 }
 
+// One actor's step: the end of the outermost step gives back the actors removed during it. A
+// giving back may run scripts; no step runs then, so what they remove goes at once.
+struct OVActorManager::Step {
+    OVActorManager& m;
+    explicit Step(OVActorManager& manager) : m(manager) { ++m.m_Stepping; }
+    ~Step() {
+        if (--m.m_Stepping > 0) return;
+        const std::vector<OVActor*> removed = std::exchange(m.m_Removed, {});
+        for (OVActor* actor : removed) m.DisposeNow(actor);
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+};
+
 template <class F>
 void OVActorManager::Pass(F&& step) {
     std::vector<std::pair<std::uint32_t, OVActor*>> snapshot(m_Actors.begin(), m_Actors.end());
     for (auto& [id, actor] : snapshot) {
         auto it = m_Actors.find(id);
         if (it == m_Actors.end() || it->second != actor) continue;
+        Step running(*this);
         step(actor);
     }
 }
@@ -59,6 +75,7 @@ OVActor* OVActorManager::TakeFromPool(EActorType type) {
 
 OVActor* OVActorManager::AddActor(std::uint32_t id, EActorType type, OVActor::EActorState state) {
     if (auto it = m_Actors.find(id); it != m_Actors.end()) return it->second;
+    if (!m_Removed.empty()) TakeBack(id, type == EActorType::Main);
     OVActor* actor = nullptr;
     switch (type) {
         case EActorType::Main: {
@@ -116,6 +133,28 @@ bool PutBack(OVObjectManager<T>& pool, std::unique_ptr<OVActor>& owned) {
 }  // namespace
 
 void OVActorManager::Dispose(OVActor* actor) {
+    if (m_Stepping > 0)
+        m_Removed.push_back(actor);
+    else
+        DisposeNow(actor);
+}
+
+void OVActorManager::TakeBack(std::uint32_t id, bool singleton) {
+    // The singleton is re-initialised next: its release comes first, as outside a step (its old
+    // handles die). That it is released inside a step is no new risk: its Init replaces the
+    // state table and event queue anyway.
+    OVActor* main = &OVActorMain::Instance();
+    if (singleton && std::erase(m_Removed, main) > 0) DisposeNow(main);
+    // The id's effects stop now, before the new actor has any, and the waiting actor lets go of
+    // the id, so its later reset stops nothing of the new actor's.
+    for (OVActor* actor : m_Removed)
+        if (actor->Id == id) {
+            OVWorld::Effects().StopEffectByActorId(id, false);
+            actor->Id = 0;
+        }
+}
+
+void OVActorManager::DisposeNow(OVActor* actor) {
     auto owned = m_Owned.find(actor);
     if (owned == m_Owned.end()) {
         actor->Release();  // the local player's singleton stays the singleton

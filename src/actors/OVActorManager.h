@@ -4,6 +4,10 @@
 // three passes over every registered actor. Each pass walks a snapshot of the ids and steps an
 // actor only while it is still registered under its id, so actors added or removed by a step
 // are never stepped twice nor after their removal.
+// An actor removed while an actor is being stepped (perhaps the stepped one itself, by a script
+// callback of one of its states) leaves the table at once, so look-ups no longer find it, but
+// goes back to its pool or is released only once the outermost step is over: the step still
+// running must not find its actor reset for another id or freed under it.
 
 #include <cstdint>
 #include <map>
@@ -82,8 +86,13 @@ public:
 private:
     OVActorManager() = default;
 
-    // Back to its pool (Reset) or dropped (Release).
+    // Back to its pool (Reset) or dropped (Release): at once, or at the end of the step running.
     void Dispose(OVActor* actor);
+    void DisposeNow(OVActor* actor);
+    // Before an id or the local player's singleton is registered again while the release of the
+    // actor that had it waits for the end of a step.
+    void TakeBack(std::uint32_t id, bool singleton);
+    struct Step;
     template <class F>
     void Pass(F&& step);
     OVActor* TakeFromPool(EActorType type);
@@ -99,6 +108,10 @@ private:
     OVObjectManager<OVActorPartner> m_RobotsManager{5, false};
     OVObjectManager<OVActorFarmAnimal> m_FarmAnimalManager{5, false};
     OVObjectManager<OVActorRaceAthlete> m_RaceAthleteManager{5, false};
+    // Steps running (a pass may run inside a step, through a script), and the actors removed
+    // meanwhile, in removal order.
+    int m_Stepping = 0;
+    std::vector<OVActor*> m_Removed;
     engine::MulticastDelegate<const EventData&>::Handler m_OnEvent;
     bool m_Listening = false;
 };

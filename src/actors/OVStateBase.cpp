@@ -9,6 +9,7 @@ void OVStateBase::RunUpdate() {
     OnUpdate();
 }
 void OVStateBase::RunEnd() {
+    m_Ended = true;
     ++m_EndRuns;
     OnEnd();
 }
@@ -16,6 +17,8 @@ void OVStateBase::RunEnd() {
 void OVStateBase::Start() {
     if (CanDo()) {
         m_Finished = false;
+        m_Ended = false;
+        ++m_Run;
         RunStart();  // may set Finished to refuse; then no OnEnd follows
     } else {
         End();
@@ -28,8 +31,11 @@ void OVStateBase::Update() {
         End();
         return;
     }
+    const std::uint32_t run = m_Run;
     RunUpdate();
-    if (m_Finished) RunEnd();
+    // OnUpdate may reach End (a script callback resetting the actor, say) or a new Start: that
+    // run has had its OnEnd, or this one is not the one finishing.
+    if (m_Finished && m_Run == run && !m_Ended) RunEnd();
 }
 
 void OVStateBase::End() {

@@ -2,7 +2,7 @@
 // The base of the eleven behaviour states of a full actor. A state is working while Finished is
 // false. Start runs OnStart (again, without OnEnd, on a working state) when CanDo allows, else
 // ends the state; Update runs OnUpdate and then OnEnd when the state finished itself; End runs
-// OnEnd once per accepted start.
+// OnEnd once per accepted start, also when it is reached from inside OnUpdate.
 
 #include <cstdint>
 
@@ -38,7 +38,11 @@ public:
     void Release() { m_Actor = nullptr; }
 
     bool Finished() const { return m_Finished; }
-    void SetFinished(bool finished) { m_Finished = finished; }
+    // A finished state made working again without Start begins a run of its own, ended once.
+    void SetFinished(bool finished) {
+        if (m_Finished && !finished) m_Ended = false;
+        m_Finished = finished;
+    }
     EStateType StateType() const { return m_StateType; }
     OVActor* Actor() const { return m_Actor; }
 
@@ -60,6 +64,9 @@ private:
     void RunEnd();
 
     bool m_Finished = false;
+    // Counts accepted starts; whether the current run has had its OnEnd.
+    std::uint32_t m_Run = 0;
+    bool m_Ended = false;
     EStateType m_StateType;
     int m_StartRuns = 0;
     int m_UpdateRuns = 0;

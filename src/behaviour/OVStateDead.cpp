@@ -247,8 +247,9 @@ void OVStateDead::OnUpdate() {
             OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorManager.destroyActor", id);
         }
         OVEffectManager::Instance().StopEffectByActorId(id, false);
-        // The scripts' destroy resets a pooled actor (its id goes): it is not touched further.
-        if (a->Id != id || Finished()) return;
+        // The scripts' destroy may remove the actor (it is given back once its step is over) or
+        // end its death: then this step leaves it alone.
+        if (a->Id != id || Finished() || OVActorManager::Instance().FindActor(id) != a) return;
     }
     UpdateDeath(now);
 }

@@ -1,18 +1,24 @@
 // The actor registry: kinds and pools, removal into pools, the local player's singleton,
-// selection marks, the passes, the floor-loaded event and the pre-floor terrain answers.
+// selection marks, the passes (and removals made from inside them, light actors' too), the
+// floor-loaded event and the pre-floor terrain answers.
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "actors/OVActorEventManager.h"
+#include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
 #include "core/OVEventManager.h"
 #include "effects/OVEffectManager.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "scene/OVSceneManager.h"
+#include "tests/effects/EffectTestSupport.h"
 #include "tests/support/FakeFloor.h"
+#include "tests/support/ScriptTree.h"
 
 namespace {
 
@@ -132,17 +138,89 @@ TEST(ActorRegistry, SelectionMarks) {
     EXPECT_EQ(M().SelectEffectId, -1);
 }
 
+// Frames as the main loop runs them: the engine's step, then the full and the light actors.
+void Frame(float dt = 0.1f) {
+    engine::Engine::Instance().Step(dt);
+    M().Update();
+    OVActorLightManager::Instance().Update();
+}
+
 TEST(ActorRegistry, ActorsRemovedDuringAPassAreNotStepped) {
-    // A removed actor is not stepped by the pass: its queued event stays undispatched.
-    OVActor* first = M().AddActor(1, EActorType::NPC, OVActor::EActorState::Normal);
+    // Actor 1, a trap monster, dies; in the next frame's pass its dead state asks the scripts to
+    // destroy it, and the script removes actor 2 (twice) and adds an NPC under id 2 at once.
+    ovtest::ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", R"(
+OVGameClient = { init = function() end }
+OVActorManager = { destroyActor = function(id) CS_RemoveActor(2) CS_RemoveActor(2) CS_AddActor(2, 3, 0) end }
+)");
+    ovtest::ScriptTree::StartHost();
+    auto* trap = static_cast<OVActorMonster*>(M().AddActor(1, EActorType::Monster, OVActor::EActorState::Normal));
+    trap->MonsterType = OVActorMonster::EMonsterType_Trap;
     OVActor* second = M().AddActor(2, EActorType::NPC, OVActor::EActorState::Normal);
-    (void)first;
+    OVActor* third = M().AddActor(3, EActorType::NPC, OVActor::EActorState::Normal);
+    ASSERT_TRUE(trap->PushDeadEvent(0, 0, "", false));
+    Frame();  // the death starts
     auto* hug = OVActorEventManager::poolHug.NewEvent();
     second->PushEvent(hug);
-    M().RemoveActor(2);  // removed before the pass: its queue was released with it
-    EXPECT_FALSE(hug->Work);
-    M().Update();
-    EXPECT_EQ(second->ActorStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 0);
+    third->PushEvent(OVActorEventManager::poolHug.NewEvent());
+    ASSERT_EQ(M().IdleCount(EActorType::NPC), 0);
+    Frame();  // the trap's step removes actor 2
+
+    EXPECT_EQ(second->ActorStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 0) << "not stepped";
+    EXPECT_FALSE(hug->Work) << "its queue went with it";
+    EXPECT_EQ(third->ActorStates()->GetState(OVStateBase::EStateType_Hug)->StartRuns(), 1) << "the pass goes on";
+    OVActor* replacement = M().FindActor(2);
+    ASSERT_NE(replacement, nullptr) << "the id was free at once";
+    EXPECT_NE(replacement, second) << "the removed one was not handed out while the step ran";
+    EXPECT_EQ(replacement->Id, 2u);
+    EXPECT_EQ(replacement->ActorStates()->GetState(OVStateBase::EStateType_Idle)->StartRuns(), 0)
+        << "added during the pass, not stepped in it";
+    EXPECT_EQ(second->Id, 0u) << "reset into its pool after the step";
+    EXPECT_EQ(M().IdleCount(EActorType::NPC), 1) << "given back once, though removed twice";
+    M().RemoveAll();
+}
+
+TEST(ActorRegistry, LightActorsRemovedDuringTheirPassAreGivenBackAfterTheStep) {
+    // NPC 1 arrives; its arrival callback removes NPC 2 (still walking), then itself, and adds a
+    // light actor under id 1 again with an effect on it (102 stops with its caster).
+    ovtest::ScriptTree tree;
+    tree.WriteScript("ovgameclient.lua", R"(
+OVGameClient = { init = function() end }
+OVActorHandler = { onActorMoveEnd = function(kind, id)
+    CS_RemoveActorLight(2)
+    CS_RemoveActorLight(id)
+    again = CS_AddActorLight(id, 3, 0)
+    fresh = again:PlayEffect(102, 0, 1)
+end }
+)");
+    effecttest::LoadXml(tree, effecttest::Effect(102, 5, "<StopByCaster>1</StopByCaster>"));
+    ovtest::ScriptTree::StartHost();
+    OVActorLightManager& lights = OVActorLightManager::Instance();
+    constexpr std::int32_t NPC = 3;
+    OVActorLight* first = lights.AddActor(1, NPC, 0);
+    OVActorLight* second = lights.AddActor(2, NPC, 0);
+    engine::GameObject* stand = engine::GameObject::Create("shadow_player");
+    second->ActorObject = stand;
+    first->MoveTo({0.05f, 0, 0});  // within reach: arrives in its first step
+    second->SetPos({5, 0, 0});
+    second->MoveTo({9, 0, 0});
+    ovtest::ScriptTree::Run("CS_SetMaxSkillEffectCount(10) old = CS_AddActorLight(1, 3, 0):PlayEffect(102, 0, 1)");
+    ASSERT_NE(ovtest::ScriptTree::Global("old"), "-1");
+    ASSERT_EQ(lights.IdleCount(), 0);
+    Frame();
+
+    OVActorLight* replacement = lights.FindActor(1);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, first) << "the removed one was not handed out while its step ran";
+    EXPECT_NE(replacement, second);
+    EXPECT_EQ(lights.FindActor(2), nullptr);
+    EXPECT_EQ(stand->GetTransform()->position(), OVActorLight::UnVisiblePos) << "not stepped, parked";
+    EXPECT_EQ(lights.IdleCount(), 2) << "both given back after the step";
+    EXPECT_EQ(first->Id, 0u);
+    ovtest::ScriptTree::Run("lives = CS_GetEffectLife(old) .. ',' .. CS_GetEffectLife(fresh)");
+    EXPECT_EQ(ovtest::ScriptTree::Global("lives"), "0,5")
+        << "the removed actor's effect stopped; the new one's outlives the old one's reset";
+    lights.RemoveAll();
 }
 
 TEST(TerrainAnswers, BeforeAFloorNothingIsKnown) {
