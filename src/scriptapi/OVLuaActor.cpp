@@ -1,8 +1,12 @@
 #include "scriptapi/OVLuaActor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "actors/OVActor.h"
+#include "actors/OVActorLight.h"
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
@@ -15,6 +19,10 @@
 #include "script/OVLuaRegister.h"
 #include "scriptapi/OVLuaActorArgs.h"
 #include "ui/OVUIManager.h"
+#include "voxel/OVVoxelCarrier.h"
+#include "voxel/OVVoxelDataObject.h"
+#include "voxel/OVVoxelManager.h"
+#include "voxel/OVVoxelMono.h"
 
 namespace A = OVLuaActorArgs;
 
@@ -230,6 +238,30 @@ const OVLuaRegister::Entry kMethods[] = {
 
 engine::Vector3 GroundPoint(float x, float z) { return {x, OVSceneManager::Instance().GetTerrainY(x, z), z}; }
 
+// The design id of a carrier's voxel node: the record of the node component on its object (a
+// node made from that component reads the same record); none without one.
+std::optional<std::int32_t> CarrierDesignID(const OVVoxelCarrier& carrier) {
+    const engine::GameObject* go = carrier.gameObject.Get();
+    const OVSerializableMono* mono = go ? go->GetComponent<OVSerializableMono>() : nullptr;
+    if (!mono) return std::nullopt;
+    return OVVoxelDataObject(mono->serialData).DesignID();
+}
+
+// Puts the actor (full or light) on every carrier of the design id in list order, so the last
+// one wins: the carrier's x and z, and the walkable height there unless the actor stands higher.
+template <class Actor>
+void PlaceOnCarriers(Actor* actor, std::int32_t designID) {
+    if (!actor) return;
+    for (const auto& weak : OVVoxelCarrier::s_listCarrier) {
+        const std::shared_ptr<OVVoxelCarrier> carrier = weak.lock();
+        if (!carrier || !carrier->IsAlive() || CarrierDesignID(*carrier) != designID) continue;
+        const engine::Vector3 p = carrier->gameObject->GetTransform()->position();
+        float height = 0;  // stays 0 where the world has no height
+        OVVoxelManager::Instance().GetHeightByPos(p.x, p.z, height);
+        actor->SyncPosition(p.x, std::max(height, actor->Pos().y), p.z);
+    }
+}
+
 }  // namespace
 
 void OVLuaActor::RegisterLua(lua_State* L) {
@@ -304,9 +336,10 @@ int OVLuaActor::CS_FollowActor(lua_State* L) {
 }
 
 int OVLuaActor::CS_SetActorOnCarrier(lua_State* L) {
-    // Carriers do not know their design id yet, so no carrier matches and nothing moves.
-    (void)A::Id(L, 1);
-    (void)A::Int(L, 2);
+    const std::uint32_t id = A::Id(L, 1);
+    const std::int32_t designID = A::Int(L, 2);
+    PlaceOnCarriers(OVActorManager::Instance().FindActor(id), designID);
+    PlaceOnCarriers(OVActorLightManager::Instance().FindActor(id), designID);
     return 0;
 }
 

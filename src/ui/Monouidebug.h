@@ -15,6 +15,10 @@
 class Monouidebug : public OVMonoDlg {
 public:
     void RegisterUI() override;
+    // Whether the field is one of the panel's two command inputs.
+    bool IsCommandField(const engine::InputField* field) const {
+        return field && (field == inputfield_command.Get() || field == inputfield_command2.Get());
+    }
 
     engine::Ref<engine::Text> text_debuglog, placeholder, text, text_top;
     engine::Ref<engine::Button> button_run, button_upload, button_upload_all, button_run2;

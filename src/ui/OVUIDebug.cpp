@@ -13,6 +13,7 @@
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
+#include "engine/core/Profiler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "lualib/LuaApi.h"
@@ -165,9 +166,7 @@ std::string OVUIDebug::GetTextTop() {
     if (const OVActorMain* player = OVActorManager::Instance().GetMainActor()) pos = player->Pos();
     Append(sb, "PosX:%.3f PosY:%.3f Height:%.3f", pos.x, pos.z, pos.y);
     sb += '\n';
-    // The engine reports no allocator total of its own: 0.
-    const std::int64_t engineBytes = 0;
-    Append(sb, "Mem:%.1fmb ", Megabytes(engineBytes));
+    Append(sb, "Mem:%.1fmb ", Megabytes(engine::Profiler::GetTotalAllocatedMemoryLong()));
     Append(sb, "%s%.1fmb ", HeapLabel, Megabytes(ScriptHeapBytes()));
     OVAssetsManager& assets = OVAssetsManager::Instance();
     Append(sb, "Asset:%d UIMem:%.1fmb \n", static_cast<int>(assets.GetCachedCount()), Megabytes(assets.GetCachedMem()));

@@ -55,6 +55,8 @@ public:
     // when the log group is shown and lines have arrived, then refreshes the status line when
     // it is shown.
     void UpdateLog();
+    // The status line; its "Mem:" figure is the process's resident memory
+    // (engine::Profiler::GetTotalAllocatedMemoryLong).
     std::string GetTextTop();
 
     void OnButtonInitLog();

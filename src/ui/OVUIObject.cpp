@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventTriggerType.h"
 #include "engine/ui/FieldJson.h"
@@ -12,6 +13,7 @@
 #include "resources/OVAssetsManager.h"
 #include "script/OVLuaGateway.h"
 #include "script/OVLuaScripteManager.h"
+#include "ui/Monouidebug.h"
 #include "ui/OVLuaUIObject.h"
 #include "ui/OVUIInteractionObject.h"
 #include "ui/OVUILongPressHandler.h"
@@ -254,8 +256,13 @@ void OVUIObject::Execute(int id, const OVUIEventArgs& args) {
 }
 
 void OVUIObject::OnEditEnd(const std::string&) {
-    // The debug panel's command fields end their edit only on Return on desktop builds; there
-    // is no debug panel yet, so every field reports.
+    // On the keyboard platforms (the Windows player and the editor, those that keep the input
+    // field list) a command field of the debug panel also ends its edit when it loses the focus
+    // (a click elsewhere); only an end by Return is a command for the scripts there.
+    if (KeepsInputFields() && !engine::Input::GetKeyDown(engine::KeyCode::Return)) {
+        const Monouidebug* panel = GetGameObject()->GetComponentInParent<Monouidebug>(true);
+        if (panel && panel->IsCommandField(inputfield())) return;
+    }
     Execute(static_cast<int>(OVUIEventTriggerType::EditEnd));
 }
 

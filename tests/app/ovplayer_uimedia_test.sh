@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The media node methods in the player: a copy of the demo whose dialog gains two photo images
-# and two film surfaces; the start script shows a PNG and a JPEG photo from the writable folder,
-# plays a 2 s film whose end function logs, and asks for a film that is not there.
+# The media node methods in the player: a copy of the demo whose dialog gains two photo images,
+# two film surfaces and a sprite-sequence animation; the start script shows a PNG and a JPEG photo
+# from the writable folder, plays a 2 s film whose end function logs, asks for a film that is not
+# there and animates the smile sprites of "ui/emoji.bundle" (built here). The run ends with the
+# animation's sprites still loaded, so quitting gives them back while the player goes down.
 # Arguments: the ovplayer binary, the demo tree.
 set -u
 player="$1"
@@ -27,9 +29,20 @@ nodes='{"name": "photopng", "layer": 5, "components": [
   {"type": "UIPlayVideo", "fields": {}}]},
  {"name": "nofilm", "layer": 5, "components": [
   {"type": "RectTransform", "fields": {"sizeDelta": [160, 90]}}, {"type": "RawImage", "fields": {}},
-  {"type": "UIPlayVideo", "fields": {}}]},'
+  {"type": "UIPlayVideo", "fields": {}}]},
+ {"name": "emoji", "layer": 5, "components": [
+  {"type": "RectTransform", "fields": {"sizeDelta": [32, 32]}}, {"type": "Image", "fields": {}},
+  {"type": "UIFrameAnimation", "fields": {}}]},'
 awk -v nodes="$nodes" '!done && /"children": \[/ { print; print nodes; done = 1; next } { print }' "$manifest" >"$manifest.new" &&
   mv "$manifest.new" "$manifest"
+mkdir -p "$work/examples/demo-src/ui/emoji.bundle"
+cat >"$work/examples/demo-src/ui/emoji.bundle/manifest.json" <<'JSON'
+{"format": "ovbundle", "version": 1, "name": "ui/emoji.bundle", "objects": [
+  {"type": "texture", "name": "emojitex", "width": 8, "height": 8},
+  {"type": "sprite", "name": "smile_1", "texture": "emojitex", "rect": [0, 0, 4, 4]},
+  {"type": "sprite", "name": "smile_2", "texture": "emojitex", "rect": [4, 0, 4, 4]},
+  {"type": "sprite", "name": "cry_1", "texture": "emojitex", "rect": [0, 4, 4, 4]}]}
+JSON
 bundler="$(dirname "$player")/../tools/ovbundle"
 resource="$work/game/Orvane/resource"
 bash "$work/scripts/pack-demo.sh" "$bundler" "$resource" || fail "cannot pack the demo's bundles"
@@ -54,6 +67,7 @@ function uidemo.onInit()
         print("demo: uimedia film ended " .. ends)
     end)
     dlg:GetUIObject("nofilm"):PlayVideo("video/none.mp4", function() print("demo: uimedia missing film ended") end)
+    dlg:GetUIObject("emoji"):SetUIFrame("emoji:smile")
     print("demo: uimedia started")
 end
 LUA
@@ -77,4 +91,6 @@ if grep -q "threw" <<<"$log"; then fail "a step threw: $log"; fi
 # Both photos are shown: their sprites (named after the files) are in the scene dump.
 grep -q '"$ref": *"shownpng"' "$work/dump.json" || fail "the PNG photo is not shown"
 grep -q '"$ref": *"shownjpg"' "$work/dump.json" || fail "the JPEG photo is not shown"
+# The animation is playing its smiles when the run ends (and the run above exited 0 after it).
+grep -Eq '"\$ref": *"smile_[12]"' "$work/dump.json" || fail "the frame animation shows no smile"
 echo "ovplayer media node method tests passed"

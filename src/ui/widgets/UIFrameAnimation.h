@@ -48,6 +48,10 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override { Detach(); }
+    // The process is going down: the bundle reference goes back now, while the asset manager
+    // is still there; scene objects are destroyed after it at exit, so the destructor would find
+    // it gone.
+    void OnApplicationQuit() override { Detach(); }
 
 private:
     engine::Image* TheImage();

@@ -7,6 +7,7 @@
 
 #include "camera/OVCameraManager.h"
 #include "core/OVLogManager.h"
+#include "engine/assets/BundleReader.h"
 #include "engine/assets/PngTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/text/Format.h"
@@ -89,7 +90,16 @@ bool UIScreenShot::WriteWhole(const std::string& path, const std::vector<std::ui
     return true;
 }
 
+bool UIScreenShot::SizeAllowed(int width, int height, const char* caller) {
+    constexpr int maxSide = engine::BundleReader::MaxTextureSide;
+    if (width >= 1 && height >= 1 && width <= maxSide && height <= maxSide) return true;
+    OVLogManager::Instance().LogError("{0} refused a picture of {1} x {2}: each side must be 1 to {3}", caller, width,
+                                      height, maxSide);
+    return false;
+}
+
 bool UIScreenShot::Save(const engine::Texture& texture, const std::string& path) {
+    if (!SizeAllowed(texture.width, texture.height, "UIScreenShot.Save")) return false;
     std::vector<std::uint8_t> png;
     std::string error;
     if (!engine::PngTexture::Encode(texture, png, error)) return false;
@@ -102,6 +112,7 @@ bool UIScreenShot::SaveToFile(const std::string& path) {
 }
 
 std::shared_ptr<engine::Texture> UIScreenShot::Resample(const engine::Texture& capture, int width, int height) {
+    if (!SizeAllowed(width, height, "UIScreenShot.Resample")) return nullptr;
     auto out = std::make_shared<engine::Texture>(capture.GetName(), width, height);
     out->format = capture.format == "RGBA32" ? "RGBA32" : "RGB24";
     const int bpp = out->BytesPerPixel();
@@ -115,11 +126,11 @@ std::shared_ptr<engine::Texture> UIScreenShot::Resample(const engine::Texture& c
 }
 
 bool UIScreenShot::CompressionAndSaveToFile(const std::string& path, int width, int height) {
-    if (!m_screenShot || width <= 0 || height <= 0) return false;
+    if (!m_screenShot || !SizeAllowed(width, height, "UIScreenShot.CompressionAndSaveToFile")) return false;
     // Only a request larger in both dimensions keeps the capture's own size: no enlargement.
     if (m_screenShot->width < width && m_screenShot->height < height) return Save(*m_screenShot, path);
     std::shared_ptr<engine::Texture> resized = Resample(*m_screenShot, width, height);
-    return Save(*resized, path);
+    return resized && Save(*resized, path);
 }
 
 std::string UIScreenShot::Stamp(const std::tm& t) {

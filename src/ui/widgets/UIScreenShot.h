@@ -34,16 +34,24 @@ public:
     void SetCapture(std::shared_ptr<engine::Texture> capture);
     const std::shared_ptr<engine::Texture>& screenShot() const { return m_screenShot; }
 
-    // The capture as PNG, written in one piece; false without a capture or when writing fails.
+    // Pictures resampled or saved are at most as wide and high as a bundle's texture may be
+    // (engine::BundleReader::MaxTextureSide, 16384). A size beyond it, or below 1, is refused
+    // with a logged error before any pixel is allocated, so a script asking for an absurd size
+    // cannot take the process's memory.
+
+    // The capture as PNG, written in one piece; false without a capture, for a capture of a
+    // refused size or when writing fails.
     bool SaveToFile(const std::string& path);
     // The capture at width x height (kept at its own size when it is smaller in both dimensions),
-    // as PNG; false without a capture, for a size below 1 or when writing fails.
+    // as PNG; false without a capture, for a refused size or when writing fails.
     bool CompressionAndSaveToFile(const std::string& path, int width, int height);
     // Saves into the album by platform; path receives the file written.
     bool SaveToAlbum(std::string& path);
 
-    // The capture resampled bilinearly to width x height.
+    // The capture resampled bilinearly to width x height; null for a refused size.
     static std::shared_ptr<engine::Texture> Resample(const engine::Texture& capture, int width, int height);
+    // Whether width x height may be resampled or saved; a refusal is logged with the caller.
+    static bool SizeAllowed(int width, int height, const char* caller);
     // "YYYYMMDD_hhmmss" of a local time.
     static std::string Stamp(const std::tm& local);
     // True when the path resolves inside the writable folder; otherwise logged with the caller.

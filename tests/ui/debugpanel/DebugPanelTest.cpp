@@ -1,11 +1,13 @@
 // The debug panel on a screen with its widgets: the log view's newest-first window, the log
 // image's sizes, the switch list, the command history and its keys, the status line, the
-// on-screen sink feeding the panel, and the tidy of old automation dump files.
+// on-screen sink feeding the panel and its bound, the command fields' end of edit by platform,
+// and the tidy of old automation dump files.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +22,7 @@
 #include "core/OVLogManager.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "resources/OVArchiveManager.h"
 #include "tests/support/FirstScene.h"
@@ -31,6 +34,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -59,6 +63,7 @@ std::vector<engine::PrefabNode> PanelNodes() {
                    UINode("inputfield_command", {{"InputField", empty}},
                           {UINode("placeholder", {TextOf("command")}), UINode("text", {TextOf("")})}),
                    UINode("inputfield_command2", {{"InputField", empty}}),
+                   UINode("inputfield_other", {{"InputField", empty}}),  // a field of the screen, no command
                    UINode("button_run", {{"Image", empty}, {"Button", empty}}),
                }),
         UINode("group_switch", {},
@@ -175,6 +180,21 @@ TEST_F(DebugPanelTest, OnScreenSinkHandsEachLineToThePanel) {
     EXPECT_THAT(lines.back(), HasSubstr("panel sees 42"));
 }
 
+TEST_F(DebugPanelTest, ThePrintLogKeepsItsNewestLinesOnly) {
+    Switch("UI Print Log")->onClick();
+    const auto sink = OVLogManager::Instance().GetUILog();
+    ASSERT_NE(sink, nullptr);
+    const std::size_t written = OVUILog::MaxLines + 5;
+    for (std::size_t i = 0; i < written; ++i) OVLogManager::Instance().LogInfo("bounded {0}", static_cast<int>(i));
+    const auto lines = sink->GetLines();
+    ASSERT_EQ(lines.size(), OVUILog::MaxLines);
+    EXPECT_EQ(sink->LineCount(), OVUILog::MaxLines);
+    EXPECT_THAT(lines.front(), EndsWith(": bounded 5")) << "the oldest lines went first";
+    EXPECT_THAT(lines.back(), EndsWith(": bounded " + std::to_string(written - 1)));
+    EXPECT_THAT(OVUIDebug::GetLogList().back(), EndsWith(": bounded " + std::to_string(written - 1)))
+        << "the panel still gets every line";
+}
+
 TEST_F(DebugPanelTest, PrintLogTogglesTheImageAndLogSizeCyclesItsHeight) {
     engine::Button* print = Switch("UI Print Log");
     engine::Button* size = Switch("Log Size");
@@ -261,7 +281,9 @@ public:
     void Update() override { OVInputManager::Instance().Update(); }
 };
 
-class DebugPanelKeysTest : public DebugPanelTest {
+// The panel on a bridge whose runtime platform the test chooses (bridge.runtime, the editor at
+// first), with no key down at the start.
+class DebugPanelPlatformTest : public DebugPanelTest {
 protected:
     void SetUp() override {
         DebugPanelTest::SetUp();
@@ -270,13 +292,22 @@ protected:
             [this, root] { return std::make_unique<FolderRecordingBridge>(root, &bridge, &events); });
         PlatformHelper::InitPlatformHelper();
         engine::Input::ResetForTests();
-        OVInputManager::Instance().Init();
-        engine::GameObject::Create("InputDriver")->AddComponent<InputDriver>();
-        Frame(0);
     }
     void TearDown() override {
         engine::Input::ResetForTests();
         DebugPanelTest::TearDown();
+    }
+    BridgeConfig bridge;
+    std::vector<std::string> events;
+};
+
+class DebugPanelKeysTest : public DebugPanelPlatformTest {
+protected:
+    void SetUp() override {
+        DebugPanelPlatformTest::SetUp();
+        OVInputManager::Instance().Init();
+        engine::GameObject::Create("InputDriver")->AddComponent<InputDriver>();
+        Frame(0);
     }
     // Presses and releases the key over one frame each.
     void Tap(engine::KeyCode key) {
@@ -285,8 +316,6 @@ protected:
         engine::Input::ReleaseKey(key);
         Frame(0);
     }
-    BridgeConfig bridge;
-    std::vector<std::string> events;
 };
 
 TEST_F(DebugPanelKeysTest, TheInputManagerHandsThePanelItsKeysWhileItIsShown) {
@@ -355,13 +384,98 @@ TEST_F(DebugPanelTest, StatusLineReadsTheFiguresInTheirFormats) {
     const std::string top = Panel().GetTextTop();
     OVGame::sLastFps = fps;
     EXPECT_THAT(top, StartsWith("FPS:07 CamDist:0.0 CamZoom:0.0 CamPitch:0.0 PosX:0.000 PosY:0.000 Height:0.000\n"
-                                "Mem:0.0mb Lua:"));
+                                "Mem:"));
+    EXPECT_THAT(top, HasSubstr("mb Lua:"));
     EXPECT_THAT(top, HasSubstr(" Asset:"));
     EXPECT_THAT(top, HasSubstr("mb \n"));
 
+    // The panel's own refresh shows the process's memory: a running process holds some.
     EditCommand();
     Frame(0.05f);
-    EXPECT_THAT(ui->text_top->text(), StartsWith("FPS:"));
+    const std::string shown = ui->text_top->text();
+    EXPECT_THAT(shown, StartsWith("FPS:"));
+    const std::size_t at = shown.find("\nMem:");
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_GT(std::strtod(shown.c_str() + at + 5, nullptr), 0.0) << shown;
+}
+
+// ---- the command fields' end of edit
+
+// Types a line break into the field being edited in a frame where Return goes down, as a
+// keyboard hands Return to the focused field.
+class ReturnTypist : public engine::Behaviour {
+public:
+    void Update() override {
+        if (!engine::Input::GetKeyDown(engine::KeyCode::Return)) return;
+        engine::EventSystem* events = engine::EventSystem::current();
+        engine::GameObject* go = events ? events->currentSelectedGameObject() : nullptr;
+        if (auto* field = go ? go->GetComponent<engine::InputField>() : nullptr) field->TypeText("\n");
+    }
+};
+
+class DebugPanelEditEndTest : public DebugPanelPlatformTest {
+protected:
+    void SetUp() override {
+        DebugPanelPlatformTest::SetUp();
+        engine::GameObject::Create("Typist")->AddComponent<ReturnTypist>();
+        StartScripts({}, R"lua(
+function UIManager.onUIObjectEvent(path, id) CALLS[#CALLS + 1] = "hook(" .. path .. ", " .. id .. ")" end
+for _, name in ipairs({"inputfield_command", "inputfield_command2", "inputfield_other"}) do
+    CS_GetUIObjectByPath("uidebug/group_log/" .. name):RegListener(20, function(node)
+        CALLS[#CALLS + 1] = "end(" .. node:GetName() .. ")"
+    end)
+end
+)lua");
+        ClearCalls();
+        ui->group_log->SetActive(true);
+        Frame(0);
+    }
+};
+
+TEST_F(DebugPanelEditEndTest, KeyboardPlatformsHearACommandFieldOnlyOnReturn) {
+    using RP = PlatformHelper::RuntimePlatform;
+    struct Case {
+        RP platform;
+        const char* field;
+        bool byReturn;  // else a click elsewhere ends the edit
+        bool delivered;
+    } cases[] = {
+        {RP::WindowsEditor, "inputfield_command", false, false},
+        {RP::WindowsEditor, "inputfield_command2", false, false},
+        {RP::WindowsPlayer, "inputfield_command", false, false},
+        {RP::WindowsEditor, "inputfield_command", true, true},
+        {RP::WindowsPlayer, "inputfield_command2", true, true},
+        {RP::WindowsEditor, "inputfield_other", false, true},  // not a command field
+        {RP::Android, "inputfield_command", false, true},
+        {RP::IPhonePlayer, "inputfield_command2", false, true},
+        {RP::WindowsRelease, "inputfield_command", false, true},
+    };
+    engine::EventSystem* events = engine::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.byReturn ? " by Return on " : " by a click on ") +
+                     std::to_string(static_cast<int>(c.platform)));
+        bridge.runtime = c.platform;
+        engine::GameObject* field = ui->group_log->GetTransform()->Find(c.field)->GetGameObject();
+        events->SetSelectedGameObject(nullptr);
+        events->SetSelectedGameObject(field);
+        ASSERT_TRUE(field->GetComponent<engine::InputField>()->isFocused());
+        if (c.byReturn) {
+            engine::Input::PressKey(engine::KeyCode::Return);
+            Frame(0);
+            engine::Input::ReleaseKey(engine::KeyCode::Return);
+        } else {
+            ASSERT_TRUE(events->Click({1, 1}));  // nothing there: the selection goes
+        }
+        Frame(0);
+        ASSERT_FALSE(field->GetComponent<engine::InputField>()->isFocused());
+        const std::string path = std::string("uidebug/group_log/") + c.field;
+        if (c.delivered)
+            EXPECT_THAT(Calls(), ElementsAre("hook(" + path + ", 20)", std::string("end(") + c.field + ")"));
+        else
+            EXPECT_THAT(Calls(), IsEmpty());
+        ClearCalls();
+    }
 }
 
 // ---- the automation dump tidy

@@ -316,6 +316,36 @@ TEST_F(UIMediaWidgets, ScreenshotsSaveWholeOrResampledNeverEnlarged) {
     EXPECT_FALSE(shot->SaveToFile(dir.Join("whole.png") + "/inside-a-file.png")) << "a write failure is false";
 }
 
+TEST_F(UIMediaWidgets, AScreenshotOfARefusedSizeIsLoggedAndNeverResampled) {
+    UIScreenShot::SetCaptureSource([](bool) { return Capture(1920, 1080); });
+    Run("N('shot'):ScreenShot(false)");
+    const std::string file = OVArchiveManager::GetWritablePath("shots/refused.png");
+    struct Case {
+        int w, h;
+    } cases[] = {
+        {100000, 100000},  // larger than the capture both ways, and beyond the limit: no whole save either
+        {100000, 100},     // would be resampled to 100000 wide
+        {16385, 1080},    {1920, 16385}, {0, 1080}, {1920, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.w) + " x " + std::to_string(c.h);
+        EXPECT_EQ(Eval("N('shot'):ScreenCompressionAndSaveToFile('" + file + "', " + std::to_string(c.w) + ", " +
+                       std::to_string(c.h) + ")"),
+                  "false")
+            << size;
+        EXPECT_TRUE(Logged("UIScreenShot.CompressionAndSaveToFile refused a picture of " + size)) << size;
+        EXPECT_FALSE(std::filesystem::exists(file)) << size;
+    }
+    // The limit itself is a size like any other.
+    EXPECT_EQ(Eval("N('shot'):ScreenCompressionAndSaveToFile('" + file + "', 16384, 2)"), "true");
+    EXPECT_EQ(PngSize(file), (std::pair<int, int>{16384, 2}));
+
+    // A capture beyond the limit (handed in whole) is not encoded.
+    Component<UIScreenShot>("shot")->SetCapture(Capture(16385, 1));
+    EXPECT_EQ(Eval("N('shot'):ScreenSaveToFile('" + file + ".whole')"), "false");
+    EXPECT_TRUE(Logged("UIScreenShot.Save refused a picture of 16385 x 1"));
+}
+
 TEST_F(UIMediaWidgets, AnIconLoaderShowsItsSpriteThroughTheNode) {
     for (int i = 0; i < 20 && !ShownSprite("icon"); ++i) Frame();
     ASSERT_NE(ShownSprite("icon"), nullptr);
