@@ -86,6 +86,8 @@ public:
     // The transform the shadow projector follows: the local player's mount, else its model;
     // null while it has neither.
     virtual engine::Transform* LocalPlayerShadowTarget() const = 0;
+    // Stops everything the local player does (its agent and every state), as a scene load must.
+    virtual void StopLocalPlayerActions() = 0;
 };
 
 // Whatever a sound can be played at: an id the sound reports and a position it starts at.
