@@ -74,6 +74,8 @@ public:
     virtual void StartNewShake(std::shared_ptr<OVCameraShakeData> data, const engine::Vector3& pos) = 0;
     // The movement stick's axes this frame.
     virtual engine::Vector2 GetJoystickAxis() const = 0;
+    // The input manager's last joystick step found the stick off centre.
+    virtual bool IsJoystickWork() const = 0;
 };
 
 // What the voxel layer and the scene need to know of the actors.

@@ -60,6 +60,7 @@ public:
     void StopCutScene() override {}
     void StartNewShake(std::shared_ptr<OVCameraShakeData>, const engine::Vector3&) override {}
     engine::Vector2 GetJoystickAxis() const override { return {}; }
+    bool IsJoystickWork() const override { return false; }
 };
 
 class WorldServices : public ::testing::Test {
