@@ -550,6 +550,7 @@ void OVActor::UpdateY(bool bForce) {
 
 void OVActor::StopJump() {
     if (m_States) m_States->StopWork(OVStateBase::EStateType_Jump);
+    if (m_Events) m_Events->ClearEvent(OVEventBase::Jump);
 }
 
 

@@ -430,6 +430,28 @@ void OVActorMain::StopJoystick() {
     if (IsJumping()) QueueJump({});
 }
 
+// ---- stopping --------------------------------------------------------------------------------
+
+void OVActorMain::StopAllAction() {
+    // Only the model's own agent, and none is added for it; the mount's agent is not touched.
+    engine::GameObject* model = ActorObject.Get();
+    if (auto* agent = model ? model->GetComponent<engine::NavMeshAgent>() : nullptr) {
+        if (agent->hasPath()) agent->isStopped = true;
+        agent->SetEnabled(false);
+    }
+    if (OVActorStates* states = ActorStates()) states->Reset();
+}
+
+void OVActorMain::StopActionByFlyPos() {
+    OVActorStates* states = ActorStates();
+    if (!states) return;
+    for (const OVStateBase::EStateType type :
+         {OVStateBase::EStateType_Idle, OVStateBase::EStateType_Move, OVStateBase::EStateType_NormalSkill,
+          OVStateBase::EStateType_IntonateSkill, OVStateBase::EStateType_Hurt, OVStateBase::EStateType_Jump,
+          OVStateBase::EStateType_Climb, OVStateBase::EStateType_SpecialMove})
+        states->StopWork(type);
+}
+
 // ---- paths -----------------------------------------------------------------------------------
 
 void OVActorMain::SetRoadCost(float cost) const {

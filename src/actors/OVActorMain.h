@@ -29,7 +29,6 @@ public:
         static OVActorMain s_instance;
         return s_instance;
     }
-    std::int32_t GetLayer() const override { return 22; }
 
     static constexpr float FollowReach = 1.0f;        // beyond this (x-z) a follow re-paths
     static constexpr float CornerReach = 0.4f;        // a path corner counts as reached
@@ -83,8 +82,11 @@ public:
     std::int32_t FollowSkillId() const { return m_CastSkillID; }
     const OVSkillCsvData& CastSkillCsv() const { return m_CastSkillCsv; }
     void StopMove() override;
+    // Stops and disables the model's agent (the mount's is left alone), then ends every state.
     void StopAllAction();
-    void StopActionByFlyPos() {}
+    // Ends the states of moving and acting (idle, move, both skills, hurt, jump, climb, special
+    // move, in that order); birth, death and hugging go on.
+    void StopActionByFlyPos();
     // ---- end of script-facing operations -----------------------------------------------------
 
     // ---- paths ----

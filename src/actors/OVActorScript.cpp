@@ -77,5 +77,3 @@ void OVActorMain::StopMove() {
     ClearFollowActor();
     OVActor::StopMove();
 }
-
-void OVActorMain::StopAllAction() { StopMove(); }

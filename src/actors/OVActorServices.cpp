@@ -20,6 +20,7 @@ public:
         engine::GameObject* model = main.ActorMountObject ? main.ActorMountObject.Get() : main.ActorObject.Get();
         return model ? model->GetTransform() : nullptr;
     }
+    void StopLocalPlayerActions() override { OVActorMain::Instance().StopAllAction(); }
 };
 
 }  // namespace

@@ -36,10 +36,9 @@ void OVCargo::OnLoadModel(const AssetObject& obj, const std::string& name, Asset
 }
 
 void OVCargo::PutDown() {
+    // On the terrain as the scene manager answers it, "no height" included.
     const engine::Vector3 player = OVActorMain::Instance().Pos();
-    float y = OVSceneManager::Instance().GetTerrainY(player.x, player.z);
-    if (y == OVSceneManager::NoHeight) y = player.y;
-    m_GroundPos = {player.x, y, player.z};
+    m_GroundPos = {player.x, OVSceneManager::Instance().GetTerrainY(player.x, player.z), player.z};
     Place();
     m_CurState = State::OnTheGround;
     m_CountDown = engine::Time::time();

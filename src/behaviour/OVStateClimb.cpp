@@ -59,7 +59,15 @@ engine::OffMeshLink* OVStateClimb::Link() const { return dynamic_cast<engine::Of
 void OVStateClimb::OnStart() {
     OVActor* actor = m_Actor;
     AutoMoveSpeed = actor->MoveSpeed;
-    if (actor->IsRole()) OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onStartClimb");
+    if (actor->IsRole()) {
+        // The climb carries the player along the ladder; a disabled agent also lets go of its
+        // path, which the move state asks for again once the climb is over.
+        if (engine::NavMeshAgent* agent = actor->navMeshAgent()) {
+            if (agent->hasPath()) agent->isStopped = true;
+            agent->SetEnabled(false);
+        }
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onStartClimb");
+    }
     engine::OffMeshLink* link = Link();
     if (!link || !link->startTransform() || !link->endTransform()) {
         SetFinished(true);
@@ -233,5 +241,10 @@ void OVStateClimb::OnEnd() {
     StopRunIfPlaying(anim);
     StopIfPlaying(anim, ClimbUpAction);
     StopIfPlaying(anim, ClimbIdleAction);
-    if (actor->IsRole()) OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onEndClimb");
+    if (actor->IsRole()) {
+        // The agent is given back to the walk: released from the stop of the climb's start,
+        // whose disabling dropped the path; enabling it is the move state's.
+        if (engine::NavMeshAgent* agent = actor->navMeshAgent()) agent->isStopped = false;
+        OVLuaScripteManager::Instance().CallLuaFunctionGuarded("OVActorMain.onEndClimb");
+    }
 }

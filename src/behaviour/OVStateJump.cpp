@@ -83,6 +83,8 @@ void OVStateJump::OnStart() {
     const bool mount = HasMount();
     m_fHoverTime = 0;
     m_fHoverStartTime = 0;
+    // An enabled agent would hold the local player on the mesh for the whole arc.
+    if (actor->IsRole()) actor->DisableNavMeshAgent();
     m_gravity = OVDefine::Gravity;
     m_vevSpeed = {0, StartSpeed, 0};
     m_fStartY = m_fOffsetY = actor->Pos().y;

@@ -141,6 +141,9 @@ bool OVStateMove::StartPathFind() {
     engine::NavMeshAgent* agent = a->navMeshAgent();
     if (!agent) return false;
     agent->speed = a->MoveSpeed;
+    // A new walk: a stop left on the agent by whatever ended the last one (the stick, a stop of
+    // every action) would keep it standing on its new path.
+    agent->isStopped = false;
     if (a->IsJumping() || a->IsClimb()) {
         // The walk waits for the landing; the agent must not carry the actor meanwhile.
         agent->SetEnabled(false);

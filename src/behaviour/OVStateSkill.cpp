@@ -64,10 +64,9 @@ void OVStateSkill::TurnToActor(std::uint32_t id) {
 // Shared refusals of both skill states' turning.
 bool OVStateSkill::TurnBlocked() const {
     if (!m_Actor) return true;
-    if (m_Actor->IsRole() && !m_TurnFacePriority) {
-        const engine::Vector2 axis = OVWorld::Camera().GetJoystickAxis();
-        if (!OVGlobal::IsEqual(axis.x, 0) || !OVGlobal::IsEqual(axis.y, 0)) return true;
-    }
+    // Whether the player steers is the input manager's answer from its last joystick step, not
+    // the raw axes, which the on-screen stick may change between steps.
+    if (m_Actor->IsRole() && !m_TurnFacePriority && OVWorld::Camera().IsJoystickWork()) return true;
     if (!m_TurnFace) return true;
     return false;
 }

@@ -29,6 +29,8 @@ void OVStateSpecialMove::OnStart() {
         m_StartPos = actor->Pos();
         m_StartTime = engine::Time::time();
     } else if (static_cast<std::int32_t>(MoveType) > 0) {
+        // The flight carries the local player, not its agent.
+        if (actor->IsRole()) actor->DisableNavMeshAgent();
         // A temporary mount, loaded asynchronously; its clip plays once the model is there.
         actor->Mount(MountModel.value_or(""), MountPoint.value_or(""), ActorAction.value_or(""), "", "", 1, false, 0);
         actor->PlayMountAnimation(MountAction.value_or(""), static_cast<std::int32_t>(Priority::Lowest), 1, "");

@@ -21,6 +21,7 @@ public:
         OVCameraShakeManager::Instance().StartNewShake(std::move(data), pos);
     }
     engine::Vector2 GetJoystickAxis() const override { return OVInputManager::Instance().GetJoystickAxis(); }
+    bool IsJoystickWork() const override { return OVInputManager::Instance().IsJoystickWork(); }
 };
 
 }  // namespace

@@ -50,14 +50,9 @@ Vector3 OVDrop::Pos() const {
 
 void OVDrop::Create() {
     OVSceneManager& scene = OVSceneManager::Instance();
-    // Where no height is known (no floor, or off the map) the drop stays at height 0 rather
-    // than sinking to the "no height" value.
-    auto ground = [&scene](float x, float z) {
-        const float y = scene.GetTerrainY(x, z);
-        return y == OVSceneManager::NoHeight ? 0.0f : y;
-    };
-    CenterPos.y = ground(CenterPos.x, CenterPos.z);
-    BirthPos.y = ground(BirthPos.x, BirthPos.z);
+    // The heights are the scene manager's answers, "no height" included (no floor, off the map).
+    CenterPos.y = scene.GetTerrainY(CenterPos.x, CenterPos.z);
+    BirthPos.y = scene.GetTerrainY(BirthPos.x, BirthPos.z);
     if (scene.IsFloorLoaded()) {
         const OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
         const bool safe = floor && floor->GetMapPosIsSafe(BirthPos.x, BirthPos.z);

@@ -177,6 +177,7 @@ void OVSceneManager::DoSceneLoadStart() {
     s_loadingProgress = 0;
     OVEventManager::Instance().PostEvent(GameEventType::Scene_LoadStart);
     m_eState = STATE::LOADING;
+    OVWorld::Actors().StopLocalPlayerActions();
     OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadStart");
     OVWorld::Camera().StopCutScene();
     OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadStartCostTime: " + std::to_string(SecondsSince(start)));

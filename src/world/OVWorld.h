@@ -76,6 +76,8 @@ public:
     virtual void StartNewShake(std::shared_ptr<OVCameraShakeData> data, const engine::Vector3& pos) = 0;
     // The movement stick's axes this frame.
     virtual engine::Vector2 GetJoystickAxis() const = 0;
+    // The input manager's last joystick step found the stick off centre.
+    virtual bool IsJoystickWork() const = 0;
 };
 
 // What the voxel layer and the scene need to know of the actors.
@@ -88,6 +90,8 @@ public:
     // The transform the shadow projector follows: the local player's mount, else its model;
     // null while it has neither.
     virtual engine::Transform* LocalPlayerShadowTarget() const = 0;
+    // Stops everything the local player does (its agent and every state), as a scene load must.
+    virtual void StopLocalPlayerActions() = 0;
 };
 
 // Whatever a sound can be played at: an id the sound reports and a position it starts at.

@@ -23,6 +23,7 @@
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaScripteManager.h"
 #include "tests/effects/EffectTestSupport.h"
+#include "tests/support/FakeFloor.h"
 #include "tests/support/ScriptTree.h"
 
 namespace {
@@ -50,8 +51,11 @@ OVDropManager = { onItemPicked = function(id) calls[#calls + 1] = "picked " .. i
         Bullets().RemoveAll();
         Drops().ClearDrop(false);
         OVActorLightManager::Instance().RemoveAll();
+        ovtest::FakeFloor::Remove();
         engine::Engine::Instance().Reset();
     }
+    // A walkable floor at height 0 under everything (drops and cargo lie on the terrain).
+    static void Ground() { ovtest::FakeFloor::Install(std::make_shared<ovtest::FakeFloor>(40, 40, 0.0f, 1)); }
     static void Frame(float dt) {
         engine::Engine::Instance().Step(dt);
         Bullets().Update();
@@ -267,6 +271,7 @@ TEST_F(BulletDrop, ADelayedDropShowsUpLiesAndFliesByItself) {
 }
 
 TEST_F(BulletDrop, ThePlayerNearbyDrawsTheDropAfterTheMinimumStayOnly) {
+    Ground();
     OVActorMain::Instance().SetPos({0.5f, 0, 0.5f});
     OVDrop* d = Drops().GetDrop(Drop(0, 0, 100, 3));
     while (d->State() != OVDrop::EDropState::FlyToActor && engine::Time::time() < 20) Frame(0.1f);
@@ -275,6 +280,7 @@ TEST_F(BulletDrop, ThePlayerNearbyDrawsTheDropAfterTheMinimumStayOnly) {
 }
 
 TEST_F(BulletDrop, AnOwnerDrawsItsDropInAndItIsPickedAfterItsFlight) {
+    Ground();
     OVActor* owner = OVActorManager::Instance().AddActor(9, EActorType::Monster, OVActor::EActorState::Normal);
     owner->SetPos({4, 0, 0});
     owner->Height = 2;
@@ -304,6 +310,7 @@ TEST_F(BulletDrop, ClearWithPickUpReportsEachUnpickedDropOnce) {
 }
 
 TEST_F(BulletDrop, ACargoPutDownIsReleasedInTheFirstStepThreeSecondsLater) {
+    Ground();
     OVCargoManager& cargos = OVCargoManager::Instance();
     engine::GameObject* bone = engine::GameObject::Create("carry");
     const std::int32_t id = cargos.Create("model/box.bundle", bone->GetTransform(), 3);

@@ -61,6 +61,7 @@ public:
     bool IsCutScenePlaying() const override { return false; }
     void StartNewShake(std::shared_ptr<OVCameraShakeData>, const engine::Vector3&) override {}
     engine::Vector2 GetJoystickAxis() const override { return {}; }
+    bool IsJoystickWork() const override { return false; }
 };
 
 class WorldServices : public ::testing::Test {

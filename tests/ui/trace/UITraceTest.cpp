@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/core/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "script/OVLuaScripteManager.h"
+#include "tests/support/FakeFloor.h"
 #include "tests/support/FirstScene.h"
 #include "ui/OVLuaUIObject.h"
 #include "ui/OVUIManager.h"
@@ -40,6 +42,12 @@ protected:
         OVInternalConfig::Instance().DropItemStepLength = 0.5f;
         ASSERT_NE(Cam().mainCamera(), nullptr);
     }
+    void TearDown() override {
+        ovtest::FakeFloor::Remove();
+        FirstSceneTest::TearDown();
+    }
+    // A walkable floor at height 0 from the origin, 20 x 20 units: drops lie on the terrain.
+    static void Ground() { ovtest::FakeFloor::Install(std::make_shared<ovtest::FakeFloor>(40, 40, 0.0f, 1)); }
 
     // A plain node (no canvas group: showing is activating) on the Windows canvas.
     OVUIObject* Label(const std::string& name, float w = 100, float h = 40) {
@@ -296,6 +304,7 @@ TEST_F(UITraceTest, GoneNodesLeaveEveryTraceList) {
 // ---------------------------------------------------------------- drops
 
 TEST_F(UITraceTest, DropsAtOneSpotTakeTheFirstFreeStepAndOneWithoutASpotIsDeactivated) {
+    Ground();
     // The player stood 5 units to the left, so the steps run along +x: 0.5 world units at depth
     // 5 are about 94 UI units, less than a 100-wide label, so step 1 still overlaps step 0.
     OVActor* player = OVActorManager::Instance().AddActor(1, EActorType::Main, OVActor::EActorState::Normal);
@@ -330,6 +339,7 @@ TEST_F(UITraceTest, DropsAtOneSpotTakeTheFirstFreeStepAndOneWithoutASpotIsDeacti
 }
 
 TEST_F(UITraceTest, LabelsOfGoneDropsSortLastAndNeverBreakTheOrder) {
+    Ground();
     OVDropManager& drops = OVDropManager::Instance();
     auto add = [&drops](float x) {
         return drops.AddDrop(0, 0, "", 1, 0, 0, 0, x, 10, 0, 0, "", 0, 1, 0, 0, "", "", "", "");
@@ -354,6 +364,7 @@ TEST_F(UITraceTest, LabelsOfGoneDropsSortLastAndNeverBreakTheOrder) {
 }
 
 TEST_F(UITraceTest, ADropThatHasTheSameSpotAsThePlayerKeepsAZeroDirection) {
+    Ground();
     OVActor* player = OVActorManager::Instance().AddActor(1, EActorType::Main, OVActor::EActorState::Normal);
     player->SetPos({0, 0, 10});
     const std::int32_t id =
