@@ -17,6 +17,7 @@
 #include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelMeshModel.h"
 #include "voxel/OVVoxelObject.h"
+#include "voxel/OVVoxelTerrain.h"
 #include "world/OVWorld.h"
 
 namespace {
@@ -56,6 +57,8 @@ std::shared_ptr<OVVoxelBase> OVVoxelBase::CreateVoxelClass(std::int32_t classTyp
             return std::make_shared<OVVoxelObject>();
         case OVVoxelDefine::FLOOR:
             return std::make_shared<OVVoxelFloor>();
+        case OVVoxelDefine::TERRAIN:
+            return std::make_shared<OVVoxelTerrain>();
         default:
             return std::make_shared<OVVoxelBase>();
     }
