@@ -406,7 +406,9 @@ void OVVoxelBase::DelayEffect() {
         Player()(m_delayEffectID, 0, pos, 1.0f, false, 0.0f);
         return;
     }
-    OVWorld::Effects().PlayEffect(m_delayEffectID, 0, 0, 1.0f, 0.0f, pos, false, 0, 0.0f);
+    // The position is the effect's target: a Stand effect without a caster stands there (as the
+    // caster's position it would stand at the origin).
+    OVWorld::Effects().PlayEffect(m_delayEffectID, 0, pos, 1.0f, false, 0.0f);
 }
 
 // ---- showing --------------------------------------------------------------------------------

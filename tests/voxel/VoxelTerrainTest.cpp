@@ -1,12 +1,16 @@
 // The terrain node the voxel manager finds at the end of a scene load: its floors by height, the
 // floor change by name with the map load it starts, and the floor's own height reaching the rays
-// over moving objects.
+// over moving objects; and a node's effect played on the real effect manager, standing at the
+// node.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "effects/OVEffect.h"
+#include "effects/OVEffectManager.h"
+#include "effects/OVSubEffect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "scene/OVSceneManager.h"
@@ -14,6 +18,7 @@
 #include "tests/voxel/VoxelFixture.h"
 #include "voxel/OVVoxelManager.h"
 #include "voxel/OVVoxelTerrain.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -122,6 +127,73 @@ TEST_F(VoxelTerrainTest, TheFloorsHeightSpansTheRaysOverItsMovingObjects) {
     Frame();  // the map's flag-grid event
     EXPECT_FLOAT_EQ(OVSceneManager::Instance().GetTerrainY(1.25f, 1.25f), 2.25f);
     EXPECT_FLOAT_EQ(OVSceneManager::Instance().GetTerrainY(0.25f, 0.25f), 1.0f);
+}
+
+// ---- a node's effect on the real effect manager --------------------------------------------
+
+// The local player standing where the test puts it.
+class PlayerAt final : public OVActorService {
+public:
+    bool LocalPlayerPos(Vector3& p) const override {
+        p = pos;
+        return true;
+    }
+    engine::Transform* LocalPlayerShadowTarget() const override { return nullptr; }
+    Vector3 pos;
+};
+
+// The main loop's share of a frame for the floor and its effects.
+class WorldDriver : public engine::Behaviour {
+public:
+    void Update() override {
+        OVVoxelManager::Instance().Update();
+        OVEffectManager::Instance().Update();
+    }
+    void LateUpdate() override { OVEffectManager::Instance().LateUpdate(); }
+};
+
+TEST_F(VoxelTerrainTest, ANodesEffectStandsAtTheNodeNotAtTheOrigin) {
+    OVEffectManager& effects = OVEffectManager::Instance();
+    dir.WriteFile("gameconfig/oveffect.cfg",
+                  "<EffectConfig><Effect><ID>880</ID><Life>0</Life><Instance><Type>Stand</Type>"
+                  "<Path>effect/lamp.bundle</Path></Instance></Effect></EffectConfig>");
+    ASSERT_TRUE(effects.LoadFromXml(dir.Join("gameconfig/oveffect.cfg")));
+    effects.IsVisible = true;
+    effects.MaxSkillEffectCount = 10;
+    WriteBundle("effect/lamp.bundle");
+    // A lamp left at first that enters with effect 880 once the player comes within a unit of
+    // its cells (8, 6) to (9, 7); it stands at (4, 0.5, 3), so its effect point is (5, 0.5, 4).
+    GameObject* f0 = Floor("f0", 0);
+    GameObject* chunk = Node("c", f0, D::CHUNK);
+    GameObject* lamp = Obj("lamp", chunk, 8, 6, 2, 2, [](OVVoxelDataObject& d) {
+        d.SetDefaultLeave(true);
+        d.SetViewAutoWork(true);
+        d.SetViewAutoEnterDist(1);
+        d.SetEffectIDEnter(880);
+    });
+    lamp->GetTransform()->SetPosition({4, 0.5f, 3});
+    WriteMap("f0", 16, 16);
+    PlayerAt player;
+    player.pos = {0.5f, 0, 0.5f};
+    OVWorld::SetActors(&player);
+    GameObject::Create("world")->AddComponent<WorldDriver>();
+    voxel().InitMap();
+    ASSERT_TRUE(voxel().ChangeFloor("f0"));
+    FramesUntilTheMap();
+    Frames(3);
+    EXPECT_EQ(effects.GetEffect(1), nullptr) << "the player is still far from the lamp";
+
+    player.pos = {4.2f, 0, 3.6f};
+    Frames(5);
+    OVEffect* played = effects.GetEffect(1);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->CasterId, 0u);
+    ASSERT_EQ(played->SubEffects().size(), 1u);
+    GameObject* shown = played->SubEffects()[0]->EffectObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetTransform()->position(), (Vector3{5, 0.5f, 4}));
+    OVWorld::SetActors(nullptr);
+    effects.Release();
 }
 
 }  // namespace
