@@ -352,10 +352,9 @@ bool OVSceneManager::IsValidJumpEndPos(const engine::Vector3& pos) const {
     return IsWalkablePosition(pos.x, pos.z);
 }
 
-// Kept to the loaded floor: without one the voxel manager would call every point inside.
-bool OVSceneManager::IsInsideMap(float x, float z) const {
-    return IsFloorLoaded() && OVVoxelManager::Instance().IsInsideMap(x, z);
-}
+// Also before the floor is loaded: without a terrain or a current floor every point is inside,
+// with a floor still waiting for its map none is.
+bool OVSceneManager::IsInsideMap(float x, float z) const { return OVVoxelManager::Instance().IsInsideMap(x, z); }
 
 bool OVSceneManager::TryGetWalkablePos(float srcX, float srcZ, float& dstX, float& dstZ) const {
     if (!IsFloorLoaded()) return false;

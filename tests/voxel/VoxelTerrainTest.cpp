@@ -1,7 +1,7 @@
 // The terrain node the voxel manager finds at the end of a scene load: its floors by height, the
-// floor change by name with the map load it starts, and the floor's own height reaching the rays
-// over moving objects; and a node's effect played on the real effect manager, standing at the
-// node.
+// floor change by name with the map load it starts, the floor's own height reaching the rays over
+// moving objects, and the inside test before and after the floor's map arrives; and a node's
+// effect played on the real effect manager, standing at the node.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,22 @@ TEST_F(VoxelTerrainTest, TheFloorsHeightSpansTheRaysOverItsMovingObjects) {
     Frame();  // the map's flag-grid event
     EXPECT_FLOAT_EQ(OVSceneManager::Instance().GetTerrainY(1.25f, 1.25f), 2.25f);
     EXPECT_FLOAT_EQ(OVSceneManager::Instance().GetTerrainY(0.25f, 0.25f), 1.0f);
+}
+
+TEST_F(VoxelTerrainTest, InsideTheMapIsAnsweredAlsoBeforeTheFloorIsLoaded) {
+    OVSceneManager& scene = OVSceneManager::Instance();
+    EXPECT_TRUE(scene.IsInsideMap(20, 20));  // no terrain: everywhere
+    Floor("f0", 0);
+    WriteMap("f0", 16, 16);
+    voxel().InitMap();
+    EXPECT_TRUE(scene.IsInsideMap(20, 20));  // no current floor
+    ASSERT_TRUE(voxel().ChangeFloor("f0"));
+    EXPECT_FALSE(scene.IsFloorLoaded());
+    EXPECT_FALSE(scene.IsInsideMap(3, 3));  // a floor still waiting for its map: nowhere
+    FramesUntilTheMap();
+    EXPECT_TRUE(scene.IsInsideMap(3, 3));
+    EXPECT_FALSE(scene.IsInsideMap(20, 20));
+    EXPECT_FALSE(scene.IsInsideMap(-0.1f, 0));
 }
 
 // ---- a node's effect on the real effect manager --------------------------------------------
