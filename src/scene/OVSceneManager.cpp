@@ -378,6 +378,9 @@ bool OVSceneManager::WalkLine(float srcX, float srcZ, float& dstX, float& dstZ, 
     const OVVoxelManager& voxel = OVVoxelManager::Instance();
     const OVVoxelFloorMap* floor = voxel.curFloor();
     if (!floor) return false;
+    // A segment the line walk refuses (not finite, too far out, too long) has no cells to check;
+    // its empty list must not read as a free way.
+    if (!OVVoxelManager::IsLineInRange(srcX, srcZ, dstX, dstZ)) return false;
     const float h0 = heightLimit >= 0 ? GetTerrainY(srcX, srcZ) : 0;
     const std::vector<engine::Vector2>& cells = OVVoxelManager::GetPosByLine(srcX, srcZ, dstX, dstZ);
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -421,33 +421,43 @@ float HalfGridTrunc(float v) {
     return static_cast<float>(static_cast<std::int32_t>(v)) * 0.5f;
 }
 
+bool InCoordinateRange(float v) { return std::isfinite(v) && std::fabs(v) <= LineCoordinateLimit; }
+
+// The lower corner of the half-unit cell holding v.
+float CellCorner(float v) { return std::floor(v * 2) * 0.5f; }
+
+// How many cells lie from a's cell to b's along one axis, both counted. The half-grid values
+// below a million are exact in float, so stepping by this count visits the same values as
+// stepping until the end value, and always ends.
+std::int64_t CellSpan(float a, float b) {
+    return static_cast<std::int64_t>(std::fabs(CellCorner(b) - CellCorner(a)) * 2) + 1;
+}
+
 }  // namespace
+
+bool OVVoxelManager::IsLineInRange(float startX, float startY, float endX, float endY) {
+    for (float v : {startX, startY, endX, endY})
+        if (!InCoordinateRange(v)) return false;
+    return CellSpan(startX, endX) <= LineCellLimit && CellSpan(startY, endY) <= LineCellLimit;
+}
 
 const std::vector<engine::Vector2>& OVVoxelManager::GetPosByLine(float startX, float startY, float endX, float endY) {
     m_ListPosByLine.clear();
-    for (float v : {startX, startY, endX, endY}) {
-        if (!std::isfinite(v) || std::fabs(v) > LineCoordinateLimit) {
-            OVLogManager::Instance().LogError("GetPosByLine: the segment (" + std::to_string(startX) + ", " +
-                                              std::to_string(startY) + ") - (" + std::to_string(endX) + ", " +
-                                              std::to_string(endY) + ") is out of range");
-            return m_ListPosByLine;
-        }
+    if (!IsLineInRange(startX, startY, endX, endY)) {
+        OVLogManager::Instance().LogError("GetPosByLine: the segment (" + std::to_string(startX) + ", " +
+                                          std::to_string(startY) + ") - (" + std::to_string(endX) + ", " +
+                                          std::to_string(endY) +
+                                          ") is out of range: not finite, beyond 1000000 or over 4096 cells");
+        return m_ListPosByLine;
     }
     const float a = (endX - startX == 0) ? 0.0f : (startY - endY) / (startX - endX);
     const float k = startY - a * startX;
-    const float c0 = std::floor(startX * 2) * 0.5f, c1 = std::floor(endX * 2) * 0.5f;
-    const float r0 = std::floor(startY * 2) * 0.5f, r1 = std::floor(endY * 2) * 0.5f;
+    const float c0 = CellCorner(startX), c1 = CellCorner(endX);
+    const float r0 = CellCorner(startY), r1 = CellCorner(endY);
     const float dc = c1 - c0 > 0 ? 0.5f : -0.5f;
     const float dr = r1 - r0 > 0 ? 0.5f : -0.5f;
-    // The half-grid values below a million are exact in float, so stepping by counts visits the
-    // same values as stepping until the end value, and always ends.
-    const std::int64_t columns = static_cast<std::int64_t>(std::fabs(c1 - c0) * 2) + 1;
-    const std::int64_t rows = static_cast<std::int64_t>(std::fabs(r1 - r0) * 2) + 1;
-    if (columns > LineCellLimit || rows > LineCellLimit) {
-        OVLogManager::Instance().LogError("GetPosByLine: the segment spans " + std::to_string(columns) + " x " +
-                                          std::to_string(rows) + " cells, more than 4096 on an axis");
-        return m_ListPosByLine;
-    }
+    const std::int64_t columns = CellSpan(startX, endX);
+    const std::int64_t rows = CellSpan(startY, endY);
     auto add = [](float x, float y) {
         for (const engine::Vector2& p : m_ListPosByLine)
             if (p.x == x && p.y == y) return;

@@ -143,9 +143,13 @@ public:
     engine::Vector3 GetVoxelCenterPosByMapPos(std::int32_t mapX, std::int32_t mapY) const;
 
     // The lower corners of the cells a segment crosses, each once, into the one shared list
-    // (the same list every call; read it before the next call). Non-finite input, coordinates
-    // beyond +-1,000,000 and spans over 4096 cells on an axis give an empty list and an error line.
+    // (the same list every call; read it before the next call). A segment out of range (below)
+    // gives an empty list and an error line.
     static const std::vector<engine::Vector2>& GetPosByLine(float startX, float startY, float endX, float endY);
+    // Whether the line walk takes the segment: finite coordinates within +-1,000,000 spanning at
+    // most 4096 cells on each axis. A walk over the cells of a refused segment has no cells to
+    // check, so a caller must not read its empty list as a free way.
+    static bool IsLineInRange(float startX, float startY, float endX, float endY);
 
     void SetRaySeam(std::shared_ptr<RaySeam> rays) { m_Rays = std::move(rays); }
 
