@@ -353,10 +353,9 @@ bool OVSceneManager::IsValidJumpEndPos(const engine::Vector3& pos) const {
     return IsWalkablePosition(pos.x, pos.z);
 }
 
-// Kept to the loaded floor: without one the voxel manager would call every point inside.
-bool OVSceneManager::IsInsideMap(float x, float z) const {
-    return IsFloorLoaded() && OVVoxelManager::Instance().IsInsideMap(x, z);
-}
+// Also before the floor is loaded: without a terrain or a current floor every point is inside,
+// with a floor still waiting for its map none is.
+bool OVSceneManager::IsInsideMap(float x, float z) const { return OVVoxelManager::Instance().IsInsideMap(x, z); }
 
 bool OVSceneManager::TryGetWalkablePos(float srcX, float srcZ, float& dstX, float& dstZ) const {
     if (!IsFloorLoaded()) return false;
@@ -380,6 +379,9 @@ bool OVSceneManager::WalkLine(float srcX, float srcZ, float& dstX, float& dstZ, 
     const OVVoxelManager& voxel = OVVoxelManager::Instance();
     const OVVoxelFloorMap* floor = voxel.curFloor();
     if (!floor) return false;
+    // A segment the line walk refuses (not finite, too far out, too long) has no cells to check;
+    // its empty list must not read as a free way.
+    if (!OVVoxelManager::IsLineInRange(srcX, srcZ, dstX, dstZ)) return false;
     const float h0 = heightLimit >= 0 ? GetTerrainY(srcX, srcZ) : 0;
     const std::vector<engine::Vector2>& cells = OVVoxelManager::GetPosByLine(srcX, srcZ, dstX, dstZ);
     for (std::size_t i = 0; i < cells.size(); ++i) {

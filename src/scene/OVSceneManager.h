@@ -86,9 +86,11 @@ public:
     bool IsWalkablePosition(float x, float z) const;
     // Not under a moving carrier, and walkable.
     bool IsValidJumpEndPos(const engine::Vector3& pos) const;
+    // The voxel manager's answer, also before the floor is loaded.
     bool IsInsideMap(float x, float z) const;
     // Straight walks over the cells the segment crosses (see the class comment of each rule in
-    // the source); the destination moves back to the last cell that may be reached.
+    // the source); the destination moves back to the last cell that may be reached. A segment
+    // the line walk refuses (OVVoxelManager::IsLineInRange) is not walkable.
     bool TryGetWalkablePos(float srcX, float srcZ, float& dstX, float& dstZ) const;
     bool TryGetWalkableLine(float srcX, float srcZ, float& dstX, float& dstZ) const;
     bool CS_TryGetWalkableLineSameHeight(float srcX, float srcZ, float& dstX, float& dstZ) const;

@@ -17,6 +17,7 @@
 #include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelMeshModel.h"
 #include "voxel/OVVoxelObject.h"
+#include "voxel/OVVoxelTerrain.h"
 #include "world/OVWorld.h"
 
 namespace {
@@ -56,6 +57,8 @@ std::shared_ptr<OVVoxelBase> OVVoxelBase::CreateVoxelClass(std::int32_t classTyp
             return std::make_shared<OVVoxelObject>();
         case OVVoxelDefine::FLOOR:
             return std::make_shared<OVVoxelFloor>();
+        case OVVoxelDefine::TERRAIN:
+            return std::make_shared<OVVoxelTerrain>();
         default:
             return std::make_shared<OVVoxelBase>();
     }
@@ -403,7 +406,9 @@ void OVVoxelBase::DelayEffect() {
         Player()(m_delayEffectID, 0, pos, 1.0f, false, 0.0f);
         return;
     }
-    OVWorld::Effects().PlayEffect(m_delayEffectID, 0, 0, 1.0f, 0.0f, pos, false, 0, 0.0f);
+    // The position is the effect's target: a Stand effect without a caster stands there (as the
+    // caster's position it would stand at the origin).
+    OVWorld::Effects().PlayEffect(m_delayEffectID, 0, pos, 1.0f, false, 0.0f);
 }
 
 // ---- showing --------------------------------------------------------------------------------

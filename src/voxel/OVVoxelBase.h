@@ -11,7 +11,7 @@
 // released or dropped. Owners Release the nodes they drop.
 //
 // Class types: 0 OVVoxelBase, 1 OVVoxelBlock, 2 OVVoxelBlockModel, 3 OVVoxelMeshModel, 4
-// OVVoxelChunk, 5 OVVoxelFloor, 7 OVVoxelObject; the terrain (6) is the voxel manager's own.
+// OVVoxelChunk, 5 OVVoxelFloor, 6 OVVoxelTerrain, 7 OVVoxelObject.
 
 #include <cstdint>
 #include <functional>

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/OVDefine.h"
 #include "core/OVGame.h"
 #include "core/OVLogManager.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Transform.h"
-#include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
 #include "voxel/OVVoxelImportData.h"
 
@@ -15,6 +15,7 @@ void OVVoxelFloor::InitVoxel() {
     GenObjects();
     for (auto& chunk : m_chunks) chunk->InitVoxel();
     CheckDynamicChunk();
+    InitEditArea();
 }
 
 void OVVoxelFloor::Update() {
@@ -44,6 +45,40 @@ void OVVoxelFloor::CheckDynamicChunk() {
     m_dynamicChunks.clear();
     for (const auto& chunk : m_chunks)
         if (chunk->HadDynamicVoxel) m_dynamicChunks.push_back(chunk);
+}
+
+void OVVoxelFloor::InitEditArea() {
+    // Each visit starts with no area known or current.
+    editAreaObjDic.clear();
+    editAreaBoundsDic.clear();
+    curEditAreaName.clear();
+    engine::GameObject* go = gameObject.Get();
+    engine::Transform* holder = go ? go->GetTransform()->Find(OVDefine::HomeEditAreaName) : nullptr;
+    if (!holder) return;
+    for (int i = 0; i < holder->childCount(); ++i) {
+        engine::GameObject* area = holder->GetChild(i)->GetGameObject();
+        const std::string& name = area->GetName();
+        if (editAreaObjDic.count(name)) {
+            OVLogManager::Instance().LogError("the edit area " + name + " of the floor " + go->GetName() +
+                                              " is repeated; the first one stands");
+            area->SetActive(false);
+            continue;
+        }
+        editAreaObjDic.emplace(name, engine::Ref<engine::GameObject>(area));
+        if (const engine::Renderer* renderer = area->GetComponentInChildren<engine::Renderer>(true))
+            editAreaBoundsDic[name] = renderer->bounds();
+        area->SetActive(false);
+    }
+    InitFarmlandEffectObj();
+}
+
+void OVVoxelFloor::SetEditAreaActive(const std::string& name, bool active) {
+    if (name.empty()) return;
+    const auto it = editAreaObjDic.find(name);
+    if (it == editAreaObjDic.end()) return;
+    if (engine::GameObject* area = it->second.Get()) area->SetActive(active);
+    // Whatever area was current, none is after a hide.
+    curEditAreaName = active ? name : std::string();
 }
 
 void OVVoxelFloor::InitFarmlandEffectObj() {
@@ -196,23 +231,7 @@ void OVVoxelFloor::GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>&
 // ---- chunks from data assets ----------------------------------------------------------------
 
 void OVVoxelFloor::LoadChunkFile(const std::string& name) {
-    const auto file = VoxelBundle(name);
-    if (!file) return;
-    std::weak_ptr<OVVoxelBase> weak = weak_from_this();
-    OVAssetsManager::Instance().LoadVoxel(
-        *file, LoadAction([weak](const AssetObject& obj, const std::string& res, AssetType) {
-            auto self = std::dynamic_pointer_cast<OVVoxelFloor>(weak.lock());
-            if (!self || self->IsReleased()) return;
-            const auto* text = dynamic_cast<const engine::TextAsset*>(obj.get());
-            if (!text) return;
-            const auto read = OVVoxelImport::ReadChunkData(text->bytes);
-            if (!read) {
-                OVLogManager::Instance().LogError("the chunk file {0} is no chunk record: {1}", res, read.error);
-                return;
-            }
-            self->ImportChunkData(*read.data);
-        }),
-        AssetType::Scene);
+    OVVoxelImport::LoadRecordFile(*this, name, "chunk", &OVVoxelImport::ReadChunkData, &OVVoxelFloor::ImportChunkData);
 }
 
 bool OVVoxelFloor::ImportChunkData(const OVVoxelChunkData& data) {

@@ -1,19 +1,22 @@
 #pragma once
 // A floor node: the chunks made from the floor's scene object, those of them that hold moving
-// objects, the farmland plot effects, and the lookups over the chunks' objects. It answers the
-// floor map's chunk questions (channel objects and the cells of moving objects), so the map's
-// queries see the chunks of the floor it belongs to.
+// objects, the edit areas and farmland plot effects, and the lookups over the chunks' objects. It
+// answers the floor map's chunk questions (channel objects and the cells of moving objects), so
+// the map's queries see the chunks of the floor it belongs to.
 //
 // Chunks are searched in scene order; the first hit answers. Gathering the chunks again releases
-// the wrappers of the earlier gathering.
+// the wrappers of the earlier gathering. Every initialisation (each change to the floor) gathers
+// them anew and hides the edit areas and plot effects again.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/math/Bounds.h"
 #include "engine/scene/GameObject.h"
 #include "voxel/OVVoxelBase.h"
 #include "voxel/OVVoxelChunk.h"
@@ -30,15 +33,29 @@ public:
     std::vector<std::shared_ptr<OVVoxelChunk>> m_chunks;
     std::vector<std::shared_ptr<OVVoxelChunk>> m_dynamicChunks;
     std::vector<engine::Ref<engine::GameObject>> farmlandEffectList;
+    // The edit areas (the children of "edit_area") by name, the world bounds of those with a
+    // renderer, and the one shown last.
+    std::map<std::string, engine::Ref<engine::GameObject>> editAreaObjDic;
+    std::map<std::string, engine::Bounds> editAreaBoundsDic;
+    std::string curEditAreaName;
 
     std::int32_t GetClassType() const override { return ClassType; }
-    // The node initialisation, the chunks made anew and initialised, the dynamic ones listed.
+    // The node initialisation, the chunks made anew and initialised, the dynamic ones listed, the
+    // edit areas found and hidden.
     void InitVoxel() override;
     void Update() override;
     void Release() override;
 
     void GenObjects();
     void CheckDynamicChunk();
+    // The children of "edit_area" entered by name (a repeated name is logged and hidden, the first
+    // one stands), each hidden; then the farmland plot effects. Without "edit_area" neither.
+    void InitEditArea();
+    // Shows or hides a known area; showing makes it the current one, hiding (of any area) leaves
+    // none current.
+    void SetEditAreaActive(const std::string& name, bool active);
+    void ShowEditArea(const std::string& name) { SetEditAreaActive(name, true); }
+    void HideEditArea(const std::string& name) { SetEditAreaActive(name, false); }
     // The farmland plot effects under the floor's object, each hidden.
     void InitFarmlandEffectObj();
     // index counts the effects found, from 1; out of range does nothing.

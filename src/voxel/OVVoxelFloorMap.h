@@ -5,9 +5,9 @@
 // World x and z become cell coordinates by doubling and truncating toward zero; every table read
 // goes through one clamped index, so a cell outside the map reads the nearest edge cell.
 //
-// This is the floor as the map queries see it. The floor node (its chunks made from the scene,
-// edit-area objects, farmland effects) joins it when the voxel node tree lands; until then what
-// the queries need of the chunks comes through `Objects`, which the node (or a test) installs.
+// This is the floor as the map queries see it. The floor node (OVVoxelFloor: its chunks made
+// from the scene, edit-area objects, farmland effects) stands beside it; what the queries need of
+// the chunks comes through `Objects`, which the terrain's floor change installs (or a test).
 
 #include <cstdint>
 #include <map>

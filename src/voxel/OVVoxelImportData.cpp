@@ -2,7 +2,10 @@
 
 #include <string_view>
 
+#include "core/OVLogManager.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/serialization/NrbfReader.h"
+#include "resources/OVAssetsManager.h"
 #include "voxel/OVVoxelNrbfMap.h"
 
 namespace nrbf = engine::nrbf;
@@ -239,6 +242,24 @@ nrbf::Graph ToGraph(const OVVoxelChunkData& chunk) {
     Builder b;
     b.Chunk(b.NewClass(1, ChunkClassName), chunk);
     return b.Take();
+}
+
+void LoadTextFile(OVVoxelBase& node, const std::string& name, TextBytes bytes) {
+    const auto file = OVVoxelBase::VoxelBundle(name);
+    if (!file) return;
+    std::weak_ptr<OVVoxelBase> weak = node.weak_from_this();
+    OVAssetsManager::Instance().LoadVoxel(
+        *file, LoadAction([weak, bytes = std::move(bytes)](const AssetObject& obj, const std::string& res, AssetType) {
+            const std::shared_ptr<OVVoxelBase> self = weak.lock();
+            if (!self || self->IsReleased()) return;
+            if (const auto* text = dynamic_cast<const engine::TextAsset*>(obj.get())) bytes(*self, text->bytes, res);
+        }),
+        AssetType::Scene);
+}
+
+void LogNoRecord(const char* what, const std::string& res, const std::string& error) {
+    OVLogManager::Instance().LogError(std::string("the ") + what + " file {0} is no " + what + " record: {1}", res,
+                                      error);
 }
 
 }  // namespace OVVoxelImport

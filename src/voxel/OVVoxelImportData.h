@@ -7,6 +7,7 @@
 // namespace varies between data sets. Null arrays read as empty, null entries are left out.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,5 +53,25 @@ Result<OVVoxelChunkData> ReadChunkData(std::span<const std::uint8_t> bytes);
 // The graphs the class library's formatter would write (for tools and tests).
 engine::nrbf::Graph ToGraph(const OVVoxelFloorData& floor);
 engine::nrbf::Graph ToGraph(const OVVoxelChunkData& chunk);
+
+// Loads "voxel/{0}.bundle" for a node and hands the bytes of the text asset it holds (and the
+// resource's name) to `bytes`, unless the node has been released or dropped by then.
+using TextBytes = std::function<void(OVVoxelBase& node, std::span<const std::uint8_t> bytes, const std::string& res)>;
+void LoadTextFile(OVVoxelBase& node, const std::string& name, TextBytes bytes);
+void LogNoRecord(const char* what, const std::string& res, const std::string& error);
+
+// The same for one authored record: the bytes read by `read`, then imported by the node's
+// `import`; bytes that are no such record are logged ("the <what> file ... is no <what> record").
+template <class Node, class Record>
+void LoadRecordFile(Node& node, const std::string& name, const char* what,
+                    Result<Record> (*read)(std::span<const std::uint8_t>), bool (Node::*import)(const Record&)) {
+    LoadTextFile(node, name, [what, read, import](OVVoxelBase& self, auto bytes, const std::string& res) {
+        const Result<Record> record = read(bytes);
+        if (record)
+            (static_cast<Node&>(self).*import)(*record.data);
+        else
+            LogNoRecord(what, res, record.error);
+    });
+}
 
 }  // namespace OVVoxelImport

@@ -5,17 +5,13 @@
 #include <cmath>
 
 #include "core/OVEventManager.h"
-#include "core/OVGame.h"
 #include "core/OVGlobal.h"
 #include "core/OVLogManager.h"
-#include "engine/assets/TextAsset.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
-#include "resources/OVAssetsManager.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelMono.h"
@@ -210,80 +206,9 @@ void OVVoxelManager::SetFarmlandEffectActive(std::int32_t index, bool active) {
     if (OVVoxelFloor* floor = curFloorNode()) floor->SetFarmlandEffectActive(index, active);
 }
 
-// ---- floors from data assets ---------------------------------------------------------------
-
-namespace {
-
-double FloorHeightOf(engine::GameObject* floor) {
-    const OVSerializableMono* mono = floor ? floor->GetComponent<OVSerializableMono>() : nullptr;
-    return mono && mono->serialData ? mono->serialData->GetNumberValue(OVVoxelDefine::FLOOR_HEIGHT) : 0;
-}
-
-}  // namespace
-
-void OVVoxelManager::LoadTerrainData(const OVVoxelTerrainData& terrainData) {
-    if (!curTerrain || !curTerrain->gameObject || !terrainData.terrainData) return;
-    auto* mono = curTerrain->gameObject->GetComponent<OVSerializableMono>();
-    if (!mono) return;
-    mono->serialData = terrainData.terrainData;
-    if (auto node = OVVoxelBase::CreateVoxelInstByMono(mono)) node->AdjustSelf();
-}
-
-void OVVoxelManager::LoadFloorFile(const std::string& name) {
-    const auto file = OVVoxelBase::VoxelBundle(name);
-    if (!file) return;
-    OVAssetsManager::Instance().LoadVoxel(
-        *file, LoadAction([this](const AssetObject& obj, const std::string& res, AssetType) {
-            const auto* text = dynamic_cast<const engine::TextAsset*>(obj.get());
-            if (!text) return;
-            const auto read = OVVoxelImport::ReadFloorData(text->bytes);
-            if (!read) {
-                OVLogManager::Instance().LogError("the floor file {0} is no floor record: {1}", res, read.error);
-                return;
-            }
-            ImportFloorData(*read.data);
-        }),
-        AssetType::Scene);
-}
-
-bool OVVoxelManager::ImportFloorData(const OVVoxelFloorData& floorData) {
-    engine::GameObject* terrainObj = curTerrain ? curTerrain->gameObject.Get() : nullptr;
-    if (!terrainObj) {
-        OVGame::ErrorInfo("ImportFloorData {0}", floorData.floorName);
-        return false;
-    }
-    engine::GameObject* go = engine::GameObject::Create(floorData.floorName, terrainObj);
-    go->GetTransform()->SetLocalScale({1, 1, 1});
-    auto node = floorData.floorData
-                    ? std::dynamic_pointer_cast<OVVoxelFloor>(OVVoxelBase::CreateVoxelInst(go, floorData.floorData))
-                    : nullptr;
-    if (!node) {
-        OVGame::ErrorInfo("ImportFloorData {0}", floorData.floorName);
-        return false;
-    }
-    node->InitVoxel();
-    node->AdjustSelf();
-    // Joins the floors by height, equal heights after the ones already there.
-    auto& floors = curTerrain->floors;
-    const double height = FloorHeightOf(go);
-    auto at = std::upper_bound(floors.begin(), floors.end(), height,
-                               [](double h, const engine::Ref<engine::GameObject>& f) { return h < FloorHeightOf(f.Get()); });
-    floors.emplace(at, go);
-    curTerrain->importedFloors.push_back(node);
-    for (const OVVoxelChunkData& chunk : floorData.chunkDatas) node->ImportChunkData(chunk);
-    return true;
-}
-
-void OVVoxelManager::RefreshFloorLayer() {
-    if (!curTerrain) return;
-    for (const auto& f : curTerrain->floors)
-        if (f) f->GetTransform()->SetLocalPosition({0, static_cast<float>(FloorHeightOf(f.Get()) * 0.5), 0});
-}
-
 void OVVoxelManager::ReleaseTerrain() {
     if (!curTerrain) return;
-    if (curTerrain->curFloorNode) curTerrain->curFloorNode->Release();
-    for (const auto& imported : curTerrain->importedFloors) imported->Release();
+    curTerrain->Release();
     curTerrain.reset();
 }
 
@@ -292,17 +217,6 @@ namespace {
 const OVSerialData* NodeRecord(engine::GameObject* go) {
     const OVSerializableMono* mono = go ? go->GetComponent<OVSerializableMono>() : nullptr;
     return mono ? mono->serialData.get() : nullptr;
-}
-
-void CollectFloors(engine::GameObject* go, std::vector<engine::GameObject*>& out) {
-    for (int i = 0; i < go->GetTransform()->childCount(); ++i) {
-        engine::GameObject* child = go->GetTransform()->GetChild(i)->GetGameObject();
-        const OVSerialData* rec = NodeRecord(child);
-        if (rec && rec->classType == OVVoxelDefine::FLOOR)
-            out.push_back(child);
-        else
-            CollectFloors(child, out);
-    }
 }
 
 }  // namespace
@@ -341,94 +255,31 @@ void OVVoxelManager::InitMap() {
     }
     const OVSerialData* rec = NodeRecord(found);
     if (!rec || rec->classType != OVVoxelDefine::TERRAIN) return;
-    auto terrain = std::make_shared<Terrain>();
-    terrain->gameObject = found;
-    std::vector<engine::GameObject*> floors;
-    CollectFloors(found, floors);
-    std::stable_sort(floors.begin(), floors.end(), [](engine::GameObject* a, engine::GameObject* b) {
-        return NodeRecord(a)->GetNumberValue(OVVoxelDefine::FLOOR_HEIGHT) <
-               NodeRecord(b)->GetNumberValue(OVVoxelDefine::FLOOR_HEIGHT);
-    });
-    for (engine::GameObject* f : floors) {
-        f->SetActive(false);
-        terrain->floors.emplace_back(f);
-    }
+    auto terrain = std::dynamic_pointer_cast<OVVoxelTerrain>(
+        OVVoxelBase::CreateVoxelInstByMono(found->GetComponent<OVSerializableMono>()));
+    if (!terrain) return;
+    // A terrain found again without a load start in between: the old one's nodes go first.
+    ReleaseTerrain();
+    terrain->InitVoxel();
     curTerrain = std::move(terrain);
 }
 
 bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
     if (!curTerrain) return false;
     ResetLastCheckDangerous();
-    engine::GameObject* match = nullptr;
-    for (const auto& f : curTerrain->floors) {
-        if (!f) continue;
-        if (!match && f->GetName() == floorName)
-            match = f.Get();
-        else
-            f->SetActive(false);
-    }
-    if (!match) return false;
-    match->SetActive(true);
-    // A fresh floor each time: the old one's pending map load is ignored once it is gone.
-    auto floor = std::make_shared<OVVoxelFloorMap>();
-    floor->gameObject = match;
-    curTerrain->curFloor = floor;
-    // The floor node made anew from the scene, the old one's chunk wrappers released first.
-    if (curTerrain->curFloorNode) curTerrain->curFloorNode->Release();
-    curTerrain->curFloorNode = std::dynamic_pointer_cast<OVVoxelFloor>(
-        OVVoxelBase::CreateVoxelInstByMono(match->GetComponent<OVSerializableMono>()));
-    if (OVVoxelFloor* node = curTerrain->curFloorNode.get()) {
-        node->InitVoxel();
-        floor->SetObjects(curTerrain->curFloorNode);
-    }
-    // Edit areas: each child of "edit_area", hidden, its box from its renderer's world bounds.
-    curTerrain->editAreas.clear();
-    curTerrain->curEditArea.clear();
-    if (engine::Transform* holder = match->GetTransform()->Find("edit_area")) {
-        for (int i = 0; i < holder->childCount(); ++i) {
-            engine::GameObject* area = holder->GetChild(i)->GetGameObject();
-            if (curTerrain->editAreas.count(area->GetName())) {
-                OVLogManager::Instance().LogError("the edit area " + area->GetName() + " of the floor " + floorName +
-                                                  " is repeated; the first one stands");
-                area->SetActive(false);
-                continue;
-            }
-            curTerrain->editAreas.emplace(area->GetName(), engine::Ref<engine::GameObject>(area));
-            const engine::Renderer* renderer = area->GetComponentInChildren<engine::Renderer>(true);
-            floor->editAreaBoundsDic[area->GetName()] = renderer ? renderer->bounds() : engine::Bounds{};
-            area->SetActive(false);
-        }
-        if (curTerrain->curFloorNode) curTerrain->curFloorNode->InitFarmlandEffectObj();
-    }
-    floor->LoadFloorMapFile(floorName);
-    return true;
+    return curTerrain->ChangeFloor(floorName);
 }
 
 void OVVoxelManager::ShowEditArea(const std::string& areaName) {
-    if (!curTerrain) return;
-    const auto it = curTerrain->editAreas.find(areaName);
-    if (it == curTerrain->editAreas.end()) return;
-    curTerrain->curEditArea = areaName;
-    if (it->second) it->second->SetActive(true);
+    if (OVVoxelFloor* floor = curFloorNode()) floor->ShowEditArea(areaName);
 }
 
 void OVVoxelManager::HideEditArea(const std::string& areaName) {
-    if (!curTerrain) return;
-    const auto it = curTerrain->editAreas.find(areaName);
-    if (it == curTerrain->editAreas.end()) return;
-    // Whatever area was current, none is after a hide.
-    curTerrain->curEditArea.clear();
-    if (it->second) it->second->SetActive(false);
+    if (OVVoxelFloor* floor = curFloorNode()) floor->HideEditArea(areaName);
 }
 
 bool OVVoxelManager::SetFloorShow(const std::string& floorName, bool bShow) {
-    if (!curTerrain) return false;
-    for (const auto& f : curTerrain->floors)
-        if (f && f->GetName() == floorName) {
-            f->SetActive(bShow);
-            return true;
-        }
-    return false;
+    return curTerrain && curTerrain->SetFloorShow(floorName, bShow);
 }
 
 void OVVoxelManager::OnEvent(const EventData& eventData) {
@@ -570,33 +421,43 @@ float HalfGridTrunc(float v) {
     return static_cast<float>(static_cast<std::int32_t>(v)) * 0.5f;
 }
 
+bool InCoordinateRange(float v) { return std::isfinite(v) && std::fabs(v) <= LineCoordinateLimit; }
+
+// The lower corner of the half-unit cell holding v.
+float CellCorner(float v) { return std::floor(v * 2) * 0.5f; }
+
+// How many cells lie from a's cell to b's along one axis, both counted. The half-grid values
+// below a million are exact in float, so stepping by this count visits the same values as
+// stepping until the end value, and always ends.
+std::int64_t CellSpan(float a, float b) {
+    return static_cast<std::int64_t>(std::fabs(CellCorner(b) - CellCorner(a)) * 2) + 1;
+}
+
 }  // namespace
+
+bool OVVoxelManager::IsLineInRange(float startX, float startY, float endX, float endY) {
+    for (float v : {startX, startY, endX, endY})
+        if (!InCoordinateRange(v)) return false;
+    return CellSpan(startX, endX) <= LineCellLimit && CellSpan(startY, endY) <= LineCellLimit;
+}
 
 const std::vector<engine::Vector2>& OVVoxelManager::GetPosByLine(float startX, float startY, float endX, float endY) {
     m_ListPosByLine.clear();
-    for (float v : {startX, startY, endX, endY}) {
-        if (!std::isfinite(v) || std::fabs(v) > LineCoordinateLimit) {
-            OVLogManager::Instance().LogError("GetPosByLine: the segment (" + std::to_string(startX) + ", " +
-                                              std::to_string(startY) + ") - (" + std::to_string(endX) + ", " +
-                                              std::to_string(endY) + ") is out of range");
-            return m_ListPosByLine;
-        }
+    if (!IsLineInRange(startX, startY, endX, endY)) {
+        OVLogManager::Instance().LogError("GetPosByLine: the segment (" + std::to_string(startX) + ", " +
+                                          std::to_string(startY) + ") - (" + std::to_string(endX) + ", " +
+                                          std::to_string(endY) +
+                                          ") is out of range: not finite, beyond 1000000 or over 4096 cells");
+        return m_ListPosByLine;
     }
     const float a = (endX - startX == 0) ? 0.0f : (startY - endY) / (startX - endX);
     const float k = startY - a * startX;
-    const float c0 = std::floor(startX * 2) * 0.5f, c1 = std::floor(endX * 2) * 0.5f;
-    const float r0 = std::floor(startY * 2) * 0.5f, r1 = std::floor(endY * 2) * 0.5f;
+    const float c0 = CellCorner(startX), c1 = CellCorner(endX);
+    const float r0 = CellCorner(startY), r1 = CellCorner(endY);
     const float dc = c1 - c0 > 0 ? 0.5f : -0.5f;
     const float dr = r1 - r0 > 0 ? 0.5f : -0.5f;
-    // The half-grid values below a million are exact in float, so stepping by counts visits the
-    // same values as stepping until the end value, and always ends.
-    const std::int64_t columns = static_cast<std::int64_t>(std::fabs(c1 - c0) * 2) + 1;
-    const std::int64_t rows = static_cast<std::int64_t>(std::fabs(r1 - r0) * 2) + 1;
-    if (columns > LineCellLimit || rows > LineCellLimit) {
-        OVLogManager::Instance().LogError("GetPosByLine: the segment spans " + std::to_string(columns) + " x " +
-                                          std::to_string(rows) + " cells, more than 4096 on an axis");
-        return m_ListPosByLine;
-    }
+    const std::int64_t columns = CellSpan(startX, endX);
+    const std::int64_t rows = CellSpan(startY, endY);
     auto add = [](float x, float y) {
         for (const engine::Vector2& p : m_ListPosByLine)
             if (p.x == x && p.y == y) return;

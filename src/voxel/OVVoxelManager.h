@@ -3,10 +3,11 @@
 // the floor queries on it, adding what moves (dynamically placed objects, carriers). Without a
 // terrain or a current floor it answers as a world without a floor: no height, no mask.
 //
-// The terrain holds its floor objects by height; the current floor is a node (its chunks, their
-// objects, the farmland effects) and a map (the cell queries), the map asking the node about
-// channels and moving objects. Each frame the current floor lets chunks bring objects in and out
-// around the local player, updates them and runs the break requests that are due.
+// The terrain is a node (OVVoxelTerrain) holding its floors by height; the current floor is a
+// node (its chunks, their objects, the edit areas and farmland effects) and a map (the cell
+// queries), the map asking the node about channels and moving objects. Each frame the current
+// floor lets chunks bring objects in and out around the local player, updates them and runs the
+// break requests that are due.
 //
 // The two queries that cast rays (the height over dynamic objects and moving carriers, and the
 // danger test) go through `RaySeam`; the physics world answers them (`PhysicsRays`), tests may
@@ -22,11 +23,11 @@
 #include "core/EventHandler.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "engine/scene/GameObject.h"
 #include "engine/render/Vector2.h"
+#include "engine/scene/GameObject.h"
 #include "voxel/OVVoxelFloor.h"
 #include "voxel/OVVoxelFloorMap.h"
-#include "voxel/OVVoxelImportData.h"
+#include "voxel/OVVoxelTerrain.h"
 
 class OVVoxelManager {
 public:
@@ -45,20 +46,8 @@ public:
     static bool DebugShow;
     static engine::Vector3 DebugVec;
 
-    struct Terrain {
-        std::shared_ptr<OVVoxelFloorMap> curFloor;
-        // The current floor's node (chunks and objects); made anew at every floor change.
-        std::shared_ptr<OVVoxelFloor> curFloorNode;
-        // The terrain's scene object and its floor objects, by ascending FloorHeight (equal
-        // heights in scene order).
-        engine::Ref<engine::GameObject> gameObject;
-        std::vector<engine::Ref<engine::GameObject>> floors;
-        // The current floor's edit areas: the children of its "edit_area" object by name.
-        std::map<std::string, engine::Ref<engine::GameObject>> editAreas;
-        std::string curEditArea;
-        // Floors built from data assets, kept so the object loads of their chunks can arrive.
-        std::vector<std::shared_ptr<OVVoxelFloor>> importedFloors;
-    };
+    // What the floor fixtures and benches build a bare terrain by, a map made current by hand.
+    using Terrain = OVVoxelTerrain;
 
     // Rays straight down against the colliders of a layer mask.
     class RaySeam {
@@ -86,32 +75,17 @@ public:
     void Update();
     void OnEvent(const EventData& eventData);
     // After a scene load: the last root of the active scene whose lower-case name holds
-    // "terrain" and whose node is a terrain (class 6) becomes the terrain, its floors (nodes of
-    // class 5 below it) all hidden and none current. Without one nothing changes.
+    // "terrain" and whose node is a terrain (class 6) becomes the terrain, initialised: its floors
+    // all hidden and none current. Without one nothing changes.
     void InitMap();
-    // Shows the floor whose object bears the name (hiding the others), makes it current anew and
-    // starts its map load; also for the floor already current. No match: every floor hidden,
-    // the current floor kept, false. False without a terrain.
+    // The terrain's floor change (OVVoxelTerrain::ChangeFloor), the danger cache reset first.
+    // False without a terrain.
     bool ChangeFloor(const std::string& floorName);
     bool SetFloorShow(const std::string& floorName, bool bShow);
-    // Shows an edit area of the current floor and makes it the current one; hiding any area
-    // leaves no current one.
+    // The current floor's edit areas (OVVoxelFloor::ShowEditArea, HideEditArea).
     void ShowEditArea(const std::string& areaName);
     void HideEditArea(const std::string& areaName);
     void SetFarmlandEffectActive(std::int32_t index, bool active);
-
-    // --- Floors from data assets ---
-    // The terrain's record replaced and its object snapped; its floors are not built here.
-    void LoadTerrainData(const OVVoxelTerrainData& terrainData);
-    // "voxel/{0}.bundle": a text asset holding a floor record, imported under the terrain.
-    void LoadFloorFile(const std::string& name);
-    // A scene object named after the floor under the terrain (local scale 1), a floor node from
-    // its record initialised and snapped, joining the floors, then each chunk record. False, with
-    // "ImportFloorData " and the name reported, without a terrain or when the record makes no
-    // floor (the partly built object stays).
-    bool ImportFloorData(const OVVoxelFloorData& floorData);
-    // Each floor put at (0, FloorHeight x 0.5, 0) under the terrain, in height order.
-    void RefreshFloorLayer();
 
     // --- Breaks and area queries on the current floor ---
     void AddBreakVoxels(std::int32_t type, float x, float z, float dirX, float dirZ, float hitpoint, float cd,
@@ -139,7 +113,7 @@ public:
     std::shared_ptr<OVVoxelObject> GetVoxelByMapPos(float x, float y) const;
     std::shared_ptr<OVVoxelObject> GetDynamicVoxel(float posX, float posZ) const;
 
-    std::shared_ptr<Terrain> curTerrain;
+    std::shared_ptr<OVVoxelTerrain> curTerrain;
     // The current terrain's current floor, or null.
     OVVoxelFloorMap* curFloor() const { return curTerrain ? curTerrain->curFloor.get() : nullptr; }
     // Whether a floor with its map is current.
@@ -169,9 +143,13 @@ public:
     engine::Vector3 GetVoxelCenterPosByMapPos(std::int32_t mapX, std::int32_t mapY) const;
 
     // The lower corners of the cells a segment crosses, each once, into the one shared list
-    // (the same list every call; read it before the next call). Non-finite input, coordinates
-    // beyond +-1,000,000 and spans over 4096 cells on an axis give an empty list and an error line.
+    // (the same list every call; read it before the next call). A segment out of range (below)
+    // gives an empty list and an error line.
     static const std::vector<engine::Vector2>& GetPosByLine(float startX, float startY, float endX, float endY);
+    // Whether the line walk takes the segment: finite coordinates within +-1,000,000 spanning at
+    // most 4096 cells on each axis. A walk over the cells of a refused segment has no cells to
+    // check, so a caller must not read its empty list as a free way.
+    static bool IsLineInRange(float startX, float startY, float endX, float endY);
 
     void SetRaySeam(std::shared_ptr<RaySeam> rays) { m_Rays = std::move(rays); }
 

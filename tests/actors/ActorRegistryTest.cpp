@@ -229,7 +229,7 @@ TEST(TerrainAnswers, BeforeAFloorNothingIsKnown) {
     EXPECT_EQ(s.GetTerrainY(1, 1), -99999.0f);
     EXPECT_EQ(s.GetMapMaskByMapPos(1, 1), 0);
     EXPECT_FALSE(s.IsWalkablePosition(1, 1));
-    EXPECT_FALSE(s.IsInsideMap(1, 1));
+    EXPECT_TRUE(s.IsInsideMap(1, 1));  // without a terrain every point is inside
     engine::Vector3 pos{9, 9, 9};
     EXPECT_FALSE(M().GetActorPos(1234, pos));
     EXPECT_EQ(pos, engine::Vector3{});

@@ -151,16 +151,16 @@ TEST_F(SceneLoadTest, AChangeLoadsThroughTheTransitionSceneWithARisingProgress) 
     OVVoxelManager& voxel = OVVoxelManager::Instance();
     ASSERT_NE(voxel.curTerrain, nullptr);
     EXPECT_EQ(voxel.curTerrain->gameObject->GetName(), "Terrain");
-    ASSERT_EQ(voxel.curTerrain->floors.size(), 2u);
-    EXPECT_EQ(voxel.curTerrain->floors[0]->GetName(), "f0");
-    EXPECT_FALSE(voxel.curTerrain->floors[0]->ActiveSelf());
-    EXPECT_FALSE(voxel.curTerrain->floors[1]->ActiveSelf());
+    ASSERT_EQ(voxel.curTerrain->m_floors.size(), 2u);
+    EXPECT_EQ(voxel.curTerrain->m_floors[0]->gameObject->GetName(), "f0");
+    EXPECT_FALSE(voxel.curTerrain->m_floors[0]->IsActive());
+    EXPECT_FALSE(voxel.curTerrain->m_floors[1]->IsActive());
     EXPECT_FALSE(scenes.IsFloorLoaded());
     EXPECT_EQ(scenes.CurFloorName(), "");
 
     // A floor: shown, its map loaded, the ground answers.
     EXPECT_TRUE(voxel.ChangeFloor("f0"));
-    EXPECT_TRUE(voxel.curTerrain->floors[0]->ActiveSelf());
+    EXPECT_TRUE(voxel.curTerrain->m_floors[0]->IsActive());
     for (int i = 0; i < 10 && !scenes.IsFloorLoaded(); ++i) Frame();
     ASSERT_TRUE(scenes.IsFloorLoaded());
     EXPECT_EQ(Calls(), "start;finish;floor;");
@@ -168,7 +168,7 @@ TEST_F(SceneLoadTest, AChangeLoadsThroughTheTransitionSceneWithARisingProgress) 
     EXPECT_FLOAT_EQ(scenes.GetTerrainY(3, 3), 1.0f);
     // No such floor: all hidden, f0 still answering.
     EXPECT_FALSE(voxel.ChangeFloor("nope"));
-    EXPECT_FALSE(voxel.curTerrain->floors[0]->ActiveSelf());
+    EXPECT_FALSE(voxel.curTerrain->m_floors[0]->IsActive());
     EXPECT_EQ(scenes.CurFloorName(), "f0");
     EXPECT_FLOAT_EQ(scenes.GetTerrainY(3, 3), 1.0f);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Voxel nodes on a real engine, timer manager, asset manager (bundles in a temporary tree) and
 // event queue: frames run the asset manager's step and the game-logic timers as the main loop
-// does, events posted by the nodes are recorded, and effect plays go to a recording fake.
+// does, and events posted by the nodes are recorded. VoxelFixture also sends the nodes' effect
+// plays to a recording fake; VoxelWorldFixture leaves them to the world's effect service.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
     }
 };
 
-class VoxelFixture : public AssetsFixture {
+class VoxelWorldFixture : public AssetsFixture {
 protected:
     void SetUp() override {
         AssetsFixture::SetUp();
@@ -87,11 +88,15 @@ protected:
         Frames(n, dt);
     }
 
-    FakeEffectPlay effects;
     std::vector<int> events;
 
 private:
     engine::Delegate<void(const EventData&)> m_Listener;
+};
+
+class VoxelFixture : public VoxelWorldFixture {
+protected:
+    FakeEffectPlay effects;
 };
 
 }  // namespace ovtest

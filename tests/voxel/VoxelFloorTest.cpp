@@ -206,9 +206,9 @@ TEST_F(VoxelFloorTest, FarmlandEffectsCountThePlotsFoundAndEditAreasForgetTheCur
     EXPECT_FALSE(effects[1]->ActiveSelf());
 
     mgr().ShowEditArea("home");
-    EXPECT_EQ(mgr().curTerrain->curEditArea, "home");
+    EXPECT_EQ(node->curEditAreaName, "home");
     mgr().HideEditArea("yard");
-    EXPECT_EQ(mgr().curTerrain->curEditArea, "");
+    EXPECT_EQ(node->curEditAreaName, "");
     mgr().HideEditArea("nowhere");
 }
 

@@ -124,14 +124,14 @@ protected:
     OVVoxelManager& mgr() { return OVVoxelManager::Instance(); }
     std::vector<std::string> FloorNames() {
         std::vector<std::string> out;
-        for (const auto& f : mgr().curTerrain->floors) out.push_back(f->GetName());
+        for (const auto& f : mgr().curTerrain->m_floors) out.push_back(f->gameObject->GetName());
         return out;
     }
     GameObject* terrain = nullptr;
 };
 
 TEST_F(VoxelImportTest, AnImportedFloorJoinsByHeightWithItsChunksAndCanBeEntered) {
-    ASSERT_TRUE(mgr().ImportFloorData(SampleFloor()));
+    ASSERT_TRUE(mgr().curTerrain->ImportFloorData(SampleFloor()));
     EXPECT_EQ(FloorNames(), (std::vector<std::string>{"f0", "f9", "f2"}));
     engine::Transform* floorT = terrain->GetTransform()->Find("f9");
     ASSERT_NE(floorT, nullptr);
@@ -144,7 +144,7 @@ TEST_F(VoxelImportTest, AnImportedFloorJoinsByHeightWithItsChunksAndCanBeEntered
     ASSERT_NE(mgr().GetVoxelChunkByName("yard"), nullptr);
     EXPECT_EQ(mgr().curFloorNode()->m_chunks.size(), 1u);
 
-    mgr().RefreshFloorLayer();
+    mgr().curTerrain->RefreshFloorLayer();
     EXPECT_EQ(floorT->localPosition(), (engine::Vector3{0, 0.5f, 0}));
     EXPECT_EQ(terrain->GetTransform()->Find("f2")->localPosition(), (engine::Vector3{0, 1, 0}));
 }
@@ -155,10 +155,10 @@ TEST_F(VoxelImportTest, RecordsThatMakeNoFloorOrChunkAreReportedAndThePartBuiltO
     notAFloor.floorData = Record(D::CHUNK, {});
     auto sink = std::make_shared<ovtest::CaptureLog>();
     OVLogManager::Instance().AddLog(sink);
-    EXPECT_FALSE(mgr().ImportFloorData(notAFloor));
+    EXPECT_FALSE(mgr().curTerrain->ImportFloorData(notAFloor));
     OVVoxelFloorData noChunk = SampleFloor();
     noChunk.chunkDatas[0].chunkData = nullptr;
-    EXPECT_TRUE(mgr().ImportFloorData(noChunk));
+    EXPECT_TRUE(mgr().curTerrain->ImportFloorData(noChunk));
     std::string err;
     for (const std::string& line : sink->lines) err += line + "\n";
     EXPECT_NE(err.find("ImportFloorData odd"), std::string::npos) << err;
@@ -166,8 +166,8 @@ TEST_F(VoxelImportTest, RecordsThatMakeNoFloorOrChunkAreReportedAndThePartBuiltO
     EXPECT_NE(terrain->GetTransform()->Find("odd"), nullptr);
     EXPECT_EQ(FloorNames(), (std::vector<std::string>{"f0", "f9", "f2"}));
 
-    mgr().curTerrain.reset();
-    EXPECT_FALSE(mgr().ImportFloorData(SampleFloor()));
+    // A terrain without a scene object has nothing to build under.
+    EXPECT_FALSE(OVVoxelTerrain().ImportFloorData(SampleFloor()));
 }
 
 TEST_F(VoxelImportTest, AFloorFileLoadsFromItsBundle) {
@@ -175,7 +175,7 @@ TEST_F(VoxelImportTest, AFloorFileLoadsFromItsBundle) {
     const auto bytes = Bytes(OVVoxelImport::ToGraph(SampleFloor()));
     w.AddTextAsset("f9", std::string(bytes.begin(), bytes.end()));
     Write(w, "voxel/f9.bundle");
-    mgr().LoadFloorFile("f9");
+    mgr().curTerrain->LoadFloorFile("f9");
     for (int i = 0; i < 20 && FloorNames().size() < 3; ++i) Frame();
     EXPECT_EQ(FloorNames(), (std::vector<std::string>{"f0", "f9", "f2"}));
 }

@@ -44,7 +44,7 @@ TEST_F(VoxelNode, FactoriesAndClassKinds) {
         std::int32_t got;
     };
     for (const Case& c :
-         {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{7, 7}, Case{5, 5}, Case{6, 0}, Case{99, 0}})
+         {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{7, 7}, Case{5, 5}, Case{6, 6}, Case{99, 0}})
         EXPECT_EQ(OVVoxelBase::CreateVoxelClass(c.classType)->GetClassType(), c.got) << c.classType;
 
     struct Kind {
