@@ -155,6 +155,7 @@ public:
         return true;
     }
     engine::Transform* LocalPlayerShadowTarget() const override { return nullptr; }
+    void StopLocalPlayerActions() override {}
     Vector3 pos;
 };
 
