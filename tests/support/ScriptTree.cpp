@@ -101,6 +101,16 @@ void ScriptTree::Run(const std::string& source) {
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
 }
 
+void ScriptTree::RunChecked(const std::string& source) {
+    Run("err = nil local ok, e = pcall(function() " + source + " end) if not ok then err = e end");
+    EXPECT_EQ(Global("err"), "nil") << source;
+}
+
+std::string ScriptTree::Eval(const std::string& expression) {
+    RunChecked("result = " + expression);
+    return Global("result");
+}
+
 std::string ScriptTree::Global(const std::string& name) {
     lua_State* L = OVLuaScripteManager::Instance().State();
     if (L == nullptr) return "no state";

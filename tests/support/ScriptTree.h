@@ -53,6 +53,19 @@ public:
     // ("nil" when absent); raises nothing.
     static std::string Global(const std::string& name);
     static void Run(const std::string& source);
+    // Runs the chunk under pcall; a Lua error fails the calling test with the chunk.
+    static void RunChecked(const std::string& source);
+    // The value of a Lua expression as tostring gives it (run through RunChecked).
+    static std::string Eval(const std::string& expression);
+    // Lua source defining pack(...) -> "n:v1,v2,..." with every value as tostring gives it.
+    static constexpr const char* PackFunction = R"(
+function pack(...)
+    local n = select('#', ...)
+    local t = {}
+    for i = 1, n do t[i] = tostring((select(i, ...))) end
+    return n .. ':' .. table.concat(t, ',')
+end
+)";
 
     std::string Root() const { return dir.Path(); }
 

@@ -34,16 +34,6 @@ using engine::Vector3;
 using ovtest::ScriptTree;
 using S = OVStateBase;
 
-// pack(...) -> "n:v1,v2,..." with every value as tostring gives it.
-constexpr const char* kPack = R"(
-function pack(...)
-    local n = select('#', ...)
-    local t = {}
-    for i = 1, n do t[i] = tostring((select(i, ...))) end
-    return n .. ':' .. table.concat(t, ',')
-end
-)";
-
 // An L of three rectangles: from (1, 1) to (9, 9) the path turns at the inner corner (2, 8).
 const std::vector<ovtest::NavRect> kL = {{0, 2, 0, 8}, {0, 2, 8, 10}, {2, 10, 8, 10}};
 
@@ -54,21 +44,15 @@ protected:
         Floor();
         InstallFloor();
         InstallMesh(kL);
-        ScriptTree::Run(kPack);
+        ScriptTree::Run(ScriptTree::PackFunction);
     }
     void TearDown() override {
         OVVoxelCarrier::ClearLists();
         LocalPlayerFixture::TearDown();
     }
     // Runs the chunk under pcall; a Lua error fails the test.
-    static void Lua(const std::string& source) {
-        ScriptTree::Run("err = nil local ok, e = pcall(function() " + source + " end) if not ok then err = e end");
-        EXPECT_EQ(ScriptTree::Global("err"), "nil") << source;
-    }
-    static std::string Eval(const std::string& expression) {
-        Lua("result = " + expression);
-        return ScriptTree::Global("result");
-    }
+    static void Lua(const std::string& source) { ScriptTree::RunChecked(source); }
+    static std::string Eval(const std::string& expression) { return ScriptTree::Eval(expression); }
     // One frame as the main loop runs it for the player: the engine steps (the agent walks),
     // then the actor's update.
     static void Frame(OVActorMain& p, float dt = 0.1f) {
@@ -212,7 +196,7 @@ protected:
         FirstSceneTest::SetUp();
         engine::Screen::SetResolution(1920, 1080, false);
         floor = ovtest::FakeFloor::Install(std::make_shared<ovtest::FakeFloor>(40, 40, 2.0f, 1));
-        StartScripts({}, kPack);
+        StartScripts({}, ScriptTree::PackFunction);
         OVCameraManager::Instance().Init();
         ASSERT_NE(OVCameraManager::Instance().attachTransform(), nullptr);
         camera = OVCameraManager::Instance().mainCamera();

@@ -113,32 +113,17 @@ INSTANTIATE_TEST_SUITE_P(Actor, ColourReader,
 
 // ---- the host -------------------------------------------------------------------------------
 
-const char* kPack = R"(
-function pack(...)
-    local n = select('#', ...)
-    local t = {}
-    for i = 1, n do t[i] = tostring((select(i, ...))) end
-    return n .. ':' .. table.concat(t, ',')
-end
-)";
-
 class LuaActor : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.WriteScript("ovgameclient.lua", "OVGameClient = { init = function() end }");
         ScriptTree::StartHost();
-        ScriptTree::Run(kPack);
+        ScriptTree::Run(ScriptTree::PackFunction);
     }
     void TearDown() override { OVActorManager::Instance().Release(); }
     // Runs the chunk under pcall; a Lua error fails the test.
-    static void Lua(const std::string& source) {
-        ScriptTree::Run("err = nil local ok, e = pcall(function() " + source + " end) if not ok then err = e end");
-        EXPECT_EQ(ScriptTree::Global("err"), "nil") << source;
-    }
-    static std::string Eval(const std::string& expression) {
-        Lua("result = " + expression);
-        return ScriptTree::Global("result");
-    }
+    static void Lua(const std::string& source) { ScriptTree::RunChecked(source); }
+    static std::string Eval(const std::string& expression) { return ScriptTree::Eval(expression); }
     ScriptTree tree;
 };
 

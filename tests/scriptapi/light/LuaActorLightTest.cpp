@@ -35,19 +35,13 @@ OVSkillManager = {
     pushTargetMoveEvent = function(...) record("move", ...) end,
 }
 OVActorHandler = { onActorMoveEnd = function(...) record("end", ...) end }
-function pack(...)
-    local n = select('#', ...)
-    local t = {}
-    for i = 1, n do t[i] = tostring((select(i, ...))) end
-    return n .. ':' .. table.concat(t, ',')
-end
 )lua";
 
 class LuaActorLight : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Instance().Reset();
-        tree.WriteScript("ovgameclient.lua", kScript);
+        tree.WriteScript("ovgameclient.lua", std::string(kScript) + ScriptTree::PackFunction);
         ScriptTree::StartHost();
     }
     void TearDown() override {
@@ -56,14 +50,8 @@ protected:
         ovtest::FakeFloor::Remove();
         engine::Engine::Instance().Reset();
     }
-    static void Lua(const std::string& source) {
-        ScriptTree::Run("err = nil local ok, e = pcall(function() " + source + " end) if not ok then err = e end");
-        EXPECT_EQ(ScriptTree::Global("err"), "nil") << source;
-    }
-    static std::string Eval(const std::string& expression) {
-        Lua("result = " + expression);
-        return ScriptTree::Global("result");
-    }
+    static void Lua(const std::string& source) { ScriptTree::RunChecked(source); }
+    static std::string Eval(const std::string& expression) { return ScriptTree::Eval(expression); }
     static std::string Calls() { return Eval("table.concat(calls, ' ')"); }
     static void Frame(float dt) {
         engine::Engine::Instance().Step(dt);

@@ -20,29 +20,16 @@ class LuaBullet : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Instance().Reset();
-        tree.WriteScript("ovgameclient.lua", R"(
-OVGameClient = { init = function() end }
-function pack(...)
-    local n = select('#', ...)
-    local t = {}
-    for i = 1, n do t[i] = tostring((select(i, ...))) end
-    return n .. ':' .. table.concat(t, ',')
-end
-)");
+        tree.WriteScript("ovgameclient.lua",
+                         std::string("OVGameClient = { init = function() end }\n") + ScriptTree::PackFunction);
         ScriptTree::StartHost();
     }
     void TearDown() override {
         OVBulletManager::Instance().RemoveAll();
         engine::Engine::Instance().Reset();
     }
-    static void Lua(const std::string& source) {
-        ScriptTree::Run("err = nil local ok, e = pcall(function() " + source + " end) if not ok then err = e end");
-        EXPECT_EQ(ScriptTree::Global("err"), "nil") << source;
-    }
-    static std::string Eval(const std::string& expression) {
-        Lua("result = " + expression);
-        return ScriptTree::Global("result");
-    }
+    static void Lua(const std::string& source) { ScriptTree::RunChecked(source); }
+    static std::string Eval(const std::string& expression) { return ScriptTree::Eval(expression); }
     ScriptTree tree;
 };
 
