@@ -283,7 +283,7 @@ std::string CheckObject(const std::string& type, const json& o) {
                         return "every sub-mesh index must name one of the " + std::to_string(vertexCount) + " vertices";
             }
         }
-        if (!(e = integer("bindposes", false, 0, kIntMax)).empty()) return e;
+        if (!(e = integer("bindposes", false, 0, BundleReader::MaxBindposes)).empty()) return e;
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;

@@ -43,6 +43,9 @@ public:
     static constexpr std::size_t MaxOtherBytes = 16 * MiB;     // a file named by an object of any other kind
     // The widest and highest texture a bundle may describe, in pixels.
     static constexpr int MaxTextureSide = 16384;
+    // The most bind poses a mesh may declare: as many 4 x 4 float matrices as a mesh's 16 MiB
+    // of data could hold.
+    static constexpr int MaxBindposes = static_cast<int>(MaxOtherBytes / 64);
     // The limit for the payload of an object of that type.
     static std::size_t PayloadLimit(std::string_view type);
     // The fault of a manifest larger than MaxManifestBytes.

@@ -246,6 +246,12 @@ TEST_F(BundleLimits, IntegersInManifestsAreWholeAndWithinTheirRange) {
          "frequency must be an integer from 1"},
         {Manifest(R"({"type":"audio","name":"a","length":1e30,"frequency":44100})"), ""},
         {Manifest(R"({"type":"font","name":"f","fontSize":99999999999})"), "fontSize must be an integer from 0"},
+        // No more bind poses than 4 x 4 float matrices a mesh's 16 MiB could hold: two meshes of
+        // INT_MAX overflowed the count of the avatar combined from them.
+        {Manifest(R"({"type":"mesh","name":"m","bindposes":2147483647})"),
+         "bindposes must be an integer from 0 to 262144"},
+        {Manifest(R"({"type":"mesh","name":"m","bindposes":262145})"), "bindposes must be an integer from 0 to 262144"},
+        {Manifest(R"({"type":"mesh","name":"m","bindposes":262144})"), ""},
         {Manifest(R"({"type":"animation","name":"a","length":1,"events":[{"time":0,"function":"F","int":1e30}]})"),
          "the int of an event must be an integer"},
         {Manifest(R"({"type":"animation","name":"a","length":1,"events":[{"time":0,"function":"F","int":-7}]})"), ""},
