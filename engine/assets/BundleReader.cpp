@@ -1,7 +1,5 @@
 #include "engine/assets/BundleReader.h"
 
-#include "engine/assets/Shader.h"
-
 #include <zip.h>
 
 #include <algorithm>
@@ -12,10 +10,11 @@
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/JsonChecks.h"
-#include "engine/navigation/NavMesh.h"
-#include "engine/navigation/NavMeshBuilder.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
+#include "engine/core/ScriptFile.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshBuilder.h"
 
 namespace engine {
 
@@ -342,6 +341,18 @@ bool BundleReader::ParseManifestText(std::string_view text, json& out, std::stri
 }
 
 bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
+    // The kinds other layers register check their entries with code of their own: an exception
+    // of the JSON library raised anywhere in the walk is a malformed manifest like any other.
+    try {
+        return ParseChecked(m, fetch, out, error);
+    } catch (const json::exception& e) {
+        out = BundleData{};
+        error = "malformed manifest: " + scriptfile::Reason(e);
+        return false;
+    }
+}
+
+bool BundleReader::ParseChecked(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
     out = BundleData{};
     // Before anything copies the manifest's values or walks its trees (a manifest parsed by
     // ParseManifestText has passed this already; one built in code may not have).

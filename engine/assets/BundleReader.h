@@ -69,6 +69,9 @@ public:
 
 private:
     BundleReader() = delete;
+    // Parse without its guard against the JSON library's exceptions.
+    static bool ParseChecked(const nlohmann::json& manifest, const PayloadFetch& fetch, BundleData& out,
+                             std::string& error);
 };
 
 }  // namespace engine
