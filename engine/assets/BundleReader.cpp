@@ -438,6 +438,10 @@ bool BundleReader::ParseChecked(const json& m, const PayloadFetch& fetch, Bundle
                 error = "missing " + which;
                 return false;
             }
+            if (got == Fetch::Outside) {
+                error = which + OutsideFolder;
+                return false;
+            }
             if (got == Fetch::TooLarge) {
                 error = which + " is larger than " + Megabytes(limit) + ", the most " + PayloadOwner(obj.type) +
                         " may hold";

@@ -59,8 +59,13 @@ public:
     // The file at path.
     static bool Read(const std::string& path, BundleData& out, std::string& error);
     // A manifest and a way to fetch the payloads it names, each at most limit bytes; shared by
-    // the file reader and by the packer, which checks a source folder before writing.
-    enum class Fetch { Ok, Missing, TooLarge, Unreadable };
+    // the file reader and by the packer, which checks a source folder before writing. Outside:
+    // the packer refuses to look the name up, as it would lead out of the source folder.
+    enum class Fetch { Ok, Missing, TooLarge, Unreadable, Outside };
+    // What follows "payload '<file>' of object <n> ('<name>')" when a fetch answers Outside.
+    static constexpr const char* OutsideFolder =
+        " lies outside the source folder (a payload is named by a relative path without '..', '.', empty parts, "
+        "'\\' or a leading '/')";
     using PayloadFetch =
         std::function<Fetch(const std::string& file, std::size_t limit, std::vector<std::uint8_t>& bytes)>;
     static bool Parse(const nlohmann::json& manifest, const PayloadFetch& fetch, BundleData& out, std::string& error);
