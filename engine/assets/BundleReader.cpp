@@ -1,7 +1,5 @@
 #include "engine/assets/BundleReader.h"
 
-#include "engine/assets/Shader.h"
-
 #include <zip.h>
 
 #include <algorithm>
@@ -12,10 +10,11 @@
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/JsonChecks.h"
-#include "engine/navigation/NavMesh.h"
-#include "engine/navigation/NavMeshBuilder.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Texture.h"
+#include "engine/core/ScriptFile.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshBuilder.h"
 
 namespace engine {
 
@@ -283,7 +282,7 @@ std::string CheckObject(const std::string& type, const json& o) {
                         return "every sub-mesh index must name one of the " + std::to_string(vertexCount) + " vertices";
             }
         }
-        if (!(e = integer("bindposes", false, 0, kIntMax)).empty()) return e;
+        if (!(e = integer("bindposes", false, 0, BundleReader::MaxBindposes)).empty()) return e;
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;
@@ -342,6 +341,18 @@ bool BundleReader::ParseManifestText(std::string_view text, json& out, std::stri
 }
 
 bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
+    // The kinds other layers register check their entries with code of their own: an exception
+    // of the JSON library raised anywhere in the walk is a malformed manifest like any other.
+    try {
+        return ParseChecked(m, fetch, out, error);
+    } catch (const json::exception& e) {
+        out = BundleData{};
+        error = "malformed manifest: " + scriptfile::Reason(e);
+        return false;
+    }
+}
+
+bool BundleReader::ParseChecked(const json& m, const PayloadFetch& fetch, BundleData& out, std::string& error) {
     out = BundleData{};
     // Before anything copies the manifest's values or walks its trees (a manifest parsed by
     // ParseManifestText has passed this already; one built in code may not have).
@@ -425,6 +436,10 @@ bool BundleReader::Parse(const json& m, const PayloadFetch& fetch, BundleData& o
             const std::string which = "payload '" + file + "' of " + where + " ('" + obj.name + "')";
             if (got == Fetch::Missing) {
                 error = "missing " + which;
+                return false;
+            }
+            if (got == Fetch::Outside) {
+                error = which + OutsideFolder;
                 return false;
             }
             if (got == Fetch::TooLarge) {

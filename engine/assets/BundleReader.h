@@ -43,6 +43,9 @@ public:
     static constexpr std::size_t MaxOtherBytes = 16 * MiB;     // a file named by an object of any other kind
     // The widest and highest texture a bundle may describe, in pixels.
     static constexpr int MaxTextureSide = 16384;
+    // The most bind poses a mesh may declare: as many 4 x 4 float matrices as a mesh's 16 MiB
+    // of data could hold.
+    static constexpr int MaxBindposes = static_cast<int>(MaxOtherBytes / 64);
     // The limit for the payload of an object of that type.
     static std::size_t PayloadLimit(std::string_view type);
     // The fault of a manifest larger than MaxManifestBytes.
@@ -56,8 +59,13 @@ public:
     // The file at path.
     static bool Read(const std::string& path, BundleData& out, std::string& error);
     // A manifest and a way to fetch the payloads it names, each at most limit bytes; shared by
-    // the file reader and by the packer, which checks a source folder before writing.
-    enum class Fetch { Ok, Missing, TooLarge, Unreadable };
+    // the file reader and by the packer, which checks a source folder before writing. Outside:
+    // the packer refuses to look the name up, as it would lead out of the source folder.
+    enum class Fetch { Ok, Missing, TooLarge, Unreadable, Outside };
+    // What follows "payload '<file>' of object <n> ('<name>')" when a fetch answers Outside.
+    static constexpr const char* OutsideFolder =
+        " lies outside the source folder (a payload is named by a relative path without '..', '.', empty parts, "
+        "'\\' or a leading '/')";
     using PayloadFetch =
         std::function<Fetch(const std::string& file, std::size_t limit, std::vector<std::uint8_t>& bytes)>;
     static bool Parse(const nlohmann::json& manifest, const PayloadFetch& fetch, BundleData& out, std::string& error);
@@ -66,6 +74,9 @@ public:
 
 private:
     BundleReader() = delete;
+    // Parse without its guard against the JSON library's exceptions.
+    static bool ParseChecked(const nlohmann::json& manifest, const PayloadFetch& fetch, BundleData& out,
+                             std::string& error);
 };
 
 }  // namespace engine

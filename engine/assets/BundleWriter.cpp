@@ -244,7 +244,11 @@ bool PackSourcePayloads(const json& manifest, const std::filesystem::path& srcDi
             const std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "";
             const std::string which = field + " '" + file + "' of object " + std::to_string(i) + " ('" + name + "')";
             BundleWriter::Bytes source, packed;
-            if (!SafeName(file) || !ReadWhole(srcDir / file, source)) {
+            if (!SafeName(file)) {
+                error = which + BundleReader::OutsideFolder;
+                return false;
+            }
+            if (!ReadWhole(srcDir / file, source)) {
                 error = "missing " + which;
                 return false;
             }
@@ -298,7 +302,7 @@ bool BundleWriter::PackDirectory(const std::string& srcDir, const std::string& o
     if (!PackSourcePayloads(manifest, srcDir, payloads, error)) return false;
     std::string missing;
     auto fetch = [&](const std::string& file, std::size_t limit, Bytes& out) {
-        if (!SafeName(file)) return BundleReader::Fetch::Missing;
+        if (!SafeName(file)) return BundleReader::Fetch::Outside;
         if (auto it = payloads.find(file); it != payloads.end()) {
             if (it->second.size() > limit) return BundleReader::Fetch::TooLarge;
             out = it->second;

@@ -20,16 +20,21 @@ bool CheckKeys(const json& object, const std::set<std::string>& allowed, const s
     return true;
 }
 
+std::string Reason(const json::exception& e) {
+    // The library's message carries a "[json.exception...] " prefix; keep the readable part.
+    std::string what = e.what();
+    const auto close = what.find("] ");
+    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
+    return what;
+}
+
 std::optional<json> ParseObject(const std::string& text, std::string& error) {
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The library's message carries a "[json.exception...] " prefix; keep the readable part.
-        std::string what = e.what();
-        const auto close = what.find("] ");
-        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
-        error = "invalid JSON: " + what;
+    } catch (const json::exception& e) {
+        // Not only parse errors: a number beyond a double ("1e999") is the library's out_of_range.
+        error = "invalid JSON: " + Reason(e);
         return std::nullopt;
     }
     if (!doc.is_object()) {
@@ -49,7 +54,14 @@ bool LoadFile(const std::string& path, const std::string& kind,
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string message;
-    if (!load(buffer.str(), &message)) {
+    bool loaded = false;
+    try {
+        loaded = load(buffer.str(), &message);
+    } catch (const json::exception& e) {
+        // A reader that walked into a value of the wrong kind refuses the file like any fault.
+        message = Reason(e);
+    }
+    if (!loaded) {
         if (error) *error = path + ": " + message;
         return false;
     }

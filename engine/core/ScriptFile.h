@@ -18,12 +18,17 @@ std::string Quoted(const std::string& key);
 bool CheckKeys(const nlohmann::json& object, const std::set<std::string>& allowed, const std::string& where,
                std::string& error);
 
+// The message of an exception of the JSON library without its "[json.exception...] " prefix.
+std::string Reason(const nlohmann::json::exception& e);
+
 // The parsed document when `text` is a JSON object; otherwise nothing, with "invalid JSON: ..."
-// (the parser's message without its exception prefix) or "the script must be a JSON object".
+// (the library's message without its exception prefix, for any exception it raises: a syntax
+// error, a number beyond a double) or "the script must be a JSON object".
 std::optional<nlohmann::json> ParseObject(const std::string& text, std::string& error);
 
 // Reads `path` whole and hands its text to `load`. A file that cannot be opened gives
-// "cannot open <kind> \"<path>\""; a refusal of `load` gives "<path>: <its reason>".
+// "cannot open <kind> \"<path>\""; a refusal of `load`, or an exception of the JSON library
+// raised by it, gives "<path>: <its reason>".
 bool LoadFile(const std::string& path, const std::string& kind,
               const std::function<bool(const std::string& text, std::string* error)>& load, std::string* error);
 

@@ -32,6 +32,18 @@ constexpr int AreaCount = NavMeshData::MaxArea + 1;
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool WithinBound(const Vector3& v) {
+    constexpr float m = NavMeshData::MaxCoordinate;
+    return std::abs(v.x) <= m && std::abs(v.y) <= m && std::abs(v.z) <= m;
+}
+
+// Detour's tiles of the one-tile mesh are made this wide, not as wide as the mesh: a query walks
+// every tile cell its box touches, so a mesh of a hair's width (or none) under a box of a few
+// units would be millions of cells. Queries reach no further than QueryReach, so a box touches at
+// most two cells a side.
+constexpr float QueryReach = 10 * NavMeshData::MaxCoordinate;
+constexpr float TileSide = 10 * QueryReach;
+
 const NavMeshData::Area DefaultAreas[] = {{0, "Walkable", 1}, {1, "Not Walkable", 1}, {2, "Jump", 2}};
 
 // A link as the mesh is built with it: where it runs and what it is.
@@ -129,6 +141,35 @@ std::string CheckLink(const NavMeshData::Link& l, const std::string& which) {
     return {};
 }
 
+// Empty when every vertex and link end of the data lies within MaxCoordinate, else the first
+// that does not. Detour works in float: far out its squared distances overflow (its nearest-point
+// search then reads a null edge) and the 16-bit steps the vertices are stored in collapse small
+// polygons.
+std::string OutOfBound(const NavMeshData& data) {
+    for (std::size_t i = 0; i < data.vertices.size(); ++i)
+        if (!WithinBound(data.vertices[i])) return "the vertex " + std::to_string(i) + " lies outside -1e6 to 1e6";
+    for (std::size_t i = 0; i < data.links.size(); ++i)
+        if (!WithinBound(data.links[i].start) || !WithinBound(data.links[i].end))
+            return "link " + std::to_string(i) + " has an end outside -1e6 to 1e6";
+    return {};
+}
+
+// dtNavMesh::init for one tile of data, with tiles TileSide wide. The mesh owns the data once
+// this succeeds; on failure the data is freed here.
+dtStatus InitOneTile(dtNavMesh& mesh, unsigned char* navData, int navSize) {
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(navData);
+    dtNavMeshParams params{};
+    std::copy(header->bmin, header->bmin + 3, params.orig);
+    params.tileWidth = TileSide;
+    params.tileHeight = TileSide;
+    params.maxTiles = 1;
+    params.maxPolys = header->polyCount;
+    dtStatus status = mesh.init(&params);
+    if (dtStatusSucceed(status)) status = mesh.addTile(navData, navSize, DT_TILE_FREE_DATA, 0, nullptr);
+    if (dtStatusFailed(status)) dtFree(navData);
+    return status;
+}
+
 // Builds Detour's mesh from the source and links; the query is set up on it. False, nothing
 // changed, when Detour refuses.
 bool Build(MeshState& s, const Source& src, std::vector<BuiltLink> links, std::string& error) {
@@ -177,7 +218,7 @@ bool Build(MeshState& s, const Source& src, std::vector<BuiltLink> links, std::s
         return false;
     }
     dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(navData, navSize, DT_TILE_FREE_DATA))) {
+    if (!mesh || dtStatusFailed(InitOneTile(*mesh, navData, navSize))) {
         if (mesh)
             dtFreeNavMesh(mesh);
         else
@@ -240,8 +281,22 @@ bool Locate(const Vector3& p, float horizontal, float vertical, int areaMask, dt
     ref = 0;
     dtNavMeshQuery* q = ReadyQuery();
     if (!q || !Finite(p)) return false;
+    // Beyond the reach nothing is found: every mesh lies within ±1e6, and the reach keeps
+    // Detour's tile walk and its float distances small.
+    if (std::abs(p.x) > QueryReach || std::abs(p.y) > QueryReach || std::abs(p.z) > QueryReach) return false;
     const float center[3] = {p.x, p.y, p.z};
-    const float extents[3] = {horizontal, vertical, horizontal};
+    // From within the reach, a box twice as wide holds every mesh: a wider one finds the same.
+    const float extents[3] = {std::min(horizontal, 2 * QueryReach), std::min(vertical, 2 * QueryReach),
+                              std::min(horizontal, 2 * QueryReach)};
+    // Detour finds a box's tiles, then clamps the box to each tile's bounds: with a tile wider
+    // than the mesh, a box wholly beside the mesh would be clamped onto its edge and find the
+    // polygons there. Only a box over the mesh's x-z bounds looks, as when the tile was the mesh.
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(State().mesh)->getTile(0);
+    if (!tile || !tile->header) return false;
+    const float* lo = tile->header->bmin;
+    const float* hi = tile->header->bmax;
+    if (p.x + extents[0] < lo[0] || p.x - extents[0] > hi[0] || p.z + extents[2] < lo[2] || p.z - extents[2] > hi[2])
+        return false;
     float nearest[3];
     if (dtStatusFailed(q->findNearestPoly(center, extents, Filter(areaMask), &ref, nearest)) || ref == 0) {
         ref = 0;
@@ -511,6 +566,7 @@ std::int64_t NavMeshAsset::PayloadSize() const {
 
 bool NavMesh::Install(const NavMeshData& data, std::string& error) {
     error = data.Check();
+    if (error.empty()) error = OutOfBound(data);
     if (!error.empty()) return false;
     // Polygons of "Not Walkable" are left out, and so are the vertices only they use.
     std::vector<int> remap(data.vertices.size(), -1);

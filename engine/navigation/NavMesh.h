@@ -6,7 +6,8 @@
 // of disabled polygons (under a carving obstacle, or a link switched off), which no query
 // accepts. Polygons of area 1 ("Not Walkable") are left out of the mesh. Every area has a name
 // and a cost per unit of path over it: the mesh's table sets them when it is installed and
-// SetAreaCost changes them for every query after.
+// SetAreaCost changes them for every query after. Queries from a point beyond ten times
+// NavMeshData::MaxCoordinate on an axis find nothing.
 
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,9 @@ struct NavMeshData {
     std::vector<Link> links;
 
     static constexpr int MaxPolygonVertices = 6;
+    // How far from the origin, on each axis, the vertices and link ends of an installed mesh
+    // may lie (NavMesh::Install refuses others).
+    static constexpr float MaxCoordinate = 1e6f;
     static constexpr int MaxArea = 14;
     static constexpr int NotWalkable = 1;
     // Empty when the data can make a mesh, else what is wrong with it.
@@ -143,7 +147,7 @@ public:
     static bool Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask);
 
     // Replaces the mesh, and the area table and costs with the data's. False, with the reason
-    // and the old mesh kept, for bad data.
+    // and the old mesh kept, for bad data or a vertex or link end beyond MaxCoordinate.
     static bool Install(const NavMeshData& data, std::string& error);
     static void Clear();
     static bool HasMesh();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -22,16 +24,47 @@ unsigned char RecastArea(int area) {
     return area == NavMeshData::NotWalkable ? RC_NULL_AREA : static_cast<unsigned char>(area + 1);
 }
 
-bool ReadPositive(const nlohmann::json& desc, const char* name, float& out, bool zeroAllowed, std::string& error) {
-    const auto it = desc.find(name);
-    if (it == desc.end()) return true;
-    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 ||
-        (!zeroAllowed && it->get<double>() == 0) || it->get<double>() > 1e6) {
-        error = std::string("the build's ") + name + " must be a number " + (zeroAllowed ? "of 0 or more" : "above 0");
-        return false;
-    }
-    out = it->get<float>();
-    return true;
+// The settings' ranges: finite, not negative, at most `most`, and above 0 where 0 would mean
+// nothing. One table for the manifest reader and for builds asked for in code.
+struct SettingRange {
+    const char* name;
+    float NavMeshBuildSettings::*field;
+    bool zeroAllowed;
+    double most;
+    const char* fault;
+};
+
+constexpr double MaxSetting = 1e6;
+
+constexpr SettingRange SettingRanges[] = {
+    {"agentRadius", &NavMeshBuildSettings::agentRadius, true, MaxSetting, "must be a number of 0 or more, at most 1e6"},
+    {"agentHeight", &NavMeshBuildSettings::agentHeight, false, MaxSetting, "must be a number above 0, at most 1e6"},
+    {"agentClimb", &NavMeshBuildSettings::agentClimb, true, MaxSetting, "must be a number of 0 or more, at most 1e6"},
+    {"agentSlope", &NavMeshBuildSettings::agentSlope, true, 90, "must be 0 to 90 degrees"},
+    {"cellSize", &NavMeshBuildSettings::cellSize, true, MaxSetting, "must be a number of 0 or more, at most 1e6"},
+    {"cellHeight", &NavMeshBuildSettings::cellHeight, true, MaxSetting, "must be a number of 0 or more, at most 1e6"},
+    {"minRegionArea", &NavMeshBuildSettings::minRegionArea, true, MaxSetting,
+     "must be a number of 0 or more, at most 1e6"},
+};
+
+bool InRange(double v, const SettingRange& r) {
+    return std::isfinite(v) && v >= 0 && (r.zeroAllowed || v > 0) && v <= r.most;
+}
+
+std::string RangeFault(const SettingRange& r) { return std::string("the build's ") + r.name + " " + r.fault; }
+
+// A count of cells as Recast takes it, truncated, capped at `most` so the cast is always defined;
+// 0 for a quotient that lost its meaning (0 / 0 when a tiny cell's area underflows).
+int Cells(float v, int most) {
+    if (!(v > 0)) return 0;
+    return v < static_cast<float>(most) ? static_cast<int>(v) : most;
+}
+
+// A setting in an error text: 1e-30 as such, not as 0.000000.
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
 }
 
 template <class T>
@@ -50,17 +83,16 @@ bool NavMeshBuildSettings::FromJson(const nlohmann::json& desc, NavMeshBuildSett
         error = "the build must be an object of settings";
         return false;
     }
-    if (!ReadPositive(desc, "agentRadius", out.agentRadius, true, error) ||
-        !ReadPositive(desc, "agentHeight", out.agentHeight, false, error) ||
-        !ReadPositive(desc, "agentClimb", out.agentClimb, true, error) ||
-        !ReadPositive(desc, "agentSlope", out.agentSlope, true, error) ||
-        !ReadPositive(desc, "cellSize", out.cellSize, true, error) ||
-        !ReadPositive(desc, "cellHeight", out.cellHeight, true, error) ||
-        !ReadPositive(desc, "minRegionArea", out.minRegionArea, true, error))
-        return false;
-    if (out.agentSlope > 90) {
-        error = "the build's agentSlope must be 0 to 90 degrees";
-        return false;
+    for (const SettingRange& r : SettingRanges) {
+        const auto it = desc.find(r.name);
+        if (it == desc.end()) continue;
+        // In range as a double before it becomes a float, and as the float it becomes (a tiny
+        // height turns to 0).
+        if (!it->is_number() || !InRange(it->get<double>(), r) ||
+            !InRange(out.*r.field = static_cast<float>(it->get<double>()), r)) {
+            error = RangeFault(r);
+            return false;
+        }
     }
     if (const auto areas = desc.find("areas"); areas != desc.end()) {
         // The table reads as a mesh's does.
@@ -73,6 +105,12 @@ bool NavMeshBuildSettings::FromJson(const nlohmann::json& desc, NavMeshBuildSett
         out.areas = probe.areas;
     }
     return true;
+}
+
+std::string NavMeshBuildSettings::Check() const {
+    for (const SettingRange& r : SettingRanges)
+        if (!InRange(this->*r.field, r)) return RangeFault(r);
+    return {};
 }
 
 nlohmann::json NavMeshBuildSettings::ToJson() const {
@@ -120,29 +158,58 @@ bool NavMeshBuilder::Build(const NavMeshBuildSource& source, const NavMeshBuildS
             return false;
         }
     }
+    if (error = settings.Check(); !error.empty()) return false;
     rcConfig cfg{};
     cfg.cs = settings.cellSize > 0 ? settings.cellSize : std::max(settings.agentRadius / 3, 0.05f);
     cfg.ch = settings.cellHeight > 0 ? settings.cellHeight : cfg.cs / 2;
-    cfg.walkableSlopeAngle = settings.agentSlope;
-    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(settings.agentHeight / cfg.ch)));
-    cfg.walkableClimb = static_cast<int>(std::floor(settings.agentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = static_cast<int>(settings.minRegionArea / (cfg.cs * cfg.cs));
-    cfg.mergeRegionArea = static_cast<int>(20 / (cfg.cs * cfg.cs));
-    cfg.maxVertsPerPoly = NavMeshData::MaxPolygonVertices;
     // Room above the highest surface for an agent to stand.
     bmax[1] += settings.agentHeight;
     rcVcopy(cfg.bmin, bmin);
     rcVcopy(cfg.bmax, bmax);
-    const double wide = std::ceil((bmax[0] - bmin[0]) / cfg.cs), deep = std::ceil((bmax[2] - bmin[2]) / cfg.cs);
-    if (wide > NavMeshBuildSettings::MaxCells || deep > NavMeshBuildSettings::MaxCells ||
-        (bmax[1] - bmin[1]) / cfg.ch > 65000) {
-        error = "the geometry is too large for the cell size (at most 4096 cells a side)";
+    // The grid exactly as rcCalcGridSize rounds it (to the nearest cell, in float), checked
+    // before anything becomes an int: a cell size far below the extent overflows the cast, and a
+    // grid with no cell on a side is one the rasteriser writes past.
+    const float wide = (bmax[0] - bmin[0]) / cfg.cs + 0.5f, deep = (bmax[2] - bmin[2]) / cfg.cs + 0.5f;
+    if (!(wide >= 1) || !(deep >= 1)) {
+        error = "the geometry is less than half a cell (" + Number(cfg.cs) +
+                ") wide in x or z, which leaves no cell to voxelise";
+        return false;
+    }
+    if (!(wide < NavMeshBuildSettings::MaxCells + 1) || !(deep < NavMeshBuildSettings::MaxCells + 1) ||
+        !((bmax[1] - bmin[1]) / cfg.ch <= 65000)) {
+        error = "the geometry is too large for the cell size " + Number(cfg.cs) + " and height " + Number(cfg.ch) +
+                " (at most 4096 cells a side and 65000 high)";
         return false;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // The agent and region settings in cells, capped before the cast. Climbs beyond 1 << 16
+    // cells, edges beyond twice the grid's side and areas beyond INT_MAX cells compare the same
+    // as larger ones would in Recast (its columns are 16-bit, no contour edge is longer than the
+    // grid's diagonal, and it squares the edge length in int). The agent's size is refused
+    // instead where Recast would quietly go wrong: it keeps erosion distances and the room above
+    // a span in a byte, so a radius of more than 127 cells wraps to a small one and a height of
+    // more than 255 cells fits nowhere.
+    constexpr int Column = 1 << 16, MostRadius = 127, MostHeight = 255;
+    const float radius = std::ceil(settings.agentRadius / cfg.cs), height = std::ceil(settings.agentHeight / cfg.ch);
+    if (radius > MostRadius) {
+        error = "the agent's radius is more than 127 cells of the cell size " + Number(cfg.cs) +
+                " (agentRadius / cellSize)";
+        return false;
+    }
+    if (height > MostHeight) {
+        error = "the agent's height is more than 255 cells of the cell height " + Number(cfg.ch) +
+                " (agentHeight / cellHeight)";
+        return false;
+    }
+    cfg.walkableSlopeAngle = settings.agentSlope;
+    cfg.walkableHeight = std::max(3, static_cast<int>(height));
+    cfg.walkableClimb = Cells(std::floor(settings.agentClimb / cfg.ch), Column);
+    cfg.walkableRadius = static_cast<int>(radius);
+    cfg.maxEdgeLen = Cells(12 / cfg.cs, 2 * NavMeshBuildSettings::MaxCells);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = Cells(settings.minRegionArea / (cfg.cs * cfg.cs), std::numeric_limits<int>::max());
+    cfg.mergeRegionArea = Cells(20 / (cfg.cs * cfg.cs), std::numeric_limits<int>::max());
+    cfg.maxVertsPerPoly = NavMeshData::MaxPolygonVertices;
 
     rcContext ctx(false);
     Owned<rcHeightfield> solid(rcAllocHeightfield(), {rcFreeHeightField});

@@ -37,6 +37,10 @@ struct NavMeshBuildSettings {
 
     static constexpr int MaxCells = 4096;  // per side of the voxel grid
 
+    // Empty when every setting is in its range (each finite, 0 to 1e6, agentHeight above 0,
+    // agentSlope at most 90), else the setting at fault.
+    std::string Check() const;
+
     // {"agentRadius": r, "agentHeight": h, "agentClimb": c, "agentSlope": deg, "cellSize": s,
     // "cellHeight": s, "minRegionArea": a, "areas": [...]} (each optional). False, with the field
     // at fault, for a malformed or out-of-range value.
@@ -52,8 +56,9 @@ struct NavMeshBuildSource {
 
 class NavMeshBuilder {
 public:
-    // Builds mesh data from the geometry. False, with the reason, when nothing walkable comes out
-    // or a step fails.
+    // Builds mesh data from the geometry. False, with the reason, for settings out of range, a
+    // voxel grid with no cell or more than MaxCells on a side, an agent more than 127 cells in
+    // radius or 255 high, when nothing walkable comes out or a step fails.
     static bool Build(const NavMeshBuildSource& source, const NavMeshBuildSettings& settings, NavMeshData& out,
                       std::string& error);
     // The triangles of the scene's enabled box colliders on active objects, with the areas of

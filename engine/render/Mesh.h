@@ -38,8 +38,9 @@ public:
     // and bind poses, and its sub-mesh's indices shifted past the vertices before it. With
     // mergeSubMeshes every piece lands in one sub-mesh, otherwise each is a sub-mesh of its own.
     // Nothing here has a placement, so useMatrices changes nothing. Pieces without a mesh or with a
-    // sub-mesh index out of range are left out. Combining into one of its own pieces reads the
-    // piece as it was before the call.
+    // sub-mesh index out of range are left out, and so is (logged) a piece that would take the
+    // vertex count, a shifted index or the bind-pose count past the range of int32. Combining into
+    // one of its own pieces reads the piece as it was before the call.
     void CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes = true, bool useMatrices = true);
 
 protected:

@@ -41,6 +41,19 @@ rm "$work/src/payload/readme.txt"
 grep -q "$work/src: missing payload 'payload/readme.txt'" "$work/err.out" || fail "missing payload message: $(cat "$work/err.out")"
 [ ! -e "$work/broken.bundle" ] || fail "a broken bundle was written"
 
+# A payload named by a path out of the source folder is refused for that reason, though the
+# file it names is there to read.
+mkdir -p "$work/escape"
+printf 'secret' > "$work/outside.txt"
+for field in file:payload floorMap:floorMap; do
+  printf '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "leak", "%s": "../outside.txt"}]}' \
+    "${field%%:*}" > "$work/escape/manifest.json"
+  "$tool" pack "$work/escape" "$work/escape.bundle" 2> "$work/err.out" && fail "packed a ${field%%:*} outside the folder"
+  grep -q "$work/escape: ${field#*:} '../outside.txt' of object 0 ('leak') lies outside the source folder" "$work/err.out" ||
+    fail "outside ${field%%:*} message: $(cat "$work/err.out")"
+done
+[ ! -e "$work/escape.bundle" ] || fail "a bundle with a payload from outside was written"
+
 printf '{"format": "ovbundle", "version": 1, "objects": [' > "$work/src/manifest.json"
 "$tool" pack "$work/src" "$work/broken.bundle" 2> "$work/err.out" && fail "packed a malformed manifest"
 grep -q "malformed manifest" "$work/err.out" || fail "malformed message: $(cat "$work/err.out")"

@@ -11,6 +11,7 @@
 
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetKinds.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleReader.h"
@@ -246,6 +247,14 @@ TEST_F(BundleLimits, IntegersInManifestsAreWholeAndWithinTheirRange) {
          "frequency must be an integer from 1"},
         {Manifest(R"({"type":"audio","name":"a","length":1e30,"frequency":44100})"), ""},
         {Manifest(R"({"type":"font","name":"f","fontSize":99999999999})"), "fontSize must be an integer from 0"},
+        // No more bind poses than 4 x 4 float matrices a mesh's 16 MiB could hold: two meshes of
+        // INT_MAX overflowed the count of the avatar combined from them.
+        {Manifest(R"({"type":"mesh","name":"m","bindposes":2147483647})"),
+         "bindposes must be an integer from 0 to 262144"},
+        {Manifest(R"({"type":"mesh","name":"m","bindposes":262145})"), "bindposes must be an integer from 0 to 262144"},
+        {Manifest(R"({"type":"mesh","name":"m","bindposes":262144})"), ""},
+        // A number beyond a double is no JSON the manifest can hold.
+        {Manifest(R"({"type":"audio","name":"a","length":1e999})"), "malformed manifest: not valid JSON"},
         {Manifest(R"({"type":"animation","name":"a","length":1,"events":[{"time":0,"function":"F","int":1e30}]})"),
          "the int of an event must be an integer"},
         {Manifest(R"({"type":"animation","name":"a","length":1,"events":[{"time":0,"function":"F","int":-7}]})"), ""},
@@ -268,6 +277,21 @@ TEST_F(BundleLimits, IntegersInManifestsAreWholeAndWithinTheirRange) {
             ExpectRefused(path, c.fault);
         }
     }
+}
+
+TEST_F(BundleLimits, AKindsCheckThatRaisesAJsonExceptionRefusesTheBundle) {
+    // Kinds other layers register check their entries with code of their own; one that walks
+    // into a missing key raised out of the reader and out of LoadFromFile.
+    AssetKinds::Register(
+        "probe_kind",
+        [](const nlohmann::json& entry) -> std::string {
+            return entry.at("track").get<int>() >= 0 ? "" : "track must not be negative";
+        },
+        [](const std::string&, const nlohmann::json&, const AssetKinds::Finder&) { return nullptr; });
+    ExpectRefused(Zip("kind.bundle", hostile::Manifest(R"({"type":"probe_kind","name":"k"})")),
+                  "malformed manifest: key 'track' not found");
+    ExpectRefused(Zip("kind.bundle", hostile::Manifest(R"({"type":"probe_kind","name":"k","track":"x"})")),
+                  "malformed manifest: type must be number, but is string");
 }
 
 TEST_F(BundleLimits, LoadedNumbersAreTheWholeValuesWritten) {

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/core/ScriptFile.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputScript.h"
 #include "engine/ui/Button.h"
@@ -49,6 +51,10 @@ TEST(InputScriptLoad, BadScriptsAreRefusedWithTheirReason) {
          "frames[0]: axis \"Horizontal\" must be a number"},
         {"{\"frames\": [{\"frame\": 1, \"axes\": {\"Mouse X\": 1e300}}]}",
          "frames[0]: axis \"Mouse X\" must be a number"},
+        // Beyond a double: the library's out_of_range, not its parse error, which went uncaught.
+        {"{\"frames\": [{\"frame\": 1, \"axes\": {\"Mouse X\": 1e999}}]}",
+         "invalid JSON: number overflow parsing '1e999'"},
+        {"{\"frames\": [{\"frame\": -1e400}]}", "invalid JSON: number overflow parsing '-1e400'"},
         {"{\"frames\": [{\"frame\": 1, \"mouse\": true}]}", "frames[0]: mouse must be an object"},
         {"{\"frames\": [{\"frame\": 1, \"mouse\": {\"x\": 3}}]}", "frames[0]: mouse: missing \"y\""},
         {"{\"frames\": [{\"frame\": 1, \"mouse\": {\"x\": 3, \"y\": null}}]}",
@@ -140,6 +146,22 @@ TEST(InputScriptLoad, FileErrorsNameTheFile) {
     EXPECT_EQ(error, path + ": frames[0]: \"frame\" must be a frame number from 1 (the first frame)");
     EXPECT_FALSE(script.LoadFile((dir / "missing.json").string(), &error));
     EXPECT_EQ(error, "cannot open input script \"" + (dir / "missing.json").string() + "\"");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(InputScriptLoad, AJsonExceptionRaisedByAReaderRefusesTheFile) {
+    // Every reader of a script file goes through LoadFile: whatever of the JSON library escapes
+    // one is the file's refusal, naming the file.
+    const auto dir = std::filesystem::temp_directory_path() / ("ov_script_file_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "script.json").string();
+    std::ofstream(path) << R"({"frames": "none"})";
+    std::string error;
+    EXPECT_FALSE(scriptfile::LoadFile(
+        path, "input script",
+        [](const std::string& text, std::string*) { return nlohmann::json::parse(text).at("frames").get<int>() > 0; },
+        &error));
+    EXPECT_EQ(error, path + ": type must be number, but is string");
     std::filesystem::remove_all(dir);
 }
 

@@ -243,6 +243,8 @@ TEST(NativeScriptTest, BadScriptsAreRefusedWithTheirFault) {
         {R"({"messages": [{"frame": 1, "entry": "OnMessage"}]})", "messages[0]: missing \"text\""},
         {R"({"messages": [{"frame": 99999999999, "entry": "OnMessage", "text": "t"}]})",
          "messages[0]: \"frame\" must be"},
+        // Beyond a double: the library's out_of_range, which the parse-error handler let through.
+        {R"({"answers": [{"method": "m", "value": 1e999}]})", "invalid JSON: number overflow parsing '1e999'"},
     };
     for (const auto& c : cases) {
         RecordingNativeSide side;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -115,6 +116,76 @@ TEST_F(NavBuild, FailedBuildsLeaveTheMeshAsItWas) {
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
 
+TEST_F(NavBuild, SettingsAndGridsRecastCannotTakeAreRefusedBeforeItRuns) {
+    // Each case is one box and the settings it is built with; all refused with the mesh left
+    // unbuilt. Grids are checked in float before any cast (a cell of 1e-30 over an ordinary box
+    // overflowed the int casts) and rounded as Recast rounds them (a box under half a cell wide
+    // made a grid of no cells, which the rasteriser wrote past).
+    auto with = [](auto change) {
+        NavMeshBuildSettings s;
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        Vector3 size;
+        NavMeshBuildSettings settings;
+        const char* error;
+    } cases[] = {
+        {"no width", {0, 1, 8}, {}, "less than half a cell (0.166667) wide"},
+        {"a hundredth wide", {0.01f, 1, 8}, {}, "less than half a cell"},
+        {"no depth", {8, 1, 0}, {}, "less than half a cell"},
+        {"a cell of 1e-30", {8, 1, 8}, with([](auto& s) { s.cellSize = 1e-30f; }), "too large for the cell size 1e-30"},
+        {"a cell of 0.00005", {8, 1, 8}, with([](auto& s) { s.cellSize = 0.00005f; }), "too large"},
+        {"a cell height of 1e-30", {8, 1, 8}, with([](auto& s) { s.cellHeight = 1e-30f; }), "too large"},
+        // Recast keeps the erosion distance in a byte: 130 cells would wrap to 2.
+        {"a radius of 130 cells",
+         {50, 1, 50},
+         with([](auto& s) {
+             s.cellSize = 0.1f;
+             s.agentRadius = 13;
+         }),
+         "radius is more than 127 cells"},
+        // ... and the room above a span: an agent 2 high in cells of 0.001 fitted nowhere.
+        {"a height of 2000 cells",
+         {8, 1, 8},
+         with([](auto& s) { s.cellHeight = 0.001f; }),
+         "height is more than 255 cells of the cell height 0.001"},
+        // Settings made in code keep the ranges the manifest has.
+        {"a cell size that is not a number",
+         {8, 1, 8},
+         with([](auto& s) { s.cellSize = std::nanf(""); }),
+         "cellSize must be a number of 0 or more"},
+        {"an agent of no height",
+         {8, 1, 8},
+         with([](auto& s) { s.agentHeight = 0; }),
+         "agentHeight must be a number above 0"},
+        {"a radius of 1e9", {8, 1, 8}, with([](auto& s) { s.agentRadius = 1e9f; }), "at most 1e6"},
+        {"a slope of 120", {8, 1, 8}, with([](auto& s) { s.agentSlope = 120; }), "0 to 90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* box = Box("box", {0, -0.5f, 0}, c.size);
+        std::string error;
+        EXPECT_FALSE(NavMeshBuilder::BuildScene(SceneManager::GetActiveScene(), c.settings, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_FALSE(NavMesh::HasMesh());
+        Object::DestroyImmediate(box);
+    }
+    // A cell this fine still builds where the grid allows it: the agent and region settings in
+    // cells (an edge of 240000 cells, a merge area of 8e9) are capped, not cast past int.
+    Box("chip", {0, -0.01f, 0}, {0.02f, 0.02f, 0.02f});
+    NavMeshBuildSettings fine;
+    fine.cellSize = 0.00005f;
+    fine.agentRadius = 0;
+    fine.agentHeight = 0.005f;
+    fine.minRegionArea = 0;
+    std::string error;
+    ASSERT_TRUE(NavMeshBuilder::BuildScene(SceneManager::GetActiveScene(), fine, error)) << error;
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0.05f, 0}, hit, 0.1f, NavMesh::AllAreas));
+}
+
 TEST_F(NavBuild, ScenesBuildTheirMeshWhenTheyLoad) {
     ovtest::TempDir dir;
     auto box = [](const char* name, std::vector<float> at, std::vector<float> size) {
@@ -159,6 +230,9 @@ TEST_F(NavBuild, ScenesBuildTheirMeshWhenTheyLoad) {
         {{{"build", {{"agentRadius", -1}}}}, "agentRadius must be a number of 0 or more"},
         {{{"build", {{"agentHeight", 0}}}}, "agentHeight must be a number above 0"},
         {{{"build", {{"agentSlope", 95}}}}, "0 to 90"},
+        {{{"build", {{"cellSize", 1e7}}}}, "cellSize must be a number of 0 or more, at most 1e6"},
+        // Above 0 as a double, 0 as the float it is kept in.
+        {{{"build", {{"agentHeight", 1e-50}}}}, "agentHeight must be a number above 0"},
         {{{"build", 3}}, "an object of settings"},
         {{{"build", {{"areas", {{{"index", 20}, {"name", "x"}}}}}}}, "index from 0 to 14"},
         {{{"built", nlohmann::json::object()}}, "or be {\"build\""},

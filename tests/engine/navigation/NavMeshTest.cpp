@@ -134,6 +134,19 @@ TEST_F(NavMeshTest, BadMeshDataIsRefusedAndTheOldMeshKept) {
         {"vertex out of range", with([](NavMeshData& d) { d.polygons[0].indices[2] = 4; }), "vertex 4"},
         {"repeated vertex", with([](NavMeshData& d) { d.polygons[0].indices[2] = 0; }), "twice"},
         {"vertex not finite", with([](NavMeshData& d) { d.vertices[1].y = std::nanf(""); }), "not finite"},
+        // Far out Detour's squared distances overflow float and its nearest-point search read a
+        // null edge on the next query.
+        {"vertices near 1e20", with([](NavMeshData& d) {
+             d.vertices.insert(d.vertices.end(), {{1e20f, 0, 0}, {1e20f, 0, 1e20f}, {0, 0, 1e20f}});
+             d.polygons.push_back({{4, 5, 6}, 0});
+         }),
+         "the vertex 4 lies outside -1e6 to 1e6"},
+        {"a vertex just beyond the bound", with([](NavMeshData& d) { d.vertices[2].y = -1.1e6f; }),
+         "the vertex 2 lies outside"},
+        {"a link end beyond the bound", with([](NavMeshData& d) {
+             d.links.push_back({{0.5f, 0, 0.5f}, {0, 0, 2e6f}});
+         }),
+         "link 0 has an end outside -1e6 to 1e6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +160,26 @@ TEST_F(NavMeshTest, BadMeshDataIsRefusedAndTheOldMeshKept) {
     NavMeshHit hit;
     EXPECT_FALSE(NavMesh::HasMesh());
     EXPECT_FALSE(NavMesh::SamplePosition({0.5f, 0, 0.5f}, hit, 1, NavMesh::AllAreas));
+}
+
+TEST_F(NavMeshTest, MeshesAtTheBoundOrAHairWideAnswerQueries) {
+    // Corners at the bound install, and the mesh is found from a corner and from beyond it.
+    NavMeshData wide = Square(-1e6f, 1e6f, -1e6f, 1e6f, 0);
+    Install(wide);
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({1e6f - 1, 0, 1e6f - 1}, hit, 1, NavMesh::AllAreas));
+    EXPECT_TRUE(NavMesh::SamplePosition({2e6f, 0, 0}, hit, 2e6f, NavMesh::AllAreas));
+    // A query from ever so far finds nothing, however far it may look.
+    EXPECT_FALSE(NavMesh::SamplePosition({1e20f, 0, 0}, hit, 1e30f, NavMesh::AllAreas));
+    // A mesh a hundred-thousandth wide: Detour's tiles were as wide as the mesh and a query
+    // walked every tile its box touched, billions of them for a box of a few units.
+    NavMeshData hair;
+    hair.vertices = {{0, 0, 0}, {1e-5f, 0, 0}, {0, 0, 1e-5f}};
+    hair.polygons = {{{0, 1, 2}, 0}};
+    Install(hair);
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 2, NavMesh::AllAreas));
+    engine::NavMeshPath path;
+    EXPECT_TRUE(NavMesh::CalculatePath({0, 0, 0}, {1, 0, 1}, NavMesh::AllAreas, path));
 }
 
 TEST_F(NavMeshTest, MeshesTravelInBundles) {

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
@@ -48,6 +53,30 @@ TEST(Mesh, CombineKeepsOnePieceASubMeshOrMergesThem) {
     Mesh empty;
     empty.CombineMeshes({}, false, false);
     EXPECT_EQ(empty.subMeshCount(), 0);
+}
+
+TEST(Mesh, APieceThatWouldOverflowTheCombinedCountsIsLeftOut) {
+    std::vector<std::string> logs;
+    Engine::Instance().SetLogHandler([&logs](std::string_view line) { logs.emplace_back(line); });
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    // Two pieces of most bind poses each: the sum was signed overflow.
+    auto skinned = Tri("skinned", 2, most);
+    // An index far past the vertices, as code may leave it: shifted by the first piece it
+    // would pass int as well.
+    auto stray = Tri("stray", 1, 0);
+    stray->subMeshes[0] = {0, 1, most};
+    Mesh out;
+    out.CombineMeshes({{skinned, 0}, {skinned, 1}, {stray, 0}, {Tri("plain", 1, 0), 0}}, false, false);
+    EXPECT_EQ(out.bindposeCount, most);
+    ASSERT_EQ(out.subMeshCount(), 2);
+    EXPECT_EQ(out.vertexCount(), 6);
+    EXPECT_EQ(out.subMeshes[1], (std::vector<std::int32_t>{3, 4, 3}));
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("the piece from 'skinned' (sub-mesh 1) would take the combined mesh past the range of int"),
+              std::string::npos)
+        << logs[0];
+    EXPECT_NE(logs[1].find("'stray'"), std::string::npos) << logs[1];
+    Engine::Instance().SetLogHandler(nullptr);
 }
 
 TEST(Mesh, BundleMeshesRenderersBonesAndTheSceneDump) {
