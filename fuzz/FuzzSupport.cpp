@@ -16,6 +16,7 @@
 #include "effects/OVEffectComponents.h"
 #include "engine/animation/AnimationComponentTypes.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/assets/AssetStore.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/navigation/NavMeshObstacle.h"
@@ -28,6 +29,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/timeline/TimelineAsset.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UIComponentTypes.h"
 #include "lualib/LuaApi.h"
 #include "platform/PlatformHelper.h"
@@ -172,6 +174,10 @@ void RegisterBundleTypes() {
         UIRenderOrder::RegisterType();
         OVUIObject::RegisterType();
         UIWidgetTypes::Register();
+        // The canvases' update (which also lets go of the graphics marked for a rebuild) runs
+        // from the first canvas on, as in the client, whose first scene holds canvases; without
+        // it, every graphic a bundle makes would stay marked from one input to the next.
+        engine::Object::DestroyImmediate(engine::GameObject::Create("canvas")->AddComponent<engine::Canvas>()->GetGameObject());
         return true;
     }();
     (void)done;
@@ -185,6 +191,9 @@ void ClearWorld() {
         for (engine::GameObject* go : kept->GetRootGameObjects()) roots.push_back(go);
     for (engine::GameObject* go : roots) engine::Object::DestroyImmediate(go);
     engine::Engine::Instance().Step(1.0f / 30);
+    // Assets made while the objects were (an animator's controller, a copy's run-time assets)
+    // stay in the store until it is told to let go of the unused ones, as a scene change does.
+    engine::AssetStore::UnloadUnusedAssets();
 }
 
 }  // namespace ovfuzz

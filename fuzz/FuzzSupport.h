@@ -53,8 +53,8 @@ std::string WritableFile(const std::string& relative);
 // links only what is referenced, so the targets register them by name.
 void RegisterBundleTypes();
 
-// Destroys the roots of every scene (the kept-on-load ones too) and steps one frame, so that
-// what the objects had queued is let go. Not Engine::Reset: a reset keeps a record of the scene
+// Destroys the roots of every scene (the kept-on-load ones too), steps one frame, so that what
+// the objects had queued is let go, and unloads the unused assets. Not Engine::Reset: a reset keeps a record of the scene
 // it leaves, and memory kept from one input to the next makes the fuzzer run its leak check
 // after every input.
 void ClearWorld();

@@ -584,6 +584,159 @@ def navmesh():
     write("navmesh", "pen-and-link", compact({"build": {}, "roots": pen, "points": [[2, 0, 2], [8, 0, 8]]}))
 
 
+def manifest(objects, scenes=None, name="fuzz.bundle"):
+    m = {"format": "ovbundle", "version": 1, "name": name, "objects": objects}
+    if scenes:
+        m["scenes"] = scenes
+    return json.dumps(m, separators=(",", ":")).encode()
+
+
+def timeline():
+    # The timeline and cutscene tests' bundles: groups of the engine's and the cutscene's track
+    # kinds with clips, curves, blends and a muted track; a configuration binding the groups to a
+    # camera, a role and a light, with a shadow projector; a post-processing profile.
+    def track(kind, name, clips, **extra):
+        return dict({"type": kind, "name": name, "clips": clips}, **extra)
+
+    def clip(start, duration, **extra):
+        return dict({"start": start, "duration": duration}, **extra)
+
+    walk = {"type": "animation", "name": "walk", "length": 2.0, "wrapMode": "Loop"}
+    tracks = [
+        {"type": "Group", "name": "Cam", "children": [
+            track("Animation", "rig", [clip(0, 3, curves=[
+                {"path": "lens", "component": "Camera", "field": "fieldOfView", "keys": [[0, 30], [3, 60]]}])]),
+            track("Activation", "shown", [clip(1, 1), clip(2.5, 0.5)])]},
+        {"type": "Group", "name": "Hero", "children": [
+            track("LegacyAnimationTrack", "anim", [clip(1, 1, fields={"animationClip": {"$ref": "walk"}, "StateTime": 0.5}),
+                                                   clip(0, 1, blendIn=0.25, blendOut=0.25)]),
+            track("Activation", "on", [clip(0, 1)], muted=True)]},
+        {"type": "Group", "name": "Lamp", "children": [
+            track("LightControlTrack", "light", [clip(0, 2, blendOut=1, fields={"intensity": 3, "range": 20,
+                                                                               "color": [1, 0.5, 0, 1]})]),
+            track("Animation", "lamp", [clip(0, 2, curves=[
+                {"path": "", "component": "Light", "field": "range", "keys": [[0, 0], [2, 20]]}])])]},
+        {"type": "Group", "name": "Post", "children": [
+            track("PostProcessTrack", "dof", [clip(0.5, 1.5, fields={"Dof_Enabled": True, "Dof_FocusDistance": 3,
+                                                                     "Bloom_Color": [1, 1, 1, 1]})]),
+            track("GameUITrack", "uicsqte", [clip(0, 1, fields={"Params": "a|b"})]),
+            track("Control", "ctl", [clip(0, 1, sourceGameObject="propRef")]),
+            track("Audio", "music", [clip(0, 2)])]},
+    ]
+    data = {"type": "TimelineData", "name": "intro_data", "ShowSkip": False, "SkipType": 1, "TimeToPlayMusic": 500,
+            "MusicName": "theme", "ShadowProjector": {"$ref": "shadow"},
+            "BindingDatas": [
+                {"TrackGroup": "Cam", "ObjectType": 1, "ObjectPath": "c", "ObjectPos": [0, 2, -5]},
+                {"TrackGroup": "Hero", "ObjectType": 3, "CsvID": 55, "InstanceID": 7,
+                 "TrackDatas": [{"TrackName": "anim", "TrackType": "LegacyAnimationTrack", "Assets": "walk"}]},
+                {"TrackGroup": "Lamp", "ObjectType": 10, "ObjectPath": "Lamp"},
+                {"TrackGroup": "Post", "ObjectType": 9}]}
+    shadow = {"type": "prefab", "name": "shadow", "root": {"name": "shadow", "components": [{"type": "Light"}]}}
+    write("timeline", "cutscene", manifest([walk, shadow, {"type": "timeline", "name": "intro", "tracks": tracks}, data],
+                                           name="timeline/intro.bundle"))
+    write("timeline", "groups-and-profile", manifest([
+        walk,
+        {"type": "timeline", "name": "t", "tracks": [{"type": "Group", "name": "Hero", "children": [
+            track("Animation", "a", [clip(0.5, 2, clip={"$ref": "walk"})]),
+            track("LegacyAnimationTrack", "p", [clip(1, 3, blendIn=0.5, fields={"StateTime": 1})], muted=True)]}]},
+        {"type": "postprocessprofile", "name": "pp", "depthOfField": {"enabled": True, "focusDistance": 3},
+         "bloom": {}}]))
+    write("timeline", "empty-and-flat", manifest([
+        {"type": "timeline", "name": "none"},
+        {"type": "timeline", "name": "flat", "tracks": [track("Activation", "top", [clip(0, 0), clip(0, 0.1)])]},
+        {"type": "TimelineData", "name": "flat_data", "BindingDatas": []}]))
+
+
+def bundle_objects():
+    # Manifests of the bundle, scene, navigation, animation, effect and UI tests and of the demo's
+    # UI bundles, some followed by a NUL and the bytes their payloads are made of.
+    every = {
+        "objects": [
+            {"type": "texture", "name": "skin", "width": 2, "height": 2, "pixels": "skin.raw"},
+            {"type": "sprite", "name": "icon", "texture": "skin", "rect": [0, 0, 2, 2], "pivot": [0.5, 0.5]},
+            {"type": "material", "name": "mat", "shader": "Custom/Diffuse", "floats": {"_Cutoff": 0.5},
+             "colors": {"_Color": [1, 0, 0, 1]}, "textures": {"_MainTex": "skin"}},
+            {"type": "shader", "name": "Custom/Diffuse",
+             "properties": [{"name": "_Color", "type": "Color", "default": [1, 1, 1, 1]}], "passes": ["FORWARD"]},
+            {"type": "animation", "name": "run", "length": 1.5, "wrapMode": "Loop",
+             "events": [{"time": 0.5, "function": "OnStep", "int": 2}],
+             "curves": [{"path": "arm", "property": "localPosition.x", "keys": [[0, 0], [0.5, 1, 2, 2], [1, 0]]}]},
+            {"type": "audio", "name": "hit", "length": 0.25, "channels": 1},
+            {"type": "text", "name": "notes", "file": "notes.txt"},
+            {"type": "font", "name": "main", "fontSize": 14, "fontNames": ["Arial"]},
+            {"type": "mesh", "name": "part_mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+             "subMeshes": [[0, 1, 2], [2, 1, 0]], "bindposes": 2},
+            {"type": "prefab", "name": "hero", "root": {
+                "name": "hero", "layer": 5, "position": [1, 2, 3], "rotation": [0, 0, 0, 1],
+                "components": [
+                    {"type": "Animation", "fields": {"clip": {"$ref": "run"}, "playAutomatically": True}},
+                    {"type": "SkinnedMeshRenderer", "fields": {"sharedMesh": {"$ref": "part_mesh"},
+                                                               "bones": ["Head", "Tail", "Spine"],
+                                                               "materials": [{"$ref": "mat"}, None]}},
+                    {"type": "Rigidbody", "fields": {"mass": 2, "isKinematic": True}},
+                    {"type": "CapsuleCollider", "fields": {"radius": 0.3, "direction": 2}}],
+                "children": [{"name": "arm", "children": [{"name": "hand", "active": False}]},
+                             {"name": "Spine", "children": [{"name": "Head"}]}]}},
+        ],
+        "scenes": [{"name": "start", "roots": [{"name": "camera", "components": [{"type": "Camera"},
+                                                                                 {"type": "AudioListener"}]}]}],
+    }
+    write("bundle_objects", "every-kind", manifest(every["objects"], every["scenes"]) + b"\x00" + bytes(range(16)))
+    model = {"name": "model", "components": [
+        {"type": "Animation", "fields": {"playAutomatically": False}},
+        {"type": "OVEffectBindingConfig", "fields": {"EffectBindings": {
+            "keys": ["gem", "hand", "gone", 5, "short"], "values": ["Bip01/gem", "Bip01/hand", None, "Bip01"]}}},
+        {"type": "OVEffectComponents", "fields": {"ParticleSystems": ["spark", "fx#1", None], "Animators": [],
+                                                  "Animations": [""]}},
+        {"type": "OVAnimationEffect", "fields": {"ActionNames": ["attack", "cast"], "Effects": ["spark", None],
+                                                 "MountPoints": ["Bip01/hand", "Bip01"]}}],
+        "children": [
+            {"name": "Bip01", "children": [{"name": "gem"}, {"name": "hand", "position": [0, 1, 0]}]},
+            {"name": "spark", "active": False, "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": False}}]},
+            {"name": "fx", "components": [{"type": "ParticleSystem", "fields": {}}]},
+            {"name": "cam", "components": [{"type": "Camera", "fields": {}}]},
+            {"name": "board", "components": [{"type": "OVBillBoard", "fields": {"targetCamera": "../cam"}}]}]}
+    dlg = {"name": "dlg", "components": [
+        {"type": "Animation", "fields": {"clip": {"$ref": "b-open"}, "clips": [{"name": "loop", "clip": {"$ref": "b-idle"}}],
+                                         "playAutomatically": False, "wrapMode": "Once"}},
+        {"type": "Animator", "fields": {"speed": 0.5, "controller": {"layers": [{"name": "Base Layer", "defaultState": "B",
+            "states": [{"name": "A", "clip": {"$ref": "b-open"}, "next": "B"},
+                       {"name": "B", "clip": {"$ref": "b-idle"}, "speed": 2}]}]}}}]}
+    write("bundle_objects", "effects-and-animators", manifest([
+        {"type": "animation", "name": "b-open", "length": 0.5},
+        {"type": "animation", "name": "b-idle", "length": 1.0, "wrapMode": "Loop"},
+        {"type": "prefab", "name": "model", "root": model},
+        {"type": "prefab", "name": "dlg", "root": dlg}]))
+
+    def box(name, at, size, components=()):
+        return {"name": name, "position": at,
+                "components": [{"type": "BoxCollider", "fields": {"size": size}}] + list(components)}
+
+    nav = {"type": "navmesh", "name": "city_nav",
+           "vertices": [[0, 0, 0], [4, 0, 0], [4, 0, 4], [0, 0, 4], [8, 0, 0], [8, 0, 4]],
+           "polygons": [{"indices": [0, 1, 2, 3]}, {"indices": [1, 4, 5, 2], "area": 3}],
+           "areas": [{"index": 3, "name": "Road", "cost": 1}],
+           "links": [{"start": [1, 0, 1], "end": [6, 0, 3], "bidirectional": False, "type": 1, "area": 0}]}
+    walker = {"name": "walker", "position": [1, 0, 1], "components": [
+        {"type": "NavMeshAgent", "fields": {"speed": 2}},
+        {"type": "OVVoxelMono", "fields": {"serialData": {"classType": 7, "numberDatas": [
+            {"VarType": 6, "VarValue": 2}, {"VarType": 13, "VarValue": 1205}],
+            "stringDatas": [{"VarType": 20, "VarValue": "door_wood"}]}}},
+        {"type": "OVVoxelCheck", "fields": {"m_CheckType": 1}}]}
+    write("bundle_objects", "scenes-with-navigation", manifest([nav], [
+        {"name": "city", "navmesh": "city_nav", "roots": [walker]},
+        {"name": "yard", "roots": [box("ground", [0, -0.5, 0], [8, 1, 8]),
+                                   {"name": "path", "components": [{"type": "NavMeshModifier", "fields": {"area": 3}}],
+                                    "children": [box("stones", [0, 0, 3], [8, 0.1, 1])]},
+                                   {"name": "rock", "components": [{"type": "NavMeshObstacle", "fields": {"carving": True}}]}],
+         "navmesh": {"build": {"agentRadius": 0.3, "areas": [{"index": 3, "name": "Road", "cost": 2}]}}},
+        {"name": "void", "roots": [{"name": "nothing"}], "navmesh": {"build": {}}}]))
+    for name in ("uijoystick.ui", "uidemo.ui", "uifakescreen.ui"):
+        with open(os.path.join(ROOT, "..", "examples", "demo-src", "ui", name, "manifest.json"), "rb") as f:
+            text = json.loads(f.read())
+        write("bundle_objects", "demo-" + name.replace(".ui", ""), json.dumps(text, separators=(",", ":")).encode())
+
+
 # Seeds this script does not make, kept as they are: the MS-NRBF reader's come from the writer
 # (tests/voxel/FloorMapFuzzCorpusTest.cpp writes them with OV_WRITE_NRBF_SEEDS=1), from the class
 # library's own formatter and from past findings.
@@ -597,7 +750,8 @@ def main():
                 shutil.rmtree(os.path.join(CORPUS, name))
     for make in (frame_cutter, binary_formatter, bundle_reader, update_configs, internal_config, keycode_config,
                  language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse,
-                 effect_data, floormap_json, player_scripts, lpc_client, navmesh):
+                 effect_data, floormap_json, player_scripts, lpc_client, navmesh, timeline,
+                 bundle_objects):
         make()
     return 0
 
