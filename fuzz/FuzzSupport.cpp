@@ -15,8 +15,8 @@
 #include "camera/OVCutSceneData.h"
 #include "effects/OVEffectComponents.h"
 #include "engine/animation/AnimationComponentTypes.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/navigation/NavMeshObstacle.h"
@@ -177,7 +177,8 @@ void RegisterBundleTypes() {
         // The canvases' update (which also lets go of the graphics marked for a rebuild) runs
         // from the first canvas on, as in the client, whose first scene holds canvases; without
         // it, every graphic a bundle makes would stay marked from one input to the next.
-        engine::Object::DestroyImmediate(engine::GameObject::Create("canvas")->AddComponent<engine::Canvas>()->GetGameObject());
+        engine::Object::DestroyImmediate(
+            engine::GameObject::Create("canvas")->AddComponent<engine::Canvas>()->GetGameObject());
         return true;
     }();
     (void)done;

@@ -54,9 +54,9 @@ std::string WritableFile(const std::string& relative);
 void RegisterBundleTypes();
 
 // Destroys the roots of every scene (the kept-on-load ones too), steps one frame, so that what
-// the objects had queued is let go, and unloads the unused assets. Not Engine::Reset: a reset keeps a record of the scene
-// it leaves, and memory kept from one input to the next makes the fuzzer run its leak check
-// after every input.
+// the objects had queued is let go, and unloads the unused assets. Not Engine::Reset: a reset
+// keeps a record of the scene it leaves, and memory kept from one input to the next makes the
+// fuzzer run its leak check after every input.
 void ClearWorld();
 
 }  // namespace ovfuzz

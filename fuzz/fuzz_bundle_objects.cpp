@@ -7,18 +7,18 @@
 // (installing or building its mesh) and the engine stepped a few frames.
 //
 // Oracle: a bundle the writer accepts loads without a fault. It loads; its objects are made in
-// the manifest's order under their names; a navigation mesh it holds installs, also when a scene
-// names it; no component's field reader or callback throws (the engine would log it and go on).
+// the manifest's order under their names; a copy of an instance writes the same tree and fields
+// as the instance; a navigation mesh it holds installs, also when a scene names it; no
+// component's field reader, writer or callback throws (the engine would log it and go on).
 
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleReader.h"
@@ -62,15 +62,18 @@ std::map<std::string, Bytes> Payloads(const json& manifest, const Bytes& pool) {
             if (it == o.end() || !it->is_string()) continue;
             Bytes bytes = pool;
             if (std::strcmp(key, "pixels") == 0) {
-                const auto w = o.contains("width") ? engine::jsonchecks::Integer<int>(o["width"], 0, 16384) : std::nullopt;
-                const auto h = o.contains("height") ? engine::jsonchecks::Integer<int>(o["height"], 0, 16384) : std::nullopt;
+                const auto w =
+                    o.contains("width") ? engine::jsonchecks::Integer<int>(o["width"], 0, 16384) : std::nullopt;
+                const auto h =
+                    o.contains("height") ? engine::jsonchecks::Integer<int>(o["height"], 0, 16384) : std::nullopt;
                 if (!w || !h) continue;
                 engine::Texture probe("", *w, *h);
                 if (o.contains("format") && o["format"].is_string()) probe.format = o["format"].get<std::string>();
                 const std::size_t want = std::size_t(*w) * std::size_t(*h) * std::size_t(probe.BytesPerPixel());
                 if (want > kMaxPixels) continue;
                 bytes.resize(want);
-                for (std::size_t i = pool.size(); i < want; ++i) bytes[i] = pool.empty() ? std::uint8_t(i) : pool[i % pool.size()];
+                for (std::size_t i = pool.size(); i < want; ++i)
+                    bytes[i] = pool.empty() ? std::uint8_t(i) : pool[i % pool.size()];
             }
             out[it->get<std::string>()] = std::move(bytes);
         }
@@ -132,9 +135,20 @@ void Load(const std::string& path, const json& manifest) {
         }
     }
     Frames(2);
-    // Copies of the copies: every component is written by its field writer and read again.
-    for (engine::GameObject* go : made)
-        if (go && go->IsAlive()) engine::Instantiate(go);
+    // Copies of the copies: every component is written by its field writer and read again, and
+    // the copy, as it comes, writes what the original writes (its root aside, named "(Clone)").
+    for (engine::GameObject* go : made) {
+        if (!go || !go->IsAlive()) continue;
+        json original = engine::PrefabNode::Snapshot(*go).ToJson();
+        auto* copy = dynamic_cast<engine::GameObject*>(engine::Instantiate(go));
+        OVFUZZ_CHECK(copy != nullptr);
+        json again = engine::PrefabNode::Snapshot(*copy).ToJson();
+        again["name"] = original["name"];
+        if (original.dump() != again.dump()) {
+            std::fprintf(stderr, "original: %s\ncopy:     %s\n", original.dump().c_str(), again.dump().c_str());
+            OVFUZZ_CHECK(!"a copy writes what its original writes");
+        }
+    }
     Frames(2);
     CheckLog();
 

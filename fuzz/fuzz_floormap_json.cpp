@@ -99,7 +99,8 @@ void Query(const OVVoxelFloorMapData& map) {
         const std::int64_t x1 = std::min<std::int64_t>({std::int64_t(c.worldX) + c.sizeX, sx, x0 + 3});
         const std::int64_t y1 = std::min<std::int64_t>({std::int64_t(c.worldY) + c.sizeY, sy, y0 + 3});
         for (std::int64_t y = y0; y < y1; ++y)
-            for (std::int64_t x = x0; x < x1; ++x) OVFUZZ_CHECK(floor.IsOnDynamicVoxel(x * 0.5f + 0.25f, y * 0.5f + 0.25f));
+            for (std::int64_t x = x0; x < x1; ++x)
+                OVFUZZ_CHECK(floor.IsOnDynamicVoxel(x * 0.5f + 0.25f, y * 0.5f + 0.25f));
     }
 }
 

@@ -16,10 +16,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/ComponentContext.h"
 #include "engine/assets/Prefab.h"
@@ -55,8 +54,8 @@ bool Same(const NavMeshData& a, const NavMeshData& b) {
             return false;
     for (std::size_t i = 0; i < a.links.size(); ++i) {
         const NavMeshData::Link &x = a.links[i], &y = b.links[i];
-        if (!Same(x.start, y.start) || !Same(x.end, y.end) || x.bidirectional != y.bidirectional ||
-            x.type != y.type || x.area != y.area)
+        if (!Same(x.start, y.start) || !Same(x.end, y.end) || x.bidirectional != y.bidirectional || x.type != y.type ||
+            x.area != y.area)
             return false;
     }
     return true;
@@ -225,7 +224,8 @@ void Input(const json& doc) {
             return;
         }
         NavMeshBuildSettings back;
-        OVFUZZ_CHECK(NavMeshBuildSettings::FromJson(json::parse(settings.ToJson().dump(), nullptr, false), back, error));
+        OVFUZZ_CHECK(
+            NavMeshBuildSettings::FromJson(json::parse(settings.ToJson().dump(), nullptr, false), back, error));
         OVFUZZ_CHECK(Same(settings, back));
     }
     if (r != doc.end() && r->is_array()) {

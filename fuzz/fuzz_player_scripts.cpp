@@ -19,12 +19,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -142,16 +141,14 @@ void PlayInputScript(const InputScript& script) {
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<GraphicRaycaster>();
-    GameObject* events = GameObject::Create("EventSystem");
-    events->AddComponent<EventSystem>();
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
     GameObject* button = GameObject::Create("Button", canvas);
     RectTransform::Of(button)->SetSizeDelta({400, 300});
     button->AddComponent<Image>();
     button->AddComponent<Button>();
 
     InputModel model;
-    GameObject* probeObject = GameObject::Create("probe");
-    InputProbe* probe = probeObject->AddComponent<InputProbe>();
+    InputProbe* probe = GameObject::Create("probe")->AddComponent<InputProbe>();
     probe->model = &model;
     InputScript playing = script;
     g_Playing = &playing;
@@ -172,11 +169,7 @@ void PlayInputScript(const InputScript& script) {
         OVFUZZ_CHECK(probe->updates == before + 1);
     }
     g_Playing = nullptr;
-    // The objects go again (not the engine's whole state: a reset keeps a record of the scene it
-    // leaves, which the leak checker would then look into after every input).
-    // One more frame lets the canvas drop the graphics it had queued for a rebuild.
-    for (GameObject* go : {canvas, events, probeObject}) Object::DestroyImmediate(go);
-    Engine::Instance().Step(1.0f / 30);
+    ovfuzz::ClearWorld();
 }
 
 void InputScriptInput(const std::string& text, const std::string& path) {
@@ -356,8 +349,9 @@ void NativeScriptInput(const std::string& text, const std::string& path) {
             }
             call(cls, a.method, NativeType::Object,
                  [&] { return side.CallStaticForObject(cls, a.method, {}, kAndroidActivityClass); });
-            call(cls, a.method, NativeType::Object,
-                 [&] { return side.InvokeForObject(NativeObject{9, cls}, a.method, {}, "com.x.Y"); });
+            call(cls, a.method, NativeType::Object, [&] {
+                return side.InvokeForObject(NativeObject{9, cls}, a.method, {}, "com.x.Y");
+            });
             call(cls, a.method, NativeType::Object,
                  [&] { return side.GetStaticFieldObject(cls, a.method, "com.x.Y"); });
             // A null object fails whatever the script says.

@@ -17,12 +17,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "camera/OVCutSceneComponents.h"
 #include "camera/OVCutSceneData.h"
@@ -152,7 +151,8 @@ Played Bind(const std::shared_ptr<TimelineAsset>& timeline, const TimelineData* 
                         if (++curves > 16) break;
                         GameObject* target = At(go, curve.path);
                         if (target && !TimelineAnimatedFields::FindComponent(*target, curve.component))
-                            ComponentRegistry::Add(*target, curve.component, nlohmann::json::object(), ComponentContext());
+                            ComponentRegistry::Add(*target, curve.component, nlohmann::json::object(),
+                                                   ComponentContext());
                     }
             } else if (type == "LegacyAnimationTrack") {
                 p.director->SetGenericBinding(track, Ensure<Animation>(go));
