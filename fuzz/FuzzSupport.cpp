@@ -7,11 +7,46 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
+#include "actors/OVAnimationConfig.h"
+#include "actors/OVFaceEmotion.h"
+#include "camera/OVCreateRole.h"
+#include "camera/OVCutSceneData.h"
+#include "effects/OVEffectComponents.h"
+#include "engine/animation/AnimationComponentTypes.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/navigation/NavMeshObstacle.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Light.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderComponentTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/timeline/TimelineAsset.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIComponentTypes.h"
 #include "lualib/LuaApi.h"
 #include "platform/PlatformHelper.h"
 #include "resources/OVArchiveManager.h"
+#include "scene/ShadowProjector.h"
+#include "ui/OVUIObject.h"
+#include "ui/UIFXActive.h"
+#include "ui/UIFXObjectActive.h"
+#include "ui/UIFXObjectKey.h"
+#include "ui/UIFXShow.h"
+#include "ui/UIModeObject.h"
+#include "ui/UIPanelConfig.h"
+#include "ui/UIRenderOrder.h"
+#include "ui/UIReverseActive.h"
+#include "ui/UIReverseActiveEx.h"
+#include "ui/widgets/UIWidgetTypes.h"
+#include "voxel/OVVoxelMono.h"
 
 namespace ovfuzz {
 
@@ -106,6 +141,60 @@ std::string DataFile(const std::string& relative) {
 std::string WritableFile(const std::string& relative) {
     UseGameTree();
     return OVArchiveManager::GetWritablePath(relative);
+}
+
+void RegisterBundleTypes() {
+    static const bool done = [] {
+        engine::RegisterUIComponentTypes();
+        engine::RegisterRenderComponentTypes();
+        engine::RegisterAnimationComponentTypes();
+        engine::RegisterRendererComponentTypes();
+        engine::RegisterPhysicsComponentTypes();
+        engine::RegisterNavigationComponentTypes();
+        engine::RegisterParticleComponentTypes();
+        engine::RegisterAudioSourceComponentType();
+        engine::RegisterLightComponentType();
+        engine::RegisterPostProcessTypes();
+        engine::RegisterTimelineAssetKind();
+        RegisterEffectComponentTypes();
+        RegisterVoxelComponentTypes();
+        RegisterShadowProjectorComponentType();
+        RegisterFaceEmotionComponentTypes();
+        OVAnimationConfig::RegisterTypes();
+        OVCreateRole::RegisterComponentType();
+        RegisterCutSceneTypes();
+        UIPanelConfig::RegisterType();
+        UIFXActive::RegisterType();
+        UIFXShow::RegisterType();
+        UIFXObjectKey::RegisterType();
+        UIFXObjectActive::RegisterType();
+        UIModeObject::RegisterType();
+        UIReverseActive::RegisterType();
+        UIReverseActiveEx::RegisterType();
+        UIRenderOrder::RegisterType();
+        OVUIObject::RegisterType();
+        UIWidgetTypes::Register();
+        // The canvases' update (which also lets go of the graphics marked for a rebuild) runs
+        // from the first canvas on, as in the client, whose first scene holds canvases; without
+        // it, every graphic a bundle makes would stay marked from one input to the next.
+        engine::Object::DestroyImmediate(
+            engine::GameObject::Create("canvas")->AddComponent<engine::Canvas>()->GetGameObject());
+        return true;
+    }();
+    (void)done;
+}
+
+void ClearWorld() {
+    std::vector<engine::GameObject*> roots;
+    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i)
+        for (engine::GameObject* go : engine::SceneManager::GetSceneAt(i).GetRootGameObjects()) roots.push_back(go);
+    if (engine::Scene* kept = engine::SceneManager::GetDontDestroyOnLoadScene())
+        for (engine::GameObject* go : kept->GetRootGameObjects()) roots.push_back(go);
+    for (engine::GameObject* go : roots) engine::Object::DestroyImmediate(go);
+    engine::Engine::Instance().Step(1.0f / 30);
+    // Assets made while the objects were (an animator's controller, a copy's run-time assets)
+    // stay in the store until it is told to let go of the unused ones, as a scene change does.
+    engine::AssetStore::UnloadUnusedAssets();
 }
 
 }  // namespace ovfuzz

@@ -1,7 +1,9 @@
 #pragma once
 // What the fuzz targets share: a scratch folder of the process, removed at exit, and a game tree
 // in it whose data, update and writable folders resolve the way the client's do, so that the
-// configuration readers can be given a file at the path they read.
+// configuration readers can be given a file at the path they read; for the targets that make
+// bundle objects and step the engine, the registration of everything a bundle may carry and a
+// way to clear the world after an input.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,5 +47,16 @@ void UseGameTree();
 std::string DataFile(const std::string& relative);
 // The path of a file in the writable folder (tempdata/...), in the game tree.
 std::string WritableFile(const std::string& relative);
+
+// Registers every component type and bundle object kind the player registers (the engine's,
+// the effects', the voxel nodes', the UI's, the cutscene's), once per process. A static build
+// links only what is referenced, so the targets register them by name.
+void RegisterBundleTypes();
+
+// Destroys the roots of every scene (the kept-on-load ones too), steps one frame, so that what
+// the objects had queued is let go, and unloads the unused assets. Not Engine::Reset: a reset
+// keeps a record of the scene it leaves, and memory kept from one input to the next makes the
+// fuzzer run its leak check after every input.
+void ClearWorld();
 
 }  // namespace ovfuzz

@@ -414,6 +414,329 @@ def effect_data():
     write("effect_data", "xml", b"<r><Effect><ID>5</ID><Life>0</Life><Instance><Life>2</Life>"
                                 b"<AddColor>255 128 0</AddColor><CasterBindType>muzzle</CasterBindType></Instance>"
                                 b"<CameraShake><Type>Normal</Type></CameraShake></Effect></r>")
+def floormap_json():
+    # The fixtures of the floor map's JSON tests: a map with every record kind, a one-cell map, and
+    # a map a little larger whose channel covers cells of its edge.
+    write("floormap_json", "every-record", json.dumps({
+        "mapSizeX": 2, "mapSizeY": 2, "mapMaskTables": [1, 65, 129, 2], "mapHeightTables": [0, 0.5, -1.25, 3],
+        "mapChannels": [{"designID": 7, "worldX": 1, "worldY": 2, "sizeX": 3, "sizeY": 4, "channelDefOpen": 1,
+                         "channelFunction": 5}, None],
+        "mapCarriers": [{"designID": 9, "carrierDefOpen": 0, "animeLength": 2.5,
+                         "mapCarrierDocks": [{"designID": 1, "worldX": 0, "worldY": 0, "sizeX": 1, "sizeY": 1,
+                                              "dockStartTime": 0, "dockEndTime": 1.5}]}],
+        "mapLadders": None}, indent=1).encode())
+    write("floormap_json", "one-cell", b'{"mapSizeX": 1, "mapSizeY": 1, "mapMaskTables": [1], "mapHeightTables": [0]}')
+    masks = [1, 1, 2, 2, 65, 4, 8, 129, 1, 32, 1, 2]
+    write("floormap_json", "slopes-and-ladders", json.dumps({
+        "mapSizeX": 4, "mapSizeY": 3, "mapMaskTables": masks,
+        "mapHeightTables": [0, 0.25, 0.5, 0.75, 0, 1, 1.5, 2, -1, 0, 0.1, 0.2],
+        "mapChannels": [{"designID": 3, "worldX": -1, "worldY": 1, "sizeX": 2, "sizeY": 9, "channelDefOpen": 0,
+                         "channelFunction": 2}],
+        "mapLadders": [{"designID": 4, "lowX": 0, "lowY": 0, "highX": 3, "highY": 2, "defOpen": 1}, None],
+        "mapCarriers": []}).encode())
+
+
+def player_scripts():
+    # The input scripts of the player's tests (keys, clicks, a drag, a tap, axes) and the native
+    # scripts of the example and the native side's tests (answers by class, method and frame,
+    # failures, messages in frame order).
+    write("player_scripts", "input-keys-mouse-touch", b"""{"frames": [
+  {"frame": 100, "keys_down": ["W", 97], "axes": {"Horizontal": -1, "Mouse ScrollWheel": 0.5}},
+  {"frame": 120, "mouse": {"x": 640, "y": 360, "down": true}},
+  {"frame": 121, "mouse": {"x": 700, "y": 300}},
+  {"frame": 122, "mouse": {"up": true}},
+  {"frame": 130, "mouse": {"x": 640, "y": 360, "down": true, "up": true}, "keys_up": ["W"]},
+  {"frame": 140, "touches": [{"id": 0, "phase": "Began", "x": 640, "y": 360}]},
+  {"frame": 141, "touches": [{"id": 0, "phase": "Ended", "x": 640, "y": 360}], "keys_up": ["A"]},
+  {"frame": 5000, "keys_down": ["Escape"]}
+]}""")
+    write("player_scripts", "input-same-frame", b"""{"frames": [
+  {"frame": 3, "touches": [{"id": 1, "phase": "Began", "x": 10, "y": 20}, {"id": 2, "phase": "Began", "x": 5, "y": 5}]},
+  {"frame": 2, "keys_down": [330], "mouse": {"down": [1, 2]}},
+  {"frame": 3, "keys_up": ["Mouse1"], "mouse": {"up": 2}, "axes": {"Mouse X": 3}},
+  {"frame": 4, "touches": [{"id": 1, "phase": "Moved", "x": 11, "y": 21}, {"id": 2, "phase": "Canceled", "x": 5, "y": 5}]},
+  {"frame": 4, "touches": [{"id": 2, "phase": "Began", "x": 6, "y": 6}]},
+  {"frame": 6, "touches": [{"id": 1, "phase": "Stationary", "x": 11, "y": 21}]}
+]}""".replace(b"330", b"329"))
+    with open(os.path.join(ROOT, "..", "examples", "native", "android-boot.json"), "rb") as f:
+        write("player_scripts", "native-android-boot", f.read())
+    write("player_scripts", "native-answers", b"""{"answers": [
+    {"method": "getChannel", "value": "any"},
+    {"class": "com.x.Sdk", "method": "getChannel", "value": "sdk"},
+    {"class": "com.x.Sdk", "method": "getChannel", "value": "late", "from_frame": 10},
+    {"class": "com.orvane.game.MainActivity", "method": "getChannel", "value": "activity"},
+    {"method": "getLevel", "value": 3},
+    {"method": "getLevel", "value": 4.5, "from_frame": -2},
+    {"class": null, "method": "nullText", "value": null},
+    {"method": "getInstance", "value": {"object": "com.x.Manager"}},
+    {"method": "getBytes", "value": {"bytes": [0, 1, 255]}},
+    {"class": "com.x.Sdk", "method": "getLevel", "error": "java.lang.ClassNotFoundException", "from_frame": 3}
+]}""")
+    write("player_scripts", "native-messages", b"""{"messages": [
+    {"frame": 5, "entry": "OnMessage", "text": "b"},
+    {"frame": 2, "entry": "OnEventFromSdk", "text": "a"},
+    {"frame": 5, "entry": "OnMessage", "text": "c"},
+    {"frame": -9, "entry": "OnMessage", "text": "d"}
+], "answers": []}""")
+
+
+def lpc_client():
+    # The launcher's answers of the client's tests: a bind_ack accepting NDR (and NDR64) with a
+    # secondary address, then a response, a fault, a bind_nak and a response in two fragments.
+    def u16(v):
+        return struct.pack("<H", v)
+
+    def pdu(kind, call, body, flags=3):
+        out = bytearray(b"\x05\x00" + bytes([kind, flags]) + b"\x10\x00\x00\x00" + b"\x00\x00\x00\x00" + b"\x00" * 4 + body)
+        out[8:10] = u16(len(out))
+        out[12:16] = struct.pack("<I", call)
+        return bytes(out)
+
+    ndr = bytes.fromhex("045d888aeb1cc9119fe808002b10486002000000")
+    ndr64 = bytes.fromhex("33057171babe37498319b5dbef9ccc3601000000")
+
+    def bind_ack(results, secondary=b"", max_recv=4280):
+        body = bytearray(bytes.fromhex("b810000034120000"))
+        body[2:4] = u16(max_recv)
+        length = len(secondary) + 1 if secondary else 0
+        body += u16(length) + secondary + (b"\x00" if secondary else b"")
+        while (16 + len(body)) % 4:
+            body += b"\x00"
+        body += bytes([len(results), 0, 0, 0])
+        for result, syntax in results:
+            body += u16(result) + u16(0) + syntax
+        return pdu(12, 1, bytes(body))
+
+    def response(stub, context=0, flags=3):
+        return pdu(2, 2, struct.pack("<IHH", len(stub), context, 0) + stub, flags)
+
+    def seed(name, mode, offer64, answer, texts=(b"a", b"u1", b"", b"\xc5\x81\xc3\xb3d\xc5\xba", b"app")):
+        # The target's first byte picks the transport (7: the socket); then its values in the
+        # order it reads them.
+        account, uid, server, role, app = texts
+        p = Provider()
+        if mode == 0:
+            p.byte(int(offer64)).byte(0)  # no failing write
+            p.string(account).string(uid).string(server).int32(-1).string(role).int32(7).int32(1234)
+            p.string(app).int32(1)
+        else:
+            p.byte(0)  # the account is given
+            p.string(account).string(uid).string(server).int32(-1).string(role).int32(7)
+            p.byte(1)  # the process's own id
+            p.string(app).byte(1)
+        p.bytes(answer)
+        write("lpc_client", name, bytes([mode]) + p.data())
+
+    both = [(0, ndr), (0, ndr64)]
+    seed("ndr64-result", 0, True, bind_ack(both, b"\\PIPE\\lc") + response(b"\x01", 1))
+    seed("ndr-only", 0, False, bind_ack([(0, ndr)]) + response(b"\x00\x07"))
+    seed("refused-ndr64", 0, True, bind_ack([(0, ndr), (2, bytes(20))], max_recv=64) + response(b"\x01", 0),
+         texts=(b"x" * 90, b"uid", b"server", b"role", b"app"))
+    seed("fault", 0, True, bind_ack(both) + pdu(3, 2, struct.pack("<IHBBI", 0, 1, 0, 0, 0x1c010003)))
+    seed("bind-nak", 0, True, pdu(13, 1, u16(2)))
+    seed("two-fragments", 0, True, bind_ack(both) + response(b"\x05\x00", 1, 1) + response(b"\x00", 1, 2))
+    seed("socket-result", 7, True, bind_ack(both) + response(b"\x01", 1))
+    seed("socket-bad-app-id", 7, True, b"", texts=(b"a", b"u", b"", b"", b"../app"))
+
+
+def navmesh():
+    # The navigation tests' meshes and builds: the format's example (two squares, a road area and
+    # a drop-down link), an L walked by an agent, a yard of boxes with a road modifier, a wall and
+    # a carving obstacle, triangles given directly, and a pen left out of the build.
+    def compact(value):
+        return json.dumps(value, separators=(",", ":")).encode()
+
+    example = {"vertices": [[0, 0, 0], [4, 0, 0], [4, 0, 4], [0, 0, 4], [8, 0, 0], [8, 0, 4]],
+               "polygons": [{"indices": [0, 1, 2, 3]}, {"indices": [1, 4, 5, 2], "area": 3}],
+               "areas": [{"index": 3, "name": "Road", "cost": 1}],
+               "links": [{"start": [1, 0, 1], "end": [6, 0, 3], "bidirectional": False, "type": 1, "area": 0}]}
+    write("navmesh", "format-example", compact({"navmesh": example, "points": [[1, 0, 1], [7, 0.5, 3], [20, 0, 20]]}))
+    ell = {"vertices": [[0, 0, 0], [4, 0, 0], [4, 0, 2], [4, 0, 4], [0, 0, 4], [8, 0, 0], [8, 0, 2]],
+           "polygons": [{"indices": [0, 1, 2, 3, 4]}, {"indices": [1, 5, 6, 2]}, {"indices": [2, 6, 3], "area": 1}],
+           "links": [{"start": [1.5, 2, 1], "end": [4.5, 0, 1], "bidirectional": False, "type": 2, "area": 2}]}
+    write("navmesh", "ell-with-agent", compact({
+        "navmesh": ell, "build": {"agentRadius": 0.3},
+        "geometry": {"vertices": [[0, 0, 0], [8, 0, 0], [8, 0, 4], [0, 0, 4]], "triangles": [0, 2, 1, 0, 3, 2],
+                     "areas": [0, 3]},
+        "points": [[1, 0, 1], [7, 0, 1], [2, 0, 3.5]]}))
+
+    def box(name, at, size, components=()):
+        return {"name": name, "position": at,
+                "components": [{"type": "BoxCollider", "fields": {"size": size}}] + list(components)}
+
+    yard = [box("ground", [0, -0.5, 0], [8, 1, 8]),
+            {"name": "path", "components": [{"type": "NavMeshModifier", "fields": {"area": 3}}],
+             "children": [box("stones", [0, 0, 3], [8, 0.1, 1])]},
+            box("wall", [1, 1.5, -1], [1, 3, 4]),
+            {"name": "rock", "position": [-2, 0, -2], "components": [
+                {"type": "NavMeshObstacle", "fields": {"carving": True, "size": [1, 1, 1], "carvingTimeToStationary": 0}}]},
+            {"name": "runner", "position": [-3, 0, -3], "components": [
+                {"type": "NavMeshAgent", "fields": {"speed": 6, "acceleration": 100, "stoppingDistance": 0.2}}]}]
+    write("navmesh", "yard", compact({
+        "build": {"agentRadius": 0.3, "areas": [{"index": 3, "name": "Road", "cost": 2}]},
+        "roots": yard, "points": [[1, 0.5, -1], [-3, 0, 3], [3, 0, 3]]}))
+    pen = [box("floor", [5, -0.5, 5], [10, 1, 10]),
+           {"name": "pen", "components": [{"type": "NavMeshModifier", "fields": {"area": 1}}],
+            "children": [box("block", [2.5, 0.5, 8.5], [3, 1, 3])]},
+           box("left-out", [5, 1.5, 5], [1, 3, 10], [{"type": "NavMeshModifier", "fields": {"ignore": True}}]),
+           {"name": "door", "components": [{"type": "OffMeshLink", "fields": {"startTransform": "a", "endTransform": "b"}}],
+            "children": [{"name": "a", "position": [1, 0, 1]}, {"name": "b", "position": [9, 0, 9]}]}]
+    write("navmesh", "pen-and-link", compact({"build": {}, "roots": pen, "points": [[2, 0, 2], [8, 0, 8]]}))
+
+
+def manifest(objects, scenes=None, name="fuzz.bundle"):
+    m = {"format": "ovbundle", "version": 1, "name": name, "objects": objects}
+    if scenes:
+        m["scenes"] = scenes
+    return json.dumps(m, separators=(",", ":")).encode()
+
+
+def timeline():
+    # The timeline and cutscene tests' bundles: groups of the engine's and the cutscene's track
+    # kinds with clips, curves, blends and a muted track; a configuration binding the groups to a
+    # camera, a role and a light, with a shadow projector; a post-processing profile.
+    def track(kind, name, clips, **extra):
+        return dict({"type": kind, "name": name, "clips": clips}, **extra)
+
+    def clip(start, duration, **extra):
+        return dict({"start": start, "duration": duration}, **extra)
+
+    walk = {"type": "animation", "name": "walk", "length": 2.0, "wrapMode": "Loop"}
+    tracks = [
+        {"type": "Group", "name": "Cam", "children": [
+            track("Animation", "rig", [clip(0, 3, curves=[
+                {"path": "lens", "component": "Camera", "field": "fieldOfView", "keys": [[0, 30], [3, 60]]}])]),
+            track("Activation", "shown", [clip(1, 1), clip(2.5, 0.5)])]},
+        {"type": "Group", "name": "Hero", "children": [
+            track("LegacyAnimationTrack", "anim", [clip(1, 1, fields={"animationClip": {"$ref": "walk"}, "StateTime": 0.5}),
+                                                   clip(0, 1, blendIn=0.25, blendOut=0.25)]),
+            track("Activation", "on", [clip(0, 1)], muted=True)]},
+        {"type": "Group", "name": "Lamp", "children": [
+            track("LightControlTrack", "light", [clip(0, 2, blendOut=1, fields={"intensity": 3, "range": 20,
+                                                                               "color": [1, 0.5, 0, 1]})]),
+            track("Animation", "lamp", [clip(0, 2, curves=[
+                {"path": "", "component": "Light", "field": "range", "keys": [[0, 0], [2, 20]]}])])]},
+        {"type": "Group", "name": "Post", "children": [
+            track("PostProcessTrack", "dof", [clip(0.5, 1.5, fields={"Dof_Enabled": True, "Dof_FocusDistance": 3,
+                                                                     "Bloom_Color": [1, 1, 1, 1]})]),
+            track("GameUITrack", "uicsqte", [clip(0, 1, fields={"Params": "a|b"})]),
+            track("Control", "ctl", [clip(0, 1, sourceGameObject="propRef")]),
+            track("Audio", "music", [clip(0, 2)])]},
+    ]
+    data = {"type": "TimelineData", "name": "intro_data", "ShowSkip": False, "SkipType": 1, "TimeToPlayMusic": 500,
+            "MusicName": "theme", "ShadowProjector": {"$ref": "shadow"},
+            "BindingDatas": [
+                {"TrackGroup": "Cam", "ObjectType": 1, "ObjectPath": "c", "ObjectPos": [0, 2, -5]},
+                {"TrackGroup": "Hero", "ObjectType": 3, "CsvID": 55, "InstanceID": 7,
+                 "TrackDatas": [{"TrackName": "anim", "TrackType": "LegacyAnimationTrack", "Assets": "walk"}]},
+                {"TrackGroup": "Lamp", "ObjectType": 10, "ObjectPath": "Lamp"},
+                {"TrackGroup": "Post", "ObjectType": 9}]}
+    shadow = {"type": "prefab", "name": "shadow", "root": {"name": "shadow", "components": [{"type": "Light"}]}}
+    write("timeline", "cutscene", manifest([walk, shadow, {"type": "timeline", "name": "intro", "tracks": tracks}, data],
+                                           name="timeline/intro.bundle"))
+    write("timeline", "groups-and-profile", manifest([
+        walk,
+        {"type": "timeline", "name": "t", "tracks": [{"type": "Group", "name": "Hero", "children": [
+            track("Animation", "a", [clip(0.5, 2, clip={"$ref": "walk"})]),
+            track("LegacyAnimationTrack", "p", [clip(1, 3, blendIn=0.5, fields={"StateTime": 1})], muted=True)]}]},
+        {"type": "postprocessprofile", "name": "pp", "depthOfField": {"enabled": True, "focusDistance": 3},
+         "bloom": {}}]))
+    write("timeline", "empty-and-flat", manifest([
+        {"type": "timeline", "name": "none"},
+        {"type": "timeline", "name": "flat", "tracks": [track("Activation", "top", [clip(0, 0), clip(0, 0.1)])]},
+        {"type": "TimelineData", "name": "flat_data", "BindingDatas": []}]))
+
+
+def bundle_objects():
+    # Manifests of the bundle, scene, navigation, animation, effect and UI tests and of the demo's
+    # UI bundles, some followed by a NUL and the bytes their payloads are made of.
+    every = {
+        "objects": [
+            {"type": "texture", "name": "skin", "width": 2, "height": 2, "pixels": "skin.raw"},
+            {"type": "sprite", "name": "icon", "texture": "skin", "rect": [0, 0, 2, 2], "pivot": [0.5, 0.5]},
+            {"type": "material", "name": "mat", "shader": "Custom/Diffuse", "floats": {"_Cutoff": 0.5},
+             "colors": {"_Color": [1, 0, 0, 1]}, "textures": {"_MainTex": "skin"}},
+            {"type": "shader", "name": "Custom/Diffuse",
+             "properties": [{"name": "_Color", "type": "Color", "default": [1, 1, 1, 1]}], "passes": ["FORWARD"]},
+            {"type": "animation", "name": "run", "length": 1.5, "wrapMode": "Loop",
+             "events": [{"time": 0.5, "function": "OnStep", "int": 2}],
+             "curves": [{"path": "arm", "property": "localPosition.x", "keys": [[0, 0], [0.5, 1, 2, 2], [1, 0]]}]},
+            {"type": "audio", "name": "hit", "length": 0.25, "channels": 1},
+            {"type": "text", "name": "notes", "file": "notes.txt"},
+            {"type": "font", "name": "main", "fontSize": 14, "fontNames": ["Arial"]},
+            {"type": "mesh", "name": "part_mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+             "subMeshes": [[0, 1, 2], [2, 1, 0]], "bindposes": 2},
+            {"type": "prefab", "name": "hero", "root": {
+                "name": "hero", "layer": 5, "position": [1, 2, 3], "rotation": [0, 0, 0, 1],
+                "components": [
+                    {"type": "Animation", "fields": {"clip": {"$ref": "run"}, "playAutomatically": True}},
+                    {"type": "SkinnedMeshRenderer", "fields": {"sharedMesh": {"$ref": "part_mesh"},
+                                                               "bones": ["Head", "Tail", "Spine"],
+                                                               "materials": [{"$ref": "mat"}, None]}},
+                    {"type": "Rigidbody", "fields": {"mass": 2, "isKinematic": True}},
+                    {"type": "CapsuleCollider", "fields": {"radius": 0.3, "direction": 2}}],
+                "children": [{"name": "arm", "children": [{"name": "hand", "active": False}]},
+                             {"name": "Spine", "children": [{"name": "Head"}]}]}},
+        ],
+        "scenes": [{"name": "start", "roots": [{"name": "camera", "components": [{"type": "Camera"},
+                                                                                 {"type": "AudioListener"}]}]}],
+    }
+    write("bundle_objects", "every-kind", manifest(every["objects"], every["scenes"]) + b"\x00" + bytes(range(16)))
+    model = {"name": "model", "components": [
+        {"type": "Animation", "fields": {"playAutomatically": False}},
+        {"type": "OVEffectBindingConfig", "fields": {"EffectBindings": {
+            "keys": ["gem", "hand", "gone", 5, "short"], "values": ["Bip01/gem", "Bip01/hand", None, "Bip01"]}}},
+        {"type": "OVEffectComponents", "fields": {"ParticleSystems": ["spark", "fx#1", None], "Animators": [],
+                                                  "Animations": [""]}},
+        {"type": "OVAnimationEffect", "fields": {"ActionNames": ["attack", "cast"], "Effects": ["spark", None],
+                                                 "MountPoints": ["Bip01/hand", "Bip01"]}}],
+        "children": [
+            {"name": "Bip01", "children": [{"name": "gem"}, {"name": "hand", "position": [0, 1, 0]}]},
+            {"name": "spark", "active": False, "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": False}}]},
+            {"name": "fx", "components": [{"type": "ParticleSystem", "fields": {}}]},
+            {"name": "cam", "components": [{"type": "Camera", "fields": {}}]},
+            {"name": "board", "components": [{"type": "OVBillBoard", "fields": {"targetCamera": "../cam"}}]}]}
+    dlg = {"name": "dlg", "components": [
+        {"type": "Animation", "fields": {"clip": {"$ref": "b-open"}, "clips": [{"name": "loop", "clip": {"$ref": "b-idle"}}],
+                                         "playAutomatically": False, "wrapMode": "Once"}},
+        {"type": "Animator", "fields": {"speed": 0.5, "controller": {"layers": [{"name": "Base Layer", "defaultState": "B",
+            "states": [{"name": "A", "clip": {"$ref": "b-open"}, "next": "B"},
+                       {"name": "B", "clip": {"$ref": "b-idle"}, "speed": 2}]}]}}}]}
+    write("bundle_objects", "effects-and-animators", manifest([
+        {"type": "animation", "name": "b-open", "length": 0.5},
+        {"type": "animation", "name": "b-idle", "length": 1.0, "wrapMode": "Loop"},
+        {"type": "prefab", "name": "model", "root": model},
+        {"type": "prefab", "name": "dlg", "root": dlg}]))
+
+    def box(name, at, size, components=()):
+        return {"name": name, "position": at,
+                "components": [{"type": "BoxCollider", "fields": {"size": size}}] + list(components)}
+
+    nav = {"type": "navmesh", "name": "city_nav",
+           "vertices": [[0, 0, 0], [4, 0, 0], [4, 0, 4], [0, 0, 4], [8, 0, 0], [8, 0, 4]],
+           "polygons": [{"indices": [0, 1, 2, 3]}, {"indices": [1, 4, 5, 2], "area": 3}],
+           "areas": [{"index": 3, "name": "Road", "cost": 1}],
+           "links": [{"start": [1, 0, 1], "end": [6, 0, 3], "bidirectional": False, "type": 1, "area": 0}]}
+    walker = {"name": "walker", "position": [1, 0, 1], "components": [
+        {"type": "NavMeshAgent", "fields": {"speed": 2}},
+        {"type": "OVVoxelMono", "fields": {"serialData": {"classType": 7, "numberDatas": [
+            {"VarType": 6, "VarValue": 2}, {"VarType": 13, "VarValue": 1205}],
+            "stringDatas": [{"VarType": 20, "VarValue": "door_wood"}]}}},
+        {"type": "OVVoxelCheck", "fields": {"m_CheckType": 1}}]}
+    write("bundle_objects", "scenes-with-navigation", manifest([nav], [
+        {"name": "city", "navmesh": "city_nav", "roots": [walker]},
+        {"name": "yard", "roots": [box("ground", [0, -0.5, 0], [8, 1, 8]),
+                                   {"name": "path", "components": [{"type": "NavMeshModifier", "fields": {"area": 3}}],
+                                    "children": [box("stones", [0, 0, 3], [8, 0.1, 1])]},
+                                   {"name": "rock", "components": [{"type": "NavMeshObstacle", "fields": {"carving": True}}]}],
+         "navmesh": {"build": {"agentRadius": 0.3, "areas": [{"index": 3, "name": "Road", "cost": 2}]}}},
+        {"name": "void", "roots": [{"name": "nothing"}], "navmesh": {"build": {}}}]))
+    for name in ("uijoystick.ui", "uidemo.ui", "uifakescreen.ui"):
+        with open(os.path.join(ROOT, "..", "examples", "demo-src", "ui", name, "manifest.json"), "rb") as f:
+            text = json.loads(f.read())
+        write("bundle_objects", "demo-" + name.replace(".ui", ""), json.dumps(text, separators=(",", ":")).encode())
+
+
 # Seeds this script does not make, kept as they are: the MS-NRBF reader's come from the writer
 # (tests/voxel/FloorMapFuzzCorpusTest.cpp writes them with OV_WRITE_NRBF_SEEDS=1), from the class
 # library's own formatter and from past findings.
@@ -427,7 +750,8 @@ def main():
                 shutil.rmtree(os.path.join(CORPUS, name))
     for make in (frame_cutter, binary_formatter, bundle_reader, update_configs, internal_config, keycode_config,
                  language_config, unzip, lua_struct, lua_pb, script_decrypt, text_format, number_parse,
-                 effect_data):
+                 effect_data, floormap_json, player_scripts, lpc_client, navmesh, timeline,
+                 bundle_objects):
         make()
     return 0
 
