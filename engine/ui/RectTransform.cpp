@@ -17,7 +17,11 @@ const bool s_registered = (RegisterUIComponentTypes(), true);
 RectTransform* RectTransform::Of(GameObject* go) {
     if (!go || !go->IsAlive()) return nullptr;
     if (RectTransform* rt = go->GetComponent<RectTransform>()) return rt;
-    return go->AddComponent<RectTransform>();
+    RectTransform* rt = go->AddComponent<RectTransform>();
+    // Children placed while this object had no rectangle were placed against none: their anchors
+    // now measure from this one, as they do in a copy of the tree.
+    rt->PropagateToChildren();
+    return rt;
 }
 
 RectTransform* RectTransform::Of(Transform* t) { return t ? Of(t->GetGameObject()) : nullptr; }

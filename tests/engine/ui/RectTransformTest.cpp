@@ -5,6 +5,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -37,6 +38,21 @@ TEST_F(RectTransforms, AnchoredPositionIsThePivotRelativeToTheAnchorReference) {
     const auto corners = child->GetWorldCorners();
     ExpectNear(corners[0], {140, 75, 0});  // bottom left
     ExpectNear(corners[2], {190, 95, 0});  // top right
+}
+
+TEST_F(RectTransforms, ChildrenPlacedBeforeTheirParentHadARectangleMeasureFromItOnceItHasOne) {
+    // A node of only an Image gets its rectangle from the Image, after its child was placed
+    // against no rectangle at all (as a bundle's tree comes in).
+    RectTransform* parent = Parent();
+    GameObject* title = GameObject::Create("title", parent->GetGameObject());
+    RectTransform* label = RectTransform::Of(GameObject::Create("label", title));
+    label->SetAnchors({0.5f, 0.5f}, {1, 1});
+    label->SetSizeDelta({0, 0});
+    title->AddComponent<Image>();
+    // Title's default 100 x 100 rectangle, pivot centred: the anchors' reference is (25, 25).
+    const Vector3 local = label->GetTransform()->localPosition();
+    ExpectNear(Vector2{local.x, local.y}, {25, 25});
+    ExpectNear(label->anchoredPosition(), {0, 0});
 }
 
 TEST_F(RectTransforms, StretchedChildFollowsItsParentsSize) {
