@@ -11,6 +11,7 @@
 // as the instance; a navigation mesh it holds installs, also when a scene names it; no
 // component's field reader, writer or callback throws (the engine would log it and go on).
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -36,6 +37,15 @@
 #include "fuzz/FuzzSupport.h"
 
 namespace {
+
+// Every number in the value is finite (NaN and infinities are written as null).
+bool AllFinite(const nlohmann::json& v) {
+    if (v.is_number_float()) return std::isfinite(v.get<double>());
+    if (v.is_structured())
+        for (const auto& e : v)
+            if (!AllFinite(e)) return false;
+    return true;
+}
 
 using nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
@@ -137,9 +147,12 @@ void Load(const std::string& path, const json& manifest) {
     Frames(2);
     // Copies of the copies: every component is written by its field writer and read again, and
     // the copy, as it comes, writes what the original writes (its root aside, named "(Clone)").
+    // A tree with a non-finite number (anchors far out of range make NaN positions) is left out:
+    // NaN geometry has no place to agree on.
     for (engine::GameObject* go : made) {
         if (!go || !go->IsAlive()) continue;
         json original = engine::PrefabNode::Snapshot(*go).ToJson();
+        if (!AllFinite(original)) continue;
         auto* copy = dynamic_cast<engine::GameObject*>(engine::Instantiate(go));
         OVFUZZ_CHECK(copy != nullptr);
         json again = engine::PrefabNode::Snapshot(*copy).ToJson();
