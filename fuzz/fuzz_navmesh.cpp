@@ -202,10 +202,16 @@ void Input(const json& doc) {
         std::string error;
         if (NavMeshData::FromJson(*m, data, error)) {
             ReadsBack(data);
-            OVFUZZ_CHECK(NavMesh::Install(data, error));
-            const std::vector<Vector3> points = PointsOf(data, given);
-            Query(points);
-            for (const NavMeshData::Area& a : data.areas) OVFUZZ_CHECK(NavMesh::GetAreaFromName(a.name) == a.index);
+            // Read data installs unless its shape is what Install alone refuses: a concave
+            // polygon, which Detour cannot walk.
+            if (NavMesh::Install(data, error)) {
+                const std::vector<Vector3> points = PointsOf(data, given);
+                Query(points);
+                for (const NavMeshData::Area& a : data.areas)
+                    OVFUZZ_CHECK(NavMesh::GetAreaFromName(a.name) == a.index);
+            } else {
+                OVFUZZ_CHECK(error.find("is not convex") != std::string::npos);
+            }
         } else {
             OVFUZZ_CHECK(!error.empty());
         }

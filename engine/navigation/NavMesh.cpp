@@ -145,6 +145,30 @@ std::string CheckLink(const NavMeshData::Link& l, const std::string& which) {
 // that does not. Detour works in float: far out its squared distances overflow (its nearest-point
 // search then reads a null edge) and the 16-bit steps the vertices are stored in collapse small
 // polygons.
+// Detour walks polygons as convex: a ray through a concave one can step back and forth between
+// neighbours for ever. Seen from above, every corner of a polygon must turn the same way
+// (straight corners allowed).
+std::string NotConvex(const NavMeshData& data) {
+    for (std::size_t p = 0; p < data.polygons.size(); ++p) {
+        const std::vector<int>& idx = data.polygons[p].indices;
+        const std::size_t n = idx.size();
+        bool left = false, right = false;
+        for (std::size_t i = 0; i < n && n >= 3; ++i) {
+            const Vector3& a = data.vertices[static_cast<std::size_t>(idx[i])];
+            const Vector3& b = data.vertices[static_cast<std::size_t>(idx[(i + 1) % n])];
+            const Vector3& c = data.vertices[static_cast<std::size_t>(idx[(i + 2) % n])];
+            const double ux = static_cast<double>(b.x) - a.x, uz = static_cast<double>(b.z) - a.z;
+            const double vx = static_cast<double>(c.x) - b.x, vz = static_cast<double>(c.z) - b.z;
+            const double cross = ux * vz - uz * vx;
+            const double scale = (std::abs(ux) + std::abs(uz)) * (std::abs(vx) + std::abs(vz));
+            if (cross > 1e-9 * scale) left = true;
+            if (cross < -1e-9 * scale) right = true;
+        }
+        if (left && right) return "polygon " + std::to_string(p) + " is not convex";
+    }
+    return {};
+}
+
 std::string OutOfBound(const NavMeshData& data) {
     for (std::size_t i = 0; i < data.vertices.size(); ++i)
         if (!WithinBound(data.vertices[i])) return "the vertex " + std::to_string(i) + " lies outside -1e6 to 1e6";
@@ -567,6 +591,7 @@ std::int64_t NavMeshAsset::PayloadSize() const {
 bool NavMesh::Install(const NavMeshData& data, std::string& error) {
     error = data.Check();
     if (error.empty()) error = OutOfBound(data);
+    if (error.empty()) error = NotConvex(data);
     if (!error.empty()) return false;
     // Polygons of "Not Walkable" are left out, and so are the vertices only they use.
     std::vector<int> remap(data.vertices.size(), -1);

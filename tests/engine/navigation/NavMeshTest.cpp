@@ -143,6 +143,12 @@ TEST_F(NavMeshTest, BadMeshDataIsRefusedAndTheOldMeshKept) {
          "the vertex 4 lies outside -1e6 to 1e6"},
         {"a vertex just beyond the bound", with([](NavMeshData& d) { d.vertices[2].y = -1.1e6f; }),
          "the vertex 2 lies outside"},
+        // A ray through a concave polygon stepped between neighbours for ever inside Detour.
+        {"a concave polygon", with([](NavMeshData& d) {
+             d.vertices.push_back({0.5f, 0, 0.25f});
+             d.polygons[0].indices = {0, 1, 4, 2, 3};
+         }),
+         "polygon 0 is not convex"},
         {"a link end beyond the bound", with([](NavMeshData& d) {
              d.links.push_back({{0.5f, 0, 0.5f}, {0, 0, 2e6f}});
          }),
