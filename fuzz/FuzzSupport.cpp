@@ -35,17 +35,7 @@
 #include "platform/PlatformHelper.h"
 #include "resources/OVArchiveManager.h"
 #include "scene/ShadowProjector.h"
-#include "ui/OVUIObject.h"
-#include "ui/UIFXActive.h"
-#include "ui/UIFXObjectActive.h"
-#include "ui/UIFXObjectKey.h"
-#include "ui/UIFXShow.h"
-#include "ui/UIModeObject.h"
-#include "ui/UIPanelConfig.h"
-#include "ui/UIRenderOrder.h"
-#include "ui/UIReverseActive.h"
-#include "ui/UIReverseActiveEx.h"
-#include "ui/widgets/UIWidgetTypes.h"
+#include "ui/OVUIManager.h"
 #include "voxel/OVVoxelMono.h"
 
 namespace ovfuzz {
@@ -163,17 +153,7 @@ void RegisterBundleTypes() {
         OVAnimationConfig::RegisterTypes();
         OVCreateRole::RegisterComponentType();
         RegisterCutSceneTypes();
-        UIPanelConfig::RegisterType();
-        UIFXActive::RegisterType();
-        UIFXShow::RegisterType();
-        UIFXObjectKey::RegisterType();
-        UIFXObjectActive::RegisterType();
-        UIModeObject::RegisterType();
-        UIReverseActive::RegisterType();
-        UIReverseActiveEx::RegisterType();
-        UIRenderOrder::RegisterType();
-        OVUIObject::RegisterType();
-        UIWidgetTypes::Register();
+        OVUIManager::RegisterComponentTypes();
         // The canvases' update (which also lets go of the graphics marked for a rebuild) runs
         // from the first canvas on, as in the client, whose first scene holds canvases; without
         // it, every graphic a bundle makes would stay marked from one input to the next.

@@ -37,8 +37,15 @@ namespace {
 constexpr const char* kCanvasNames[OVUIManager::CanvasCount] = {"Windows", "WorldSpace", "CutScene",
                                                                 "HUD",     "Topend",     "FakeScreen"};
 
-// The framework's components that travel inside UI bundles.
-void RegisterComponentTypes() {
+// Bundles loaded once for all by the asset and shader managers: no dialog loads them itself.
+bool SharedBaseBundle(const std::string& name) {
+    return name == OVUIManager::UIAtlasFile || name == OVUIManager::FontFile ||
+           name.find("shader/") != std::string::npos;
+}
+
+}  // namespace
+
+void OVUIManager::RegisterComponentTypes() {
     UIPanelConfig::RegisterType();
     UIFXActive::RegisterType();
     UIFXShow::RegisterType();
@@ -51,14 +58,6 @@ void RegisterComponentTypes() {
     OVUIObject::RegisterType();
     UIWidgetTypes::Register();
 }
-
-// Bundles loaded once for all by the asset and shader managers: no dialog loads them itself.
-bool SharedBaseBundle(const std::string& name) {
-    return name == OVUIManager::UIAtlasFile || name == OVUIManager::FontFile ||
-           name.find("shader/") != std::string::npos;
-}
-
-}  // namespace
 
 OVUIManager& OVUIManager::Instance() {
     static OVUIManager s_instance;

@@ -61,6 +61,8 @@ public:
     static constexpr const char* DependencyFile = "ui/dependency.data";
 
     static OVUIManager& Instance();
+    // Registers the framework's components that travel inside UI bundles.
+    static void RegisterComponentTypes();
 
     // "Windows", "WorldSpace", ... for 0 to 5; "" otherwise.
     static const char* CanvasTypeName(int canvasType);
