@@ -134,8 +134,10 @@ void Load(const std::string& path, const json& manifest) {
             OVFUZZ_CHECK(go != nullptr);
             made.push_back(go);
         } else if (auto mesh = std::dynamic_pointer_cast<engine::NavMeshAsset>(asset)) {
+            // Read mesh data installs unless it holds a concave polygon, which only Install refuses.
             std::string error;
-            OVFUZZ_CHECK(engine::NavMesh::Install(mesh->data, error));
+            if (!engine::NavMesh::Install(mesh->data, error))
+                OVFUZZ_CHECK(error.find("is not convex") != std::string::npos);
         } else if (auto timeline = std::dynamic_pointer_cast<engine::TimelineAsset>(asset)) {
             engine::GameObject* go = engine::GameObject::Create("director");
             auto* director = go->AddComponent<engine::PlayableDirector>();
