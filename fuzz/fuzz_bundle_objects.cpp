@@ -96,7 +96,11 @@ std::string NameOf(const json& object) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool Threw(const std::string& line) { return line.find(" threw") != std::string::npos; }
+// A line telling of an exception; a refused component type, whose name is the input's and may
+// hold any text, is a documented refusal.
+bool Threw(const std::string& line) {
+    return line.find(" threw") != std::string::npos && line.find("is not registered") == std::string::npos;
+}
 
 void CheckLog() {
     for (const std::string& line : Logged()) {
