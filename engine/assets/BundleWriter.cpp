@@ -133,10 +133,13 @@ BundleWriter& BundleWriter::AddFont(const std::string& name, int fontSize, Bytes
     return AddObject(std::move(entry));
 }
 
-BundleWriter& BundleWriter::AddScene(const std::string& name, const std::vector<PrefabNode>& roots) {
+BundleWriter& BundleWriter::AddScene(const std::string& name, const std::vector<PrefabNode>& roots,
+                                     const std::string& navMesh) {
     json rs = json::array();
     for (auto& r : roots) rs.push_back(r.ToJson());
-    m_Scenes.push_back({{"name", name}, {"roots", std::move(rs)}});
+    json scene = {{"name", name}, {"roots", std::move(rs)}};
+    if (!navMesh.empty()) scene["navmesh"] = navMesh;
+    m_Scenes.push_back(std::move(scene));
     return *this;
 }
 

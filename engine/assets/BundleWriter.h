@@ -46,7 +46,9 @@ public:
                           const std::vector<std::vector<int>>& subMeshes, int bindposes = 0);
     BundleWriter& AddTextAsset(const std::string& name, const std::string& bytes);
     BundleWriter& AddFont(const std::string& name, int fontSize = 16, Bytes data = {});
-    BundleWriter& AddScene(const std::string& name, const std::vector<PrefabNode>& roots);
+    // navMesh: the name of a `navmesh` object of this bundle the scene installs when it loads.
+    BundleWriter& AddScene(const std::string& name, const std::vector<PrefabNode>& roots,
+                           const std::string& navMesh = {});
     // A `navmesh` object (vertices and convex polygons).
     BundleWriter& AddNavMesh(const std::string& name, const NavMeshData& mesh);
     // Any manifest entry, as written, and the payload files it names.

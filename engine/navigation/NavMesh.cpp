@@ -343,6 +343,37 @@ float HeightAt(dtPolyRef ref, const Vector3& p, float fallback) {
     return h;
 }
 
+bool HeightOver(dtPolyRef& ref, const Vector3& p, int areaMask, float& height) {
+    MeshState& s = State();
+    dtNavMeshQuery* q = ReadyQuery();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!q || ref == 0 || dtStatusFailed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly)) || !poly) return false;
+    const dtQueryFilter* filter = Filter(areaMask);
+    const auto usable = [&](const dtPoly* candidate) {
+        return candidate->getType() == DT_POLYTYPE_GROUND && (candidate->flags & filter->getIncludeFlags()) != 0 &&
+               (candidate->flags & filter->getExcludeFlags()) == 0;
+    };
+    const float pos[3] = {p.x, p.y, p.z};
+    float h = 0;
+    if (usable(poly) && dtStatusSucceed(q->getPolyHeight(ref, pos, &h))) {
+        height = h;
+        return true;
+    }
+    for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+        const dtPolyRef next = tile->links[k].ref;
+        const dtMeshTile* nt = nullptr;
+        const dtPoly* np = nullptr;
+        if (dtStatusFailed(s.mesh->getTileAndPolyByRef(next, &nt, &np)) || !np || !usable(np)) continue;
+        if (dtStatusSucceed(q->getPolyHeight(next, pos, &h))) {
+            ref = next;
+            height = h;
+            return true;
+        }
+    }
+    return false;
+}
+
 int AreaOf(dtPolyRef ref) {
     MeshState& s = State();
     if (!s.mesh || ref == 0) return -1;

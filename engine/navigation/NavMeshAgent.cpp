@@ -41,8 +41,9 @@ NavMeshAgent::~NavMeshAgent() {
 
 void NavMeshAgent::StepAll(float dt) {
     Engine::Guard("NavMesh", [&] { NavMesh::UpdateComponents(dt); });
-    std::vector<Ref<NavMeshAgent>> snapshot;
-    snapshot.reserve(AllAgents().size());
+    // Kept from frame to frame, so that a frame allocates nothing; no step runs StepAll again.
+    static std::vector<Ref<NavMeshAgent>> snapshot;
+    snapshot.clear();
     for (NavMeshAgent* a : AllAgents())
         if (a->IsActiveAndEnabled()) snapshot.emplace_back(a);
     for (auto& ref : snapshot) {
@@ -50,6 +51,7 @@ void NavMeshAgent::StepAll(float dt) {
         if (!a || !a->IsActiveAndEnabled()) continue;
         Engine::Guard("NavMeshAgent", a, [&] { a->Step(dt); });
     }
+    snapshot.clear();
 }
 
 void NavMeshAgent::OnEnable() { SnapToMesh(); }
@@ -261,6 +263,26 @@ void NavMeshAgent::Step(float dt) {
     Walk(dt);
 }
 
+void NavMeshAgent::FollowGround(Vector3& p) {
+    // Still over the polygon found last or one next to it (same mesh, same areas): its height,
+    // without a search.
+    if (m_GroundPoly != 0 && m_GroundVersion == navdetail::Version() && m_GroundMask == areaMask) {
+        auto ref = static_cast<dtPolyRef>(m_GroundPoly);
+        if (navdetail::HeightOver(ref, p, areaMask, p.y)) {
+            m_GroundPoly = ref;
+            return;
+        }
+    }
+    m_GroundPoly = 0;
+    dtPolyRef ref = 0;
+    Vector3 on;
+    if (!navdetail::Locate(p, kFollowReach, kFollowHeight, areaMask, ref, on)) return;
+    p.y = navdetail::HeightAt(ref, p, p.y);
+    m_GroundPoly = ref;
+    m_GroundVersion = navdetail::Version();
+    m_GroundMask = areaMask;
+}
+
 void NavMeshAgent::Walk(float dt) {
     const auto& c = m_Path.corners();
     const Vector3 before = m_Position;
@@ -297,10 +319,7 @@ void NavMeshAgent::Walk(float dt) {
         Vector3 p = m_Position + (to - m_Position) * static_cast<float>(f);
         budget = 0;
         // On the polygon under the point, at its height (a link runs straight through the air).
-        dtPolyRef ref = 0;
-        Vector3 on;
-        if (!m_Crossing && navdetail::Locate(p, kFollowReach, kFollowHeight, areaMask, ref, on))
-            p.y = navdetail::HeightAt(ref, p, p.y);
+        if (!m_Crossing) FollowGround(p);
         m_Position = p;
     }
     if (m_Next >= c.size()) m_Speed = 0;

@@ -122,6 +122,8 @@ private:
     void Step(float dt);
     void WriteTransform();
     void Walk(float dt);
+    // Puts a walked point at the height of the mesh under it.
+    void FollowGround(Vector3& p);
     bool Repath();
     void EnterLink(std::size_t corner);
     void ClearLink() {
@@ -144,6 +146,11 @@ private:
     double m_Speed = 0;  // the current speed along the path
     unsigned m_MeshVersion = 0;
     OffMeshLinkData m_Link;
+    // The polygon the last walked point was found over, with the mesh version and area mask it
+    // was found under.
+    std::uint64_t m_GroundPoly = 0;
+    unsigned m_GroundVersion = 0;
+    int m_GroundMask = 0;
     bool m_Crossing = false;  // on a link it crosses by itself (autoTraverseOffMeshLink)
 };
 

@@ -31,6 +31,10 @@ bool Locate(const Vector3& p, float horizontal, float vertical, int areaMask, dt
 
 // The height of the polygon under p, or of its nearest point; fallback when there is none.
 float HeightAt(dtPolyRef ref, const Vector3& p, float fallback);
+// The height at p of the polygon ref or of one of its neighbours that p lies over (in x-z) and the
+// area mask accepts (disabled polygons never), ref then naming that polygon; false (both
+// untouched) when p lies over none of them.
+bool HeightOver(dtPolyRef& ref, const Vector3& p, int areaMask, float& height);
 
 // Fills the kind, ends and owner of the link behind a link polygon reference; nothing for
 // other references.

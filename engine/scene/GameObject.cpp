@@ -108,6 +108,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     raw->m_GameObject = this;
     raw->m_TypeId = componenttype::IdOf(typeid(*raw));
     m_Components.push_back(std::move(component));
+    ++m_ComponentsVersion;
     m_Transform->MarkLayoutDirty();
     Ref<Component> ref(raw);
     if (auto* b = raw->As<Behaviour>()) {
@@ -211,6 +212,7 @@ void GameObject::DestroyComponent(Component* c) {
     if (it == list.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
+    ++go->m_ComponentsVersion;
     e.Bury(std::move(owned));
 }
 

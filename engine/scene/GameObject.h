@@ -3,6 +3,7 @@
 // ordered list of components it owns. GameObjects are owned by the engine and
 // reached through Refs; Create is the only way to make one.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
         if constexpr (std::is_base_of_v<Behaviour, T>) raw->Behaviour::m_Callbacks = Behaviour::CallbacksOf<T>();
         return Attach(std::move(owned)) ? raw : nullptr;
     }
+
+    // Changes whenever a component is added to or taken off this object, so that a look-up
+    // remembered with it (CachedComponent) knows when to look again.
+    std::uint32_t ComponentsVersion() const { return m_ComponentsVersion; }
 
     // Derived types match.
     template <class T>
@@ -152,12 +157,39 @@ private:
     }
 
     std::vector<std::unique_ptr<Component>> m_Components;
+    std::uint32_t m_ComponentsVersion = 0;
     Transform* m_Transform = nullptr;
     bool m_ActiveSelf = true;
     bool m_Destroying = false;
     int m_Layer = 0;
     std::string m_Tag = "Untagged";
     int m_SceneHandle = 0;  // meaningful for roots
+};
+
+// The first component of type T on an object, remembered for frames that ask the same object
+// again: looked up anew when asked about another object, when the object's components changed or
+// when the remembered one died. An answer of none is remembered too, until the components change.
+template <class T>
+class CachedComponent {
+public:
+    T* Get(GameObject* go) {
+        if (!go) return nullptr;
+        if (m_Object.Get() != go || m_Version != go->ComponentsVersion()) {
+            m_Object = go;
+            m_Version = go->ComponentsVersion();
+            m_Component = go->GetComponent<T>();
+        }
+        return m_Component.Get();
+    }
+    void Reset() {
+        m_Object.Reset();
+        m_Component.Reset();
+    }
+
+private:
+    Ref<GameObject> m_Object;
+    std::uint32_t m_Version = 0;
+    Ref<T> m_Component;
 };
 
 }  // namespace engine

@@ -96,14 +96,14 @@ void OVActorAnimation::Update() {
     if (!m_UpperActionOriginName.empty() && !m_Animation->IsPlaying(m_UpperActionOriginName))
         m_UpperActionOriginName.clear();
     // Clip-bound effects end with their clips, except the current upper-body action's.
-    if (auto* fx = m_Animation->GetGameObject()->GetComponent<OVAnimationEffect>())
+    if (auto* fx = m_AnimationEffect.Get(m_Animation->GetGameObject()))
         fx->UpdateAnimation(m_UpperActionOriginName);
     CheckDynamicClip();
 }
 
 // ---- clip for a type ------------------------------------------------------------------------
 
-std::string OVActorAnimation::GetCurActionName(AnimationType animType) const {
+std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
     engine::Animation* anim = m_Animation.Get();
     if (!anim || !m_Actor) return "";
     const bool character = m_Actor->IsPlayer() || m_Actor->IsRole();
@@ -115,10 +115,10 @@ std::string OVActorAnimation::GetCurActionName(AnimationType animType) const {
     if (!useCharacterTable && m_Actor->IsMonster())
         if (auto* m = dynamic_cast<const OVActorMonster*>(m_Actor)) useCharacterTable = m->CheckFight;
     useCharacterTable = useCharacterTable && !m_Actor->IsFighting();
-    const auto* full = dynamic_cast<const OVActor*>(m_Actor);
-    const bool carrying = m_Actor->IsRole() && full && full->isCarryingObj();
-    const bool hugging = m_Actor->IsHugging();
     if (useCharacterTable) {
+        const auto* full = m_Actor->IsRole() ? dynamic_cast<const OVActor*>(m_Actor) : nullptr;
+        const bool carrying = full && full->isCarryingObj();
+        const bool hugging = m_Actor->IsHugging();
         switch (animType) {
             case AnimationType::Idle:
                 if (carrying) return CarryIdleAnimName;
@@ -150,7 +150,7 @@ std::string OVActorAnimation::GetCurActionName(AnimationType animType) const {
                 case EActorType::NPC:
                 case EActorType::FarmAnimal:
                 case EActorType::RaceAthlete:
-                    return m_Actor->IdleAnim.empty() ? "idle" : m_Actor->IdleAnim;
+                    return m_Actor->IdleAnim.empty() ? std::string_view("idle") : std::string_view(m_Actor->IdleAnim);
                 case EActorType::ActorUI:
                     return anim->GetClip("u_idle") ? "u_idle" : "idle";
                 default:
@@ -386,7 +386,7 @@ void OVActorAnimation::StopAnimation(AnimationType animType) {
 
 // ---- queries and settings -------------------------------------------------------------------
 
-bool OVActorAnimation::IsPlaying(const std::string& action) const {
+bool OVActorAnimation::IsPlaying(std::string_view action) const {
     engine::Animation* anim = m_Animation.Get();
     if (!anim || action.empty()) return false;
     if (auto it = m_dicAnimLoadInfo.find(action);
@@ -429,8 +429,9 @@ bool OVActorAnimation::IsLoop(const std::string& name) const {
     return clip && clip->wrapMode == WrapMode::Loop;
 }
 
-void OVActorAnimation::SetAnimationSpeed(const std::string& name, float speed) {
-    engine::AnimationState* s = GetState(name);
+void OVActorAnimation::SetAnimationSpeed(std::string_view name, float speed) {
+    engine::Animation* anim = m_Animation.Get();
+    engine::AnimationState* s = anim && !name.empty() ? anim->GetState(name) : nullptr;
     if (!s || OVGlobal::IsEqual(s->speed, speed)) return;
     s->speed = speed;
     m_Animation->Sample();
@@ -441,7 +442,7 @@ void OVActorAnimation::SetAnimationSpeed(AnimationType animType, float speed) {
         OVLogManager::Instance().LogError("SetAnimationSpeed animType : {0} not found", AnimationTypeName(animType));
         return;
     }
-    const std::string name = GetCurActionName(animType);
+    const std::string_view name = CurActionName(animType);
     if (!name.empty()) SetAnimationSpeed(name, speed);
 }
 

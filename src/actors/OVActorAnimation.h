@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "actors/OVAvatar.h"
 #include "engine/animation/Animation.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/GameObject.h"
 #include "resources/OVAnimationClipManager.h"
 
 class OVActorBase;
+class OVAnimationEffect;
 class OVAttackAnimationParamList;
 struct OVAttackAnimationInfo;
 
@@ -108,15 +111,17 @@ public:
     void StopAnimation(AnimationType animType);
 
     // ---- queries and settings ----
-    bool IsPlaying(const std::string& action) const;
-    bool IsPlaying(AnimationType animType) const { return IsPlaying(GetCurActionName(animType)); }
+    bool IsPlaying(std::string_view action) const;
+    bool IsPlaying(const std::string& action) const { return IsPlaying(std::string_view(action)); }
+    bool IsPlaying(const char* action) const { return IsPlaying(std::string_view(action)); }
+    bool IsPlaying(AnimationType animType) const { return IsPlaying(CurActionName(animType)); }
     bool HasAnimation(const std::string& animationName) const;
     engine::AnimationState* GetState(const std::string& name) const;
     float GetAnimationTime(const std::string& name) const;
     float GetAnimationNormalizedTime(const std::string& animname) const;
     WrapMode GetAnimationWrapMode(const std::string& animname) const;
     bool IsLoop(const std::string& name) const;
-    void SetAnimationSpeed(const std::string& animname, float speed);
+    void SetAnimationSpeed(std::string_view animname, float speed);
     void SetAnimationSpeed(AnimationType animType, float speed);
     void SetCrossMode(bool bCross) { CrossFadeTime = bCross ? DefaultCrossFadeTime : 0; }
     const OVAttackAnimationInfo* GetAnimationInfo(const std::string& name) const;
@@ -128,10 +133,13 @@ public:
     static bool IsWalkAction(const std::string& action) { return action == "walk"; }
     bool NeedUpperAnimation() const;
     static const std::string& GetPartAnimation(const std::string& name) { return name; }
-    std::string GetCurActionName(AnimationType animType) const;
+    std::string GetCurActionName(AnimationType animType) const { return std::string(CurActionName(animType)); }
+    // The same name without a copy: a view of a constant or of the actor's or this holder's own
+    // names, valid until they change.
+    std::string_view CurActionName(AnimationType animType) const;
     // The clip last played for each type; no entry while unbound after Release.
     const std::map<AnimationType, std::string>& AnimationNames() const { return m_dicAnimationName; }
-    const std::map<std::string, AnimLoadInfo>& AnimLoadInfos() const { return m_dicAnimLoadInfo; }
+    const std::map<std::string, AnimLoadInfo, std::less<>>& AnimLoadInfos() const { return m_dicAnimLoadInfo; }
     const std::string& UpperActionOriginName() const { return m_UpperActionOriginName; }
 
     // The member name of a type ("Idle" for 0, "Max" for 7), else its number.
@@ -168,6 +176,8 @@ private:
     std::map<AnimationType, std::string> m_dicAnimationName;
     std::map<OVAvatar::OVAvatarPartType, engine::Ref<engine::Animation>> m_partAnimations;
     std::string m_UpperActionOriginName;
-    std::map<std::string, AnimLoadInfo> m_dicAnimLoadInfo;
+    std::map<std::string, AnimLoadInfo, std::less<>> m_dicAnimLoadInfo;
+    // The clip-bound effects of the model, asked every frame.
+    engine::CachedComponent<OVAnimationEffect> m_AnimationEffect;
     OVAnimationClipManager::LoadAnimAction m_LoadAnimAction;
 };

@@ -1,5 +1,7 @@
 #include "actors/OVActorManager.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <utility>
 
@@ -45,15 +47,70 @@ struct OVActorManager::Step {
     Step& operator=(const Step&) = delete;
 };
 
+// The actors registered when the pass starts, by id; one removed meanwhile (or replaced under its
+// id) is skipped, one added meanwhile waits for the next pass. The entries stay in place while
+// any pass runs, so that no step has to copy the registry or look an actor up again.
 template <class F>
 void OVActorManager::Pass(F&& step) {
-    std::vector<std::pair<std::uint32_t, OVActor*>> snapshot(m_Actors.begin(), m_Actors.end());
-    for (auto& [id, actor] : snapshot) {
-        auto it = m_Actors.find(id);
-        if (it == m_Actors.end() || it->second != actor) continue;
-        Step running(*this);
-        step(actor);
+    struct Running {
+        OVActorManager& m;
+        explicit Running(OVActorManager& manager) : m(manager) { ++m.m_Passing; }
+        ~Running() {
+            if (--m.m_Passing == 0) m.SettleOrder();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(*this);
+    // A pass inside a pass also sees what the outer one added, as it was registered when it began.
+    const std::size_t order = m_Order.size(), added = m_Added.size();
+    for (std::size_t i = 0; i < order + added; ++i) {
+        const Entry e = i < order ? m_Order[i] : m_Added[i - order];
+        if (!e.live) continue;
+        Step one(*this);
+        step(e.actor);
     }
+}
+
+void OVActorManager::Enter(std::uint32_t id, OVActor* actor) {
+    m_Actors[id] = actor;
+    m_Index[id] = actor;
+    auto at = std::lower_bound(m_Order.begin(), m_Order.end(), id, [](const Entry& e, std::uint32_t k) { return e.id < k; });
+    if (m_Passing == 0) {
+        m_Order.insert(at, {id, actor, true});
+        return;
+    }
+    // Back under its id while a pass runs: the same actor takes its place again.
+    if (at != m_Order.end() && at->id == id && at->actor == actor) {
+        at->live = true;
+        return;
+    }
+    m_Added.push_back({id, actor, true});
+}
+
+void OVActorManager::Leave(std::uint32_t id) {
+    m_Actors.erase(id);
+    m_Index.erase(id);
+    auto at = std::lower_bound(m_Order.begin(), m_Order.end(), id, [](const Entry& e, std::uint32_t k) { return e.id < k; });
+    if (at != m_Order.end() && at->id == id) {
+        if (m_Passing == 0)
+            m_Order.erase(at);
+        else
+            at->live = false;
+    }
+    for (Entry& e : m_Added)
+        if (e.id == id) e.live = false;
+}
+
+void OVActorManager::SettleOrder() {
+    std::erase_if(m_Order, [](const Entry& e) { return !e.live; });
+    if (m_Added.empty()) return;
+    for (const Entry& e : m_Added) {
+        if (!e.live) continue;
+        auto at = std::lower_bound(m_Order.begin(), m_Order.end(), e.id,
+                                   [](const Entry& x, std::uint32_t k) { return x.id < k; });
+        m_Order.insert(at, e);
+    }
+    m_Added.clear();
 }
 
 OVActor* OVActorManager::TakeFromPool(EActorType type) {
@@ -81,13 +138,12 @@ OVActor* OVActorManager::AddActor(std::uint32_t id, EActorType type, OVActor::EA
         case EActorType::Main: {
             OVActorMain& main = OVActorMain::Instance();
             // The singleton under an old id would otherwise be stepped twice a pass.
-            for (auto it = m_Actors.begin(); it != m_Actors.end();) {
-                if (it->second == &main) {
-                    if (it->first == SelectActorId) SelectActor(0, false);
-                    it = m_Actors.erase(it);
-                } else {
-                    ++it;
-                }
+            std::vector<std::uint32_t> old;
+            for (const auto& [oldId, a] : m_Actors)
+                if (a == &main) old.push_back(oldId);
+            for (std::uint32_t oldId : old) {
+                if (oldId == SelectActorId) SelectActor(0, false);
+                Leave(oldId);
             }
             main.Init();
             main.Id = id;
@@ -111,7 +167,7 @@ OVActor* OVActorManager::AddActor(std::uint32_t id, EActorType type, OVActor::EA
         case EActorType::RaceAthlete: actor = TakeFromPool(type); break;
         default: return nullptr;
     }
-    m_Actors[id] = actor;
+    Enter(id, actor);
     actor->Id = id;
     actor->Dead = state == OVActor::EActorState::Dead;
     actor->InitModel();
@@ -187,7 +243,7 @@ void OVActorManager::RemoveActor(std::uint32_t id) {
     auto it = m_Actors.find(id);
     if (it == m_Actors.end()) return;
     OVActor* actor = it->second;
-    m_Actors.erase(it);
+    Leave(id);
     Dispose(actor);
     if (id == SelectActorId) SelectActor(0, false);
 }
@@ -195,6 +251,13 @@ void OVActorManager::RemoveActor(std::uint32_t id) {
 void OVActorManager::RemoveAll() {
     auto all = std::move(m_Actors);
     m_Actors.clear();
+    m_Index.clear();
+    if (m_Passing == 0) {
+        m_Order.clear();
+    } else {
+        for (Entry& e : m_Order) e.live = false;
+    }
+    for (Entry& e : m_Added) e.live = false;
     for (auto& [id, actor] : all) Dispose(actor);
 }
 
@@ -204,8 +267,8 @@ void OVActorManager::Release() {
 }
 
 OVActor* OVActorManager::FindActor(std::uint32_t id) const {
-    auto it = m_Actors.find(id);
-    return it == m_Actors.end() ? nullptr : it->second;
+    auto it = m_Index.find(id);
+    return it == m_Index.end() ? nullptr : it->second;
 }
 
 bool OVActorManager::GetActorPos(std::uint32_t id, engine::Vector3& pos) const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "actors/OVActor.h"
@@ -96,8 +97,26 @@ private:
     template <class F>
     void Pass(F&& step);
     OVActor* TakeFromPool(EActorType type);
+    // Registers and unregisters an id, in the look-up and in the stepping order.
+    void Enter(std::uint32_t id, OVActor* actor);
+    void Leave(std::uint32_t id);
+    // After the outermost pass: drops the entries of the actors removed during it and takes in
+    // those added.
+    void SettleOrder();
 
     std::map<std::uint32_t, OVActor*> m_Actors;
+    // The same actors for look-ups by id, which effects and scripts make many times a frame.
+    std::unordered_map<std::uint32_t, OVActor*> m_Index;
+    // The stepping order: the registered actors by id. While a pass runs a removed actor's entry
+    // stays, no longer live, and added actors wait in m_Added.
+    struct Entry {
+        std::uint32_t id;
+        OVActor* actor;
+        bool live;
+    };
+    std::vector<Entry> m_Order;
+    std::vector<Entry> m_Added;
+    int m_Passing = 0;
     // The actors made here (all but the local player's singleton), by address.
     std::map<OVActor*, std::unique_ptr<OVActor>> m_Owned;
     std::uint32_t m_PlayerRoleId = 0;

@@ -296,8 +296,10 @@ void OVActor::StopHuggingAnimation() {
 }
 
 void OVActor::UpdateHugging() {
+    // The plain test first: most actors hug nobody, and the handles live elsewhere in memory.
+    if (!IsHugging()) return;
     engine::Animation* carry = ActorCarryAnimation.Get();
-    if (!ActorCarryPoint || !carry || !IsHugging() || !IsIdle() || carry->IsPlaying("help_carry_idle")) return;
+    if (!ActorCarryPoint || !carry || !IsIdle() || carry->IsPlaying("help_carry_idle")) return;
     carry->Play("help_carry_idle");
 }
 

@@ -61,7 +61,10 @@ public:
 
 private:
     bool ActorHasModel() const;
+    bool Works(int type) const { return (m_Working >> type) & 1u; }
 
     std::vector<std::unique_ptr<OVStateBase>> m_States;
+    // Bit t set while the state of type t works (each state keeps it).
+    std::uint32_t m_Working = 0;
     OVActor* m_Actor;
 };

@@ -102,8 +102,9 @@ bool OVAvatar::IsCombinedPart(OVAvatarPartType type) {
 }
 
 void OVAvatar::Update() {
+    // No kind of part has a per-frame step of its own (the face's emotions run on its load and
+    // its animation), so a frame only combines or attaches what changed.
     if (!m_Actor || m_Actor->IsShield) return;
-    for (auto& e : m_Elements) e->Update();
     if (m_NeedChange) CombineMeshElements();
     if (m_NeedAttach) AttachElements();
 }

@@ -71,7 +71,6 @@ public:
     void Remove();
     void Release();
     virtual void ResetModel();
-    virtual void Update() {}
     // Runs at the end of every preparation of an instance.
     virtual void ExternalAction() {}
     void RemoveLoad();

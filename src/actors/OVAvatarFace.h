@@ -20,7 +20,6 @@ public:
     void SetIdleEmotion(const std::string& name) { m_IdleAction = name; }
 
     void ResetModel() override;
-    void Update() override {}
     void ExternalAction() override;
 
     const std::string& PendingEmotion() const { return m_LoadedAction; }

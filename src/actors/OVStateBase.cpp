@@ -16,7 +16,7 @@ void OVStateBase::RunEnd() {
 
 void OVStateBase::Start() {
     if (CanDo()) {
-        m_Finished = false;
+        MarkFinished(false);
         m_Ended = false;
         ++m_Run;
         RunStart();  // may set Finished to refuse; then no OnEnd follows
@@ -40,6 +40,6 @@ void OVStateBase::Update() {
 
 void OVStateBase::End() {
     if (m_Finished) return;
-    m_Finished = true;
+    MarkFinished(true);
     RunEnd();
 }

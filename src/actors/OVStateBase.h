@@ -34,14 +34,23 @@ public:
     virtual void End();
     virtual bool CanDo() { return m_Actor != nullptr; }
 
-    // Drops the actor reference.
-    void Release() { m_Actor = nullptr; }
+    // Drops the actor reference (and the table's mask, which goes with the table).
+    void Release() {
+        m_Actor = nullptr;
+        m_WorkingMask = nullptr;
+    }
 
     bool Finished() const { return m_Finished; }
     // A finished state made working again without Start begins a run of its own, ended once.
     void SetFinished(bool finished) {
         if (m_Finished && !finished) m_Ended = false;
-        m_Finished = finished;
+        MarkFinished(finished);
+    }
+    // The state table's mask of working states (bit = state type), kept in step with Finished
+    // from now on, so that the table asks one word instead of every state.
+    void KeepWorkingMask(std::uint32_t* mask) {
+        m_WorkingMask = mask;
+        MarkFinished(m_Finished);
     }
     EStateType StateType() const { return m_StateType; }
     OVActor* Actor() const { return m_Actor; }
@@ -62,8 +71,15 @@ private:
     void RunStart();
     void RunUpdate();
     void RunEnd();
+    void MarkFinished(bool finished) {
+        m_Finished = finished;
+        if (!m_WorkingMask) return;
+        const std::uint32_t bit = 1u << static_cast<std::uint32_t>(m_StateType);
+        *m_WorkingMask = finished ? *m_WorkingMask & ~bit : *m_WorkingMask | bit;
+    }
 
     bool m_Finished = false;
+    std::uint32_t* m_WorkingMask = nullptr;
     // Counts accepted starts; whether the current run has had its OnEnd.
     std::uint32_t m_Run = 0;
     bool m_Ended = false;

@@ -52,7 +52,10 @@ OVActorStates::OVActorStates(OVActor* actor) : m_Actor(actor) {
     m_States.push_back(std::make_unique<OVStateClimb>(actor));
     m_States.push_back(std::make_unique<OVStateSpecialMove>(actor));
     m_States.push_back(std::make_unique<OVStateHug>(actor));
-    for (auto& s : m_States) s->SetFinished(true);
+    for (auto& s : m_States) {
+        s->KeepWorkingMask(&m_Working);
+        s->SetFinished(true);
+    }
 }
 
 OVActorStates::~OVActorStates() = default;
@@ -63,8 +66,7 @@ OVStateBase* OVActorStates::GetState(S::EStateType type) const {
 }
 
 bool OVActorStates::IsWorking(S::EStateType type) const {
-    const OVStateBase* s = GetState(type);
-    return s && !s->Finished();
+    return type >= 0 && static_cast<std::size_t>(type) < m_States.size() && Works(type);
 }
 
 void OVActorStates::StopWork(S::EStateType type) {
@@ -83,6 +85,7 @@ void OVActorStates::Reset() {
 void OVActorStates::Release() {
     for (auto& s : m_States) s->Release();
     m_States.clear();
+    m_Working = 0;
 }
 
 EMoveType OVActorStates::MoveType() const {
@@ -127,11 +130,15 @@ void OVActorStates::StartBorn() {
     NeedBorn = false;
 }
 
+// A finished state's Update and End do nothing, so only working states are visited; a state
+// that releases the table from its step ends the pass.
 void OVActorStates::Update() {
-    if (m_States.size() != S::EStateType_Max) return;
+    const auto whole = [this] { return m_States.size() == S::EStateType_Max; };
+    if (!whole()) return;
     for (const Rule& rule : kRules) {
-        if (!IsWorking(rule.when)) continue;
-        for (int t = 0; t < S::EStateType_Max; ++t) {
+        if (!Works(rule.when)) continue;
+        for (int t = 0; t < S::EStateType_Max && whole(); ++t) {
+            if (!Works(t)) continue;
             OVStateBase* s = m_States[static_cast<std::size_t>(t)].get();
             if (rule.update[static_cast<std::size_t>(t)])
                 s->Update();
@@ -146,15 +153,13 @@ void OVActorStates::Update() {
         NeedBorn = false;
         idle->End();
     } else {
-        bool othersIdle = true;
-        for (int t = 0; t < S::EStateType_Max; ++t)
-            if (t != S::EStateType_Idle && t != S::EStateType_Hurt && IsWorking(static_cast<S::EStateType>(t)))
-                othersIdle = false;
-        if (othersIdle) {
+        const std::uint32_t others = ~((1u << S::EStateType_Idle) | (1u << S::EStateType_Hurt));
+        if ((m_Working & others) == 0) {
             if (idle->Finished()) idle->Start();
         } else {
             idle->End();
         }
     }
-    for (auto& s : m_States) s->Update();
+    for (int t = 0; t < S::EStateType_Max && whole(); ++t)
+        if (Works(t)) m_States[static_cast<std::size_t>(t)]->Update();
 }

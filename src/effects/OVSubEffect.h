@@ -27,6 +27,7 @@ class OVActor;
 class OVActorBase;
 class OVActorLight;
 class OVBullet;
+class OVEffectBindingConfig;
 class OVEffectComponents;
 
 namespace engine {
@@ -129,6 +130,12 @@ private:
     OVActorLight* LightCaster() const;
     OVActorLight* LightTarget() const;
     void SoundFollows();
+    // The model's descendant at the path (one of the bone names kept as constants, told apart by
+    // address) and the model's binding table of the caster or the target. Both are remembered
+    // from frame to frame: a bone until it dies or the actor's model changes, so that a lost bone
+    // is looked up again; a table until the model's components change.
+    engine::Transform* Bone(const OVActorBase* actor, const char* path) const;
+    OVEffectBindingConfig* Bindings(const OVActorBase* actor, bool isCaster) const;
     // The steps of UpdatePosition by placement type. False when the step gives up for this frame
     // (nothing left to follow or link, or the trace died), and the sound stays where it was.
     void PlaceStand(engine::Transform& t);
@@ -156,4 +163,13 @@ private:
     LoadAction m_OnAttachedLoaded;
     std::string m_EffectFile;
     float m_AppliedScale = 1;
+    struct BoneSlot {
+        const char* path = nullptr;
+        engine::Ref<engine::GameObject> model;
+        engine::Ref<engine::Transform> bone;
+    };
+    // Room for a body bone and its fallback, on the caster and on the target.
+    mutable BoneSlot m_Bones[4];
+    mutable std::uint8_t m_NextBone = 0;
+    mutable engine::CachedComponent<OVEffectBindingConfig> m_BindingTables[2];
 };

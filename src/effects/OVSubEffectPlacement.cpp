@@ -11,6 +11,7 @@
 // on a UI preview actor sit on the preview model, its weapon bones or the attach point's weapon.
 
 #include <cmath>
+#include <iterator>
 
 #include "actors/OVActor.h"
 #include "actors/OVActorAnimation.h"
@@ -33,16 +34,6 @@
 namespace {
 
 using engine::Vector3;
-
-engine::Transform* FindBone(const OVActorBase* actor, const char* path) {
-    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
-    return model ? model->GetTransform()->Find(path) : nullptr;
-}
-
-OVEffectBindingConfig* BindingTable(const OVActorBase* actor) {
-    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
-    return model ? model->GetComponent<OVEffectBindingConfig>() : nullptr;
-}
 
 Vector3 RaisedCentre(const OVActorBase* actor) {
     return actor->Pos() + Vector3{0, OVSubEffect::BodyParam * actor->Height, 0};
@@ -107,6 +98,27 @@ OVActorLight* OVSubEffect::LightCaster() const {
                : nullptr;
 }
 
+engine::Transform* OVSubEffect::Bone(const OVActorBase* actor, const char* path) const {
+    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
+    if (!model) return nullptr;
+    for (BoneSlot& slot : m_Bones) {
+        if (slot.path != path || slot.model.Get() != model) continue;
+        if (engine::Transform* bone = slot.bone.Get()) return bone;
+        engine::Transform* bone = model->GetTransform()->Find(path);
+        slot.bone = bone;
+        return bone;
+    }
+    engine::Transform* bone = model->GetTransform()->Find(path);
+    BoneSlot& slot = m_Bones[m_NextBone];
+    m_NextBone = static_cast<std::uint8_t>((m_NextBone + 1) % std::size(m_Bones));
+    slot = {path, model, bone};
+    return bone;
+}
+
+OVEffectBindingConfig* OVSubEffect::Bindings(const OVActorBase* actor, bool isCaster) const {
+    return m_BindingTables[isCaster ? 0 : 1].Get(actor ? actor->ActorObject.Get() : nullptr);
+}
+
 OVActorLight* OVSubEffect::LightTarget() const {
     return FatherEffect && FatherEffect->TargetId != 0
                ? OVActorLightManager::Instance().FindActor(FatherEffect->TargetId)
@@ -138,7 +150,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
     const auto t = d->Type;
     bool found = false;
     auto bodyLike = [&](bool hitPoint) {
-        if (engine::Transform* bone = FindBone(actor, BodyBone)) {
+        if (engine::Transform* bone = Bone(actor, BodyBone)) {
             const Vector3 bp = bone->position();
             if (t == EffectInstanceType_Stand)
                 pos = {0, bp.y, 0};
@@ -148,7 +160,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
                 pos = {actor->Pos().x, bp.y, actor->Pos().z};
             return true;
         }
-        if (engine::Transform* bone = FindBone(actor, ScaleBodyBone)) {
+        if (engine::Transform* bone = Bone(actor, ScaleBodyBone)) {
             const Vector3 bp = bone->position();
             pos = t == EffectInstanceType_Follow ? bp : Vector3{actor->Pos().x, bp.y, actor->Pos().z};
             return true;
@@ -156,8 +168,8 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         return false;
     };
     auto bone2 = [&](const char* a, const char* b2) {
-        engine::Transform* bone = FindBone(actor, a);
-        if (!bone && b2) bone = FindBone(actor, b2);
+        engine::Transform* bone = Bone(actor, a);
+        if (!bone && b2) bone = Bone(actor, b2);
         if (!bone) return false;
         pos = bone->position();
         return true;
@@ -200,7 +212,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         default:
             break;
     }
-    if (OVEffectBindingConfig* table = BindingTable(actor)) {
+    if (OVEffectBindingConfig* table = Bindings(actor, isCaster)) {
         if (engine::Transform* bound = table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName)) {
             pos = bound->position();
             found = true;
@@ -213,19 +225,19 @@ engine::Transform* OVSubEffect::GetBoneTransform(OVActorBase* actor, const OVSub
     if (!actor || !d || !actor->ActorObject) return nullptr;
     switch (isCaster ? d->CasterBindType : d->TargetBindType) {
         case BindType_Body:
-            return FindBone(actor, BodyBone);
+            return Bone(actor, BodyBone);
         case BindType_Head:
-            return FindBone(actor, HeadBone);
+            return Bone(actor, HeadBone);
         case BindType_LeftHand:
-            return FindBone(actor, LeftHandBone);
+            return Bone(actor, LeftHandBone);
         case BindType_RightHand:
-            return FindBone(actor, RightHandBone);
+            return Bone(actor, RightHandBone);
         case BindType_Weapon:
-            return FindBone(actor, WeaponBone);
+            return Bone(actor, WeaponBone);
         case BindType_WeaponL:
-            return FindBone(actor, WeaponBoneL);
+            return Bone(actor, WeaponBoneL);
         default: {
-            OVEffectBindingConfig* table = BindingTable(actor);
+            OVEffectBindingConfig* table = Bindings(actor, isCaster);
             return table ? table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName) : nullptr;
         }
     }
@@ -314,7 +326,7 @@ void OVSubEffect::InitPosition() {
             if (caster) {
                 const auto b = d.CasterBindType;
                 if (b == BindType_Weapon || b == BindType_WeaponL) {
-                    ParentTo(FindBone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL));
+                    ParentTo(Bone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL));
                 } else if (d.NeedAttachBone) {
                     ParentTo(GetBoneTransform(caster, m_Data, true));
                 } else {
@@ -458,7 +470,7 @@ void OVSubEffect::FollowCaster(OVActor& caster, engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     const auto b = d.CasterBindType;
     if (b == BindType_Weapon || b == BindType_WeaponL) {
-        if (engine::Transform* bone = FindBone(&caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
+        if (engine::Transform* bone = Bone(&caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
             ParentTo(bone);
     } else if (!d.NeedAttachBone) {
         Vector3 p;

@@ -252,6 +252,49 @@ TEST_F(SubEffects, BindingTableWinsOverTheSkeleton) {
     EXPECT_EQ(go->GetTransform()->position(), (Vector3{1, 2, 3}));
 }
 
+TEST_F(SubEffects, AFollowedBoneIsFoundAgainOnceItDiesOrTheModelChanges) {
+    // The body's bone chain under a model, its spine at the point.
+    const auto spineOf = [](engine::GameObject* model, const Vector3& at) {
+        engine::GameObject* hips = engine::GameObject::Create("Bip01", model);
+        engine::GameObject* pelvis = engine::GameObject::Create("Bip01 Pelvis", hips);
+        engine::GameObject* spine = engine::GameObject::Create("Bip01 Spine", pelvis);
+        spine->GetTransform()->SetPosition(at);
+        return spine;
+    };
+    OVActor* caster = Actor(7, EActorType::Monster, {});
+    engine::GameObject* model = engine::GameObject::Create("model");
+    caster->ActorObject = model;
+    engine::GameObject* spine = spineOf(model, {1, 1, 0});
+    Sub().Type = OVEffectTypes::EffectInstanceType_Follow;
+    engine::GameObject* go = Pooled();
+    casterId = 7;
+    Play();
+    Step(0.1f);
+    EXPECT_EQ(go->GetTransform()->position(), (Vector3{1, 1, 0}));
+    spine->GetTransform()->SetPosition({2, 1, 0});
+    Step(0.1f);
+    EXPECT_EQ(go->GetTransform()->position(), (Vector3{2, 1, 0})) << "the bone is followed where it goes";
+    // The bone dies and another takes its place under the same path.
+    engine::GameObject* pelvis = spine->GetTransform()->parent()->GetGameObject();
+    engine::Object::Destroy(spine);
+    engine::GameObject::Create("Bip01 Spine", pelvis)->GetTransform()->SetPosition({3, 1, 0});
+    Step(0.1f);
+    EXPECT_EQ(go->GetTransform()->position(), (Vector3{3, 1, 0})) << "the new bone";
+    // A new model whose own bone is elsewhere, while the old one lives on.
+    engine::GameObject* other = engine::GameObject::Create("other");
+    spineOf(other, {4, 1, 0});
+    caster->ActorObject = other;
+    Step(0.1f);
+    EXPECT_EQ(go->GetTransform()->position(), (Vector3{4, 1, 0})) << "the new model's bone";
+    // A binding table added to the model later wins over the skeleton from then on.
+    engine::GameObject* point = engine::GameObject::Create("point", other);
+    point->GetTransform()->SetPosition({5, 5, 5});
+    Sub().CasterBindName = "gem";
+    other->AddComponent<OVEffectBindingConfig>()->SetBindings({"gem"}, {point->GetTransform()});
+    Step(0.1f);
+    EXPECT_EQ(go->GetTransform()->position(), (Vector3{5, 5, 5})) << "the table added later";
+}
+
 TEST_F(SubEffects, StandWithUnfoundBindPointTakesHeightZero) {
     Actor(7, EActorType::Monster, {})->ActorObject = engine::GameObject::Create("model");
     engine::GameObject* go = Pooled();

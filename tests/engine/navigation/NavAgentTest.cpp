@@ -260,6 +260,41 @@ public:
     void Update() override { seenX = agent->GetTransform()->position().x; }
 };
 
+// Flat at 0 up to x = 2, a ramp to height 1 at x = 4, flat at 1 beyond, each part a polygon of
+// its own (the ramp in area 3); a wall of a mesh elsewhere at height 5, below nothing.
+NavMeshData Ramp() {
+    NavMeshData d;
+    d.vertices = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, {4, 1, 0}, {4, 1, 2}, {6, 1, 0}, {6, 1, 2}};
+    d.polygons = {{{0, 1, 2, 3}, 0}, {{1, 4, 5, 2}, 3}, {{4, 6, 7, 5}, 0}};
+    return d;
+}
+
+TEST_F(NavAgent, TheWalkKeepsToTheHeightOfEveryPolygonItCrosses) {
+    Install(Ramp());
+    const auto ground = [](float x) { return x <= 2 ? 0.0f : x >= 4 ? 1.0f : (x - 2) / 2; };
+    NavMeshAgent* a = Agent({0.5f, 0, 1}, 2);
+    ASSERT_TRUE(a->SetDestination({5.5f, 1, 1}));
+    const float dt = 1.0f / 30;
+    int frames = 0;
+    for (; a->remainingDistance() > 0 && frames < 200; ++frames) {
+        Step(dt);
+        const Vector3 p = a->nextPosition();
+        ASSERT_NEAR(p.y, ground(p.x), 1e-4f) << "at x " << p.x << " after " << frames + 1 << " frames";
+        ASSERT_NEAR(a->GetTransform()->position().y, p.y, 1e-5f);
+    }
+    EXPECT_TRUE(Near(a->nextPosition(), {5.5f, 1, 1}));
+    // Walked back with the ramp's area no longer allowed: the walk keeps the heights it finds
+    // on the polygons it may use, as when it searched for them every step.
+    ASSERT_TRUE(a->SetDestination({0.5f, 0, 1}));
+    Step(dt);
+    a->areaMask = ~(1 << 3);
+    for (frames = 0; a->remainingDistance() > 0 && frames < 200; ++frames) {
+        Step(dt);
+        const Vector3 p = a->nextPosition();
+        if (p.x >= 4 || p.x <= 2) ASSERT_NEAR(p.y, ground(p.x), 1e-4f) << "at x " << p.x;
+    }
+}
+
 TEST_F(NavAgent, AgentsStepBeforeUpdate) {
     Install(Square(0, 10, 0, 10));
     NavMeshAgent* a = Agent({1, 0, 1}, 1);
