@@ -203,6 +203,8 @@ std::string StartScript(const std::vector<Vector3>& targets) {
           << "] = " << targets[static_cast<std::size_t>(i)].z << "\n";
     s << R"(
 OVGameClient = {}
+-- The desktop client reports the keyboard's movement every frame.
+OVGameManager = { onKeyboardMove = function(moving) end }
 function OVGameClient.init() CS_SetMaxSkillEffectCount(100000) end
 function OVGameClient.onAppQuit() end
 function Bench.Town() CS_ChangeScene("town") end
@@ -302,7 +304,7 @@ bool FramesUntil(ClientHarness& c, const std::string& expr, int limit) {
     return LuaTrue(expr);
 }
 
-double TimeFrames(ClientHarness& c, int n) {
+[[gnu::noinline]] double TimeFrames(ClientHarness& c, int n) {
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) c.Frame(kDt);
     return std::chrono::duration<double>(Clock::now() - t0).count();

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,37 +44,51 @@ private:
 
 // An ordered list of delegates. Invocation walks a snapshot taken when it
 // starts, so a handler that adds or removes handlers affects the next call.
+// The list is shared until it changes (a change makes a new one), so that a
+// snapshot, taken at every invocation, costs no copy.
 template <class... Args>
 class MulticastDelegate {
 public:
     using Handler = Delegate<void(Args...)>;
+    using List = std::vector<Handler>;
 
     MulticastDelegate& operator+=(const Handler& h) {
-        if (h) m_Handlers.push_back(h);
+        if (!h) return *this;
+        auto next = m_Handlers ? std::make_shared<List>(*m_Handlers) : std::make_shared<List>();
+        next->push_back(h);
+        m_Handlers = std::move(next);
         return *this;
     }
     // Removes the last occurrence of that identity, as a multicast delegate does.
     MulticastDelegate& operator-=(const Handler& h) {
-        for (auto it = m_Handlers.rbegin(); it != m_Handlers.rend(); ++it) {
+        if (!m_Handlers) return *this;
+        for (auto it = m_Handlers->rbegin(); it != m_Handlers->rend(); ++it) {
             if (*it == h) {
-                m_Handlers.erase(std::next(it).base());
+                auto next = std::make_shared<List>(*m_Handlers);
+                next->erase(next->begin() + (std::distance(it, m_Handlers->rend()) - 1));
+                m_Handlers = next->empty() ? nullptr : std::move(next);
                 break;
             }
         }
         return *this;
     }
-    bool Empty() const { return m_Handlers.empty(); }
-    std::size_t Count() const { return m_Handlers.size(); }
-    void Clear() { m_Handlers.clear(); }
-    std::vector<Handler> Snapshot() const { return m_Handlers; }
+    bool Empty() const { return !m_Handlers || m_Handlers->empty(); }
+    std::size_t Count() const { return m_Handlers ? m_Handlers->size() : 0; }
+    void Clear() { m_Handlers.reset(); }
+    // The handlers as they are now; later changes leave it as it is.
+    std::shared_ptr<const List> Snapshot() const {
+        static const std::shared_ptr<const List> s_None = std::make_shared<const List>();
+        return m_Handlers ? m_Handlers : s_None;
+    }
 
     void operator()(Args... args) const {
-        auto snapshot = m_Handlers;
-        for (auto& h : snapshot) h(args...);
+        const std::shared_ptr<const List> snapshot = m_Handlers;
+        if (!snapshot) return;
+        for (auto& h : *snapshot) h(args...);
     }
 
 private:
-    std::vector<Handler> m_Handlers;
+    std::shared_ptr<const List> m_Handlers;
 };
 
 }  // namespace engine

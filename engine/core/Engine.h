@@ -82,7 +82,8 @@ public:
     // Raises every handler of the delegate, each guarded on its own.
     template <class... Args, class... Given>
     static void RaiseGuarded(std::string_view what, const MulticastDelegate<Args...>& event, Given&&... args) {
-        for (auto& handler : event.Snapshot()) Guard(what, [&] { handler(args...); });
+        const auto handlers = event.Snapshot();
+        for (auto& handler : *handlers) Guard(what, [&] { handler(args...); });
     }
 
 private:

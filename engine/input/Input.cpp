@@ -37,7 +37,7 @@ bool InRange(int code) { return code >= 0 && code <= LastKeyCode; }
 bool IsButton(int button) { return button >= 0 && button < MouseButtonCount; }
 int ButtonCode(int button) { return static_cast<int>(KeyCode::Mouse0) + button; }
 
-bool IsMovementAxis(const std::string& name) {
+bool IsMovementAxis(std::string_view name) {
     return name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel";
 }
 
@@ -82,7 +82,7 @@ bool Input::GetMouseButtonUp(int button) { return IsButton(button) && GetKeyUp(B
 
 Vector3 Input::mousePosition() { return {S().mouse.x, S().mouse.y, 0}; }
 
-float Input::GetAxis(const std::string& name) {
+float Input::GetAxis(std::string_view name) {
     const auto it = S().axes.find(name);
     if (it == S().axes.end()) return 0;
     if (IsMovementAxis(name) && it->second.frame != ReadFrame()) return 0;

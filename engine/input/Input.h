@@ -19,6 +19,7 @@
 // its frame and is gone in the next.
 
 #include <string>
+#include <string_view>
 
 #include "engine/input/KeyCode.h"
 #include "engine/render/Vector2.h"
@@ -52,7 +53,7 @@ public:
     static bool GetMouseButtonUp(int button);
     static Vector3 mousePosition();  // z is 0
 
-    static float GetAxis(const std::string& name);
+    static float GetAxis(std::string_view name);
 
     static int touchCount();
     // The touch at that index of touchCount(); an index out of range answers a default Touch

@@ -44,8 +44,8 @@ void NavMeshAgent::StepAll(float dt) {
     // Kept from frame to frame, so that a frame allocates nothing; no step runs StepAll again.
     static std::vector<Ref<NavMeshAgent>> snapshot;
     snapshot.clear();
-    for (NavMeshAgent* a : AllAgents())
-        if (a->IsActiveAndEnabled()) snapshot.emplace_back(a);
+    // No agent's step runs anything that could switch another agent on or off: one test each.
+    for (NavMeshAgent* a : AllAgents()) snapshot.emplace_back(a);
     for (auto& ref : snapshot) {
         NavMeshAgent* a = ref.Get();
         if (!a || !a->IsActiveAndEnabled()) continue;
@@ -59,6 +59,7 @@ void NavMeshAgent::OnEnable() { SnapToMesh(); }
 void NavMeshAgent::OnDisable() {
     // A disabled agent leaves the mesh: its path, its link and its speed are gone.
     m_Path.ClearCorners();
+    ++m_PathSerial;
     m_HasPath = false;
     m_Stale = false;
     m_OnMesh = false;
@@ -119,6 +120,7 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
     NavMeshPath found;
     if (!NavMesh::CalculatePath(m_Position, target, areaMask, found)) return false;
     m_Path = std::move(found);
+    ++m_PathSerial;
     m_HasPath = true;
     m_Stale = false;
     m_Destination = target;
@@ -131,6 +133,7 @@ bool NavMeshAgent::Repath() {
     NavMeshPath found;
     if (!NavMesh::CalculatePath(m_Position, m_Destination, areaMask, found)) return false;
     m_Path = std::move(found);
+    ++m_PathSerial;
     m_Next = m_Path.corners().size() > 1 ? 1 : 0;
     m_Stale = false;
     return true;
@@ -138,6 +141,7 @@ bool NavMeshAgent::Repath() {
 
 void NavMeshAgent::ResetPath() {
     m_Path.ClearCorners();
+    ++m_PathSerial;
     m_HasPath = false;
     m_Stale = false;
     m_Velocity = {};
@@ -198,9 +202,15 @@ float NavMeshAgent::remainingDistance() const {
     if (!m_HasPath) return 0;
     const auto& c = m_Path.corners();
     if (m_Next >= c.size()) return 0;
-    double d = Vector3::Distance(m_Position, c[m_Next]);
-    for (std::size_t i = m_Next + 1; i < c.size(); ++i) d += Vector3::Distance(c[i - 1], c[i]);
-    return static_cast<float>(d);
+    // The corners beyond the next one are measured once per corner reached.
+    if (m_TailSerial != m_PathSerial || m_TailFrom != m_Next) {
+        double tail = 0;
+        for (std::size_t i = m_Next + 1; i < c.size(); ++i) tail += Vector3::Distance(c[i - 1], c[i]);
+        m_Tail = tail;
+        m_TailFrom = m_Next;
+        m_TailSerial = m_PathSerial;
+    }
+    return static_cast<float>(Vector3::Distance(m_Position, c[m_Next]) + m_Tail);
 }
 
 Vector3 NavMeshAgent::steeringTarget() const {

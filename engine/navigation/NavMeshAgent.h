@@ -135,6 +135,12 @@ private:
 
     NavMeshPath m_Path;
     std::size_t m_Next = 0;  // the corner walked to
+    // Counts the paths taken; the length of the path beyond corner m_TailFrom + 1 of path
+    // m_TailSerial.
+    std::uint32_t m_PathSerial = 0;
+    mutable std::uint32_t m_TailSerial = ~0u;
+    mutable std::size_t m_TailFrom = 0;
+    mutable double m_Tail = 0;
     bool m_HasPath = false;
     bool m_Stale = false;
     bool m_OnMesh = false;

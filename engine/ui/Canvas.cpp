@@ -135,19 +135,28 @@ void Canvas::ForceUpdateCanvases() {
     }
     LayoutRebuilder::MarkChangedInputs();
 
-    std::vector<Ref<Canvas>> roots;
+    // The roots and their marks live from update to update, so that a frame allocates nothing; an
+    // update run from inside this one (a layout callback, say) takes buffers of its own.
+    struct Root {
+        Ref<Canvas> canvas;
+        bool changed = false;
+    };
+    static std::vector<Root> s_Roots;
+    std::vector<Root> roots = std::move(s_Roots);
+    roots.clear();
     for (auto& c : Enabled())
-        if (c && c->isRootCanvas()) roots.push_back(c);
+        if (c && c->isRootCanvas()) roots.push_back({c, false});
     // Every root follows the screen; only trees with marks are brought in line and laid out again,
     // which gives what doing every tree would: an unmarked tree is in line with its settings and
     // its layout would set the values it already has.
-    std::vector<char> changed(roots.size(), 0);
-    for (std::size_t i = 0; i < roots.size(); ++i)
-        if (Canvas* c = roots[i].Get())
-            if (RectTransform* rt = c->GetComponent<RectTransform>()) changed[i] = rt->UpdateChangedTree();
-    for (std::size_t i = 0; i < roots.size(); ++i)
-        if (Canvas* c = roots[i].Get(); c && changed[i] && c->GetGameObject()->ActiveInHierarchy())
+    for (Root& r : roots)
+        if (Canvas* c = r.canvas.Get())
+            if (RectTransform* rt = c->GetComponent<RectTransform>()) r.changed = rt->UpdateChangedTree();
+    for (Root& r : roots)
+        if (Canvas* c = r.canvas.Get(); c && r.changed && c->GetGameObject()->ActiveInHierarchy())
             if (RectTransform* rt = c->GetComponent<RectTransform>()) LayoutRebuilder::RebuildSubtree(rt);
+    roots.clear();
+    s_Roots = std::move(roots);
     Graphic::RebuildDirtyGraphics();
 }
 

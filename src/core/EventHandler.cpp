@@ -59,7 +59,7 @@ void EventHandler::Deliver(const EventData& data, const char* where) {
     // The set is read afresh for each event and fixed for it: a listener added
     // or removed meanwhile counts from the next event on.
     const auto listeners = onEvent.Snapshot();
-    for (const auto& listener : listeners) {
+    for (const auto& listener : *listeners) {
         try {
             listener(data);
         } catch (const std::exception& e) {

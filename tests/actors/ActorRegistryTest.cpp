@@ -177,6 +177,9 @@ OVActorManager = { destroyActor = function(id) CS_RemoveActor(2) CS_RemoveActor(
         << "added during the pass, not stepped in it";
     EXPECT_EQ(second->Id, 0u) << "reset into its pool after the step";
     EXPECT_EQ(M().IdleCount(EActorType::NPC), 1) << "given back once, though removed twice";
+    Frame();
+    EXPECT_EQ(replacement->ActorStates()->GetState(OVStateBase::EStateType_Idle)->StartRuns(), 1)
+        << "stepped from the next pass on";
     M().RemoveAll();
 }
 

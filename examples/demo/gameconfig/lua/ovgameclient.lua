@@ -27,6 +27,8 @@ end
 OVGameManager = {}
 
 function OVGameManager.onApplicationPause(paused) end
+-- The desktop client reports every frame whether the movement keys are held.
+function OVGameManager.onKeyboardMove(moving) end
 function OVGameManager.onEventFromSdk(text) print("demo: SDK event " .. text) end
 
 -- The demo's first dialog ("ui/uidemo.ui"): the client tells its table every change.
