@@ -52,12 +52,7 @@ OVAudioManager::OVAudioObject::OVAudioObject(const std::string& name, AudioType 
     RequestLoad();
 }
 
-OVAudioManager::OVAudioObject::~OVAudioObject() {
-    // An object dropped from the lists has released what it held already; this catches the few
-    // ways of finishing that do not release (a sound whose clip would have ended before it
-    // started), so nothing stays loaded or attached to a pending load.
-    ReleaseResource();
-}
+OVAudioManager::OVAudioObject::~OVAudioObject() = default;
 
 void OVAudioManager::OVAudioObject::RequestLoad() {
     // A resource already held answers inside the call (task id 0), which initialises the object.
@@ -527,6 +522,9 @@ void OVAudioManager::Update() {
                     if (same[k]->Id() == o->Id()) same.erase(same.begin() + static_cast<std::ptrdiff_t>(k));
                 if (same.empty()) m_SameSoundDic.erase(it);
             }
+            // Released already, except in the few ways of finishing that do not release (a
+            // sound whose clip would have ended before it started): nothing stays loaded.
+            o->ReleaseHeld();
             m_SoundObjes.erase(m_SoundObjes.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
@@ -536,6 +534,7 @@ void OVAudioManager::Update() {
     for (std::size_t i = 0; i < m_MusicObjes.size();) {
         const AudioObjectPtr o = m_MusicObjes[i];
         if (o->Finish()) {
+            o->ReleaseHeld();
             m_MusicObjes.erase(m_MusicObjes.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }

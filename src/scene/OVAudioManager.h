@@ -75,6 +75,10 @@ public:
         void SetFadeState(FadeState fadeState) { m_FadeState = fadeState; }
         // Finished, then its resources released.
         void Release();
+        // Gives back what a finished object still holds (its object, a pending load).
+        void ReleaseHeld() {
+            if (m_TaskId != 0 || m_SoundObj.Get()) ReleaseResource();
+        }
         virtual void Update();
 
         std::int32_t Id() const { return m_id; }
