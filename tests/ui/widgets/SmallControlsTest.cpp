@@ -110,6 +110,16 @@ TEST_F(SmallControls, HealingAtOnceAndAnAnchoredTrail) {
     EXPECT_FLOAT_EQ(rt->anchorMax().x, 1);
 }
 
+// A movement without a duration cannot divide by it: the target shows once the delay is over.
+TEST_F(SmallControls, ATrailWithoutADurationJumpsAfterTheDelay) {
+    Bar(1.0f, {{"AnimeTimeInterval", 0}});
+    Slider()->SetValue(0.3f);
+    Frames(4);
+    EXPECT_FLOAT_EQ(trail->fillAmount(), 1.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(trail->fillAmount(), 0.3f);
+}
+
 TEST_F(SmallControls, ToggleVisualsAndButtonTintFollowTheState) {
     engine::GameObject* go = engine::GameObject::Create("tg");
     go->SetActive(false);
