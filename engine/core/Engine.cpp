@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/animation/Animation.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -211,6 +212,7 @@ void Engine::Step(float dt) {
     m_Routines.ResumeFramePass();
     TweenService::Instance().Step(Time::deltaTime());
     Animation::StepAll(Time::deltaTime());  // clip times, cross-fades, events and poses
+    AudioSource::StepAll(Time::deltaTime());  // playback times; clips that ran out stop
     BehaviourPass(Behaviour::kLateUpdate, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
     m_Routines.ResumeEndOfFramePass();
     ProcessDestroys();

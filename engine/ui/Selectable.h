@@ -7,6 +7,8 @@
 
 #include "engine/scene/Component.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ObjectPath.h"
 
 namespace engine {
 
@@ -33,6 +35,11 @@ public:
     bool hasSelection() const { return m_HasSelection; }
 
     RectTransform* rectTransform() const;
+    // The graphic the control's state transitions tint (none until set); kept as state.
+    Graphic* targetGraphic() const { return m_TargetGraphic.Get(*this); }
+    void SetTargetGraphic(Graphic* g) { m_TargetGraphic.Set(g); }
+    void SetTargetGraphicPath(std::string path) { m_TargetGraphic.SetPath(std::move(path)); }
+    nlohmann::json TargetGraphicJson() const { return m_TargetGraphic.ToJson(*this); }
     // Selects this control in the current event system.
     void Select();
 
@@ -56,6 +63,7 @@ protected:
 
 private:
     bool m_Interactable = true;
+    ObjectPathRef<Graphic> m_TargetGraphic;
     bool m_PointerInside = false;
     bool m_PointerDown = false;
     bool m_HasSelection = false;

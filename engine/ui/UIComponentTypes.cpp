@@ -58,7 +58,10 @@ FieldTable<C> GraphicFields() {
 
 template <class C>
 FieldTable<C> SelectableFields() {
-    return FieldTable<C>().Enabled().Property("interactable", &Selectable::interactable, &Selectable::SetInteractable);
+    return FieldTable<C>()
+        .Enabled()
+        .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
+        .Path("targetGraphic", &Selectable::SetTargetGraphicPath, &Selectable::TargetGraphicJson);
 }
 
 // "padding": [left, right, top, bottom].

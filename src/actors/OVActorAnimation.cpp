@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "resources/OVAssetsManager.h"
+#include "scene/OVAudioManager.h"
 #include "world/OVWorld.h"
 
 namespace {
@@ -338,6 +339,13 @@ void OVActorAnimation::ApplyClip(const std::string& name, AnimationPriority prio
     // Clip-bound effects of the model, and the live effects of this actor that follow its clips.
     if (engine::GameObject* model = anim->GetGameObject())
         if (auto* fx = model->GetComponent<OVAnimationEffect>()) fx->StartAnimation(name);
+    // The local player's running sound: a run clip starts or resumes it, any other pauses it.
+    if (m_Actor && m_Actor->IsRole()) {
+        if (IsRunAction(name))
+            OVAudioManager::Instance().PlayMainActorMoveSound();
+        else
+            OVAudioManager::Instance().PauseMainActorMoveSound();
+    }
     if (m_Actor)
         OVWorld::Effects().PlayAnimationByActor(m_Actor->Id, name, state->layer,
                                                          static_cast<int>(state->wrapMode), state->time, state->speed);

@@ -137,6 +137,7 @@ public:
     virtual void SetIdleAnim(const std::string& idleAnim);
     std::uint32_t SoundCasterId() const final { return Id; }
     engine::Vector3 SoundCasterPos() const final { return Pos(); }
+    OVSoundCasterKind SoundCasterKind() const final;
 
     virtual engine::Vector3 GetNamePos() const { return Pos() + engine::Vector3{0, Height, 0}; }
     virtual engine::Vector3 GetHeadPos() const;

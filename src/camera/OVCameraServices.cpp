@@ -5,6 +5,7 @@
 #include "camera/OVCameraShakeManager.h"
 #include "camera/OVCutSceneManager.h"
 #include "camera/OVInputManager.h"
+#include "engine/audio/AudioListener.h"
 #include "world/OVWorld.h"
 
 namespace {
@@ -22,6 +23,10 @@ public:
     }
     engine::Vector2 GetJoystickAxis() const override { return OVInputManager::Instance().GetJoystickAxis(); }
     bool IsJoystickWork() const override { return OVInputManager::Instance().IsJoystickWork(); }
+    engine::Transform* AudioListenerTransform() override {
+        engine::AudioListener* ears = OVCameraManager::Instance().audioListener();
+        return ears ? ears->GetTransform() : nullptr;
+    }
 };
 
 }  // namespace

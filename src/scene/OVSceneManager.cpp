@@ -104,7 +104,7 @@ void OVSceneManager::StartBgMusic() {
         if (!clip) return;
         engine::AudioSource* audio = MainCameraAudio();
         if (!audio) return;
-        audio->clip = clip->GetName();
+        audio->SetClip(clip);
         audio->volume = 0.8f;
         audio->loop = true;
         audio->Play();

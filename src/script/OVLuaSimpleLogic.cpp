@@ -28,6 +28,7 @@
 #include "platform/PlatformHelper.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVShaderManager.h"
+#include "scene/OVAudioManager.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
@@ -185,7 +186,23 @@ const OVLuaRegister::Entry kGlobals[] = {
     OVLuaGuard::Guarded<&CS_SetUploadFTPHost>("CS_SetUploadFTPHost"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPUserName>("CS_SetUploadFTPUserName"),
     OVLuaGuard::Guarded<&CS_SetUploadFTPPassword>("CS_SetUploadFTPPassword"),
-    // Sound and music and weather wait for their managers.
+    // Sound and music.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PlaySound),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PlayCSSound),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PlayMusic),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_StopSound),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PauseSound),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_UnPauseSound),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetSoundOn),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetMusicOn),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSoundOn),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetMusicOn),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_GetSoundName),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetMusicLoop),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetMusicFadeState),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetSoundPos),
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetFixBattleVolumeDown),
+    // Weather waits for its manager.
     // Loot drops.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddDrop),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearDrop),
@@ -606,6 +623,79 @@ int CS_GoogleCloudTranslate(lua_State* L) {
 
 void OVLuaSimpleLogic::LuaDownloadFinish(bool success, int taskid) {
     OVLuaScripteManager::Instance().CallLuaFunction("OVGameManager.onDownloadFile", success, taskid);
+}
+
+// ---------------------------------------------------------------- sound and music
+
+int OVLuaSimpleLogic::CS_PlaySound(lua_State* L) {
+    const std::int32_t id =
+        OVAudioManager::Instance().PlaySound(S::ToString(L, 1), nullptr, false, S::ToBool(L, 2), false, 0, false);
+    lua_pushnumber(L, id);
+    return 1;
+}
+int OVLuaSimpleLogic::CS_PlayCSSound(lua_State* L) {
+    const std::int32_t id = OVAudioManager::Instance().PlaySound(S::ToString(L, 1), nullptr, true, false, false, 0, false);
+    lua_pushnumber(L, id);
+    return 1;
+}
+int OVLuaSimpleLogic::CS_PlayMusic(lua_State* L) {
+    lua_pushnumber(L, OVAudioManager::Instance().PlayMusic(S::ToString(L, 1)));
+    return 1;
+}
+int OVLuaSimpleLogic::CS_StopSound(lua_State* L) {
+    OVAudioManager::Instance().StopSound(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_PauseSound(lua_State* L) {
+    OVAudioManager::Instance().PauseSound(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_UnPauseSound(lua_State* L) {
+    OVAudioManager::Instance().UnPauseSound(S::ToInt(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetSoundOn(lua_State* L) {
+    OVAudioManager::Instance().SetSound(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetMusicOn(lua_State* L) {
+    OVAudioManager::Instance().SetMusic(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_GetSoundOn(lua_State* L) {
+    lua_pushboolean(L, OVAudioManager::Instance().SoundOn ? 1 : 0);
+    return 1;
+}
+int OVLuaSimpleLogic::CS_GetMusicOn(lua_State* L) {
+    lua_pushboolean(L, OVAudioManager::Instance().MusicOn ? 1 : 0);
+    return 1;
+}
+int OVLuaSimpleLogic::CS_GetSoundName(lua_State* L) {
+    const OVAudioManager::OVAudioObject* o = OVAudioManager::Instance().GetSoundObject(S::ToInt(L, 1));
+    if (o)
+        S::PushText(L, o->SoundName().c_str());
+    else
+        lua_pushnil(L);
+    return 1;
+}
+int OVLuaSimpleLogic::CS_SetMusicLoop(lua_State* L) {
+    OVAudioManager::Instance().SetMusicLoop(S::ToInt(L, 1), S::ToInt(L, 2));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetMusicFadeState(lua_State* L) {
+    OVAudioManager::Instance().SetMusicFadeState(S::ToInt(L, 1), S::ToInt(L, 2));
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetSoundPos(lua_State* L) {
+    // Whole numbers, truncated toward zero (through an int, as the scripts' numbers are read).
+    const engine::Vector3 pos{static_cast<float>(S::ToInt(L, 2)), static_cast<float>(S::ToInt(L, 3)),
+                              static_cast<float>(S::ToInt(L, 4))};
+    OVAudioManager::Instance().SetSoundPos(S::ToInt(L, 1), pos);
+    return 0;
+}
+int OVLuaSimpleLogic::CS_SetFixBattleVolumeDown(lua_State* L) {
+    OVAudioManager::Instance().FixBattleVolumeDown = static_cast<float>(S::ToInt(L, 1)) * 0.01f;
+    return 0;
 }
 
 // ---------------------------------------------------------------- loot drops

@@ -161,6 +161,29 @@ public:
     static int CS_DownloadFile(lua_State* L);
     static int CS_UploadLog(lua_State* L);
 
+    // ---- sound and music (the audio manager; ids are its ids, 0 = none)
+    // (name, finish callback wanted) -> id; with the callback the scripts hear
+    // "OVAudioManager.onSoundFinishCallback"(id) when the clip ends by itself.
+    static int CS_PlaySound(lua_State* L);
+    // (name) -> id of a cut-scene sound.
+    static int CS_PlayCSSound(lua_State* L);
+    static int CS_PlayMusic(lua_State* L);
+    static int CS_StopSound(lua_State* L);
+    static int CS_PauseSound(lua_State* L);
+    static int CS_UnPauseSound(lua_State* L);
+    static int CS_SetSoundOn(lua_State* L);
+    static int CS_SetMusicOn(lua_State* L);
+    static int CS_GetSoundOn(lua_State* L);
+    static int CS_GetMusicOn(lua_State* L);
+    // (id) -> the asset name of the sound or music, nil when none has the id.
+    static int CS_GetSoundName(lua_State* L);
+    static int CS_SetMusicLoop(lua_State* L);
+    static int CS_SetMusicFadeState(lua_State* L);
+    // (id, x, y, z): each coordinate truncated toward zero.
+    static int CS_SetSoundPos(lua_State* L);
+    // (percent): the cut of battle sounds while a plot sound plays, percent truncated × 0.01.
+    static int CS_SetFixBattleVolumeDown(lua_State* L);
+
     // ---- loot drops
     // (owner, model type, model file, model scale, quality, centre x, z, position x, z, delay,
     // life, number text, effect id, effect scale, height fraction, fly-in distance, fly-in,

@@ -5,6 +5,7 @@
 #include "core/OVDefine.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -37,6 +38,8 @@ int OVFirstScene::EnsureBuilt() {
         mainCamera->cullingMask = ~((1 << OVDefine::LayerUI) | (1 << OVDefine::LayerHidden));
         // Camera clips play on the camera's own transform.
         go->AddComponent<engine::Animation>()->playAutomatically = false;
+        // The scene music plays on the camera's own source.
+        go->AddComponent<engine::AudioSource>()->playOnAwake = false;
     } else if (engine::GameObject* existing = engine::GameObject::Find("MainCamera")) {
         mainCamera = existing->GetComponent<engine::Camera>();
     }

@@ -78,6 +78,9 @@ public:
     virtual engine::Vector2 GetJoystickAxis() const = 0;
     // The input manager's last joystick step found the stick off centre.
     virtual bool IsJoystickWork() const = 0;
+    // The listener distance-attenuated sounds are measured from (the camera manager's audio
+    // listener), or null while there is none.
+    virtual engine::Transform* AudioListenerTransform() { return nullptr; }
 };
 
 // What the voxel layer and the scene need to know of the actors.
@@ -94,11 +97,16 @@ public:
     virtual void StopLocalPlayerActions() = 0;
 };
 
-// Whatever a sound can be played at: an id the sound reports and a position it starts at.
+// Who a sound is played for, as the audio manager ranks the same-name limit.
+enum class OVSoundCasterKind : std::int32_t { Other, LocalPlayer, BossMonster, CreateRole };
+
+// Whatever a sound can be played at: an id the sound reports, a position it starts at and who it
+// is.
 class OVSoundCaster {
 public:
     virtual std::uint32_t SoundCasterId() const = 0;
     virtual engine::Vector3 SoundCasterPos() const = 0;
+    virtual OVSoundCasterKind SoundCasterKind() const { return OVSoundCasterKind::Other; }
 
 protected:
     ~OVSoundCaster() = default;

@@ -22,19 +22,8 @@
 #include "ui/widgets/UIImagePhoto.h"
 #include "ui/widgets/UIPlayVideo.h"
 #include "ui/widgets/UIScreenShot.h"
+#include "ui/widgets/UISkillstick.h"
 
-class UISkillstick : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UISkillstick";
-    int skillIndex = 0;
-    engine::Vector2 initialStickPos;
-    bool posInitialed = false;
-    int resets = 0;
-    void SetSkillIndex(int index) { skillIndex = index; }
-    void SetInitialStickPos(float x, float y) { initialStickPos = {x, y}; }
-    void Reset() { ++resets; }
-    void SetPosInitialed(bool on) { posInitialed = on; }
-};
 // A light pop-up label: a text and a colour, drawn by its own effect.
 class UIPopText : public engine::Behaviour {
 public:

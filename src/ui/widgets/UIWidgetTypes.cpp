@@ -6,6 +6,10 @@
 #include "ui/widgets/UIList.h"
 #include "ui/widgets/UILoopScrollRect.h"
 #include "ui/widgets/UIRichText.h"
+#include "ui/widgets/UIAudioPlay.h"
+#include "ui/widgets/UIButtonClickColor.h"
+#include "ui/widgets/UIHPBar.h"
+#include "ui/widgets/UIToggleExtend.h"
 #include "ui/widgets/UIWidgetKinds.h"
 
 namespace {
@@ -23,6 +27,14 @@ FieldTable<C> GraphicFields() {
 template <class C>
 FieldTable<C> TextFields() {
     return GraphicFields<C>().Property("text", &engine::Text::text, &engine::Text::SetText);
+}
+
+// A reference to another object of the tree held in an ObjectPathRef member.
+template <class C, class T>
+FieldTable<C>& PathMember(FieldTable<C>& table, std::string name, engine::ObjectPathRef<T> C::*member) {
+    return table.Path(
+        std::move(name), [member](C& c, std::string p) { (c.*member).SetPath(std::move(p)); },
+        [member](const C& c) { return (c.*member).ToJson(c); });
 }
 
 template <class C>
@@ -51,7 +63,7 @@ void UIWidgetTypes::Register() {
         .Register(UILoopScrollRect::TypeName);
     GraphicFields<UICircleImage>().Register(UICircleImage::TypeName);
     UIActorModel::RegisterType();
-    RegisterPlain<UISkillstick>();
+    RegisterSkillstickType();
     RegisterPlain<UIScreenShot>();
     FieldTable<UIFrameAnimation>()
         .Enabled()
@@ -93,4 +105,36 @@ void UIWidgetTypes::Register() {
         .Register(UIPageScrollView::TypeName);
     TextFields<UIDynamicText>().Register(UIDynamicText::TypeName);
     TextFields<UIScrollText>().Register(UIScrollText::TypeName);
+    {
+        FieldTable<UIHPBar> t;
+        t.Enabled();
+        PathMember(t, "m_animeImage", &UIHPBar::m_animeImage)
+            .Member("StartTimeInterval", &UIHPBar::StartTimeInterval)
+            .Member("AnimeTimeInterval", &UIHPBar::AnimeTimeInterval)
+            .Member("AnimeWhenAdd", &UIHPBar::AnimeWhenAdd)
+            .Member("AnimeAddReverse", &UIHPBar::AnimeAddReverse)
+            .Member("AnimeWhenReduce", &UIHPBar::AnimeWhenReduce)
+            .Member("AnimeReduceReverse", &UIHPBar::AnimeReduceReverse)
+            .Register(UIHPBar::TypeName);
+    }
+    {
+        FieldTable<UIToggleExtend> t;
+        t.Enabled();
+        PathMember(t, "transToggleOn", &UIToggleExtend::transToggleOn);
+        PathMember(t, "transToggleOff", &UIToggleExtend::transToggleOff).Register(UIToggleExtend::TypeName);
+    }
+    {
+        FieldTable<UIButtonClickColor> t;
+        t.Enabled();
+        PathMember(t, "image1", &UIButtonClickColor::image1);
+        PathMember(t, "image2", &UIButtonClickColor::image2).Register(UIButtonClickColor::TypeName);
+    }
+    FieldTable<UIAudioPlay>()
+        .Enabled()
+        .Member("audioname", &UIAudioPlay::audioname)
+        .Member("awakeAudioname", &UIAudioPlay::awakeAudioname)
+        .Member("clickAudioname", &UIAudioPlay::clickAudioname)
+        .Member("autoStop", &UIAudioPlay::autoStop)
+        .Register(UIAudioPlay::TypeName);
+    RegisterPlain<UIAudioPlayClickHandler>();
 }

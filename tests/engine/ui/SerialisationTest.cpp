@@ -147,7 +147,7 @@ TEST_F(Serialisation, EveryComponentWritesBackTheFieldsItRead) {
     RegisterRenderComponentTypes();
     RegisterAnimationComponentTypes();
     const std::string graphic = R"("enabled": false, "color": [1, 0.5, 0, 0.25], "raycastTarget": false, "material": null)";
-    const std::string selectable = R"("enabled": false, "interactable": false)";
+    const std::string selectable = R"("enabled": false, "interactable": false, "targetGraphic": null)";
     const std::string hv = R"("enabled": false, "padding": [1, 2, 3, 4], "childAlignment": 4, "spacing": 3,
         "childForceExpandWidth": false, "childForceExpandHeight": false, "childControlWidth": true,
         "childControlHeight": true, "reverseArrangement": true)";

@@ -183,24 +183,9 @@ const char* const kOrder[] = {
     "CS_GetPlayerAnimName",
 };
 
-// Functions whose managers (audio, weather) are still to come; they may be registered already,
+// Functions whose managers (weather) are still to come; they may be registered already,
 // in their places.
 const std::set<std::string> kStillToCome = {
-    "CS_PlaySound",
-    "CS_PlayCSSound",
-    "CS_PlayMusic",
-    "CS_StopSound",
-    "CS_PauseSound",
-    "CS_UnPauseSound",
-    "CS_SetSoundOn",
-    "CS_SetMusicOn",
-    "CS_GetSoundOn",
-    "CS_GetMusicOn",
-    "CS_GetSoundName",
-    "CS_SetMusicLoop",
-    "CS_SetMusicFadeState",
-    "CS_SetSoundPos",
-    "CS_SetFixBattleVolumeDown",
     "CS_ChangeWeather",
 };
 

@@ -1,6 +1,7 @@
 // The joystick dialog on a screen of its own: the stick it puts on the touch zone, a drag turned
-// into the input manager's movement axes, the release (by the finger or by hiding the dialog) and
-// the script switch for hiding the stick when released.
+// into the input manager's movement axes (the stick's unit direction, sent when it moved at least
+// the configured radius), the drag and release notices, the release (by the finger or by hiding
+// the dialog) and the script switch for hiding the stick when released.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "camera/OVInputManager.h"
+#include "core/OVInternalConfig.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -52,7 +54,9 @@ protected:
         writer.AddSprite("joy_bg", "joy_tex", {0, 0, kBackgroundWidth, 200});
         WriteBundle(writer, OVUIJoystick::ResFile);
         StartScripts({"uijoystick"},
-                     "function uijoystick.onPointerUp() CALLS[#CALLS + 1] = 'uijoystick.onPointerUp()' end\n");
+                     "function uijoystick.onPointerUp() CALLS[#CALLS + 1] = 'uijoystick.onPointerUp()' end\n"
+                     "function uijoystick.onDrag() CALLS[#CALLS + 1] = 'uijoystick.onDrag()' end\n");
+        OVInternalConfig::Instance().JoystickDragBaseRadius = 0;
         OVUIManager::Instance().InitAllUIDlgs();
         OVInputManager::Instance().SetJoystickAxis({0, 0});
     }
@@ -89,9 +93,17 @@ protected:
         drag.pressPosition = at;
         Stick()->OnDrag(drag);
     }
-    int PointerUpCalls() const {
+    int CallsOf(const char* what) const {
         const std::vector<std::string> calls = Calls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), "uijoystick.onPointerUp()"));
+        return static_cast<int>(std::count(calls.begin(), calls.end(), what));
+    }
+    int PointerUpCalls() const { return CallsOf("uijoystick.onPointerUp()"); }
+    int DragCalls() const { return CallsOf("uijoystick.onDrag()"); }
+    // A further drag of the held stick to an offset from the press point.
+    static void DragTo(const engine::Vector2& at, const engine::Vector2& offset) {
+        auto drag = Event(at + offset * ScaleFactor());
+        drag.pressPosition = at;
+        Stick()->OnDrag(drag);
     }
 };
 
@@ -110,41 +122,66 @@ TEST_F(JoystickTest, RootStartSetsUpTheStickOnTheTouchZone) {
     EXPECT_FLOAT_EQ(stick->MovementRange, 150) << "half the background's width";
     EXPECT_FALSE(stick->HideOnRelease);
     EXPECT_FALSE(stick->MoveBase);
-    EXPECT_FALSE(stick->IsHeld());
+    EXPECT_TRUE(stick->SnapsToFinger);
 }
 
-TEST_F(JoystickTest, DragBecomesTheAxesWithinTheUnitCircleAndReleaseZeroesThem) {
+// The axes carry the stick's direction, whatever its deflection; the stick follows the finger
+// from the press point (where it snapped) within the range and stays on the rim beyond it.
+TEST_F(JoystickTest, DragSendsTheStickDirectionAndReleaseZeroesTheAxes) {
     ShowJoystick();
     const engine::Vector2 rest = StickPosition();
     struct Case {
         const char* what;
-        engine::Vector2 offset, axis;
+        engine::Vector2 offset, axis, stickOffset;
     } cases[] = {
-        {"half right", {75, 0}, {0.5f, 0}},
-        {"down a third", {0, -50}, {0, -1.0f / 3}},
-        {"diagonal inside", {90, 120}, {0.6f, 0.8f}},
-        {"far right clamps to one", {600, 0}, {1, 0}},
-        {"far diagonal keeps its direction", {300, 400}, {0.6f, 0.8f}},
-        {"no move", {0, 0}, {0, 0}},
+        {"slightly right", {15, 0}, {1, 0}, {15, 0}},
+        {"to the rim right", {150, 0}, {1, 0}, {150, 0}},
+        {"far right stays on the rim", {600, 0}, {1, 0}, {150, 0}},
+        {"down a third", {0, -50}, {0, -1}, {0, -50}},
+        {"diagonal inside", {90, 120}, {0.6f, 0.8f}, {90, 120}},
+        {"far diagonal keeps its direction", {300, 400}, {0.6f, 0.8f}, {90, 120}},
+        {"no move sends nothing", {0, 0}, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearCalls();
         PressAndDrag({400, 300}, c.offset);
-        EXPECT_TRUE(Stick()->IsHeld());
         EXPECT_NEAR(Axis().x, c.axis.x, 1e-4);
         EXPECT_NEAR(Axis().y, c.axis.y, 1e-4);
-        EXPECT_LE(Axis().magnitude(), 1.0f + 1e-5f);
-        EXPECT_NEAR(StickPosition().x, rest.x + c.axis.x * 150, 1e-3) << "the stick follows within the range";
-        EXPECT_NEAR(StickPosition().y, rest.y + c.axis.y * 150, 1e-3);
+        const engine::Vector2 moved = StickPosition() - Stick()->IntermediateStickPosition();
+        EXPECT_NEAR(moved.x, c.stickOffset.x, 1e-2) << "the stick follows within the range";
+        EXPECT_NEAR(moved.y, c.stickOffset.y, 1e-2);
+        EXPECT_EQ(DragCalls(), 1) << "one notice per drag event";
 
         auto up = engine::PointerEventData::At(engine::Vector2{400, 300} + c.offset);
         Stick()->OnPointerUp(up);
-        EXPECT_FALSE(Stick()->IsHeld());
         EXPECT_EQ(Axis(), (engine::Vector2{0, 0}));
+        EXPECT_EQ(Stick()->LastSent(), (engine::Vector2{0, 0}));
         EXPECT_EQ(StickPosition(), rest) << "the stick is back at rest";
         EXPECT_EQ(PointerUpCalls(), 1);
     }
+}
+
+// With a radius of 0.2, direction changes smaller than that (between unit vectors) send nothing;
+// every drag event still tells the scripts.
+TEST_F(JoystickTest, SmallDirectionChangesWithinTheConfiguredRadiusSendNothing) {
+    OVInternalConfig::Instance().JoystickDragBaseRadius = 0.2f;
+    ShowJoystick();
+    ClearCalls();
+    PressAndDrag({400, 300}, {100, 0});
+    ASSERT_NEAR(Axis().x, 1, 1e-4);
+    // About 0.1 away from (1, 0): kept.
+    DragTo({400, 300}, {100, 10});
+    EXPECT_NEAR(Axis().x, 1, 1e-4);
+    EXPECT_NEAR(Axis().y, 0, 1e-4);
+    // 45 degrees up (0.77 away): sent.
+    DragTo({400, 300}, {100, 100});
+    EXPECT_NEAR(Axis().x, 0.7071f, 1e-3);
+    EXPECT_NEAR(Axis().y, 0.7071f, 1e-3);
+    EXPECT_EQ(DragCalls(), 3);
+    auto up = engine::PointerEventData::At({500, 400});
+    Stick()->OnPointerUp(up);
+    EXPECT_EQ(Axis(), (engine::Vector2{0, 0}));
 }
 
 TEST_F(JoystickTest, HidingWhileHeldStopsTheMovementAndTellsTheScriptsOnce) {
@@ -154,12 +191,7 @@ TEST_F(JoystickTest, HidingWhileHeldStopsTheMovementAndTellsTheScriptsOnce) {
     ClearCalls();
     Dlg().SetShow(false);
     EXPECT_EQ(Axis(), (engine::Vector2{0, 0}));
-    EXPECT_FALSE(Stick()->IsHeld());
     EXPECT_EQ(PointerUpCalls(), 1);
-    // A drag after the hide without a new press moves nothing.
-    auto drag = Event({600, 300});
-    Stick()->OnDrag(drag);
-    EXPECT_EQ(Axis(), (engine::Vector2{0, 0}));
 }
 
 TEST_F(JoystickTest, ScriptSwitchesHideOnReleaseOnceTheDialogHoldsAStick) {
