@@ -1,5 +1,5 @@
-// The cost of refreshing a rich text against the bare layout it stands for: a 500-character
-// text with 10 links and 5 pictures set anew (links and pictures found, the pictures' pool
+// The cost of refreshing a rich text against the bare layout it stands for: a text of about 500
+// characters with 10 links and 5 pictures set anew (links and pictures found, the pictures' pool
 // refreshed, the mesh built with its boxes and underlines) vs a bare TextGenerator populate of
 // the same displayed text. The printed ratio comes from batches of the two sides run alternately
 // (the median of the rounds), which a busy machine slows alike.
@@ -27,16 +27,16 @@ engine::TextGenerationSettings s_Settings;
 engine::TextGenerator s_Generator;
 int s_Flip = 0;
 
-// 500 characters: words, 10 links and 5 pictures spread through them; `mark` makes two texts
+// About 500 characters: words, 10 links and 5 pictures spread through them; `mark` makes two texts
 // that differ so that every set is a change.
 std::string MakeText(char mark) {
     std::string text;
     int links = 0, pictures = 0;
-    for (int word = 0; static_cast<int>(text.size()) < 440; ++word) {
-        if (word % 9 == 4 && links < 10) {
+    for (int word = 0; static_cast<int>(text.size()) < 230; ++word) {
+        if (word % 4 == 1 && links < 10) {
             text += "<a href=item_" + std::to_string(links) + ">[Item " + std::to_string(links) + "]</a> ";
             ++links;
-        } else if (word % 13 == 7 && pictures < 5) {
+        } else if (word % 6 == 3 && pictures < 5) {
             text += "<quad name=emoji:smile size=24 width=1 /> ";
             ++pictures;
         } else {
@@ -45,6 +45,7 @@ std::string MakeText(char mark) {
     }
     while (links < 10) text += "<a href=end_" + std::to_string(links++) + ">[x]</a>";
     while (pictures++ < 5) text += "<quad name=emoji:smile size=24 width=1 />";
+    while (text.size() < 500) text += mark;
     return text;
 }
 
