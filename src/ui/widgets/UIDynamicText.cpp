@@ -25,7 +25,7 @@ void UIDynamicText::SetText(std::string value) {
 }
 
 void UIDynamicText::Reset() {
-    m_StartTime = engine::Time::time();
+    m_StartTime = engine::Time::timeAsDouble();
     m_NeedRecount = true;
     m_TotalCharacter = 0;
     m_CurShowCount = 0;
@@ -49,9 +49,12 @@ void UIDynamicText::Update() {
     }
     if (m_CurShowCount >= m_TotalCharacter) return;
     int target = m_TotalCharacter;
-    if (ShowTime > 0)
-        target = static_cast<int>(
-            std::trunc((engine::Time::time() - m_StartTime) / ShowTime * static_cast<float>(m_TotalCharacter)));
+    if (ShowTime > 0) {
+        const double elapsed = engine::Time::timeAsDouble() - m_StartTime + engine::Time::kTimeSlack;
+        const double shown = std::trunc(elapsed / ShowTime * m_TotalCharacter);
+        // A tiny ShowTime gives more than an int holds: everything is shown.
+        target = shown >= m_TotalCharacter ? m_TotalCharacter : shown <= 0 ? 0 : static_cast<int>(shown);
+    }
     if (target != m_CurShowCount) {
         m_CurShowCount = target;
         SetVerticesDirty();

@@ -2,7 +2,8 @@
 // The typewriter text: a new text is revealed glyph by glyph, the whole of it within ShowTime
 // seconds of game time whatever its length (at once for ShowTime ≤ 0). After time t it shows
 // trunc(t / ShowTime × total) visible glyphs; quads that draw nothing (all four corners at one
-// point) on the way are shown without counting, so they do not slow the reveal. The mesh is
+// point) on the way are shown without counting, so they do not slow the reveal. Elapsed time
+// gets the engine's slack for summed frame times, so ten frames of 0.05 s reach half a second. The mesh is
 // rebuilt only when the number shown changes, and when a new text is stored, so the old glyphs
 // never stay on screen.
 //
@@ -28,7 +29,7 @@ public:
 
     int totalCharacter() const { return m_TotalCharacter; }
     int curShowCount() const { return m_CurShowCount; }
-    float startTime() const { return m_StartTime; }
+    double startTime() const { return m_StartTime; }
     bool needRecount() const { return m_NeedRecount; }
 
 protected:
@@ -37,7 +38,8 @@ protected:
 private:
     void Reset();
 
-    float m_StartTime = 0;
+    // Game time of the reveal's start, kept as the engine's double so that elapsed time is exact.
+    double m_StartTime = 0;
     bool m_NeedRecount = false;
     int m_TotalCharacter = 0;
     int m_CurShowCount = 0;

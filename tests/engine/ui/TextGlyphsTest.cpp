@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,22 @@ TEST_F(MeshPipeline, TheCanvasUpdateHandsEachMarkedGraphicItsMesh) {
     EXPECT_TRUE(graphic);
     text->SetEnabled(false);
     EXPECT_EQ(cr->vertexCount(), 0);
+}
+
+TEST_F(MeshPipeline, APixelPerfectCanvasPutsTheFirstGlyphOnAWholePixel) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform* rt = MakeRect(canvas, "label", 0, 0, 101, 40);  // its left edge at -50.5
+    auto* text = rt->GetGameObject()->AddComponent<Text>();
+    text->SetFontSize(20);
+    text->SetText("ab");
+    Step();
+    auto* cr = rt->GetGameObject()->GetComponent<CanvasRenderer>();
+    EXPECT_FLOAT_EQ(cr->vertices()[0].position.x, -50.5f);
+    canvas->GetComponent<Canvas>()->pixelPerfect = true;
+    text->SetVerticesDirty();
+    Step();
+    EXPECT_FLOAT_EQ(cr->vertices()[0].position.x, std::round(-50.5f));
+    EXPECT_FLOAT_EQ(cr->vertices()[4].position.x - cr->vertices()[0].position.x, 10);  // every glyph moves alike
 }
 
 TEST_F(MeshPipeline, ATextOfAFontIsRebuiltWhenItsAtlasIs) {

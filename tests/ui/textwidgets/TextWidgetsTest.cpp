@@ -252,6 +252,19 @@ TEST_F(TextWidgets, IgnoringPictureSizesKeepsTheFirstLineWhereItWouldBe) {
     EXPECT_FLOAT_EQ(Renderer("pic")->vertices()[0].position.y, 38);
 }
 
+TEST_F(TextWidgets, TheCorrectionForPicturesIsLeftOutWhenPixelSnappingMovesTheText) {
+    engine::Canvas* canvas = engine::Canvas::Find(Object("ignore"))->rootCanvas();
+    canvas->pixelPerfect = true;
+    // A width that puts the first glyph between two pixels at any scale of the canvas.
+    Component<engine::RectTransform>("ignore")->SetSizeDelta({200.3f, 100});
+    Run(std::string("N('ignore'):SetText('Hi") + kPicture + "')");
+    Frame();
+    const engine::Vector3 first = Renderer("ignore")->vertices()[0].position;
+    EXPECT_NE(first.x, -100.15f) << "snapped";
+    EXPECT_LT(first.y, 45) << "the 12 of the correction is not applied";
+    canvas->pixelPerfect = false;
+}
+
 TEST_F(TextWidgets, ATypewriterRevealsByTimeAndRebuildsOnlyOnAChange) {
     Run("N('typer'):SetText('" + std::string(50, 'a') + "')");
     auto* typer = Component<UIDynamicText>("typer");

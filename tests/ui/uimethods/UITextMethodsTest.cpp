@@ -98,7 +98,7 @@ TEST_F(UITextMethods, WhichWidgetsTakeAndGiveTheText) {
 TEST_F(UITextMethods, ATypewriterStartsAgainOnlyOnAChangedText) {
     auto* typer = Component<UIDynamicText>("typer");
     Run("N('typer'):SetText('hello')");
-    const float started = typer->startTime();
+    const double started = typer->startTime();
     Frame();
     Run("N('typer'):SetText('hello')");
     EXPECT_EQ(typer->startTime(), started);
