@@ -20,6 +20,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 namespace scenedump {
@@ -112,6 +114,17 @@ nlohmann::json Component(const engine::Component& c) {
         if (const auto* smr = any.As<SkinnedMeshRenderer>())
             fields["subMeshCount"] = smr->GetSharedMesh() ? smr->GetSharedMesh()->subMeshCount() : 0;
     }
+    // What a UI draw would take: the renderer's vertices and colour, and a graphic's vertex count.
+    if (const auto* cr = any.As<CanvasRenderer>()) {
+        j["type"] = "CanvasRenderer";
+        const Color c = cr->GetColor();
+        fields["vertexCount"] = cr->vertexCount();
+        fields["color"] = {Plain(c.r), Plain(c.g), Plain(c.b), Plain(c.a)};
+        fields["materialCount"] = cr->materialCount();
+    }
+    if (const auto* g = any.As<Graphic>())
+        if (const auto* cr = g->GetGameObject()->GetComponent<CanvasRenderer>())
+            fields["vertexCount"] = cr->vertexCount();
     if (const auto* col = any.As<Collider>()) {
         const Bounds b = col->bounds();
         fields["bounds"] = {{"center", Vec(b.center)}, {"size", Vec(b.size())}};

@@ -6,7 +6,8 @@
 // A component's fields are what its registered writer gives for bundles (the Transform gives its
 // local values, a behaviour its enabled flag); renderers list their shared materials in full
 // (shader name, the properties set on the material, disabled passes) and colliders add their
-// world bounds. More can be added per component through AddComponentDumper. Dumping changes
+// world bounds; a UI canvas renderer gives its vertex count, colour and material count, and a UI
+// graphic the vertex count of its renderer. More can be added per component through AddComponentDumper. Dumping changes
 // nothing: no material is instanced, no component created.
 
 #include <functional>

@@ -1,14 +1,17 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/ICanvasRaycastFilter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/VertexHelper.h"
 
 namespace engine {
 
@@ -48,6 +51,62 @@ std::shared_ptr<Material> Graphic::defaultMaterial() const { return Canvas::GetD
 
 RectTransform* Graphic::rectTransform() const { return RectTransform::Of(GetGameObject()); }
 
+CanvasRenderer* Graphic::canvasRenderer() const { return CanvasRenderer::Of(GetGameObject()); }
+
+Vector2 Graphic::PixelAdjustPoint(const Vector2& point) const {
+    const Canvas* c = canvas();
+    if (!c || !c->rootCanvas()->pixelPerfect || c->rootCanvas()->renderMode == RenderMode::WorldSpace) return point;
+    // Local units are canvas units here; a canvas unit is scaleFactor pixels.
+    const float s = c->rootCanvas()->scaleFactor();
+    if (s <= 0) return point;
+    return {std::round(point.x * s) / s, std::round(point.y * s) / s};
+}
+
+VertexHelper& Graphic::SharedVertexHelper() {
+    static VertexHelper s_vh;
+    return s_vh;
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    RectTransform* rt = rectTransform();
+    if (!rt) return;
+    const Rect r = rt->rect();
+    const Color32 c = Color32::From(m_Color);
+    vh.AddVert({r.x, r.y, 0}, c, {0, 0});
+    vh.AddVert({r.x, r.y + r.height, 0}, c, {0, 1});
+    vh.AddVert({r.x + r.width, r.y + r.height, 0}, c, {1, 1});
+    vh.AddVert({r.x + r.width, r.y, 0}, c, {1, 0});
+    vh.AddTriangle(0, 1, 2);
+    vh.AddTriangle(2, 3, 0);
+}
+
+void Graphic::UpdateGeometry() {
+    CanvasRenderer* cr = canvasRenderer();
+    if (!cr) return;
+    VertexHelper& vh = SharedVertexHelper();
+    RectTransform* rt = rectTransform();
+    if (rt && rt->rect().width >= 0 && rt->rect().height >= 0)
+        OnPopulateMesh(vh);
+    else
+        vh.Clear();
+    // Effects beside the graphic, in component order; one may remove another, so go by handle.
+    std::vector<Ref<Component>> modifiers;
+    for (Component* c : GetGameObject()->GetAllComponents())
+        if (c && c->As<IMeshModifier>()) modifiers.emplace_back(c);
+    for (auto& ref : modifiers) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        if (auto* b = c->As<Behaviour>(); b && !b->IsEnabled()) continue;
+        c->As<IMeshModifier>()->ModifyMesh(vh);
+    }
+    cr->SetMesh(vh);
+}
+
+void Graphic::UpdateMaterial() {
+    if (CanvasRenderer* cr = canvasRenderer()) cr->SetMaterial(material(), graphicTexture());
+}
+
 Canvas* Graphic::canvas() const { return Canvas::Find(GetGameObject()); }
 
 void Graphic::SetAllDirty() {
@@ -71,9 +130,13 @@ void Graphic::Queue() {
 }
 
 void Graphic::Rebuild() {
+    const bool vertices = m_VerticesDirty;
+    const bool material = m_MaterialDirty;
     m_VerticesDirty = false;
     m_MaterialDirty = false;
     ++m_RebuildCount;
+    if (vertices) UpdateGeometry();
+    if (material) UpdateMaterial();
 }
 
 bool Graphic::Raycast(const Vector2& sp, const Camera* cam) const {
@@ -131,6 +194,8 @@ void Graphic::RebuildDirtyGraphics() {
         if (Graphic* g = ref.Get(); g && g->m_Listed && (g->m_VerticesDirty || g->m_MaterialDirty)) g->Rebuild();
 }
 
+// The renderer comes with the first mesh (or a template that carries one), so that copying an
+// object never meets a renderer of its own making beside the copied one.
 void Graphic::Awake() { RectTransform::Of(GetGameObject()); }
 
 void Graphic::OnEnable() {
@@ -144,6 +209,7 @@ void Graphic::OnEnable() {
 void Graphic::OnDisable() {
     Forget(this);
     m_Listed = false;
+    if (CanvasRenderer* cr = GetGameObject()->GetComponent<CanvasRenderer>()) cr->Clear();
 }
 void Graphic::OnDestroy() {
     Forget(this);

@@ -1,7 +1,14 @@
 #pragma once
 // The base of everything a canvas would draw: a colour, a material (the canvas default unless
 // one is set), whether it takes pointer hits, and rebuild marks that changes set and the canvas
-// update clears (nothing is drawn; the marks say that a redraw would be due).
+// update clears.
+//
+// The canvas update rebuilds a marked graphic: for changed vertices it fills the shared vertex
+// builder through OnPopulateMesh (a plain graphic gives one quad over its rectangle in its
+// colour), lets every enabled IMeshModifier of the object change it, in component order, and
+// hands the result to the object's CanvasRenderer; for a changed material it gives the renderer
+// the material and the graphic's texture. A disabled graphic's renderer is cleared. Nothing is
+// drawn: the renderer's state is what a draw would use.
 //
 // Raycast answers whether a screen point hits the graphic: it must be active and enabled, its
 // rectangle must hold the point, and every enabled filter at or above it (masks, rectangle masks,
@@ -21,7 +28,10 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class CanvasRenderer;
 class RectTransform;
+class Texture;
+class VertexHelper;
 
 class Graphic : public Behaviour {
 public:
@@ -37,18 +47,29 @@ public:
     virtual std::shared_ptr<Material> defaultMaterial() const;
 
     RectTransform* rectTransform() const;
+    // The object's renderer, added when missing.
+    CanvasRenderer* canvasRenderer() const;
+    // The texture the renderer is given with the material; none for a plain graphic.
+    virtual std::shared_ptr<Texture> graphicTexture() const { return nullptr; }
+    // On a pixel-perfect canvas the point (in local units) moved onto the canvas's pixel grid;
+    // otherwise the point itself.
+    Vector2 PixelAdjustPoint(const Vector2& point) const;
     // The nearest enabled canvas at or above the object.
     Canvas* canvas() const;
 
     void SetAllDirty();
-    void SetVerticesDirty();
+    virtual void SetVerticesDirty();
     void SetMaterialDirty();
     bool isVerticesDirty() const { return m_VerticesDirty; }
     bool isMaterialDirty() const { return m_MaterialDirty; }
     // How often the canvas update rebuilt this graphic.
     int rebuildCount() const { return m_RebuildCount; }
-    // Clears the marks (the canvas update does this for every marked graphic).
+    // Brings the renderer up to date and clears the marks (the canvas update does this for every
+    // marked graphic).
     virtual void Rebuild();
+    // The mesh built and handed to the renderer now; the material and texture likewise.
+    void UpdateGeometry();
+    void UpdateMaterial();
 
     virtual bool Raycast(const Vector2& screenPoint, const Camera* eventCamera) const;
     // Sizes the rectangle to the content's natural size; nothing for a plain graphic.
@@ -65,6 +86,11 @@ public:
 
 protected:
     Graphic() = default;
+    // Fills the builder with this graphic's vertices; the builder arrives holding the last
+    // graphic's, so an override clears it first.
+    virtual void OnPopulateMesh(VertexHelper& vh);
+    // The one builder all graphics fill in turn (UI work runs on the main thread only).
+    static VertexHelper& SharedVertexHelper();
 
 private:
     // Puts it on the list the next canvas update looks at.

@@ -8,10 +8,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FieldJson.h"
+#include "engine/ui/GraphicFields.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -27,6 +29,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextFields.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -40,20 +43,10 @@ using namespace fieldjson;
 
 // ---- Families: the fields a base class gives every component derived from it ----------------
 
-// Graphic: colour, raycast target, material (written only when the graphic has its own).
+// Graphic: colour, raycast target, material (GraphicFields.h).
 template <class C>
 FieldTable<C> GraphicFields() {
-    return FieldTable<C>()
-        .Enabled()
-        .Property("color", &Graphic::color, &Graphic::SetColor)
-        .Member("raycastTarget", &Graphic::raycastTarget)
-        .Custom(
-            [](C& g, const json& f, const ComponentContext& ctx) {
-                if (auto* m = Get(f, "material")) g.SetMaterial(ctx.Resolve<Material>(*m));
-            },
-            [](const C& g, json& j) {
-                j["material"] = g.hasCustomMaterial() ? ComponentContext::RefOf(g.material()) : json(nullptr);
-            });
+    return GraphicFieldTable<C>();
 }
 
 template <class C>
@@ -202,21 +195,9 @@ void RegisterGraphicTypes() {
         .Property("uvRect", &RawImage::uvRect, &RawImage::SetUvRect)
         .Register("RawImage");
 
-    GraphicFields<Text>()
-        .Property("text", &Text::text, &Text::SetText)
-        .AssetRefMember("font", &Text::font)
-        .CountProperty("fontSize", &Text::fontSize, &Text::SetFontSize)
-        .Member("fontStyle", &Text::fontStyle)
-        .Member("lineSpacing", &Text::lineSpacing)
-        .Member("supportRichText", &Text::supportRichText)
-        .Property("alignment", &Text::alignment, &Text::SetAlignment)
-        .Member("alignByGeometry", &Text::alignByGeometry)
-        .Member("horizontalOverflow", &Text::horizontalOverflow)
-        .Member("verticalOverflow", &Text::verticalOverflow)
-        .Member("resizeTextForBestFit", &Text::resizeTextForBestFit)
-        .CountMember("resizeTextMinSize", &Text::resizeTextMinSize)
-        .CountMember("resizeTextMaxSize", &Text::resizeTextMaxSize)
-        .Register("Text");
+    TextFieldTable<Text>().Register("Text");
+    // Its state is made by its graphic; a template carries it empty.
+    FieldTable<CanvasRenderer>().Register("CanvasRenderer");
 
     ShadowFields<Shadow>().Register("Shadow");
     ShadowFields<Outline>().Register("Outline");

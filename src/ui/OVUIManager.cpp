@@ -30,6 +30,7 @@
 #include "ui/UIRenderOrder.h"
 #include "ui/UIReverseActive.h"
 #include "ui/UIReverseActiveEx.h"
+#include "ui/widgets/UIDynamicFontTextureRebuildTracker.h"
 #include "ui/widgets/UIWidgetTypes.h"
 
 namespace {
@@ -139,8 +140,11 @@ void OVUIManager::PreInit() {
         defaultMaterial->shaderName = matFastUI->shaderName;
         defaultMaterial->shader = matFastUI->shader;
     }
-    // The dynamic-font rebuild tracker of the widget library joins the Windows canvas here once
-    // that library exists.
+    // One rebuild per font and frame for the dynamic-font atlas notices, on the Windows canvas.
+    // A second start-up step adds none: a second tracker would take the canvas down with it.
+    if (engine::GameObject* root = m_canvasObj[static_cast<int>(CanvasType::Windows)].Get();
+        root && !UIDynamicFontTextureRebuildTracker::instance())
+        root->AddComponent<UIDynamicFontTextureRebuildTracker>();
 }
 
 void OVUIManager::BeginEventSystem() {

@@ -1,8 +1,10 @@
 #include "ui/widgets/UIWidgetTypes.h"
 
 #include "engine/ui/FieldJson.h"
+#include "engine/ui/TextFields.h"
 #include "ui/widgets/UICircleImage.h"
 #include "ui/widgets/UICompTable.h"
+#include "ui/widgets/UIDynamicFontTextureRebuildTracker.h"
 #include "ui/widgets/UIList.h"
 #include "ui/widgets/UILoopScrollRect.h"
 #include "ui/widgets/UIRichText.h"
@@ -11,6 +13,7 @@
 #include "ui/widgets/UIHPBar.h"
 #include "ui/widgets/UIToggleExtend.h"
 #include "ui/widgets/UIWidgetKinds.h"
+#include "ui/widgets/textsizemodifyer.h"
 
 namespace {
 
@@ -22,11 +25,6 @@ FieldTable<C> GraphicFields() {
         .Enabled()
         .Property("color", &engine::Graphic::color, &engine::Graphic::SetColor)
         .Member("raycastTarget", &engine::Graphic::raycastTarget);
-}
-
-template <class C>
-FieldTable<C> TextFields() {
-    return GraphicFields<C>().Property("text", &engine::Text::text, &engine::Text::SetText);
 }
 
 // A reference to another object of the tree held in an ObjectPathRef member.
@@ -46,7 +44,9 @@ void RegisterPlain() {
 
 void UIWidgetTypes::Register() {
     UICompTable::RegisterType();
-    TextFields<UIRichText>().Register(UIRichText::TypeName);
+    engine::TextFieldTable<UIRichText>()
+        .Member("ignoreQuadSize", &UIRichText::ignoreQuadSize)
+        .Register(UIRichText::TypeName);
     FieldTable<UIList>()
         .Enabled()
         .Member("IsLoopMode", &UIList::IsLoopMode)
@@ -86,12 +86,16 @@ void UIWidgetTypes::Register() {
         .Enabled()
         .Property("text", &UIPopText::text, &UIPopText::SetText)
         .Property("color", &UIPopText::color, &UIPopText::SetColor)
+        .AssetRef<engine::Font>("m_font", &UIPopText::font, &UIPopText::SetFont)
+        .Property("m_alignment", &UIPopText::alignment, &UIPopText::SetAlignment)
+        .CountProperty("m_fontsize", &UIPopText::fontSize, &UIPopText::SetFontSize)
+        .Member("Alpha", &UIPopText::Alpha)
         .Register(UIPopText::TypeName);
     RegisterPlain<UITextAutoChangeLine>();
     FieldTable<UIContentFitText>()
         .Enabled()
-        .Member("horizontalFit", &UIContentFitText::horizontalFit)
-        .Member("verticalFit", &UIContentFitText::verticalFit)
+        .Member("HorizontalFit", &UIContentFitText::HorizontalFit)
+        .Member("VerticalFit", &UIContentFitText::VerticalFit)
         .Register(UIContentFitText::TypeName);
     FieldTable<UIImagePhoto>()
         .Enabled()
@@ -103,8 +107,24 @@ void UIWidgetTypes::Register() {
         .Enabled()
         .Member("vertical", &UIPageScrollView::vertical)
         .Register(UIPageScrollView::TypeName);
-    TextFields<UIDynamicText>().Register(UIDynamicText::TypeName);
-    TextFields<UIScrollText>().Register(UIScrollText::TypeName);
+    engine::TextFieldTable<UIDynamicText>()
+        .Member("ShowTime", &UIDynamicText::ShowTime)
+        .Register(UIDynamicText::TypeName);
+    engine::TextFieldTable<UIScrollText>()
+        .Member("MoveSpeed", &UIScrollText::MoveSpeed)
+        .Member("SpaceNum", &UIScrollText::SpaceNum)
+        .Register(UIScrollText::TypeName);
+    FieldTable<textsizemodifyer>()
+        .Enabled()
+        .Member("kuan_en", &textsizemodifyer::kuan_en)
+        .Member("kuan_chs", &textsizemodifyer::kuan_chs)
+        .Member("auto", &textsizemodifyer::autoCheck)
+        .Member("scale", &textsizemodifyer::scale)
+        .Member("font_minsize", &textsizemodifyer::font_minsize)
+        .Member("set_linespace", &textsizemodifyer::set_linespace)
+        .Member("manual_maxlen", &textsizemodifyer::manual_maxlen)
+        .Register(textsizemodifyer::TypeName);
+    RegisterPlain<UIDynamicFontTextureRebuildTracker>();
     {
         FieldTable<UIHPBar> t;
         t.Enabled();

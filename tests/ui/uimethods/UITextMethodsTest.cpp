@@ -30,8 +30,10 @@ protected:
             SizedNode("short", {100, 20}, {TextOf("Text", "")}),
             SizedNode("limit", {100, 20}, {TextOf("Text", "", 1)}),
             MethodNode("balanced", {TextOf("Text", "", 1), {"UITextAutoChangeLine", nlohmann::json::object()}}),
-            MethodNode("fit", {TextOf("Text", "", 1, 1), {"UIContentFitText", nlohmann::json::object()}}),
+            MethodNode("fit", {TextOf("Text", "", 1, 1),
+                               {"UIContentFitText", {{"HorizontalFit", true}, {"VerticalFit", true}}}}),
             MethodNode("late", {TextOf("Text", "", 1, 1)}),
+            MethodNode("nofit", {TextOf("Text", "", 1, 1), {"UIContentFitText", nlohmann::json::object()}}),
         };
     }
     std::string Text(const std::string& path) const { return Component<engine::Text>(path)->text(); }
@@ -94,11 +96,15 @@ TEST_F(UITextMethods, WhichWidgetsTakeAndGiveTheText) {
 }
 
 TEST_F(UITextMethods, ATypewriterStartsAgainOnlyOnAChangedText) {
-    Run("N('typer'):SetText('hello') N('typer'):SetText('hello')");
-    EXPECT_EQ(Component<UIDynamicText>("typer")->revealStarts(), 1);
-    EXPECT_EQ(Component<UIDynamicText>("typer")->text(), "hello");
+    auto* typer = Component<UIDynamicText>("typer");
+    Run("N('typer'):SetText('hello')");
+    const double started = typer->startTime();
+    Frame();
+    Run("N('typer'):SetText('hello')");
+    EXPECT_EQ(typer->startTime(), started);
+    EXPECT_EQ(typer->text(), "hello");
     Run("N('typer'):SetText('world')");
-    EXPECT_EQ(Component<UIDynamicText>("typer")->revealStarts(), 2);
+    EXPECT_GT(typer->startTime(), started);
 }
 
 TEST_F(UITextMethods, EllipsisOnlyWhenCut) {
@@ -168,6 +174,10 @@ TEST_F(UITextMethods, LineBalancingAndContentFit) {
     Object("late")->AddComponent<UIContentFitText>();
     Run("N('late'):SetText('abcd')");
     EXPECT_FLOAT_EQ(Size("late").x, 100);
+    // Both fits are off unless the template turns them on.
+    Run("N('nofit'):SetText('abcd')");
+    EXPECT_FLOAT_EQ(Size("nofit").x, 100);
+    EXPECT_FLOAT_EQ(Size("nofit").y, 100);
 }
 
 TEST_F(UITextMethods, Alignment) {
