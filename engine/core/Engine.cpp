@@ -7,6 +7,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -212,6 +213,7 @@ void Engine::Step(float dt) {
     TweenService::Instance().Step(Time::deltaTime());
     Animation::StepAll(Time::deltaTime());  // clip times, cross-fades, events and poses
     BehaviourPass(Behaviour::kLateUpdate, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+    Camera::RunFrameImageSteps();  // the frame's drawing: each camera's full-screen effects
     m_Routines.ResumeEndOfFramePass();
     ProcessDestroys();
 
