@@ -113,7 +113,10 @@ void Camera::RunImageStep(const std::vector<ImageStep>& effects, std::shared_ptr
     }
 }
 
+int ImageEffect::s_Live = 0;
+
 void Camera::RunFrameImageSteps() {
+    if (ImageEffect::LiveCount() == 0) return;
     std::vector<Ref<Camera>> cameras;
     for (Camera* cam : allCameras()) cameras.emplace_back(cam);
     for (const Ref<Camera>& ref : cameras) {

@@ -32,9 +32,17 @@ class Shader;
 class ImageEffect {
 public:
     virtual void OnRenderImage(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) = 0;
+    // Image effects alive now (the frame's drawing costs nothing while there are none).
+    static int LiveCount() { return s_Live; }
 
 protected:
-    ~ImageEffect() = default;
+    ImageEffect() { ++s_Live; }
+    ImageEffect(const ImageEffect&) { ++s_Live; }
+    ImageEffect& operator=(const ImageEffect&) = default;
+    ~ImageEffect() { --s_Live; }
+
+private:
+    static int s_Live;  // main thread only, as every engine object
 };
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };

@@ -88,21 +88,16 @@ void OVPostProcessManager::SetUIBloomOpen(bool open) {
 void OVPostProcessManager::SetHDROpen(bool open) {
     if (open == m_OpenHDR) return;
     m_OpenHDR = open;
-    ApplyWorldCameras();
-    for (UIPostProcessGameObject& entry : m_UIObjects) {
-        GameObject* go = entry.gameObject.Get();
-        if (!go || !entry.used) continue;
-        engine::Transform* parent = go->GetTransform()->parent();
-        Camera* cam = parent ? parent->GetGameObject()->GetComponent<Camera>() : nullptr;
-        if (!cam) continue;
-        cam->allowHDR = m_OpenHDR;
-        cam->allowMSAA = m_OpenMSAA;
-    }
+    ApplyCameraToggles();
 }
 
 void OVPostProcessManager::SetMSAAOpen(bool open) {
     if (open == m_OpenMSAA) return;
     m_OpenMSAA = open;
+    ApplyCameraToggles();
+}
+
+void OVPostProcessManager::ApplyCameraToggles() {
     ApplyWorldCameras();
     for (UIPostProcessGameObject& entry : m_UIObjects) {
         GameObject* go = entry.gameObject.Get();

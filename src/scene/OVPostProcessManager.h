@@ -108,6 +108,8 @@ private:
     void OnUILoaded(const AssetObject& obj);
     void ApplyIfPrepared();
     void ApplyWorldCameras();
+    // HDR and anti-aliasing of the world cameras and of the lent UI volumes' cameras.
+    void ApplyCameraToggles();
     void SetUIBloomOpen(UIPostProcessGameObject& entry, bool open);
     template <class T>
     void SetSetttingsOpen(std::optional<T> engine::PostProcessProfile::*settings, bool open);

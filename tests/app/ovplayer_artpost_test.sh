@@ -94,6 +94,12 @@ vol = comp(load(311)["GlobalPostProcess"], "PostProcessVolume")
 assert vol["fields"]["profile"]["depthOfField"]["active"] is False, vol["fields"]["profile"]
 assert vol["fields"]["profile"]["bloom"]["active"] is True
 
+# The scene's light maps and the renderers' slots are in the dump (none baked here).
+dump = json.load(open(f"{work}/dump311.json"))
+assert dump["lightmapSettings"] == {"lightmaps": [], "mode": 0, "lightProbes": None}, dump["lightmapSettings"]
+wall = comp(load(311)["wall"], "MeshRenderer")["fields"]
+assert wall["lightmapIndex"] == -1 and wall["lightmapScaleOffset"] == [1.0, 1.0, 0.0, 0.0], wall
+
 # The billboard faces the camera (the rig at rest before the walk).
 objs = load(318)
 board, cam = objs["board"], objs["CameraAttachPoint/MainCamera"]

@@ -26,6 +26,7 @@
 #include "scene/OVSceneManager.h"
 #include "tests/support/FolderBridge.h"
 #include "tests/support/ScriptTree.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -158,6 +159,25 @@ TEST_F(AutoHide, WithoutTargetTheLastHitsStayAndWithoutColliderNothingFades) {
     EXPECT_EQ(bareRenderer->sharedMaterial()->shaderName, base->GetName()) << "no collider: nothing";
 }
 
+// The world's camera as it stands while a cutscene plays with its own camera.
+class CutsceneView final : public OVCameraService {
+public:
+    engine::Camera* main = nullptr;
+    engine::Camera* cutscene = nullptr;
+    engine::Camera* mainCamera() override { return main; }
+    engine::Camera* uiCamera() override { return nullptr; }
+    bool CanMoveActor() const override { return false; }
+    void OnSceneLoadFinish() override {}
+    void StopCutScene() override {}
+    bool IsCutScenePlaying() const override { return true; }
+    void StartNewShake(std::shared_ptr<OVCameraShakeData>, const engine::Vector3&) override {}
+    engine::Vector2 GetJoystickAxis() const override { return {0, 0}; }
+    bool IsJoystickWork() const override { return false; }
+    engine::Camera* RigCamera() override { return main; }
+    engine::Camera* CutSceneCamera() override { return cutscene; }
+    DofRequest DepthOfField() const override { return {0.9f, false, 0, 0, 0}; }
+};
+
 using BillBoard = ArtFixture;
 
 TEST_F(BillBoard, TheForwardAxisPointsAtTheMainCameraOrTheTargetCamera) {
@@ -176,6 +196,18 @@ TEST_F(BillBoard, TheForwardAxisPointsAtTheMainCameraOrTheTargetCamera) {
     Frame();
     EXPECT_NEAR(board->GetTransform()->forward().y, 0.8f, 1e-4);
     EXPECT_NEAR(board->GetTransform()->forward().z, 0.6f, 1e-4);
+
+    // Without a target camera, a playing cutscene's camera wins over the main camera.
+    bb->targetCamera = engine::ObjectPathRef<engine::Camera>();
+    auto* shot = engine::GameObject::Create("shot")->AddComponent<engine::Camera>();
+    shot->GetTransform()->SetPosition({3, 0.5f, 9});
+    CutsceneView view;
+    view.main = cam;
+    view.cutscene = shot;
+    OVWorld::SetCamera(&view);
+    Frame();
+    OVWorld::SetCamera(nullptr);
+    EXPECT_NEAR(board->GetTransform()->forward().z, 1, 1e-4);
 }
 
 // ---------------------------------------------------------------- light maps

@@ -19,6 +19,7 @@
 #include "scene/OVPostProcessManager.h"
 #include "tests/support/FolderBridge.h"
 #include "tests/support/ScriptTree.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -28,6 +29,25 @@ using json = nlohmann::json;
 using ovtest::ScriptTree;
 
 OVPostProcessManager& Post() { return OVPostProcessManager::Instance(); }
+
+// The world's camera as it stands while a cutscene plays with its own camera.
+class CutsceneView final : public OVCameraService {
+public:
+    engine::Camera* main = nullptr;
+    engine::Camera* cutscene = nullptr;
+    engine::Camera* mainCamera() override { return main; }
+    engine::Camera* uiCamera() override { return nullptr; }
+    bool CanMoveActor() const override { return false; }
+    void OnSceneLoadFinish() override {}
+    void StopCutScene() override {}
+    bool IsCutScenePlaying() const override { return true; }
+    void StartNewShake(std::shared_ptr<OVCameraShakeData>, const engine::Vector3&) override {}
+    engine::Vector2 GetJoystickAxis() const override { return {0, 0}; }
+    bool IsJoystickWork() const override { return false; }
+    engine::Camera* RigCamera() override { return main; }
+    engine::Camera* CutSceneCamera() override { return cutscene; }
+    DofRequest DepthOfField() const override { return {0.9f, false, 0, 0, 0}; }
+};
 
 class PostProcessDriver : public engine::Behaviour {
 public:
@@ -223,6 +243,15 @@ TEST_F(PostProcess, DepthOfFieldFollowsTheRigsParameterAboveTheThreshold) {
     EXPECT_FLOAT_EQ(Dof().focusDistance, 6);
     EXPECT_FLOAT_EQ(Dof().aperture, 1.5f);
     EXPECT_FLOAT_EQ(Dof().focalLength, 70);
+    // While a cutscene plays it is off whatever the rig asks.
+    CutsceneView view;
+    view.main = rig;
+    OVWorld::SetCamera(&view);
+    Frame();
+    OVWorld::SetCamera(nullptr);
+    EXPECT_FALSE(Dof().active);
+    Frame();
+    EXPECT_TRUE(Dof().active) << "the rig's own values again";
     // In the pub it is off whatever the rig asks.
     OVPub::Instance().InPub = true;
     Frame();
