@@ -38,6 +38,7 @@
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneDump.h"
+#include "scene/OVArtComponents.h"
 #include "engine/ui/UIComponentTypes.h"
 #include "platform/Splash.h"
 #include "ui/OVFirstScene.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     RegisterEffectComponentTypes();              // effect components that act by themselves
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterShadowProjectorComponentType();  // the scene's projected shadow
+    RegisterArtComponentTypes();             // occluders, radial blur, light maps, post-processing
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
     OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept

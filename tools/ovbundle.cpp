@@ -17,6 +17,7 @@
 #include "voxel/OVVoxelFloorMapJson.h"
 
 #include "camera/OVCutSceneData.h"
+#include "scene/OVArtComponents.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     // Timelines, their cutscene configuration and track kinds, post-processing profiles.
     RegisterCutSceneTypes();
+    RegisterArtComponentTypes();  // the post-processing resources and volumes
     engine::BundleWriter::SetPayloadPacker("floorMap", OVVoxelFloorMapJson::Pack);
     const std::string command = argv[1];
     if (command == "pack" && argc == 4) return Pack(argv[2], argv[3]);

@@ -8,6 +8,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -214,6 +215,7 @@ void Engine::Step(float dt) {
     Animation::StepAll(Time::deltaTime());  // clip times, cross-fades, events and poses
     AudioSource::StepAll(Time::deltaTime());  // playback times; clips that ran out stop
     BehaviourPass(Behaviour::kLateUpdate, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+    Camera::RunFrameImageSteps();  // the frame's drawing: each camera's full-screen effects
     m_Routines.ResumeEndOfFramePass();
     ProcessDestroys();
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Screen.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/GameObject.h"
 
@@ -61,8 +63,69 @@ std::vector<Camera*> Camera::GetCamerasOnActiveObjects() {
 void Camera::Render() {
     ++m_RenderCount;
     m_LastRenderTarget = targetTexture;
+    const std::vector<ImageStep> effects = ImageEffects();
+    if (!effects.empty()) {
+        // The scene is drawn into an image of its own, which the effects carry to the target.
+        if (std::shared_ptr<RenderTexture> image = NewImage()) {
+            image->Fill(backgroundColor);
+            RunImageStep(effects, std::move(image));
+            return;
+        }
+    }
     if (std::shared_ptr<RenderTexture> target = targetTexture ? targetTexture : RenderTexture::active())
         target->Fill(backgroundColor);
+}
+
+std::vector<Camera::ImageStep> Camera::ImageEffects() const {
+    std::vector<ImageStep> out;
+    const GameObject* go = GetGameObject();
+    if (!go) return out;
+    for (Component* c : go->GetAllComponents()) {
+        auto* b = c ? c->As<Behaviour>() : nullptr;
+        if (!b || !b->IsAlive() || !b->IsEnabled()) continue;
+        if (auto* effect = dynamic_cast<ImageEffect*>(b)) out.push_back({Ref<Behaviour>(b), effect});
+    }
+    return out;
+}
+
+std::shared_ptr<RenderTexture> Camera::NewImage() const {
+    const int w = std::max(1, pixelWidth()), h = std::max(1, pixelHeight());
+    return RenderTexture::GetTemporary(w, h, 24);
+}
+
+void Camera::RunImageStep(const std::vector<ImageStep>& effects, std::shared_ptr<RenderTexture> image) {
+    ++m_ImageStepCount;
+    const std::shared_ptr<RenderTexture> target = targetTexture ? targetTexture : RenderTexture::active();
+    const Ref<Camera> self(this);
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const bool last = i + 1 == effects.size();
+        std::shared_ptr<RenderTexture> dst = last ? target : NewImage();
+        // An effect removed by an earlier one in this step is passed over.
+        if (effects[i].owner)
+            Engine::Guard("OnRenderImage", effects[i].owner.Get(), [&] { effects[i].effect->OnRenderImage(image, dst); });
+        else if (image && dst) Graphics::Blit(image, dst);
+        RenderTexture::ReleaseTemporary(image);
+        if (last || !dst || !self) {
+            if (!last) RenderTexture::ReleaseTemporary(dst);
+            break;
+        }
+        image = std::move(dst);
+    }
+}
+
+int ImageEffect::s_Live = 0;
+
+void Camera::RunFrameImageSteps() {
+    if (ImageEffect::LiveCount() == 0) return;
+    std::vector<Ref<Camera>> cameras;
+    for (Camera* cam : allCameras()) cameras.emplace_back(cam);
+    for (const Ref<Camera>& ref : cameras) {
+        Camera* cam = ref.Get();
+        if (!cam || !cam->IsActiveAndEnabled()) continue;
+        const std::vector<ImageStep> effects = cam->ImageEffects();
+        if (effects.empty()) continue;
+        if (std::shared_ptr<RenderTexture> image = cam->NewImage()) cam->RunImageStep(effects, std::move(image));
+    }
 }
 
 void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, const std::string& replacementTag) {

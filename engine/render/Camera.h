@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/render/Color.h"
 #include "engine/render/Ray.h"
 #include "engine/render/Rect.h"
@@ -23,6 +24,26 @@
 namespace engine {
 
 class Shader;
+
+// A component that takes a camera's image after the camera has rendered and writes it on
+// (a full-screen effect): the camera hands the enabled ones on its object, in component order,
+// the image as src and the next step's texture, or the camera's own target (null: the screen),
+// as dst. An effect that writes nothing into dst leaves the image out.
+class ImageEffect {
+public:
+    virtual void OnRenderImage(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) = 0;
+    // Image effects alive now (the frame's drawing costs nothing while there are none).
+    static int LiveCount() { return s_Live; }
+
+protected:
+    ImageEffect() { ++s_Live; }
+    ImageEffect(const ImageEffect&) { ++s_Live; }
+    ImageEffect& operator=(const ImageEffect&) = default;
+    ~ImageEffect() { --s_Live; }
+
+private:
+    static int s_Live;  // main thread only, as every engine object
+};
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
@@ -54,6 +75,8 @@ public:
     bool useOcclusionCulling = true;
     bool allowHDR = true;
     bool allowMSAA = true;
+    // Draws into an intermediate texture even without image effects (post-processing reads it).
+    bool forceIntoRenderTexture = false;
 
     // Width over height of the pixel rectangle, unless set.
     float aspect() const;
@@ -91,6 +114,13 @@ public:
     const std::string& lastReplacementTag() const { return m_LastReplacementTag; }
     std::shared_ptr<RenderTexture> lastRenderTarget() const { return m_LastRenderTarget.lock(); }
 
+    // The image step alone, as each frame's drawing runs it for every enabled camera with an
+    // enabled image effect (Engine::Step, after LateUpdate): nothing is drawn, so the image
+    // handed to the first effect is a blank texture of the camera's size.
+    static void RunFrameImageSteps();
+    // Image steps run (by Render or by the frame's drawing).
+    int imageStepCount() const { return m_ImageStepCount; }
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -100,10 +130,19 @@ private:
     Vector3 ViewportToView(const Vector3& viewport) const;
     float TargetWidth() const;
     float TargetHeight() const;
+    struct ImageStep {
+        Ref<Behaviour> owner;
+        ImageEffect* effect;
+    };
+    std::vector<ImageStep> ImageEffects() const;
+    // Runs the effects over image, ending in the camera's target.
+    void RunImageStep(const std::vector<ImageStep>& effects, std::shared_ptr<RenderTexture> image);
+    std::shared_ptr<RenderTexture> NewImage() const;
 
     float m_Aspect = 0;
     int m_RenderCount = 0;
     int m_ReplacementRenderCount = 0;
+    int m_ImageStepCount = 0;
     std::weak_ptr<Shader> m_LastReplacement;
     std::string m_LastReplacementTag;
     std::weak_ptr<RenderTexture> m_LastRenderTarget;

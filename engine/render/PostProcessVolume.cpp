@@ -4,6 +4,8 @@
 
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/FieldJson.h"
 
 namespace engine {
@@ -72,7 +74,8 @@ bool PostProcessProfile::FromJson(const json& e, PostProcessProfile& out, std::s
             kernel = k->get<int>();
         }
         d.kernelSize = static_cast<KernelSize>(kernel);
-        if (!ReadBool(*it, "enabled", d.enabled, error, "depthOfField") ||
+        if (!ReadBool(*it, "active", d.active, error, "depthOfField") ||
+            !ReadBool(*it, "enabled", d.enabled, error, "depthOfField") ||
             !ReadFloat(*it, "focusDistance", d.focusDistance, error, "depthOfField") ||
             !ReadFloat(*it, "aperture", d.aperture, error, "depthOfField") ||
             !ReadFloat(*it, "focalLength", d.focalLength, error, "depthOfField"))
@@ -81,7 +84,8 @@ bool PostProcessProfile::FromJson(const json& e, PostProcessProfile& out, std::s
     }
     if (auto it = e.find("bloom"); it != e.end()) {
         Bloom b;
-        if (!ReadBool(*it, "enabled", b.enabled, error, "bloom") ||
+        if (!ReadBool(*it, "active", b.active, error, "bloom") ||
+            !ReadBool(*it, "enabled", b.enabled, error, "bloom") ||
             !ReadFloat(*it, "intensity", b.intensity, error, "bloom") ||
             !ReadFloat(*it, "threshold", b.threshold, error, "bloom") ||
             !ReadFloat(*it, "softKnee", b.softKnee, error, "bloom") ||
@@ -91,7 +95,8 @@ bool PostProcessProfile::FromJson(const json& e, PostProcessProfile& out, std::s
     }
     if (auto it = e.find("ambientOcclusion"); it != e.end()) {
         AmbientOcclusion a;
-        if (!ReadBool(*it, "enabled", a.enabled, error, "ambientOcclusion") ||
+        if (!ReadBool(*it, "active", a.active, error, "ambientOcclusion") ||
+            !ReadBool(*it, "enabled", a.enabled, error, "ambientOcclusion") ||
             !ReadFloat(*it, "intensity", a.intensity, error, "ambientOcclusion") ||
             !ReadFloat(*it, "thicknessModifier", a.thicknessModifier, error, "ambientOcclusion") ||
             !ReadColor(*it, "color", a.color, error, "ambientOcclusion"))
@@ -104,19 +109,22 @@ bool PostProcessProfile::FromJson(const json& e, PostProcessProfile& out, std::s
 json PostProcessProfile::ToJson() const {
     json j = json::object();
     if (depthOfField)
-        j["depthOfField"] = {{"enabled", depthOfField->enabled},
+        j["depthOfField"] = {{"active", depthOfField->active},
+                             {"enabled", depthOfField->enabled},
                              {"focusDistance", depthOfField->focusDistance},
                              {"aperture", depthOfField->aperture},
                              {"focalLength", depthOfField->focalLength},
                              {"kernelSize", static_cast<int>(depthOfField->kernelSize)}};
     if (bloom)
-        j["bloom"] = {{"enabled", bloom->enabled},
+        j["bloom"] = {{"active", bloom->active},
+                      {"enabled", bloom->enabled},
                       {"intensity", bloom->intensity},
                       {"threshold", bloom->threshold},
                       {"softKnee", bloom->softKnee},
                       {"color", ColorJson(bloom->color)}};
     if (ambientOcclusion)
-        j["ambientOcclusion"] = {{"enabled", ambientOcclusion->enabled},
+        j["ambientOcclusion"] = {{"active", ambientOcclusion->active},
+                                 {"enabled", ambientOcclusion->enabled},
                                  {"intensity", ambientOcclusion->intensity},
                                  {"thicknessModifier", ambientOcclusion->thicknessModifier},
                                  {"color", ColorJson(ambientOcclusion->color)}};
@@ -154,12 +162,33 @@ void RegisterPostProcessTypes() {
             if (!PostProcessProfile::FromJson(e, *p, error)) return nullptr;
             return p;
         });
+    AssetKinds::Register(
+        "postprocessresources", [](const json&) { return std::string(); },
+        [](const std::string& name, const json&, const AssetKinds::Finder&) -> std::shared_ptr<Asset> {
+            return std::make_shared<PostProcessResources>(name);
+        });
+    fieldjson::FieldTable<PostProcessLayer>()
+        .Enabled()
+        .Member("volumeLayer", &PostProcessLayer::volumeLayer)
+        .Custom([](PostProcessLayer&, const json&, const ComponentContext&) {},
+                [](const PostProcessLayer& l, json& j) {
+                    j["resources"] = l.resources() ? json(l.resources()->GetName()) : json(nullptr);
+                    const Transform* t = l.volumeTrigger.Get();
+                    j["volumeTrigger"] = t && t->GetGameObject() ? json(t->GetGameObject()->GetName()) : json(nullptr);
+                })
+        .Register("PostProcessLayer");
     fieldjson::FieldTable<PostProcessVolume>()
         .Enabled()
         .AssetRefMember("sharedProfile", &PostProcessVolume::sharedProfile)
         .Member("isGlobal", &PostProcessVolume::isGlobal)
         .Member("weight", &PostProcessVolume::weight)
         .Member("priority", &PostProcessVolume::priority)
+        // The settings in force (the volume's own copy once made), for the scene dump.
+        .Custom([](PostProcessVolume&, const json&, const ComponentContext&) {},
+                [](const PostProcessVolume& v, json& j) {
+                    const PostProcessProfile* p = v.ownProfile() ? v.ownProfile() : v.sharedProfile.get();
+                    j["profile"] = p ? p->ToJson() : json(nullptr);
+                })
         .Register("PostProcessVolume");
 }
 

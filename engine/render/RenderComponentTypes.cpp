@@ -18,6 +18,9 @@ void RegisterRenderComponentTypes() {
         .Member("clearFlags", &Camera::clearFlags)
         .Member("backgroundColor", &Camera::backgroundColor)
         .Member("rect", &Camera::rect)
+        .Member("allowHDR", &Camera::allowHDR)
+        .Member("allowMSAA", &Camera::allowMSAA)
+        .Member("forceIntoRenderTexture", &Camera::forceIntoRenderTexture)
         .Register("Camera");
 }
 

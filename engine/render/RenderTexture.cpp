@@ -207,6 +207,22 @@ Color RenderTexture::GetPixel(int x, int y) const {
     return {m_Pixels[at] / 255.0f, m_Pixels[at + 1] / 255.0f, m_Pixels[at + 2] / 255.0f, m_Pixels[at + 3] / 255.0f};
 }
 
+void RenderTexture::SetPixel(int x, int y, const Color& color) {
+    if (m_Pixels.empty() || x < 0 || y < 0 || x >= m_Width || y >= m_Height) return;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) + static_cast<std::size_t>(x)) * 4;
+    m_Pixels[at] = ToByte(color.r);
+    m_Pixels[at + 1] = ToByte(color.g);
+    m_Pixels[at + 2] = ToByte(color.b);
+    m_Pixels[at + 3] = ToByte(color.a);
+}
+
+bool RenderTexture::CopyPixelsFrom(const RenderTexture& other) {
+    if (other.m_Width != m_Width || other.m_Height != m_Height) return false;
+    m_Pixels = other.m_Pixels;
+    return true;
+}
+
 std::shared_ptr<RenderTexture> RenderTexture::active() { return ActiveSlot(); }
 void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) { ActiveSlot() = std::move(texture); }
 

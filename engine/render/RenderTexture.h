@@ -63,6 +63,10 @@ public:
     void Fill(const Color& color);
     // The pixel at (x, y) from the bottom left; transparent black outside or before any fill.
     Color GetPixel(int x, int y) const;
+    // Sets one pixel of a filled texture; nothing outside or before any fill.
+    void SetPixel(int x, int y, const Color& color);
+    // Takes another texture's pixels (both of one size); false when the sizes differ.
+    bool CopyPixelsFrom(const RenderTexture& other);
 
     // The texture rendering and ReadPixels use when a camera has no target of its own; null is
     // the screen.

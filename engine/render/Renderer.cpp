@@ -145,6 +145,19 @@ fieldjson::FieldTable<R> RendererFields() {
         .Member("sortingOrder", &Renderer::sortingOrder)
         .Member("lightProbeUsage", &Renderer::lightProbeUsage)
         .Member("reflectionProbeUsage", &Renderer::reflectionProbeUsage)
+        .Member("lightmapIndex", &Renderer::lightmapIndex)
+        .Custom(
+            [](R& r, const nlohmann::json& f, const ComponentContext&) {
+                auto* v = fieldjson::Get(f, "lightmapScaleOffset");
+                if (!v || !v->is_array() || v->size() != 4) return;
+                for (auto& e : *v)
+                    if (!e.is_number()) return;
+                for (std::size_t i = 0; i < 4; ++i) r.lightmapScaleOffset[i] = (*v)[i].get<float>();
+            },
+            [](const R& r, nlohmann::json& j) {
+                const auto& o = r.lightmapScaleOffset;
+                j["lightmapScaleOffset"] = {o[0], o[1], o[2], o[3]};
+            })
         .Custom(
             [](R& r, const nlohmann::json& f, const ComponentContext&) {
                 auto* v = fieldjson::Get(f, "localBounds");

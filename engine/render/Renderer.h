@@ -12,6 +12,7 @@
 // are bound on first use to the first transforms of those names under the renderer's root object
 // (depth first, the root included), so the copies made by Instantiate bind to their own skeleton.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     int sortingOrder = 0;
     int lightProbeUsage = 1;       // Off 0, BlendProbes 1, UseProxyVolume 2, CustomProvided 4
     int reflectionProbeUsage = 1;  // Off 0, BlendProbes 1, BlendProbesAndSkybox 2, Simple 3
+    // The baked light map this renderer reads (an index into LightmapSettings::lightmaps; -1
+    // none) and the scale (x, y) and offset (z, w) of its light-map coordinates.
+    int lightmapIndex = -1;
+    std::array<float, 4> lightmapScaleOffset{1, 1, 0, 0};
 
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_Materials; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);

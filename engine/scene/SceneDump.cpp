@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/Lightmap.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -183,6 +184,7 @@ nlohmann::json All() {
                          {"startTime", Plain(l.startTime)},
                          {"frame", l.frame}});
     j["debugLines"] = std::move(lines);
+    j["lightmapSettings"] = LightmapSettings::ToJson();
     return j;
 }
 

@@ -31,6 +31,8 @@
 #include "engine/scene/Transform.h"
 #include "resources/OVAssetsManager.h"
 #include "resources/OVObjectNameManager.h"
+#include "scene/OVPostProcessManager.h"
+#include "scene/OVRadiusBlur.h"
 #include "scene/OVSceneManager.h"
 #include "script/OVLuaScripteManager.h"
 
@@ -109,7 +111,10 @@ void OVCameraManager::Init() {
         if (name == "MainCamera") m_Camera = cam;
         if (name == "UICamera") m_uiCamera = cam;
     }
-    if (engine::Camera* cam = m_Camera.Get()) engine::Object::DontDestroyOnLoad(cam->GetGameObject());
+    if (engine::Camera* cam = m_Camera.Get()) {
+        engine::Object::DontDestroyOnLoad(cam->GetGameObject());
+        OVPostProcessManager::Instance().ApplySceneCamera(cam);
+    }
     if (engine::Camera* cam = m_uiCamera.Get()) engine::Object::DontDestroyOnLoad(cam->GetGameObject());
     if (!m_attachTrans) {
         if (engine::GameObject* go = engine::GameObject::Find("CameraAttachPoint")) {
@@ -225,6 +230,18 @@ engine::Camera* OVCameraManager::mainCamera() {
 engine::Camera* OVCameraManager::uiCamera() { return FindCamera(m_uiCamera, "UICamera"); }
 engine::AudioListener* OVCameraManager::audioListener() const { return m_audioListener.Get(); }
 engine::Transform* OVCameraManager::attachTransform() const { return m_attachTrans.Get(); }
+
+void OVCameraManager::SetRadiusBlur(bool open) {
+    engine::Camera* cam = mainCamera();
+    if (OVRadiusBlur* blur = cam ? cam->GetComponent<OVRadiusBlur>() : nullptr) blur->SetEnabled(open);
+}
+
+void OVCameraManager::SetRadiusBlurParam(float centerX, float centerY, float offset, float centerRange,
+                                         float radiusIteration) {
+    engine::Camera* cam = mainCamera();
+    if (OVRadiusBlur* blur = cam ? cam->GetComponent<OVRadiusBlur>() : nullptr)
+        blur->SetParam(centerX, centerY, offset, centerRange, radiusIteration);
+}
 
 void OVCameraManager::SetMainCameraEnabled(bool enabled) {
     if (engine::Camera* cam = mainCamera()) cam->SetEnabled(enabled);

@@ -172,8 +172,10 @@ public:
     // ---- other
     // A new RGB24 texture of the screen as mainCamera (and the UI camera) would draw it.
     std::shared_ptr<engine::Texture> ScreenShot(bool includeUI);
-    void SetRadiusBlur(bool) {}
-    void SetRadiusBlurParam(float, float, float, float, float) {}
+    // Switches the main camera's radial blur (OVRadiusBlur) on or off, and passes the scripts'
+    // values to it; nothing without a main camera or the component.
+    void SetRadiusBlur(bool open);
+    void SetRadiusBlurParam(float centerX, float centerY, float offset, float centerRange, float radiusIteration);
     void OnSceneLoadFinish();
 
     // ---- Follow, CommonFollow and the user's input

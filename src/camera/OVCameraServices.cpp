@@ -1,11 +1,14 @@
 // The world's camera service: the camera rig, the cutscenes, the shake and the sticks, for the
 // world folders below the camera that cannot include them (world/OVWorld.h).
 
+#include "actors/OVActorMain.h"
+#include "actors/OVPub.h"
 #include "camera/OVCameraManager.h"
 #include "camera/OVCameraShakeManager.h"
 #include "camera/OVCutSceneManager.h"
 #include "camera/OVInputManager.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/scene/GameObject.h"
 #include "world/OVWorld.h"
 
 namespace {
@@ -23,6 +26,18 @@ public:
     }
     engine::Vector2 GetJoystickAxis() const override { return OVInputManager::Instance().GetJoystickAxis(); }
     bool IsJoystickWork() const override { return OVInputManager::Instance().IsJoystickWork(); }
+    engine::Camera* RigCamera() override { return OVCameraManager::Instance().ActorMainCamera(); }
+    engine::Camera* CutSceneCamera() override { return OVCutSceneManager::Instance().ActiveCamera(); }
+    DofRequest DepthOfField() const override {
+        const OVCameraManager& cam = OVCameraManager::Instance();
+        return {cam.CameraDofParam, cam.UseSpecialDofParam, cam.FocusDistance, cam.Aperture, cam.FocalLength};
+    }
+    bool InPub() const override { return OVPub::Instance().InPub; }
+    engine::Camera* PubCamera() override { return OVPub::Instance().PubCamera.Get(); }
+    engine::Transform* ViewTarget() override {
+        engine::GameObject* model = OVActorMain::Instance().ActorObject.Get();
+        return model ? model->GetTransform() : nullptr;
+    }
     engine::Transform* AudioListenerTransform() override {
         engine::AudioListener* ears = OVCameraManager::Instance().audioListener();
         return ears ? ears->GetTransform() : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/FieldJson.h"
+#include "world/OVWorld.h"
 
 void OVEffectBindingConfig::SetBindings(const std::vector<std::string>& keys,
                                         std::vector<engine::ObjectPathRef<engine::Transform>> values) {
@@ -94,32 +95,25 @@ void ParticleScaler::SetScale(float scale) {
     ScaleParticleChildren(t, scale);
 }
 
-void OVProjectorScale::Start() {
-    if (Size == 0)
-        if (auto* p = GetComponent<engine::Projector>()) Size = p->orthographicSize;
+void OVProjectorScale::Start() { m_Projector = GetComponent<engine::Projector>(); }
+
+void OVProjectorScale::LateUpdate() {
+    engine::Projector* p = m_Projector.Get();
+    if (p && p->orthographic) p->orthographicSize = Scale * Size;
 }
 
-void OVProjectorScale::Apply() {
-    if (auto* p = GetComponent<engine::Projector>()) p->orthographicSize = Scale * Size;
-}
+void OVProjectorScale::SetInitSizeByScale(float scale) { Size *= scale; }
 
-void OVProjectorScale::LateUpdate() { Apply(); }
-
-void OVProjectorScale::SetInitSizeByScale(float scale) {
-    if (!(scale > 0)) return;
-    if (Size == 0)
-        if (auto* p = GetComponent<engine::Projector>()) Size = p->orthographicSize;
-    Scale *= scale;
-    Apply();
-}
-
-void OVBillBoard::LateUpdate() {
+void OVBillBoard::Update() {
     engine::Camera* cam = targetCamera.Get(*this);
-    if (!cam) cam = engine::Camera::main();
+    OVCameraService& world = OVWorld::Camera();
+    if (!cam && world.IsCutScenePlaying()) cam = world.CutSceneCamera();
+    if (!cam) cam = world.mainCamera();
     if (!cam) return;
     engine::Transform* t = GetTransform();
-    const engine::Transform* c = cam->GetTransform();
-    t->SetRotation(c->rotation());
+    const engine::Vector3 toCamera = cam->GetTransform()->position() - t->position();
+    if (toCamera.x == 0 && toCamera.y == 0 && toCamera.z == 0) return;  // no direction to face
+    t->SetRotation(engine::Quaternion::LookRotation(toCamera));
 }
 
 namespace {

@@ -8,8 +8,9 @@
 //   is stopped (time scale at most 1e-6); each stop replays the system from time 0.
 // - ParticleScaler: rescales particle systems and trails once; it destroys itself when it
 //   starts, so its per-frame step runs only in that first frame.
-// - OVProjectorScale: keeps a projector's orthographic size at Scale x Size after every frame.
-// - OVBillBoard: turns its object to face targetCamera (the main camera when none is set).
+// - OVProjectorScale: keeps an orthographic projector's size at Scale x Size after every frame.
+// - OVBillBoard: points its object's forward axis at the camera (targetCamera, else the
+//   cutscene's while one plays, else the main camera).
 
 #include <map>
 #include <string>
@@ -76,22 +77,25 @@ private:
 class OVProjectorScale final : public engine::Behaviour {
 public:
     float Scale = 1;
-    // The size at scale 1; taken from the projector when it starts, if not set.
-    float Size = 0;
+    float Size = 1;
 
+    // Takes the object's projector.
     void Start() override;
+    // An orthographic projector gets the size Scale x Size.
     void LateUpdate() override;
-    // Multiplies Scale by scale (> 0) and applies it at once.
+    // Size x= scale (the effect system scaling an effect); applied after the frame.
     void SetInitSizeByScale(float scale);
 
 private:
-    void Apply();
+    engine::Ref<engine::Projector> m_Projector;
 };
 
 class OVBillBoard final : public engine::Behaviour {
 public:
     engine::ObjectPathRef<engine::Camera> targetCamera;
-    void LateUpdate() override;
+    // Turns the object's forward axis toward targetCamera, else the cutscene's active camera while
+    // a cutscene plays, else the main camera.
+    void Update() override;
 };
 
 // Scales every trail below root (inactive included) by scale in both widths.

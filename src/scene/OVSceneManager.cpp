@@ -19,6 +19,7 @@
 #include "resources/OVAssetsManager.h"
 #include "resources/OVAssetsRecord.h"
 #include "resources/OVShaderManager.h"
+#include "scene/OVAutoHideObject.h"
 #include "scene/ShadowProjector.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
@@ -160,6 +161,7 @@ void OVSceneManager::Update() {
         }
     }
     UpdateShadowTarget();
+    OVAutoHideObject::CollectHits();
 }
 
 void OVSceneManager::UpdateShadowTarget() {

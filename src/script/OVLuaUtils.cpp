@@ -25,6 +25,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/video/VideoPlayer.h"
 #include "resources/OVAssetsManager.h"
+#include "scene/OVPostProcessManager.h"
 #include "ui/OVUIFakescreen.h"
 #include "ui/OVUIManager.h"
 #include "ui/UIModeObject.h"
@@ -169,7 +170,14 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_StringReplace),
     OV_LUA_ENTRY(OVLuaUtils, CS_StrUInt64DivToDouble),
     OV_LUA_ENTRY(OVLuaUtils, CS_UnpackFloat),
-    // The UI, actor and scene graphic levels and the post-processing switches join here.
+    // The UI, actor and scene graphic levels join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetPostProcessOpen),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetBloomOpen),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetDOFOpen),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetAOOpen),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetUIBloomOpen),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetHDROpen),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetMSAAOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetActorOutlienOpen),
     // CS_GetMiniMapHit joins here with the physics scene.
     OV_LUA_ENTRY(OVLuaUtils, CS_SetScreenResolution),
@@ -550,6 +558,34 @@ int OVLuaUtils::CS_GetUIObjectHasFunction(lua_State* L) {
 
 // ---- screen, quality and frame rate
 
+int OVLuaUtils::CS_SetPostProcessOpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetPostProcessOpen(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetBloomOpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetBloomOpen(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetDOFOpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetDOFOpen(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetAOOpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetAOOpen(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetUIBloomOpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetUIBloomOpen(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetHDROpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetHDROpen(S::ToBool(L, 1));
+    return 0;
+}
+int OVLuaUtils::CS_SetMSAAOpen(lua_State* L) {
+    OVPostProcessManager::Instance().SetMSAAOpen(S::ToBool(L, 1));
+    return 0;
+}
 int OVLuaUtils::CS_SetActorOutlienOpen(lua_State* L) {
     OVSettings::Instance().SetRenderActorOutline(S::ToBool(L, 1));
     return 0;

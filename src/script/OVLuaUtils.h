@@ -64,6 +64,13 @@ public:
     static int CS_StringReplace(lua_State* L);
     static int CS_StrUInt64DivToDouble(lua_State* L);
     static int CS_UnpackFloat(lua_State* L);
+    static int CS_SetPostProcessOpen(lua_State* L);
+    static int CS_SetBloomOpen(lua_State* L);
+    static int CS_SetDOFOpen(lua_State* L);
+    static int CS_SetAOOpen(lua_State* L);
+    static int CS_SetUIBloomOpen(lua_State* L);
+    static int CS_SetHDROpen(lua_State* L);
+    static int CS_SetMSAAOpen(lua_State* L);
     static int CS_SetActorOutlienOpen(lua_State* L);
     static int CS_SetScreenResolution(lua_State* L);
     static int CS_SetScreenBrightness(lua_State* L);

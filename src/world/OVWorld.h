@@ -81,6 +81,25 @@ public:
     // The listener distance-attenuated sounds are measured from (the camera manager's audio
     // listener), or null while there is none.
     virtual engine::Transform* AudioListenerTransform() { return nullptr; }
+
+    // The rig's own camera (never the pub's), or null.
+    virtual engine::Camera* RigCamera() { return nullptr; }
+    // The active camera of the cutscene (playing or not), or null.
+    virtual engine::Camera* CutSceneCamera() { return nullptr; }
+    // What the rig asks of the depth of field this frame.
+    struct DofRequest {
+        float param = 0;          // the rig's depth-of-field parameter
+        bool useSpecial = false;  // the values below instead of the parameter
+        float focusDistance = 0;
+        float aperture = 0;
+        float focalLength = 0;
+    };
+    virtual DofRequest DepthOfField() const { return {}; }
+    // Whether the view is the pub interior's, and the pub's camera (null: none).
+    virtual bool InPub() const { return false; }
+    virtual engine::Camera* PubCamera() { return nullptr; }
+    // What the camera must keep in sight: the local player's model (not its mount), or null.
+    virtual engine::Transform* ViewTarget() { return nullptr; }
 };
 
 // What the voxel layer and the scene need to know of the actors.

@@ -101,16 +101,20 @@ TEST_F(CreateRole, TheCreationCameraGetsPostProcessingOnEveryTakeOver) {
     ScriptTree tree;
     tree.WriteScript("ovgameclient.lua", "OVGameClient = { init = function() end }");
     ScriptTree::StartHost();
+    // With HDR switched off, a camera handed to post-processing loses it.
     OVPostProcessManager& post = OVPostProcessManager::Instance();
-    int expected = post.AppliedCameras;
+    post.SetHDROpen(false);
     for (auto state : {OVSceneManager::ESceneState::Login, OVSceneManager::ESceneState::Create}) {
+        camera->allowHDR = true;
         OVSceneManager::Instance().CurSceneState = state;
         OVCameraManager::Instance().OnSceneLoadFinish();
-        EXPECT_EQ(post.AppliedCameras, ++expected) << static_cast<int>(state);
+        EXPECT_FALSE(camera->allowHDR) << static_cast<int>(state);
     }
+    camera->allowHDR = true;
     ScriptTree::Run("CS_CRStart()");
     EXPECT_TRUE(role->IsRunning());
-    EXPECT_EQ(post.AppliedCameras, ++expected);
+    EXPECT_FALSE(camera->allowHDR);
+    post.SetHDROpen(true);
     OVSceneManager::Instance().CurSceneState = OVSceneManager::ESceneState::None;
 }
 

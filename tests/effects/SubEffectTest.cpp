@@ -155,6 +155,26 @@ TEST_F(SubEffects, ProjectorScalesItsSizeAndOnlyLocalZ) {
     EXPECT_EQ(go->GetTransform()->localScale(), (Vector3{1, 1, 2}));
 }
 
+// An orthographic projector with its scale component takes the effect's scale into Size and
+// gets Scale x Size after the frame; a perspective one is left alone.
+TEST_F(SubEffects, AProjectorScaleComponentSizesItsProjectorAfterTheFrame) {
+    engine::GameObject* go = Pooled();
+    auto* ortho = engine::GameObject::Create("proj", go)->AddComponent<engine::Projector>();
+    ortho->orthographic = true;
+    ortho->orthographicSize = 7;
+    auto* scaler = ortho->GetGameObject()->AddComponent<OVProjectorScale>();
+    scaler->Size = 1.5f;
+    auto* persp = engine::GameObject::Create("persp", go)->AddComponent<engine::Projector>();
+    persp->orthographicSize = 7;
+    persp->GetGameObject()->AddComponent<OVProjectorScale>();
+    Sub().Scale = 2;
+    Play();
+    EXPECT_FLOAT_EQ(scaler->Size, 3);
+    Step(0.1f);
+    EXPECT_FLOAT_EQ(ortho->orthographicSize, 3);
+    EXPECT_FLOAT_EQ(persp->orthographicSize, 7);
+}
+
 TEST_F(SubEffects, VectorScaleReplacesOnlyPositiveComponents) {
     engine::GameObject* go = Pooled();
     go->GetTransform()->SetLocalScale({2, 3, 4});

@@ -473,7 +473,9 @@ TEST_F(SceneLoadTest, TheSceneMusicPlaysOnTheMainCamerasAudioSource) {
     music.AddAudioClip("scenebgmusic", 60.0f);
     Write(music, "scenebgmusic");
 
-    engine::GameObject* cameraObject = engine::GameObject::Create("MainCamera");
+    // Tagged as the main camera, but not the rig's object (the rig would switch it off outside
+    // the Game scene state when the frame step's occluder ray asks for the rig's camera).
+    engine::GameObject* cameraObject = engine::GameObject::Create("MusicCamera");
     cameraObject->SetTag("MainCamera");
     cameraObject->AddComponent<engine::Camera>();
     engine::Object::DontDestroyOnLoad(cameraObject);

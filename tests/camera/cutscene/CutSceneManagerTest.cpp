@@ -611,8 +611,10 @@ TEST_F(CutSceneTest, ADefaultActorsCameraGetsPostProcessingUnlessItHoldsAShadowP
     struct Case {
         std::string name;
         bool projector;
-        int applied;
-    } cases[] = {{"eyes", false, 1}, {"shadowcaster", true, 0}};
+        bool applied;
+    } cases[] = {{"eyes", false, true}, {"shadowcaster", true, false}};
+    // With HDR switched off, a camera handed to post-processing loses it.
+    OVPostProcessManager::Instance().SetHDROpen(false);
     for (const Case& c : cases) {
         json children = {{{"name", "eye"}, {"components", {{{"type", "Camera"}, {"fields", json::object()}}}}}};
         if (c.projector) children.push_back({{"name", "shadow"}, {"components", {{{"type", "ShadowProjector"}}}}});
@@ -625,10 +627,13 @@ TEST_F(CutSceneTest, ADefaultActorsCameraGetsPostProcessingUnlessItHoldsAShadowP
             c.name, {Group("Prop", {Track("Activation", "on", {ClipAt(0, 1)})})},
             {Binding("Prop", EBindingObjectType::DefaultActor,
                      {{"ObjectPath", c.name}, {"TrackDatas", {{{"TrackName", "on"}, {"TrackType", "Activation"}}}}})});
-        const int before = OVPostProcessManager::Instance().AppliedCameras;
         ScriptTree::Run("CS_PlayCutScene('" + c.name + "')");
         ASSERT_TRUE(FramesUntil(State::Playing)) << c.name;
-        EXPECT_EQ(OVPostProcessManager::Instance().AppliedCameras - before, c.applied) << c.name;
+        engine::Camera* eye = nullptr;
+        for (engine::Camera* cam : engine::Camera::GetCamerasOnActiveObjects())
+            if (cam->GetGameObject()->GetName() == "eye") eye = cam;
+        ASSERT_NE(eye, nullptr) << c.name;
+        EXPECT_EQ(eye->allowHDR, !c.applied) << c.name;
         ScriptTree::Run("CS_SkipCutScene()");
         Frame();
     }

@@ -1,0 +1,15 @@
+#include "scene/OVArtComponents.h"
+
+#include "engine/render/PostProcessVolume.h"
+#include "scene/OVAutoHideObject.h"
+#include "scene/OVLightMapExporter.h"
+#include "scene/OVRadiusBlur.h"
+#include "scene/OVRendererLightmapSettings.h"
+
+void RegisterArtComponentTypes() {
+    engine::RegisterPostProcessTypes();
+    OVAutoHideObject::RegisterComponentType();
+    OVRadiusBlur::RegisterComponentType();
+    OVLightMapExporter::RegisterComponentType();
+    OVRendererLightmapSettings::RegisterComponentType();
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Registers the artists' scene components for bundles ("OVAutoHideObject", "OVRadiusBlur",
+// "OVLightMapExporter", "OVRendererLightmapSettings") and the engine's post-processing kinds
+// ("postprocessprofile", "postprocessresources", "PostProcessVolume", "PostProcessLayer");
+// safe to call again. (OVBillBoard and OVProjectorScale travel with the effect components.)
+void RegisterArtComponentTypes();
