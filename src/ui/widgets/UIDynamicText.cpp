@@ -13,12 +13,12 @@ bool UITextIsVisibleGlyph(const engine::UIVertex* q) {
     return false;
 }
 
+bool UITextSetterTakes(const std::string& current, const std::string& value) {
+    return value.empty() ? !current.empty() : value != current;
+}
+
 void UIDynamicText::SetText(std::string value) {
-    if (value.empty()) {
-        if (text().empty()) return;
-    } else if (value == text()) {
-        return;
-    }
+    if (!UITextSetterTakes(text(), value)) return;
     StoreText(std::move(value));
     Reset();
     SetVerticesDirty();

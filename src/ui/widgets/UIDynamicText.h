@@ -16,6 +16,9 @@
 // A quad draws something unless its corners 1, 2 and 3 each equal corner 0 in x and y (within
 // the smallest float).
 bool UITextIsVisibleGlyph(const engine::UIVertex* quad);
+// The setter rule of the self-animating texts: an empty value is stored unless the text is empty
+// already, the same text is not stored again (and does not restart the animation).
+bool UITextSetterTakes(const std::string& current, const std::string& value);
 
 class UIDynamicText : public engine::Text {
 public:

@@ -8,11 +8,7 @@
 #include "ui/widgets/UIDynamicText.h"
 
 void UIScrollText::SetText(std::string value) {
-    if (value.empty()) {
-        if (text().empty()) return;
-    } else if (value == text()) {
-        return;
-    }
+    if (!UITextSetterTakes(text(), value)) return;
     StoreText(std::move(value));
     Reset();
     SetVerticesDirty();
