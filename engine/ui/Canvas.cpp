@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -148,6 +149,8 @@ void Canvas::ForceUpdateCanvases() {
     for (std::size_t i = 0; i < roots.size(); ++i)
         if (Canvas* c = roots[i].Get(); c && changed[i] && c->GetGameObject()->ActiveInHierarchy())
             if (RectTransform* rt = c->GetComponent<RectTransform>()) LayoutRebuilder::RebuildSubtree(rt);
+    // Clipping follows the layouts it reads.
+    RectMask2D::PerformClippingPass();
     Graphic::RebuildDirtyGraphics();
 }
 
