@@ -56,6 +56,11 @@ protected:
             SizedNode("view", {200, 100}, {{"ScrollRect", {{"content", "tall"}}}},
                       {ListNode("tall", {{"maxPerLine", 1}, {"cellWidth", 100}, {"cellHeight", 40}},
                                 {TopLeft(SizedNode("t", {100, 40}))})}),
+            TopLeft(MethodNode("all",
+                               {{"UIList",
+                                 {{"RepositionAllChildren", true}, {"sorting", 1}, {"maxPerLine", 1}, {"cellHeight", 10}}}},
+                               {TopLeft(SizedNode("b", {10, 10})), TopLeft(SizedNode("C", {10, 10})),
+                                TopLeft(SizedNode("a", {10, 10}))})),
             ListNode("selfish", {{"TemplateItem", ""}, {"maxPerLine", 1}}, {}),
             MethodNode("plain"),
         };
@@ -168,6 +173,18 @@ TEST_F(UIListMethods, SnapReversalsAndAutoSizes) {
         "u:SetListReposition(true)");
     EXPECT_EQ(Eval("us[2]:GetPosX() .. ',' .. us[3]:GetPosX() .. ',' .. us[3]:GetPosY()"), "34,0,-46");
     EXPECT_EQ(Size("auto"), (engine::Vector2{84, 66}));
+}
+
+TEST_F(UIListMethods, AllChildrenAreLaidOutInSortedOrder) {
+    // Every active child, sorted by name without regard to case: a, b, C from the top.
+    Object("all/b")->SetActive(true);
+    Run("N('all'):SetListReposition(true)");
+    EXPECT_EQ(Eval("N('all/a'):GetPosY() .. ',' .. N('all/b'):GetPosY() .. ',' .. N('all/C'):GetPosY()"), "0,-10,-20");
+    // An inactive child is left out while hideInactive is set.
+    Object("all/a")->SetActive(false);
+    Run("N('all'):SetListReposition(true)");
+    EXPECT_EQ(Eval("N('all/b'):GetPosY() .. ',' .. N('all/C'):GetPosY()"), "0,-10");
+    EXPECT_FLOAT_EQ(Size("all").y, 20);
 }
 
 TEST_F(UIListMethods, FlyInRevealsItemsOneCooldownApart) {

@@ -155,12 +155,18 @@ TEST_F(UILoopScrollRectTest, ALockedViewIgnoresTheWheelButRecycles) {
     const engine::Vector2 before = content->anchoredPosition();
     engine::ExecuteEvents::Send(Object("loop"), engine::EventTriggerType::Scroll, {960, 540}, {0, -120});
     EXPECT_EQ(content->anchoredPosition(), before);
+    engine::ExecuteEvents::Send(Object("loop"), engine::EventTriggerType::BeginDrag, {960, 540});
+    engine::ExecuteEvents::Send(Object("loop"), engine::EventTriggerType::Drag, {960, 640});
+    EXPECT_FALSE(view->dragging());
+    EXPECT_EQ(content->anchoredPosition(), before);
     // The script can still move the content; the window follows.
     content->SetAnchoredPosition({0, 500});
     Frames(10);
     EXPECT_NE(Window("loop"), "0-6");
     Run("N('loop'):UnlockScrollrect(true)");
     EXPECT_TRUE(view->scrollUnlocked());
+    engine::ExecuteEvents::Send(Object("loop"), engine::EventTriggerType::BeginDrag, {960, 540});
+    EXPECT_TRUE(view->dragging());
 }
 
 TEST_F(UILoopScrollRectTest, PositionsAreEstimatedFromTheWindow) {
