@@ -41,6 +41,7 @@ const char* PlayerUsage() {
            "  --clipboard FILE         the clipboard's text: read at start when FILE exists,\n"
            "                           rewritten on every change\n"
            "  --seed N                 seed of the random numbers (default: from the clock, logged)\n"
+           "  --device-model TEXT      the device model name the system reports (default: the machine's)\n"
            "  --scene-dump FRAME:FILE  after frame FRAME write the scene graph as JSON to FILE\n"
            "                           (repeatable)\n"
            "  --local-player X,Y,Z     the local player stands at that point with a model object\n"
@@ -115,6 +116,9 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 return false;
             }
             out->seed = n;
+        } else if (a == "--device-model") {
+            if (!TakeValue(args, i, a, &v, error)) return false;
+            out->deviceModel = v;
         } else if (a == "--local-player") {
             if (!TakeValue(args, i, a, &v, error)) return false;
             std::array<float, 3> at{};

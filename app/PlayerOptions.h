@@ -28,6 +28,8 @@ struct PlayerOptions {
     std::string clipboard;                  // the clipboard's file
     // The seed of the engine's random numbers; without it a clock seed (logged).
     std::optional<int> seed;
+    // The device model name the system reports (--device-model TEXT); the machine's without it.
+    std::optional<std::string> deviceModel;
     // Scene dumps to write after given frames (--scene-dump FRAME:FILE, repeatable).
     std::vector<engine::SceneDumpRequest> sceneDumps;
     // The local player stands at this point with a plain model object (--local-player X,Y,Z).

@@ -24,6 +24,7 @@
 #include "engine/core/Clipboard.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/UrlLog.h"
 #include "engine/input/InputScript.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     }
     engine::SetNative(std::move(native));
     if (options.appVersion) engine::Application::SetVersion(*options.appVersion);
+    if (options.deviceModel) engine::SystemInfo::SetDeviceModel(*options.deviceModel);
     // Links are written down, never opened: scripts cannot start programs on this machine.
     engine::UrlLog urlLog;
     if (!options.urlLog.empty()) {

@@ -71,10 +71,9 @@ void BareSetTexts(int n) {
 
 // One pass: from the top to the end of the list, a view at a time.
 void ScrollLoop(int n) {
-    for (int i = 0; i < n; ++i) {
-        s_Loop->ScrollTo(0);
-        for (float offset = kView; offset < kEntries * kCell; offset += kView) s_Loop->ScrollTo(offset);
-    }
+    const int perView = static_cast<int>(kView / kCell);
+    for (int i = 0; i < n; ++i)
+        for (int first = 0; first < kEntries; first += perView) s_Loop->RefillCells(first);
 }
 
 void RawFills(int n) {
@@ -123,6 +122,8 @@ bool SetUp() {
     viewRect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, kView);
     s_Loop = view->AddComponent<UILoopScrollRect>();
     engine::GameObject* content = engine::GameObject::Create("content", view);
+    // The list binds itself to the loop view when it wakes, so its fields are set first.
+    content->SetActive(false);
     engine::RectTransform* contentRect = engine::RectTransform::Of(content);
     contentRect->SetAnchorMin({0, 1});
     contentRect->SetAnchorMax({0, 1});
@@ -134,6 +135,9 @@ bool SetUp() {
     s_List->IsLoopMode = true;
     s_List->cellWidth = 200;
     s_List->cellHeight = kCell;
+    s_List->maxPerLine = 1;
+    s_List->TemplateItem.Set(cell);
+    content->SetActive(true);
     OVUIObject* listNode = OVUIObject::GetOVUIObject(content->GetTransform());
     OVLuaUIObject::Push(L, listNode);
     s_ListRef = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -176,6 +176,29 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
     return it != m_ById.end() && !it->second->stopRequested;
 }
 
+bool RoutineScheduler::PredicateDone(Task* t) {
+    if (!t->state.predicate) return true;
+    bool waiting = false;
+    bool failed = false;
+    // Marked running while asked, so that a predicate stopping its own routine only marks it.
+    t->running = true;
+    try {
+        waiting = t->state.predicate();
+    } catch (const std::exception& e) {
+        Engine::LogError(std::string("Routine stopped by an exception: ") + e.what());
+        failed = true;
+    } catch (...) {
+        Engine::LogError("Routine stopped by an exception: unknown exception");
+        failed = true;
+    }
+    t->running = false;
+    if (failed || t->stopRequested) {
+        Finish(t);
+        return false;
+    }
+    return !waiting;
+}
+
 void RoutineScheduler::ResumeFramePass() {
     using detail::RoutineWait;
     const int frame = Time::frameCount();
@@ -204,6 +227,9 @@ void RoutineScheduler::ResumeFramePass() {
                 break;
             case RoutineWait::Other:
                 due = m_ById.find(s.other) == m_ById.end();
+                break;
+            case RoutineWait::Predicate:
+                due = PredicateDone(t);
                 break;
             default:
                 break;

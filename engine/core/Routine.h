@@ -17,6 +17,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -36,6 +37,14 @@ struct WaitForSecondsRealtime {
     float seconds = 0;
 };
 struct WaitForEndOfFrame {};
+// Waits while the predicate answers true: asked once when the wait begins (false goes straight
+// on), then once in each later frame's routine pass until it answers false. A predicate that
+// throws ends the routine as any failure in it does. Await a named WaitWhile (a local of the
+// routine) rather than a temporary: the compiler's handling of temporaries that live across a
+// suspension is not to be trusted.
+struct WaitWhile {
+    std::function<bool()> predicate;
+};
 
 struct RoutineHandle {
     std::uint64_t id = 0;
@@ -67,7 +76,7 @@ private:
 
 namespace detail {
 
-enum class RoutineWait { None, NextFrame, GameTime, RealTime, EndOfFrame, Async, Other };
+enum class RoutineWait { None, NextFrame, GameTime, RealTime, EndOfFrame, Async, Other, Predicate };
 
 // What one started routine (and every routine nested in it) is waiting for.
 struct RoutineState {
@@ -75,6 +84,7 @@ struct RoutineState {
     double until = 0;
     std::shared_ptr<AsyncOperation> op;
     std::uint64_t other = 0;
+    std::function<bool()> predicate;
     int frame = 0;                    // frame on which the wait began
     std::uint64_t stamp = 0;          // order in which waits began
     std::coroutine_handle<> current;  // innermost suspended routine
@@ -117,6 +127,16 @@ struct OtherAwaiter {
         BeginWait(state, RoutineWait::Other);
     }
     void await_resume() const noexcept {}
+};
+
+// Holds only the state: the predicate is kept there, so nothing in the awaiter needs destroying.
+struct PredicateAwaiter {
+    RoutineState* state;
+    bool await_ready() const { return !state || !state->predicate || !state->predicate(); }
+    void await_suspend(std::coroutine_handle<>) const noexcept { BeginWait(state, RoutineWait::Predicate); }
+    void await_resume() const noexcept {
+        if (state) state->predicate = nullptr;
+    }
 };
 
 }  // namespace detail
@@ -173,6 +193,10 @@ public:
             return {state, std::move(op)};
         }
         detail::OtherAwaiter await_transform(RoutineHandle other) { return {state, other}; }
+        detail::PredicateAwaiter await_transform(const WaitWhile& w) {
+            if (state) state->predicate = w.predicate;
+            return {state};
+        }
         detail::NestedAwaiter await_transform(Routine&& inner);
     };
 };
@@ -229,6 +253,8 @@ private:
 
     void Resume(Task* task);
     void Finish(Task* task);
+    // Asks a predicate wait once; a throwing predicate ends the routine (false).
+    bool PredicateDone(Task* task);
     void Compact();
 
     std::vector<std::unique_ptr<Task>> m_Tasks;

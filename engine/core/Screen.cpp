@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace engine {
 
@@ -105,7 +106,18 @@ void SystemInfo::ClearBatteryStatus() {
     State().battery = BatteryStatus::Unknown;
 }
 
+namespace {
+std::optional<std::string>& DeviceModelOverride() {
+    static std::optional<std::string> s_model;
+    return s_model;
+}
+}  // namespace
+
+void SystemInfo::SetDeviceModel(std::string model) { DeviceModelOverride() = std::move(model); }
+void SystemInfo::ClearDeviceModel() { DeviceModelOverride().reset(); }
+
 std::string SystemInfo::deviceModel() {
+    if (const auto& set = DeviceModelOverride()) return *set;
     std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
     std::string name;
     if (in && std::getline(in, name)) {

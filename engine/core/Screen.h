@@ -59,7 +59,10 @@ public:
     static void SetBatteryStatus(BatteryStatus status);
     static void ClearBatteryStatus();  // back to what the machine reports
 
-    static std::string deviceModel();  // the machine's product name, else its architecture
+    // The machine's product name, else its architecture, unless the host set a model name.
+    static std::string deviceModel();
+    static void SetDeviceModel(std::string model);
+    static void ClearDeviceModel();  // back to what the machine reports
     static int systemMemorySize();  // physical memory in megabytes, 0 when unknown
     static std::string operatingSystem();  // e.g. "Linux 6.1.0-18-amd64 x86_64"
 

@@ -24,6 +24,10 @@ float TweenService::Evaluate(Ease ease, float t) {
             if (t <= 0.0f) return 0.0f;
             if (t >= 1.0f) return 1.0f;
             return t < 0.5f ? std::exp2(20.0f * t - 10.0f) / 2.0f : (2.0f - std::exp2(10.0f - 20.0f * t)) / 2.0f;
+        case Ease::OutCubic: {
+            const float u = 1.0f - t;
+            return 1.0f - u * u * u;
+        }
         case Ease::Linear:
         default:
             return t;
@@ -48,8 +52,21 @@ TweenId TweenService::Add(Entry entry) {
 }
 
 TweenId TweenService::Value(const Object* target, float from, float to, float duration, ValueUpdate onUpdate) {
+    return Value(target, from, to, duration, Ease::Linear, std::move(onUpdate));
+}
+
+TweenId TweenService::DelayedCall(const Object* target, float delay, std::function<void()> call) {
+    if (!call) return 0;
+    const TweenId id = Value(target, 0, 1, delay, [](float) { return true; });
+    OnComplete(id, std::move(call));
+    return id;
+}
+
+TweenId TweenService::Value(const Object* target, float from, float to, float duration, Ease ease,
+                            ValueUpdate onUpdate) {
     if (!target || !target->IsAlive() || !onUpdate) return 0;
     Entry e;
+    e.ease = ease;
     e.life = target->LifeToken();
     e.target = Owner(target);
     e.duration = duration;

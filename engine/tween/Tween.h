@@ -31,12 +31,18 @@ public:
     using ValueUpdate = std::function<bool(float)>;
 
     // Eases of the elapsed share t in [0, 1]: Linear t; InSine 1 - cos(t pi / 2); InOutExpo 0 and
-    // 1 at the ends, else 2^(20t - 10) / 2 below one half and (2 - 2^(10 - 20t)) / 2 from it.
-    enum class Ease { Linear, InSine, InOutExpo };
+    // 1 at the ends, else 2^(20t - 10) / 2 below one half and (2 - 2^(10 - 20t)) / 2 from it;
+    // OutCubic 1 - (1 - t)^3 (fast start, gentle arrival).
+    enum class Ease { Linear, InSine, InOutExpo, OutCubic };
     static float Evaluate(Ease ease, float t);
 
     // 0 for a null or dead target (nothing starts).
     TweenId Value(const Object* target, float from, float to, float duration, ValueUpdate onUpdate);
+    TweenId Value(const Object* target, float from, float to, float duration, Ease ease, ValueUpdate onUpdate);
+    // Runs `call` once when `delay` seconds of scaled game time have passed (at the first step for
+    // a delay of 0 or less); a tween without updates, so Stop and KillAll of the target cancel it
+    // and a destroyed target drops it. 0 for a null or dead target or an empty call.
+    TweenId DelayedCall(const Object* target, float delay, std::function<void()> call);
     // Moves the transform's local position from where it is at the start to `to`.
     TweenId MoveLocal(Transform* target, const Vector3& to, float duration, Ease ease = Ease::Linear);
     // Moves one axis of the local position (0 x, 1 y, 2 z) from where it is at the start to `to`;

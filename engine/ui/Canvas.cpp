@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -157,6 +158,8 @@ void Canvas::ForceUpdateCanvases() {
             if (RectTransform* rt = c->GetComponent<RectTransform>()) LayoutRebuilder::RebuildSubtree(rt);
     roots.clear();
     s_Roots = std::move(roots);
+    // Clipping follows the layouts it reads.
+    RectMask2D::PerformClippingPass();
     Graphic::RebuildDirtyGraphics();
 }
 

@@ -26,11 +26,27 @@ void MarkChangedElements(GameObject* go) {
     if (changed) go->GetTransform()->MarkLayoutDirty();
 }
 
+bool Enabled(const void* component, Behaviour* b) { return component && b && b->IsEnabled(); }
+
+// Children first, so that a parent's calculation sees its children's results.
+void InputPass(GameObject* go, int axis) {
+    if (!go || !go->ActiveInHierarchy()) return;
+    Ref<GameObject> alive(go);
+    Transform* t = go->GetTransform();
+    for (int i = 0; i < t->childCount() && alive; ++i) InputPass(t->GetChild(i)->GetGameObject(), axis);
+    if (!alive) return;
+    for (ILayoutInputCalculator* c : go->GetComponents<ILayoutInputCalculator>())
+        if (Enabled(c, dynamic_cast<Behaviour*>(c)))
+            axis == 0 ? c->CalculateLayoutInputHorizontal() : c->CalculateLayoutInputVertical();
+}
+
 void Pass(GameObject* go, int axis) {
     if (!go || !go->ActiveInHierarchy()) return;
     Ref<GameObject> alive(go);
     for (ContentSizeFitter* f : go->GetComponents<ContentSizeFitter>())
         if (f->IsEnabled()) axis == 0 ? f->SetLayoutHorizontal() : f->SetLayoutVertical();
+    for (ILayoutSelfController* c : go->GetComponents<ILayoutSelfController>())
+        if (Enabled(c, dynamic_cast<Behaviour*>(c))) axis == 0 ? c->SetLayoutHorizontal() : c->SetLayoutVertical();
     for (LayoutGroup* g : go->GetComponents<LayoutGroup>())
         if (g->IsEnabled()) axis == 0 ? g->SetLayoutHorizontal() : g->SetLayoutVertical();
     if (!alive) return;
@@ -71,7 +87,9 @@ void LayoutRebuilder::MarkChangedInputs() {
 void LayoutRebuilder::RebuildSubtree(RectTransform* root) {
     if (!root || !root->IsAlive()) return;
     Ref<RectTransform> alive(root);
-    Pass(root->GetGameObject(), 0);
+    InputPass(root->GetGameObject(), 0);
+    if (alive) Pass(root->GetGameObject(), 0);
+    if (alive) InputPass(root->GetGameObject(), 1);
     if (alive) Pass(root->GetGameObject(), 1);
 }
 

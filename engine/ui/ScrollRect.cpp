@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace engine {
@@ -27,12 +28,12 @@ bool Approximately(float a, float b) {
 
 }  // namespace
 
-RectTransform* ScrollRect::viewRect() const {
+RectTransform* ScrollRectBase::viewRect() const {
     if (RectTransform* v = viewport()) return v;
     return RectTransform::Of(GetGameObject());
 }
 
-void ScrollRect::UpdateBounds() const {
+void ScrollRectBase::MeasureBounds() const {
     RectTransform* view = viewRect();
     RectTransform* c = content();
     const Rect vr = view ? view->rect() : Rect{};
@@ -49,9 +50,34 @@ void ScrollRect::UpdateBounds() const {
         min = {std::min(min.x, l.x), std::min(min.y, l.y)};
         max = {std::max(max.x, l.x), std::max(max.y, l.y)};
     }
+    m_ContentBounds = {min, max};
+}
+
+namespace {
+// A forced canvas update inside a bounds update must not start another one.
+bool g_InItemsUpdate = false;
+}  // namespace
+
+void ScrollRectBase::UpdateBounds(bool updateItems) const {
+    MeasureBounds();
+    RectTransform* c = content();
+    if (!c) return;
+    if (updateItems && !g_InItemsUpdate) {
+        g_InItemsUpdate = true;
+        bool changed = false;
+        Engine::Guard("ScrollRect.UpdateItems",
+                      [&] { changed = const_cast<ScrollRectBase*>(this)->UpdateItems(m_ViewBounds, m_ContentBounds); });
+        if (changed) {
+            Canvas::ForceUpdateCanvases();
+            MeasureBounds();
+        }
+        g_InItemsUpdate = false;
+        c = content();
+        if (!c) return;
+    }
     // Content smaller than the view grows to it around its pivot.
-    Vector2 size = max - min;
-    Vector2 centre = (min + max) * 0.5f;
+    Vector2 size = m_ContentBounds.size();
+    Vector2 centre = m_ContentBounds.center();
     const Vector2 pivot = c->pivot();
     const Vector2 excess = m_ViewBounds.size() - size;
     if (excess.x > 0) {
@@ -63,13 +89,56 @@ void ScrollRect::UpdateBounds() const {
         size.y = m_ViewBounds.size().y;
     }
     m_ContentBounds = {centre - size * 0.5f, centre + size * 0.5f};
+    if (m_ClampAdjust && movementType == MovementType::Clamped) {
+        // Content that shrank while clamped comes back inside the view.
+        Vector2 delta;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (m_ViewBounds.max[axis] > m_ContentBounds.max[axis])
+                delta[axis] = std::min(m_ViewBounds.min[axis] - m_ContentBounds.min[axis],
+                                       m_ViewBounds.max[axis] - m_ContentBounds.max[axis]);
+            else if (m_ViewBounds.min[axis] < m_ContentBounds.min[axis])
+                delta[axis] = std::max(m_ViewBounds.min[axis] - m_ContentBounds.min[axis],
+                                       m_ViewBounds.max[axis] - m_ContentBounds.max[axis]);
+        }
+        if (delta.x * delta.x + delta.y * delta.y > std::numeric_limits<float>::epsilon()) {
+            Vector2 p = c->anchoredPosition() + delta;
+            if (!MovesHorizontally()) p.x = c->anchoredPosition().x;
+            if (!MovesVertically()) p.y = c->anchoredPosition().y;
+            const Vector2 moved = p - c->anchoredPosition();
+            c->SetAnchoredPosition(p);
+            m_ContentBounds = {m_ContentBounds.min + moved, m_ContentBounds.max + moved};
+        }
+    }
 }
 
-Vector2 ScrollRect::CalculateOffset(const Vector2& delta) const {
+void ScrollRectBase::ShiftContent(const Vector2& delta) {
+    RectTransform* c = content();
+    if (!c) return;
+    c->SetAnchoredPosition(c->anchoredPosition() + delta);
+    m_PrevPosition += delta;
+    m_ContentStartPosition += delta;
+}
+
+bool ScrollRectBase::AcceptsDrag(const PointerEventData& e, bool) const {
+    return e.button == PointerEventData::InputButton::Left && IsActiveAndEnabled();
+}
+
+bool ScrollRectBase::AcceptsEndDrag(const PointerEventData& e) const {
+    return e.button == PointerEventData::InputButton::Left;
+}
+
+bool ScrollRectBase::AcceptsScroll(const PointerEventData&) const { return IsActiveAndEnabled(); }
+
+float ScrollRectBase::ScrollbarSize(int axis, float offset) const {
+    const float cs = m_ContentBounds.size()[axis];
+    return cs > 0 ? std::clamp((m_ViewBounds.size()[axis] - std::fabs(offset)) / cs, 0.0f, 1.0f) : 1.0f;
+}
+
+Vector2 ScrollRectBase::CalculateOffset(const Vector2& delta) const {
     Vector2 offset;
     if (movementType == MovementType::Unrestricted) return offset;
     Vector2 min = m_ContentBounds.min, max = m_ContentBounds.max;
-    if (horizontal) {
+    if (MovesHorizontally()) {
         min.x += delta.x;
         max.x += delta.x;
         const float maxOffset = m_ViewBounds.max.x - max.x;
@@ -79,7 +148,7 @@ Vector2 ScrollRect::CalculateOffset(const Vector2& delta) const {
         else if (maxOffset > 0.001f)
             offset.x = maxOffset;
     }
-    if (vertical) {
+    if (MovesVertically()) {
         min.y += delta.y;
         max.y += delta.y;
         const float maxOffset = m_ViewBounds.max.y - max.y;
@@ -92,41 +161,41 @@ Vector2 ScrollRect::CalculateOffset(const Vector2& delta) const {
     return offset;
 }
 
-void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
+void ScrollRectBase::SetContentAnchoredPosition(Vector2 position) {
     RectTransform* c = content();
     if (!c) return;
     const Vector2 current = c->anchoredPosition();
-    if (!horizontal) position.x = current.x;
-    if (!vertical) position.y = current.y;
+    if (!MovesHorizontally()) position.x = current.x;
+    if (!MovesVertically()) position.y = current.y;
     if (!(position == current)) {
         c->SetAnchoredPosition(position);
-        UpdateBounds();
+        UpdateBounds(true);
     }
 }
 
-float ScrollRect::horizontalNormalizedPosition() const {
+float ScrollRectBase::horizontalNormalizedPosition() const {
     UpdateBounds();
     const float cs = m_ContentBounds.size().x, vs = m_ViewBounds.size().x;
     if (cs <= vs || Approximately(cs, vs)) return m_ViewBounds.min.x > m_ContentBounds.min.x ? 1.0f : 0.0f;
     return (m_ViewBounds.min.x - m_ContentBounds.min.x) / (cs - vs);
 }
 
-float ScrollRect::verticalNormalizedPosition() const {
+float ScrollRectBase::verticalNormalizedPosition() const {
     UpdateBounds();
     const float cs = m_ContentBounds.size().y, vs = m_ViewBounds.size().y;
     if (cs <= vs || Approximately(cs, vs)) return m_ViewBounds.min.y > m_ContentBounds.min.y ? 1.0f : 0.0f;
     return (m_ViewBounds.min.y - m_ContentBounds.min.y) / (cs - vs);
 }
 
-void ScrollRect::SetNormalizedPosition(const Vector2& v) {
+void ScrollRectBase::SetNormalizedPosition(const Vector2& v) {
     SetNormalizedPosition(v.x, 0);
     SetNormalizedPosition(v.y, 1);
 }
 
-void ScrollRect::SetNormalizedPosition(float value, int axis) {
+void ScrollRectBase::SetNormalizedPosition(float value, int axis) {
     RectTransform* c = content();
     if (!c) return;
-    UpdateBounds();
+    UpdateBounds(true);
     const float hidden = m_ContentBounds.size()[axis] - m_ViewBounds.size()[axis];
     const float contentMin = m_ViewBounds.min[axis] - value * hidden;
     const float move = contentMin - m_ContentBounds.min[axis];
@@ -135,18 +204,18 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
         p[axis] += move;
         c->SetAnchoredPosition(p);
         m_Velocity[axis] = 0;
-        UpdateBounds();
+        UpdateBounds(true);
     }
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData& e) {
+void ScrollRectBase::OnInitializePotentialDrag(PointerEventData& e) {
     if (e.button != PointerEventData::InputButton::Left) return;
     m_Velocity = {};
 }
 
-void ScrollRect::OnBeginDrag(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content()) return;
-    UpdateBounds();
+void ScrollRectBase::OnBeginDrag(PointerEventData& e) {
+    if (!AcceptsDrag(e, true) || !content()) return;
+    UpdateBounds(true);
     m_PointerStartLocalCursor = {};
     RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera(),
                                                              m_PointerStartLocalCursor);
@@ -154,33 +223,34 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     m_Dragging = true;
 }
 
-void ScrollRect::OnDrag(PointerEventData& e) {
-    if (!m_Dragging || e.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content()) return;
+void ScrollRectBase::OnDrag(PointerEventData& e) {
+    if (!m_Dragging || !AcceptsDrag(e, false) || !content()) return;
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera(), local))
         return;
-    UpdateBounds();
+    UpdateBounds(true);
     Vector2 position = m_ContentStartPosition + (local - m_PointerStartLocalCursor);
     const Vector2 offset = CalculateOffset(position - content()->anchoredPosition());
     position += offset;
     if (movementType == MovementType::Elastic) {
-        if (offset.x != 0) position.x -= RubberDelta(offset.x, m_ViewBounds.size().x);
-        if (offset.y != 0) position.y -= RubberDelta(offset.y, m_ViewBounds.size().y);
+        if (offset.x != 0) position.x -= RubberScale() * RubberDelta(offset.x, m_ViewBounds.size().x);
+        if (offset.y != 0) position.y -= RubberScale() * RubberDelta(offset.y, m_ViewBounds.size().y);
     }
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left) return;
+void ScrollRectBase::OnEndDrag(PointerEventData& e) {
+    if (!AcceptsEndDrag(e)) return;
     m_Dragging = false;
 }
 
-void ScrollRect::OnScroll(PointerEventData& e) {
-    if (!IsActiveAndEnabled() || !content()) return;
-    UpdateBounds();
+void ScrollRectBase::OnScroll(PointerEventData& e) {
+    if (!AcceptsScroll(e) || !content()) return;
+    UpdateBounds(true);
     Vector2 delta = e.scrollDelta;
     // The wheel turned up (positive) shows what is above: the content moves down.
     delta.y *= -1;
+    const bool horizontal = MovesHorizontally(), vertical = MovesVertically();
     if (vertical && !horizontal) {
         if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
         delta.x = 0;
@@ -192,36 +262,35 @@ void ScrollRect::OnScroll(PointerEventData& e) {
     Vector2 position = content()->anchoredPosition() + delta * scrollSensitivity;
     if (movementType == MovementType::Clamped) position += CalculateOffset(position - content()->anchoredPosition());
     SetContentAnchoredPosition(position);
+    UpdateBounds(true);
     m_Scrolling = true;
 }
 
-void ScrollRect::UpdateScrollbars(const Vector2& offset) {
+void ScrollRectBase::UpdateScrollbars(const Vector2& offset) {
     if (Scrollbar* h = horizontalScrollbar()) {
-        const float cs = m_ContentBounds.size().x;
-        h->SetSize(cs > 0 ? std::clamp((m_ViewBounds.size().x - std::fabs(offset.x)) / cs, 0.0f, 1.0f) : 1.0f);
+        h->SetSize(ScrollbarSize(0, offset.x));
         h->SetValue(horizontalNormalizedPosition());
     }
     if (Scrollbar* v = verticalScrollbar()) {
-        const float cs = m_ContentBounds.size().y;
-        v->SetSize(cs > 0 ? std::clamp((m_ViewBounds.size().y - std::fabs(offset.y)) / cs, 0.0f, 1.0f) : 1.0f);
+        v->SetSize(ScrollbarSize(1, offset.y));
         v->SetValue(verticalNormalizedPosition());
     }
 }
 
-void ScrollRect::SetHorizontalScrollbar(Scrollbar* s) {
+void ScrollRectBase::SetHorizontalScrollbar(Scrollbar* s) {
     UnhookBars();
     m_HBar.Set(s);
     if (IsActiveAndEnabled()) HookBars();
 }
 
-void ScrollRect::SetVerticalScrollbar(Scrollbar* s) {
+void ScrollRectBase::SetVerticalScrollbar(Scrollbar* s) {
     UnhookBars();
     m_VBar.Set(s);
     if (IsActiveAndEnabled()) HookBars();
 }
 
-void ScrollRect::HookBars() {
-    Ref<ScrollRect> self(this);
+void ScrollRectBase::HookBars() {
+    Ref<ScrollRectBase> self(this);
     if (Scrollbar* h = horizontalScrollbar()) {
         m_HListener = Delegate<void(float)>([self](float v) {
             if (self) self->SetNormalizedPosition(v, 0);
@@ -238,28 +307,30 @@ void ScrollRect::HookBars() {
     }
 }
 
-void ScrollRect::UnhookBars() {
+void ScrollRectBase::UnhookBars() {
     if (Scrollbar* h = m_HookedH.Get()) h->onValueChanged -= m_HListener;
     if (Scrollbar* v = m_HookedV.Get()) v->onValueChanged -= m_VListener;
     m_HookedH = nullptr;
     m_HookedV = nullptr;
 }
 
-void ScrollRect::OnEnable() { HookBars(); }
+void ScrollRectBase::OnEnable() { HookBars(); }
 
-void ScrollRect::OnDisable() {
+void ScrollRectBase::OnDisable() {
     UnhookBars();
     m_Dragging = false;
     m_Scrolling = false;
     m_Velocity = {};
 }
 
-void ScrollRect::LateUpdate() { Step(Time::unscaledDeltaTime()); }
+void ScrollRectBase::LateUpdate() { Step(Time::unscaledDeltaTime()); }
 
-void ScrollRect::Step(float dt) {
+void ScrollRectBase::Step(float dt) {
     RectTransform* c = content();
     if (!c) return;
-    UpdateBounds();
+    UpdateBounds(true);
+    c = content();
+    if (!c) return;
     Vector2 offset = CalculateOffset({});
     if (!m_Dragging && (!(offset == Vector2{}) || !(m_Velocity == Vector2{}))) {
         Vector2 position = c->anchoredPosition();
@@ -267,7 +338,7 @@ void ScrollRect::Step(float dt) {
             if (movementType == MovementType::Elastic && offset[axis] != 0) {
                 float speed = m_Velocity[axis];
                 float smoothTime = elasticity;
-                if (m_Scrolling) smoothTime *= 3.0f;
+                if (m_Scrolling && m_WheelElasticity) smoothTime *= 3.0f;
                 position[axis] = Mathf::SmoothDamp(c->anchoredPosition()[axis],
                                                    c->anchoredPosition()[axis] + offset[axis], speed, smoothTime, dt);
                 if (std::fabs(speed) < 1) speed = 0;

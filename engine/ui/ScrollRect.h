@@ -11,6 +11,15 @@
 // normalised position in every LateUpdate in which the content's position or size, or the
 // view's size, changed, and the scroll bars (when given) follow; moving a scroll bar moves the
 // content.
+//
+// ScrollRectBase is the one scroll core; ScrollRect is the standard view on it, and the widget
+// library's views (the recycling view, the drag-only view) derive from the core and change it
+// through its hooks: a bounds update that may add or remove content first (UpdateItems, after
+// which the canvases are updated at once and the content is measured again), a clamp-adjust step
+// in the bounds update (clamped content that shrank is pulled back inside the view), the tripled
+// elastic smooth time in a frame with a wheel event, which pointers may drag and scroll, the
+// rubber-band factor, the axes movement is allowed on, the normalised positions and the scroll
+// bar sizes.
 
 #include "engine/core/Delegate.h"
 #include "engine/render/Vector2.h"
@@ -22,16 +31,14 @@
 
 namespace engine {
 
-class ScrollRect : public Behaviour,
-                   public IInitializePotentialDragHandler,
-                   public IBeginDragHandler,
-                   public IDragHandler,
-                   public IEndDragHandler,
-                   public IScrollHandler {
+class ScrollRectBase : public Behaviour,
+                       public IInitializePotentialDragHandler,
+                       public IBeginDragHandler,
+                       public IDragHandler,
+                       public IEndDragHandler,
+                       public IScrollHandler {
 public:
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
-
-    ScrollRect() = default;
 
     RectTransform* content() const { return m_Content.Get(*this); }
     void SetContent(RectTransform* rt) { m_Content.Set(rt); }
@@ -62,15 +69,16 @@ public:
 
     Vector2 velocity() const { return m_Velocity; }
     void SetVelocity(const Vector2& v) { m_Velocity = v; }
-    void StopMovement() { m_Velocity = {}; }
+    virtual void StopMovement() { m_Velocity = {}; }
     bool dragging() const { return m_Dragging; }
 
     Vector2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
     void SetNormalizedPosition(const Vector2& v);
-    float horizontalNormalizedPosition() const;
+    virtual float horizontalNormalizedPosition() const;
     void SetHorizontalNormalizedPosition(float v) { SetNormalizedPosition(v, 0); }
-    float verticalNormalizedPosition() const;
+    virtual float verticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float v) { SetNormalizedPosition(v, 1); }
+    virtual void SetNormalizedPosition(float value, int axis);
 
     MulticastDelegate<Vector2> onValueChanged;
 
@@ -87,26 +95,45 @@ public:
     // One LateUpdate step of dt seconds.
     void Step(float dt);
 
-private:
+protected:
+    ScrollRectBase() = default;
+
     struct Bounds {
         Vector2 min, max;
         Vector2 size() const { return max - min; }
+        Vector2 center() const { return (min + max) * 0.5f; }
         bool operator==(const Bounds&) const = default;
     };
-    void UpdateBounds() const;
-    Vector2 CalculateOffset(const Vector2& delta) const;
-    void SetContentAnchoredPosition(Vector2 position);
-    void SetNormalizedPosition(float value, int axis);
-    void UpdateScrollbars(const Vector2& offset);
-    void HookBars();
-    void UnhookBars();
 
-    ObjectPathRef<RectTransform> m_Content;
-    ObjectPathRef<RectTransform> m_Viewport;
-    ObjectPathRef<Scrollbar> m_HBar;
-    ObjectPathRef<Scrollbar> m_VBar;
-    Ref<Scrollbar> m_HookedH, m_HookedV;
-    Delegate<void(float)> m_HListener, m_VListener;
+    // ---- hooks
+    // The axes the content may move along.
+    virtual bool MovesHorizontally() const { return horizontal; }
+    virtual bool MovesVertically() const { return vertical; }
+    // Called by the bounds update with recycling; true when content was added or removed.
+    virtual bool UpdateItems(const Bounds& viewBounds, const Bounds& contentBounds) {
+        (void)viewBounds;
+        (void)contentBounds;
+        return false;
+    }
+    // Whether a pointer event is taken: begin is the begin of a drag, else a drag event.
+    virtual bool AcceptsDrag(const PointerEventData& e, bool begin) const;
+    virtual bool AcceptsEndDrag(const PointerEventData& e) const;
+    virtual bool AcceptsScroll(const PointerEventData& e) const;
+    virtual float RubberScale() const { return 1; }
+    // A scroll bar's size along the axis for the view's elastic offset there.
+    virtual float ScrollbarSize(int axis, float offset) const;
+    virtual void SetContentAnchoredPosition(Vector2 position);
+
+    // Pull clamped content that shrank back inside the view in the bounds update.
+    bool m_ClampAdjust = false;
+    // Triple the elastic smooth time in a frame in which the wheel turned.
+    bool m_WheelElasticity = true;
+
+    void UpdateBounds(bool updateItems = false) const;
+    Vector2 CalculateOffset(const Vector2& delta) const;
+    // Moves the content, the previous frame's position and the drag's start by delta (content
+    // added or removed before what is shown keeps it in place).
+    void ShiftContent(const Vector2& delta);
 
     mutable Bounds m_ContentBounds, m_ViewBounds;
     Bounds m_PrevContentBounds, m_PrevViewBounds;
@@ -117,6 +144,25 @@ private:
     bool m_Scrolling = false;
     Vector2 m_PointerStartLocalCursor;
     Vector2 m_ContentStartPosition;
+
+private:
+    void MeasureBounds() const;
+    void UpdateScrollbars(const Vector2& offset);
+    void HookBars();
+    void UnhookBars();
+
+    ObjectPathRef<RectTransform> m_Content;
+    ObjectPathRef<RectTransform> m_Viewport;
+    ObjectPathRef<Scrollbar> m_HBar;
+    ObjectPathRef<Scrollbar> m_VBar;
+    Ref<Scrollbar> m_HookedH, m_HookedV;
+    Delegate<void(float)> m_HListener, m_VListener;
+};
+
+// The standard scroll view.
+class ScrollRect final : public ScrollRectBase {
+public:
+    ScrollRect() = default;
 };
 
 }  // namespace engine

@@ -159,7 +159,7 @@ int OVUIObject::SetListItemInMaskCenter(int index) {
     auto* maskRect = mask ? mask->GetComponent<engine::RectTransform>() : nullptr;
     if (!item || !maskRect || !itemRect || !content) return index;
     engine::Vector2 p = content->anchoredPosition();
-    if (l->horizontalScroll) {
+    if (l->horizontalScroll()) {
         const float c = content->rect().width;
         const float m = maskRect->rect().width;
         float x = itemRect->anchoredPosition().x;

@@ -1,17 +1,21 @@
 #pragma once
-// The list and grid widget, in the least form the UI nodes need: template items, live items and
-// an idle pool, fixed cells, loop-mode fields, and its motions as state with their end effects.
+// The list and grid widget of the dialogs. Items are clones of designer-made templates
+// (`TemplateItem`, and `MultiTemplateItem` found by exact name), parented under the list's object;
+// the list keeps the live items in display order and an idle pool of hidden items (first in,
+// first out), and lays the live items out in one of seven arrangements, sizing its own rectangle
+// to fit them on both axes (then mirroring lines or cells when asked).
 //
-// Templates: the direct children of the list's object present at its first use (the first is
-// the default template); they are made inactive and stay so. An item is an idle item of its
-// template or a copy named the template's name followed by a running number from 1001,
-// parented under the list and activated. Live items sit in fixed cells of cellWidth x
-// cellHeight, maxPerLine to a line: lines go down (or, with horizontalScroll, to the right),
-// from the top left of the list's rectangle, whose size along the scroll axis follows the lines.
+// Changes only mark a layout as pending and enable the component; its per-frame step lays out
+// once, deactivates the idle pool, steps a fly-in reveal, and disables the component again when
+// nothing is left (unless `IsLayoutElement`), so an idle list costs nothing per frame.
 //
-// In loop mode the UILoopScrollRect above the list (parentLoopScrollRect) decides which data
-// entries have live items and asks for their data through onLoopSetData.
+// Names: an item made or reused by an add is named its template's name followed by uid + 1000,
+// uid raised just before (row1001, row1002, ...); a reuse pass raises uid only when it clones.
+//
+// In loop mode the list binds itself at creation to the nearest UILoopScrollRect at or above it,
+// which decides which data indices have live items and fills them through onLoopSetData.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,110 +23,152 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/ILayoutElement.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/ObjectPath.h"
 #include "engine/ui/RectTransform.h"
 
 class UILoopScrollRect;
+class UIFastMask;
 
-class UIList : public engine::Behaviour {
+class UIList : public engine::Behaviour, public engine::ILayoutElement, public engine::ILayoutInputCalculator {
 public:
     static constexpr const char* TypeName = "UIList";
 
-    int LoopModeCount = 0;
-    bool IsLoopMode = false;
-    float cellWidth = 0;
-    float cellHeight = 0;
-    int maxPerLine = 1;
-    bool horizontalScroll = false;
-    // Replaced (not added to) by a node that registers for loop data.
-    engine::Delegate<void(engine::GameObject*, int)> onLoopSetData;
+    enum class Arrangement {
+        Horizontal = 0,
+        Vertical = 1,
+        CellSnap = 2,
+        HorizontalCenter = 3,
+        VerticalCenter = 4,
+        HorizontalAutoCellSize = 5,
+        VerticalAutoCellSize = 6,
+    };
+    enum class Sorting { None = 0, Alphabetic = 1, Horizontal = 2, Vertical = 3, Custom = 4 };
+    using OnLoopSetData = engine::Delegate<void(engine::GameObject*, int)>;
 
-    // Asks the data callback for an item's data; nothing without a callback.
+    // ---- designer fields
+    engine::ObjectPathRef<engine::GameObject> TemplateItem;
+    std::vector<engine::ObjectPathRef<engine::GameObject>> MultiTemplateItem;
+    Arrangement arrangement = Arrangement::Horizontal;
+    bool PerLineReverse = false;
+    bool PerColReverse = false;
+    int SpaceWidth = 0;
+    int SpaceHeight = 0;
+    Sorting sorting = Sorting::None;
+    // Items per line; 0 or less: one unbounded line.
+    int maxPerLine = 0;
+    float cellWidth = 200;
+    float cellHeight = 200;
+    bool hideInactive = true;
+    bool RepositionAllChildren = false;
+    bool IsLayoutElement = false;
+    bool RepositionWithLayoutElement = false;
+    std::string FlyInAction;
+    std::string FlyInEffectObj;
+    float FlyInCD = 0.5f;
+    float SmoothTime = 0;
+    bool IsLoopMode = false;
+    int LoopModeCount = 0;
+    float AutoScrollOffsetDelta = 10;
+
+    // ---- run-time state
+    std::vector<engine::Ref<engine::GameObject>> listIdleItem;
+    std::vector<engine::Ref<engine::RectTransform>> listItem;
+    int m_tryAddIndex = 0;
+    int uid = 0;
+    bool mReposition = true;
+    float m_fStarTime = 0;
+    int m_iFlyIndex = 0;
+    std::function<int(engine::RectTransform*, engine::RectTransform*)> onCustomSort;
+    // Replaced (not added to) by a node that registers for loop data.
+    OnLoopSetData onLoopSetData;
+    float m_preferredWidth = 0;
+    float m_preferredHeight = 0;
+
+    // Calls the data callback for an item; nothing without one.
     void SetLoopData(engine::GameObject* item, int index);
 
     engine::RectTransform* rectTrans();
-    UILoopScrollRect* parentLoopScrollRect();
+    UILoopScrollRect* parentLoopScrollRect() const { return m_Loop.Get(); }
+    UIFastMask* fastMask() const { return m_FastMask.Get(); }
+    // The direction the list grows past its view in.
+    bool horizontalScroll() const;
+    bool verticalScroll() const;
 
-    // ---- items (null when the list has no such template)
-    engine::GameObject* AddListItem() { return AddFrom(DefaultTemplate(), false); }
-    engine::GameObject* AddListItemFront() { return AddFrom(DefaultTemplate(), true); }
-    engine::GameObject* AddMultiItem(const std::string& templateName) {
-        return AddFrom(FindTemplate(templateName), false);
-    }
-    engine::GameObject* AddMultiItemFront(const std::string& templateName) {
-        return AddFrom(FindTemplate(templateName), true);
-    }
-    // A reuse pass: the item at the pass index when its name holds the template's name, else a
-    // new one inserted there; EndTryAddListItem removes the items after the pass.
-    engine::GameObject* TryAddListItem() { return TryAddFrom(DefaultTemplate()); }
-    engine::GameObject* TryAddMultiItem(const std::string& templateName) {
-        return TryAddFrom(FindTemplate(templateName));
-    }
+    // ---- items (null when the template is missing)
+    engine::GameObject* AddListItem();
+    engine::GameObject* AddListItemFront();
+    engine::GameObject* AddMultiItem(const std::string& templateName);
+    engine::GameObject* AddMultiItemFront(const std::string& templateName);
+    engine::GameObject* TryAddListItem();
+    engine::GameObject* TryAddMultiItem(const std::string& templateName);
     void EndTryAddListItem();
+    void IdleItemByIndex(int index);
+    void IdleAll();
     void RemoveItem(engine::GameObject* item);
     void RemoveItemByIndex(int index);
     void RemoveAll();
-    void IdleItemByIndex(int index);
-    void IdleAll();
-    int GetItemCount() const { return static_cast<int>(m_Items.size()); }
-    // Null outside 0 .. count - 1.
+    void MoveThenRemoveAll(float screenX, float screenY, float seconds);
     engine::GameObject* GetItemByIndex(int index) const;
+    int GetItemCount() const { return static_cast<int>(listItem.size()); }
+    engine::GameObject* GetMultiTemplateItem(const std::string& name) const;
     int IdleCount() const;
-    // Puts the live items in the given order (items not live are skipped), for the loop view.
-    void SortItems(const std::vector<engine::GameObject*>& order);
 
     // ---- layout
     void SetRepositionNow(bool on);
-    bool repositionPending() const { return m_Reposition; }
     virtual void Reposition();
-    // Where the cell of a position along the lines is (top left of the list's rectangle).
-    engine::Vector2 CellPosition(int position) const;
-    // Lines needed for that many cells.
-    int LineCount(int cells) const;
+    virtual void Sort(std::vector<engine::RectTransform*>& items) { (void)items; }
+    virtual void ResetPosition(const std::vector<engine::RectTransform*>& items);
 
-    // ---- motions: state now, the end effect when the time is up (game time)
-    void FlyInShow() { m_FlyingIn = true; }
-    void StopFlyIn() { m_FlyingIn = false; }
-    bool flyingIn() const { return m_FlyingIn; }
-    // The items go to the screen point over the time, then all are removed.
-    void MoveThenRemoveAll(float screenX, float screenY, float seconds);
-    // The content goes to its end over the time.
+    // ---- motions
+    void FlyInShow() { FlyIn(FlyInAction, FlyInEffectObj, FlyInCD); }
+    void FlyIn(const std::string& strAction, const std::string& strEffect, float cd);
+    void StopFlyIn();
     void ScrollToBottom(float seconds);
-    // One cell in the direction's sign over a short time; nothing for 0.
-    void ScrollToNextItem(int direction);
-    bool AutoScrolling() const { return m_ScrollLeft > 0; }
-    static constexpr float NextItemTime = 0.2f;
+    void ScrollToNextItem(int dir);
+    bool AutoScrolling() const { return m_AutoScroll; }
 
+    // ---- layout element
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float minWidth() const override { return 0; }
+    float preferredWidth() const override { return m_preferredWidth; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float preferredHeight() const override { return m_preferredHeight; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
+    bool LayoutInputsChanged() override;
+
+    void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:
-    struct Template {
-        std::string name;
-        engine::Ref<engine::GameObject> object;
-    };
-    void Init();
-    const Template* DefaultTemplate();
-    const Template* FindTemplate(const std::string& name);
-    engine::GameObject* AddFrom(const Template* t, bool front);
-    engine::GameObject* TryAddFrom(const Template* t);
-    engine::GameObject* Make(const Template& t);
-    void Idle(engine::GameObject* item);
+    engine::GameObject* DefaultTemplate() const { return TemplateItem.Get(*this); }
+    engine::GameObject* AddFrom(engine::GameObject* tmpl, const std::string& reuseName, bool anyPooled, bool front);
+    engine::GameObject* TryAddFrom(engine::GameObject* tmpl, const std::string& name);
+    engine::GameObject* Clone(engine::GameObject* tmpl);
+    // A template exists and is not the list's object or above it (logged).
+    bool Usable(engine::GameObject* tmpl) const;
+    bool HoldsList(engine::GameObject* tmpl) const;
     void Compact();
+    void RevealFlyItem(int index);
+    void StepFlyIn();
+    bool AutoScrollStep();
+    engine::Routine AutoScrollRoutine();
+    bool CanScrollToNext(int dir);
+    void LayOutFixed(const std::vector<engine::RectTransform*>& items);
+    void LayOutAuto(const std::vector<engine::RectTransform*>& items);
+    void Reverse(const std::vector<engine::RectTransform*>& items);
 
-    bool m_Inited = false;
-    std::vector<Template> m_Templates;
-    std::vector<engine::Ref<engine::GameObject>> m_Items;
-    // Idle items with their template's name.
-    std::vector<std::pair<std::string, engine::Ref<engine::GameObject>>> m_Idle;
-    std::vector<std::string> m_ItemTemplate;  // parallel to m_Items
-    int m_Counter = 1000;
-    int m_TryIndex = 0;
-    bool m_Reposition = false;
-    bool m_FlyingIn = false;
-    float m_RemoveLeft = -1;
-    float m_BottomLeft = -1;
-    float m_ScrollLeft = 0;
-    int m_ScrollDirection = 0;
     engine::Ref<engine::RectTransform> m_Rect;
     engine::Ref<UILoopScrollRect> m_Loop;
-    bool m_LoopLooked = false;
+    engine::Ref<UIFastMask> m_FastMask;
+    engine::Ref<engine::RectTransform> m_ViewRect;
+    bool m_AutoScroll = false;
+    float m_AutoScrollOffsetX = 0;
+    float m_SeenPreferredWidth = -1, m_SeenPreferredHeight = -1;
 };

@@ -1,65 +1,94 @@
 #pragma once
-// The scroll view that recycles the items of the UIList below it over a larger count of data
-// entries, in its least form. The list's rectangle is the content, scrolled by its anchored
-// position from the top (or the left); the view is this object's rectangle. The live items are
-// those whose cells meet the view; they show the data window [itemTypeStart, itemTypeEnd), one
-// item per entry in window order, each asked for its data (the list's data callback) when it
-// comes to show another entry or when the cells are refreshed.
-
-#include <unordered_map>
+// The scroll view for long lists: it scrolls a UIList in loop mode over LoopModeCount data
+// records but keeps alive only the lines of items the view needs. While the content moves, whole
+// lines are added at one end and idled at the other (at most one line per end in each bounds
+// update, a line idled only after the view moved `threshold` inside the content's edge), and each
+// item that comes into use is bound to its data index through the list's onLoopSetData. The
+// bound indices form one window [itemTypeStart, itemTypeEnd), the list's live items in order.
+//
+// The scrolling is the engine's scroll core (engine::ScrollRectBase) with its hooks: recycling
+// in every bounds update that may move the content, movement only along the list's scroll
+// direction, drags only with the left button while unlocked and not auto-scrolling, the wheel only
+// while unlocked, the rubber band scaled by rubberScale, no tripled elastic time after the wheel,
+// and scroll bar sizes and normalised positions estimated from the window (0.5 when empty).
+//
+// A list whose maxPerLine is 0 or less adds and idles no lines, and RefillCells answers 0 for it.
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Vector2.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/ScrollRect.h"
 
 class UIList;
 
-class UILoopScrollRect : public engine::Behaviour {
+class UILoopScrollRect : public engine::ScrollRectBase {
 public:
     static constexpr const char* TypeName = "UILoopScrollRect";
 
+    float threshold = 100;
+    bool reverseDirection = false;
+    float rubberScale = 1;
     int itemTypeStart = 0;
     int itemTypeEnd = 0;
-    engine::MulticastDelegate<engine::Vector2> onValueChanged;
 
-    // The bound list's LoopModeCount (a negative count counts as 0); 0 without a list.
-    int totalCount();
-    UIList* list();
+    UILoopScrollRect() { m_WheelElasticity = false; }
 
-    // Re-evaluates the live lines for the current scroll position, adding or idling items at
-    // either end; only items that come to show another entry are asked for data.
-    void ForceUpdateItems() { UpdateWindow(false); }
-    // Every live item is asked for its data again, the window adjusted to totalCount.
-    void RefreshCells() { UpdateWindow(true); }
-    // Scrolls so that the entry (clamped into the count) starts the view, as far as the content
-    // allows, and rebuilds the window; the entry's index in the window.
-    int RefillCells(int index);
+    // The list binds itself at its creation; its rectangle becomes the content when none is set.
+    void Bind(UIList* list);
+    UIList* uilist() const { return m_List.Get(); }
+    // The bound list's LoopModeCount, 0 without a list; a negative count lifts the end checks.
+    int totalCount() const;
+
+    // The extent of one line along the scroll axis (item: the line's item, for auto-size lists).
+    float GetSize(engine::RectTransform* item) const;
+    engine::Vector2 GetVector(float value) const;
+
     void ClearCells();
-    // Scrolls the content to that distance from its start (clamped) and updates the items.
-    void ScrollTo(float offset);
-    float scrollOffset();
+    void ForceUpdateItems();
+    void RefreshCells();
+    // Rebuilds the window so that the record is in its first line (as far as the end of the data
+    // allows); answers the record's index among the list's items.
+    int RefillCells(int startIdx);
+    // Stored as the unlock flag: false blocks drags and the wheel.
+    void SetScrollDisable(bool value) { m_unlock = value; }
+    bool scrollUnlocked() const { return m_unlock; }
 
-    // Stored as the unlock flag: true allows dragging and wheel scrolling, false blocks them.
-    void SetScrollDisable(bool unlock) { m_Unlock = unlock; }
-    bool scrollUnlocked() const { return m_Unlock; }
-    virtual void StopMovement() { ++m_Stops; }
+    void StopMovement() override {
+        ++m_Stops;
+        ScrollRectBase::StopMovement();
+    }
     int stopCount() const { return m_Stops; }
 
-    // Raises onValueChanged with the normalised position, each listener guarded.
+    float horizontalNormalizedPosition() const override;
+    float verticalNormalizedPosition() const override;
+    void SetNormalizedPosition(float value, int axis) override;
+    using ScrollRectBase::SetNormalizedPosition;
+
+    // Raises onValueChanged with a position, each listener guarded.
     void NotifyValueChanged(const engine::Vector2& position);
 
-private:
-    void UpdateWindow(bool refill);
-    float ViewLength();
-    float ContentLength();
-    void SetOffset(float offset);
+protected:
+    bool MovesHorizontally() const override;
+    bool MovesVertically() const override;
+    bool UpdateItems(const Bounds& viewBounds, const Bounds& contentBounds) override;
+    bool AcceptsDrag(const engine::PointerEventData& e, bool begin) const override;
+    bool AcceptsEndDrag(const engine::PointerEventData& e) const override;
+    bool AcceptsScroll(const engine::PointerEventData& e) const override;
+    float RubberScale() const override { return rubberScale; }
+    float ScrollbarSize(int axis, float offset) const override;
 
-    bool m_Unlock = true;
-    float m_ContentLength = -1;
-    int m_Stops = 0;
+private:
+    float NewItemAtEnd();
+    float NewItemAtStart();
+    float DeleteItemAtEnd();
+    float DeleteItemAtStart();
+    // Binds the live items from itemTypeEnd on, idling those past the data.
+    void RebindLive();
+    // Line size of the window's lines for RefillCells (the first live item's for auto-size lists).
+    float LineSizeForRefill() const;
+    int perLine() const;
+
     engine::Ref<UIList> m_List;
-    bool m_ListLooked = false;
-    // The entry each live item shows, by the item's instance id.
-    std::unordered_map<int, int> m_Shown;
+    bool m_unlock = true;
+    int m_Stops = 0;
 };

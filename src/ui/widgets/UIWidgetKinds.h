@@ -23,6 +23,7 @@
 #include "ui/widgets/UIFrameAnimation.h"
 #include "ui/widgets/UIIconLoader.h"
 #include "ui/widgets/UIImagePhoto.h"
+#include "ui/widgets/UIPageScrollView.h"
 #include "ui/widgets/UIPlayVideo.h"
 #include "ui/widgets/UIPopText.h"
 #include "ui/widgets/UIScreenShot.h"
@@ -41,23 +42,4 @@ public:
     void SetOffset(float x, float y, float z) { offset = {x, y, z}; }
     void SetBaseScale(const engine::Vector3& v) { baseScale = v; }
     void SetScale(float x, float y, float z) { scale = {x, y, z}; }
-};
-// Pages side by side in a scroll view: the pages are the active children of the scroll view's
-// content, counted by InitListPage; stepping moves one page, clamped at the ends, and puts the
-// scroll view of the same object at that page's normalised position.
-class UIPageScrollView : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UIPageScrollView";
-    // Horizontal pages unless vertical.
-    bool vertical = false;
-    void InitListPage();
-    void ScrollPre() { ScrollToPage(m_Page - 1); }
-    void ScrollNext() { ScrollToPage(m_Page + 1); }
-    int pageCount() const { return m_Count; }
-    int currentPage() const { return m_Page; }
-
-private:
-    void ScrollToPage(int page);
-    int m_Count = 0;
-    int m_Page = 0;
 };

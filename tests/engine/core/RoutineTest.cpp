@@ -52,6 +52,16 @@ Routine RealSeconds(float seconds) {
     Note("realtime");
 }
 
+Routine WhileTrue(std::shared_ptr<int> left) {
+    Note("begin");
+    const engine::WaitWhile wait{[left] {
+        Note("asked");
+        return --*left > 0;
+    }};
+    co_await wait;
+    Note("done");
+}
+
 Routine EndOfFrame() {
     co_await WaitForEndOfFrame{};
     Note("eof");
@@ -314,6 +324,37 @@ TEST_F(Routines, EmptyRoutineGivesEmptyHandle) {
     RoutineHandle done = Engine::Instance().StartRoutine(Immediate());
     EXPECT_TRUE(done);
     EXPECT_FALSE(Engine::Instance().IsRoutineRunning(done));
+}
+
+TEST_F(Routines, WaitWhileAsksOnceAtTheStartThenOnceAFrame) {
+    // Asked at once: false goes straight on; otherwise once in each later frame's routine pass.
+    Engine::Instance().StartRoutine(WhileTrue(std::make_shared<int>(1)));
+    EXPECT_EQ(Notes(), (Strings{"0:begin", "0:asked", "0:done"}));
+    Engine::Instance().StartRoutine(WhileTrue(std::make_shared<int>(3)));
+    EXPECT_EQ(Notes(), (Strings{"0:begin", "0:asked"}));
+    Step(0.0f);
+    EXPECT_EQ(Notes(), (Strings{"1:asked"}));
+    Step(0.0f);
+    EXPECT_EQ(Notes(), (Strings{"2:asked", "2:done"}));
+    Step(0.0f);
+    EXPECT_TRUE(Notes().empty());
+}
+
+TEST_F(Routines, AThrowingPredicateEndsItsRoutine) {
+    int asked = 0;
+    auto handle = Engine::Instance().StartRoutine([](int* n) -> Routine {
+        const engine::WaitWhile wait{[n] {
+            if (++*n == 2) throw std::runtime_error("bad predicate");
+            return true;
+        }};
+        co_await wait;
+        Note("never");
+    }(&asked));
+    Step(0.0f);
+    EXPECT_FALSE(Engine::Instance().IsRoutineRunning(handle));
+    Step(0.0f);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Notes().empty());
 }
 
 }  // namespace

@@ -222,4 +222,32 @@ TEST_F(Tweens, KilledOrOrphanedTweensNeverComplete) {
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
+TEST_F(Tweens, OutCubicValuesAndDelayedCalls) {
+    EXPECT_FLOAT_EQ(TweenService::Evaluate(TweenService::Ease::OutCubic, 0), 0);
+    EXPECT_FLOAT_EQ(TweenService::Evaluate(TweenService::Ease::OutCubic, 0.5f), 0.875f);
+    EXPECT_FLOAT_EQ(TweenService::Evaluate(TweenService::Ease::OutCubic, 1), 1);
+    GameObject* go = GameObject::Create("go");
+    TweenService& tweens = TweenService::Instance();
+    tweens.Value(go, 0, 8, 1, TweenService::Ease::OutCubic, [this](float v) {
+        values.push_back(v);
+        return true;
+    });
+    // A call after one second of game time, one dropped with its target, none without a call.
+    int calls = 0;
+    tweens.DelayedCall(go, 1, [&] { ++calls; });
+    GameObject* doomed = GameObject::Create("doomed");
+    tweens.DelayedCall(doomed, 0.5f, [&] { calls += 100; });
+    engine::Object::DestroyImmediate(doomed);
+    EXPECT_EQ(tweens.DelayedCall(nullptr, 0.5f, [&] { calls += 100; }), 0u);
+    EXPECT_EQ(tweens.DelayedCall(go, 0.5f, {}), 0u);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(values.back(), 7);
+    EXPECT_EQ(calls, 0);
+    Step(0.5f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(values.back(), 8);
+    Step(0.5f);
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ std::vector<engine::PrefabNode> PanelNodes() {
                    UINode("button_run", {{"Image", empty}, {"Button", empty}}),
                }),
         UINode("group_switch", {},
-               {UINode("uilist_switch", {{"UIList", empty}},
+               {UINode("uilist_switch", {{"UIList", {{"maxPerLine", 1}, {"TemplateItem", "template_button"}}}},
                        {UINode("template_button", {{"Image", empty}, {"Button", empty}},
                                {UINode("label", {TextOf("")})})})}),
     };

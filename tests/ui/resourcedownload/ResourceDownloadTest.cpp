@@ -157,7 +157,8 @@ protected:
                  {TextNode("text_resourcename"), TextNode("text_progress"), Node("slider_progress", {{"Slider", {}}})},
                  {400, 50});
         const engine::PrefabNode list =
-            Node("uilist_downloadlist", {{"UIList", {{"IsLoopMode", true}, {"cellWidth", 400}, {"cellHeight", 50}}}},
+            Node("uilist_downloadlist", {{"UIList",
+                   {{"IsLoopMode", true}, {"cellWidth", 400}, {"cellHeight", 50}, {"maxPerLine", 1}, {"TemplateItem", "item"}}}},
                  {row}, {400, 0});
         const auto empty = nlohmann::json::object();
         screen.children = {
@@ -176,6 +177,10 @@ protected:
         for (int i = 0; i < 10 && !Download().IsShow(); ++i) Frame(0);
         ASSERT_TRUE(Download().IsShow()) << "the screen did not come up";
         ASSERT_TRUE(Ui()->uilist_downloadlist && Ui()->toggle_download && Ui()->text_speed) << "bound";
+    }
+    // The loop view adds a line of rows in each frame until its view is covered.
+    void FillRows() const {
+        for (int i = 0; i < 4; ++i) Frame(0);
     }
     static std::vector<engine::GameObject*> Rows() {
         std::vector<engine::GameObject*> rows;
@@ -203,6 +208,7 @@ TEST_F(ResourceDownloadTest, IsTheLanguageCopyOfItsScreenMadeWithTheBuiltInDialo
 
 TEST_F(ResourceDownloadTest, RowsAreFilledAndFollowTheTick) {
     ASSERT_NO_FATAL_FAILURE(Show());
+    FillRows();
     ASSERT_EQ(Patches().GetTotalFileCount(), 2);
     std::vector<engine::GameObject*> rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -277,6 +283,7 @@ TEST_F(ResourceDownloadTest, TotalLineWaitsHalfASecondOfGameTime) {
 
 TEST_F(ResourceDownloadTest, ARowWithoutAPackageEndsTheTick) {
     ASSERT_NO_FATAL_FAILURE(Show());
+    FillRows();
     const std::vector<engine::GameObject*> rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     // The package list is gone (read again and found empty): nothing is refreshed.

@@ -46,8 +46,13 @@ protected:
             ScrollView("flat", {200, 200}),
             MethodNode("loop", {{"UILoopScrollRect", empty}, {"ScrollRect", empty}},
                        {MethodNode("row", {}, {MethodNode("cell")})}),
-            MethodNode("pages", {{"ScrollRect", {{"content", "content"}}}, {"UIPageScrollView", empty}},
-                       {SizedNode("content", {300, 100}, {}, {MethodNode("p1"), MethodNode("p2"), MethodNode("p3")})}),
+            MethodNode("pages",
+                       {{"ScrollRect", {{"content", "content"}, {"vertical", false}}},
+                        {"UIPageScrollView", {{"uiList", "content"}, {"smoothTime", 0}}}},
+                       {SizedNode("content", {300, 100},
+                                  {{"UIList",
+                                    {{"arrangement", 1}, {"maxPerLine", 1}, {"cellWidth", 100}, {"TemplateItem", "p"}}}},
+                                  {MethodNode("p")})}),
         };
     }
     std::string ExtraScript() const override {
@@ -176,16 +181,18 @@ TEST_F(UIControlMethods, PagesStepAndStopAtTheEnds) {
     auto* pages = Component<UIPageScrollView>("pages");
     Run("N('plain'):InitPage() N('plain'):ScrollNext() N('plain'):ScrollPre()");
     Run("N('pages'):ScrollNext()");  // before InitPage: no pages
-    EXPECT_EQ(pages->currentPage(), 0);
-    Run("N('pages'):InitPage()");
-    EXPECT_EQ(pages->pageCount(), 3);
+    EXPECT_EQ(pages->nowIndex, 0);
+    Run("c = N('pages/content') for i = 1, 3 do c:AddListItem() end c:SetListReposition(true) N('pages'):InitPage()");
+    EXPECT_EQ(pages->pageMaxIndex, 2);
     const int expected[] = {1, 2, 2};
     for (int e : expected) {
         Run("N('pages'):ScrollNext()");
-        EXPECT_EQ(pages->currentPage(), e);
+        EXPECT_EQ(pages->nowIndex, e);
     }
+    Frame();
+    EXPECT_NEAR(pages->scrollRect()->horizontalNormalizedPosition(), 1.0f, 1e-3);
     Run("N('pages'):ScrollPre() N('pages'):ScrollPre() N('pages'):ScrollPre()");
-    EXPECT_EQ(pages->currentPage(), 0);
+    EXPECT_EQ(pages->nowIndex, 0);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ protected:
             UINode("tabled", {{"UICompTable", {{"comps", {{{"name", "alpha"}, {"path", "a"}}}}}}},
                    {UINode("a"), UINode("b")}),
             UINode("rich", {{"UIRichText", {{"text", "<a>x</a>"}, {"raycastTarget", false}}}}),
-            UINode("list", {{"UIList", {{"IsLoopMode", true}}}}, {UINode("item")}),
+            UINode("list", {{"UIList", {{"IsLoopMode", true}, {"maxPerLine", 1}, {"TemplateItem", "item"}}}}, {UINode("item")}),
             UINode("scroll",
                    {{"ScrollRect", nlohmann::json::object()}, {"UILoopScrollRect", nlohmann::json::object()}}),
         };
