@@ -238,9 +238,22 @@ void Place(Entry& e, Collider& c, const Transform& t) {
     e.object->setWorldTransform(bt);
 }
 
-void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed) {
+// A collider on a layer outside the query's mask keeps its place in the world, unmoved: no query
+// of that mask can hit it, and the next query whose mask holds its layer brings it up to date.
+void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layerMask) {
     const Transform* t = c.GetTransform();
     if (!t) return;
+    const int layer = c.GetGameObject()->GetLayer();
+    if (layer < 0 || layer > 31 || (layerMask & (1 << layer)) == 0) {
+        auto found = w.entries.find(c.GetInstanceID());
+        if (found != w.entries.end() && found->second && found->second->collider) {
+            Entry& e = *found->second;
+            if (e.seen != w.generation) ++w.seenCount;
+            e.seen = w.generation;
+            e.layer = layer;
+            return;
+        }
+    }
     Kind kind;
     if (c.As<BoxCollider>())
         kind = Kind::Box;
@@ -271,7 +284,7 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed) {
     Entry& e = *slot;
     if (e.seen != w.generation) ++w.seenCount;
     e.seen = w.generation;
-    e.layer = c.GetGameObject()->GetLayer();
+    e.layer = layer;
     bool moved = fresh;
     if (!(e.key == key)) {
         e.key = key;
@@ -294,25 +307,26 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed) {
 }
 
 // Every enabled collider below go (inclusive), active objects only; no allocation.
-void Walk(World& w, GameObject* go, std::vector<Entry*>& changed) {
+void Walk(World& w, GameObject* go, std::vector<Entry*>& changed, int layerMask) {
     go->ForEachComponent<Collider>([&](Collider* c) {
-        if (c->enabled) SyncCollider(w, *c, changed);
+        if (c->enabled) SyncCollider(w, *c, changed, layerMask);
     });
     Transform* t = go->GetTransform();
     for (int i = 0, n = t->childCount(); i < n; ++i) {
         GameObject* child = t->GetChild(i)->GetGameObject();
-        if (child->ActiveSelf()) Walk(w, child, changed);
+        if (child->ActiveSelf()) Walk(w, child, changed, layerMask);
     }
 }
 
-void Sync(World& w) {
+// Brings the world in line with the scenes for a query of the layer mask (all layers: -1).
+void Sync(World& w, int layerMask = -1) {
     ++w.generation;
     w.seenCount = 0;
     w.changed.clear();
     auto visitScene = [&](const Scene& scene) {
         if (!scene.IsLoaded()) return;
         for (GameObject* root : scene.GetRootGameObjects())
-            if (root && root->ActiveSelf()) Walk(w, root, w.changed);
+            if (root && root->ActiveSelf()) Walk(w, root, w.changed, layerMask);
     };
     for (int i = 0; i < SceneManager::sceneCount(); ++i) visitScene(SceneManager::GetSceneAt(i));
     if (const Scene* keep = SceneManager::GetDontDestroyOnLoadScene()) visitScene(*keep);
@@ -377,7 +391,7 @@ std::vector<RaycastHit> Cast(const Ray& ray, float maxDistance, int layerMask, b
     const float len = ray.direction.magnitude();
     if (!(len > 0) || !(maxDistance >= 0) || std::isnan(maxDistance)) return {};
     World& w = TheWorld();
-    Sync(w);
+    Sync(w, layerMask);
     const Vector3 dir = ray.direction / len;
     const float reach = std::fmin(maxDistance, kMaxRayLength);
     const btVector3 from = Bt(ray.origin), to = Bt(ray.origin + dir * reach);

@@ -60,6 +60,27 @@ TEST_F(PhysicsQueries, NearestAllAndBufferedHitsAreSortedByDistance) {
     EXPECT_EQ(Physics::RaycastNonAlloc(kAlongZ, four), 2);
 }
 
+TEST_F(PhysicsQueries, MovesWhileALayerIsMaskedOutCountForTheNextQueryOfThatLayer) {
+    BoxCollider* box = Box("walker", {0, 0, 0}, {1, 1, 1}, 3);
+    BoxCollider* wall = Box("wall", {4, 0, 0}, {1, 1, 1}, 8);
+    ASSERT_TRUE(Physics::Raycast(kAlongZ, nullptr, 100, 1 << 3));
+    // Moved off the ray, then queried with other layers only, then with its own again.
+    box->GetTransform()->SetPosition({0, 0, 8});
+    const Ray atWall{{4, 0, -10}, {0, 0, 1}};
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(kAlongZ, &hit, 15, 1 << 3)) << "the walker left the ray's first 15 units";
+    ASSERT_TRUE(Physics::Raycast(kAlongZ, &hit, 100, 1 << 3));
+    EXPECT_NEAR(hit.point.z, 7.5f, 1e-4f) << "where it went";
+    // Its layer changed while masked out: found under the new layer.
+    box->GetGameObject()->SetLayer(8);
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    ASSERT_TRUE(Physics::Raycast(kAlongZ, &hit, 100, 1 << 8));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_FALSE(Physics::Raycast(kAlongZ, nullptr, 100, 1 << 3));
+    (void)wall;
+}
+
 TEST_F(PhysicsQueries, DistanceMaskAndDirectionLimitTheQuery) {
     Box("wall", {0, 0, 0}, {1, 1, 1}, 8);
     struct Case {
