@@ -325,7 +325,8 @@ void Sync(World& w, int layerMask = -1) {
     w.changed.clear();
     auto visitScene = [&](const Scene& scene) {
         if (!scene.IsLoaded()) return;
-        for (GameObject* root : scene.GetRootGameObjects())
+        // Nothing the walk does adds, removes or moves a root.
+        for (GameObject* root : scene.Roots())
             if (root && root->ActiveSelf()) Walk(w, root, w.changed, layerMask);
     };
     for (int i = 0; i < SceneManager::sceneCount(); ++i) visitScene(SceneManager::GetSceneAt(i));

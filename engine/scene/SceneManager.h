@@ -21,6 +21,8 @@ struct Scene {
     std::string name;
 
     std::vector<GameObject*> GetRootGameObjects() const { return m_Roots; }
+    // The same roots without a copy, for walks that change no scene while they run.
+    const std::vector<GameObject*>& Roots() const { return m_Roots; }
     int rootCount() const { return static_cast<int>(m_Roots.size()); }
     bool IsLoaded() const { return m_Loaded; }
     bool IsValid() const { return handle != 0; }
