@@ -350,10 +350,10 @@ struct Collect : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     int mask;
     bool nearestOnly;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>& hits;
 
-    Collect(const btVector3& f, const btVector3& t, int m, bool nearest)
-        : from(f), to(t), mask(m), nearestOnly(nearest) {
+    Collect(const btVector3& f, const btVector3& t, int m, bool nearest, std::vector<RaycastHit>& out)
+        : from(f), to(t), mask(m), nearestOnly(nearest), hits(out) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
@@ -388,20 +388,27 @@ struct Collect : btCollisionWorld::RayResultCallback {
     }
 };
 
-std::vector<RaycastHit> Cast(const Ray& ray, float maxDistance, int layerMask, bool nearestOnly) {
+// The hits into out (emptied first), nearest first.
+void Cast(const Ray& ray, float maxDistance, int layerMask, bool nearestOnly, std::vector<RaycastHit>& out) {
+    out.clear();
     const float len = ray.direction.magnitude();
-    if (!(len > 0) || !(maxDistance >= 0) || std::isnan(maxDistance)) return {};
+    if (!(len > 0) || !(maxDistance >= 0) || std::isnan(maxDistance)) return;
     World& w = TheWorld();
     Sync(w, layerMask);
     const Vector3 dir = ray.direction / len;
     const float reach = std::fmin(maxDistance, kMaxRayLength);
     const btVector3 from = Bt(ray.origin), to = Bt(ray.origin + dir * reach);
-    Collect cb(from, to, layerMask, nearestOnly);
+    Collect cb(from, to, layerMask, nearestOnly, out);
     w.world.rayTest(from, to, cb);
-    std::sort(cb.hits.begin(), cb.hits.end(),
+    std::sort(out.begin(), out.end(),
               [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    if (nearestOnly && cb.hits.size() > 1) cb.hits.resize(1);
-    return std::move(cb.hits);
+    if (nearestOnly && out.size() > 1) out.resize(1);
+}
+
+std::vector<RaycastHit> Cast(const Ray& ray, float maxDistance, int layerMask, bool nearestOnly) {
+    std::vector<RaycastHit> hits;
+    Cast(ray, maxDistance, layerMask, nearestOnly, hits);
+    return hits;
 }
 
 }  // namespace
@@ -429,7 +436,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, i
 }
 
 int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, int layerMask) {
-    std::vector<RaycastHit> hits = Cast(ray, maxDistance, layerMask, false);
+    // Kept from call to call, so that the query allocates nothing once it has seen its most hits.
+    static std::vector<RaycastHit> hits;
+    Cast(ray, maxDistance, layerMask, false, hits);
     const std::size_t n = std::min(hits.size(), results.size());
     std::copy_n(hits.begin(), n, results.begin());
     return static_cast<int>(n);
