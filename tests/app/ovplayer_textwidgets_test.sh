@@ -5,19 +5,10 @@
 # input script clicks on the link and beside it; a scene dump half a second after the typewriter
 # got its 50 letters shows 25 of them, the picture's 32 x 32 image and the pop text's alpha.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/player_test_setup.sh"
 
-cp -r "$demo" "$work/game"
-mkdir -p "$work/examples" "$work/scripts"
-cp -r "$demo/../demo-src" "$work/examples/demo-src"
-cp "$demo/../../scripts/pack-demo.sh" "$work/scripts/"
-manifest="$work/examples/demo-src/ui/uidemo.ui/manifest.json"
-grep -q '"children": \[' "$manifest" || fail "the demo dialog has no children"
+copy_demo_with_sources
 # The rich text sits 300 above the centre, clear of the demo's title and button; the others
 # take no hits.
 nodes='{"name": "typer", "layer": 5, "components": [

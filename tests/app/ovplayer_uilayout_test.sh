@@ -3,19 +3,10 @@
 # gains a grid list, a masked loop view, a carousel list and a device-offset node, run with a
 # device model that one offset record names; the start script drives them and logs what it reads.
 # Arguments: the ovplayer binary, the demo tree.
-set -u
-player="$1"
-demo="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/player_test_setup.sh"
 
-cp -r "$demo" "$work/game"
-mkdir -p "$work/examples" "$work/scripts"
-cp -r "$demo/../demo-src" "$work/examples/demo-src"
-cp "$demo/../../scripts/pack-demo.sh" "$work/scripts/"
-manifest="$work/examples/demo-src/ui/uidemo.ui/manifest.json"
-grep -q '"children": \[' "$manifest" || fail "the demo dialog has no children"
+copy_demo_with_sources
 topleft='"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1]'
 nodes='{"name": "grid", "layer": 5, "components": [
   {"type": "RectTransform", "fields": {'"$topleft"', "sizeDelta": [10, 10]}},

@@ -7,12 +7,7 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
 
-cp -r "$demo" "$work/game"
-mkdir -p "$work/examples" "$work/scripts"
-cp -r "$demo/../demo-src" "$work/examples/demo-src"
-cp "$demo/../../scripts/pack-demo.sh" "$work/scripts/"
-manifest="$work/examples/demo-src/ui/uidemo.ui/manifest.json"
-grep -q '"children": \[' "$manifest" || fail "the demo dialog has no children"
+copy_demo_with_sources
 # The stick at canvas (-600, -300): screen (240, 160) on the 1280 x 720 screen of a 1920 x 1080 canvas.
 nodes='{"name": "skill", "layer": 5, "components": [
   {"type": "RectTransform", "fields": {"anchoredPosition": [-600, -300], "sizeDelta": [300, 300]}},

@@ -8,3 +8,14 @@ work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 bundler="$(dirname "$player")/../tools/ovbundle"
+
+# A copy of the demo game with its UI sources beside it, for runs that change the demo dialog
+# before packing: `manifest` is the dialog's manifest in the copy.
+copy_demo_with_sources() {
+  cp -r "$demo" "$work/game"
+  mkdir -p "$work/examples" "$work/scripts"
+  cp -r "$demo/../demo-src" "$work/examples/demo-src"
+  cp "$demo/../../scripts/pack-demo.sh" "$work/scripts/"
+  manifest="$work/examples/demo-src/ui/uidemo.ui/manifest.json"
+  grep -q '"children": \[' "$manifest" || fail "the demo dialog has no children"
+}
