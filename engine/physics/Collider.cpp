@@ -17,7 +17,29 @@ Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fab
 float Axis(const Vector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 Vector3 UnitAxis(int i) { return i == 0 ? Vector3::right() : (i == 2 ? Vector3::forward() : Vector3::up()); }
 
+// Never freed: colliders may outlive every other static at exit.
+std::vector<Collider*>& AllColliders() {
+    static auto* all = new std::vector<Collider*>;
+    return *all;
+}
+
 }  // namespace
+
+Collider::Collider() {
+    auto& all = AllColliders();
+    m_AllIndex = all.size();
+    all.push_back(this);
+}
+
+Collider::~Collider() {
+    auto& all = AllColliders();
+    Collider* last = all.back();
+    all[m_AllIndex] = last;
+    last->m_AllIndex = m_AllIndex;
+    all.pop_back();
+}
+
+const std::vector<Collider*>& Collider::All() { return AllColliders(); }
 
 Bounds Collider::WorldBoxBounds(const Vector3& c, const Vector3& s) const {
     const Transform* t = GetTransform();

@@ -4,7 +4,9 @@
 // a sphere grows by the largest scale of the three axes; a capsule's radius by the larger of
 // the two scales across its axis and its height by the scale along it. No simulation runs.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
@@ -21,10 +23,19 @@ public:
     // The world-space axis-aligned bounds; (centre, zero) of the object for a destroyed one.
     virtual Bounds bounds() const = 0;
 
+    // Every collider made and not yet freed, active or not, so that physics queries visit the
+    // colliders alone instead of every object of the scenes. The order is creation order until one
+    // is freed: the last then takes the freed one's place.
+    static const std::vector<Collider*>& All();
+
 protected:
-    Collider() = default;
+    Collider();
+    ~Collider() override;
     // The world box around the local box (centre c, size s) as the transform places it.
     Bounds WorldBoxBounds(const Vector3& c, const Vector3& s) const;
+
+private:
+    std::size_t m_AllIndex = 0;
 };
 
 class BoxCollider final : public Collider {

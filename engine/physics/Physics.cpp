@@ -306,31 +306,24 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layer
     }
 }
 
-// Every enabled collider below go (inclusive), active objects only; no allocation.
-void Walk(World& w, GameObject* go, std::vector<Entry*>& changed, int layerMask) {
-    go->ForEachComponent<Collider>([&](Collider* c) {
-        if (c->enabled) SyncCollider(w, *c, changed, layerMask);
-    });
-    Transform* t = go->GetTransform();
-    for (int i = 0, n = t->childCount(); i < n; ++i) {
-        GameObject* child = t->GetChild(i)->GetGameObject();
-        if (child->ActiveSelf()) Walk(w, child, changed, layerMask);
-    }
+// Whether a query sees the collider: enabled, on a live object active in its hierarchy, in a loaded
+// scene (the one kept across loads included).
+bool Visible(const Collider& c) {
+    if (!c.enabled || !c.IsAlive()) return false;
+    const GameObject* go = c.GetGameObject();
+    if (!go || !go->IsAlive() || !go->ActiveInHierarchy()) return false;
+    return go->GetScene().IsLoaded();
 }
 
-// Brings the world in line with the scenes for a query of the layer mask (all layers: -1).
+// Brings the world in line with the scenes for a query of the layer mask (all layers: -1). It
+// visits the colliders alone, not every object of the scenes; no allocation.
 void Sync(World& w, int layerMask = -1) {
     ++w.generation;
     w.seenCount = 0;
     w.changed.clear();
-    auto visitScene = [&](const Scene& scene) {
-        if (!scene.IsLoaded()) return;
-        // Nothing the walk does adds, removes or moves a root.
-        for (GameObject* root : scene.Roots())
-            if (root && root->ActiveSelf()) Walk(w, root, w.changed, layerMask);
-    };
-    for (int i = 0; i < SceneManager::sceneCount(); ++i) visitScene(SceneManager::GetSceneAt(i));
-    if (const Scene* keep = SceneManager::GetDontDestroyOnLoadScene()) visitScene(*keep);
+    // Nothing the sync does makes or frees a collider.
+    for (Collider* c : Collider::All())
+        if (Visible(*c)) SyncCollider(w, *c, w.changed, layerMask);
     // Colliders not met this time (disabled, inactive, destroyed) leave the world.
     if (w.seenCount != w.entries.size()) {
         for (auto it = w.entries.begin(); it != w.entries.end();) {
