@@ -54,18 +54,10 @@ Animation::~Animation() {
 }
 
 void Animation::StepAll(float dt) {
-    // Kept from frame to frame, so that a frame allocates nothing; an animation event that steps
-    // the animations again (it should not) takes a buffer of its own.
     static std::vector<Ref<Animation>> s_Snapshot;
-    std::vector<Ref<Animation>> snapshot = std::move(s_Snapshot);
-    snapshot.assign(AllAnimations().begin(), AllAnimations().end());
-    for (auto& ref : snapshot) {
-        Animation* a = ref.Get();
-        if (!a || !a->IsActiveAndEnabled()) continue;
-        Engine::Guard("Animation", a, [&] { a->Advance(dt); });
-    }
-    snapshot.clear();
-    s_Snapshot = std::move(snapshot);
+    VisitSnapshot(s_Snapshot, AllAnimations(), [dt](Animation* a) {
+        if (a->IsActiveAndEnabled()) Engine::Guard("Animation", a, [&] { a->Advance(dt); });
+    });
 }
 
 void Animation::AddClip(std::shared_ptr<AnimationClip> c, std::string name) {

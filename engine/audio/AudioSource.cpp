@@ -68,12 +68,11 @@ void AudioSource::Advance(float dt) {
 
 void AudioSource::StepAll(float dt) {
     if (AudioListener::pause()) return;
-    std::vector<Ref<AudioSource>> snapshot(AllSources().begin(), AllSources().end());
-    for (auto& ref : snapshot) {
-        AudioSource* s = ref.Get();
-        if (!s || !s->IsActiveAndEnabled()) continue;
-        s->Advance(dt);
-    }
+    // A finish callback may start or stop other sources.
+    static std::vector<Ref<AudioSource>> s_Snapshot;
+    VisitSnapshot(s_Snapshot, AllSources(), [dt](AudioSource* s) {
+        if (s->IsActiveAndEnabled()) s->Advance(dt);
+    });
 }
 
 void RegisterAudioSourceComponentType() {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -36,5 +38,18 @@ private:
     T* m_Ptr = nullptr;
     std::shared_ptr<const Object::Life> m_Life;
 };
+
+// Visits the live objects of a copy of list, so that a visit may add or remove some; the copy is
+// made in kept, a buffer that lasts from call to call, so a step over the objects allocates nothing
+// once the buffer has grown. A visit that runs the same step again takes a buffer of its own.
+template <class T, class List, class Visit>
+void VisitSnapshot(std::vector<Ref<T>>& kept, const List& list, Visit&& visit) {
+    std::vector<Ref<T>> snapshot = std::move(kept);
+    snapshot.assign(list.begin(), list.end());
+    for (auto& ref : snapshot)
+        if (T* t = ref.Get()) visit(t);
+    snapshot.clear();
+    kept = std::move(snapshot);
+}
 
 }  // namespace engine

@@ -32,7 +32,10 @@ public:
     T* Get(OVStateBase::EStateType type) const {
         return static_cast<T*>(GetState(type));
     }
-    bool IsWorking(OVStateBase::EStateType type) const;
+    // Asked many times per actor and frame: kept inline.
+    bool IsWorking(OVStateBase::EStateType type) const {
+        return type >= 0 && static_cast<std::size_t>(type) < m_States.size() && Works(type);
+    }
     bool IsMoving() const { return IsWorking(OVStateBase::EStateType_Move); }
     bool IsIdle() const { return IsWorking(OVStateBase::EStateType_Idle); }
     void StopWork(OVStateBase::EStateType type);

@@ -65,10 +65,6 @@ OVStateBase* OVActorStates::GetState(S::EStateType type) const {
     return i < m_States.size() ? m_States[i].get() : nullptr;
 }
 
-bool OVActorStates::IsWorking(S::EStateType type) const {
-    return type >= 0 && static_cast<std::size_t>(type) < m_States.size() && Works(type);
-}
-
 void OVActorStates::StopWork(S::EStateType type) {
     OVStateBase* s = GetState(type);
     if (!s || s->Finished()) return;
