@@ -22,6 +22,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
+#include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
@@ -172,6 +173,11 @@ int main(int argc, char** argv) {
         std::cerr << "ovplayer: --clipboard: " << error << "\n";
         return 2;
     }
+    // The engine console, apart from the game log: the art tools write their lines there.
+    if (!options.console.empty() && !engine::Console::OpenFile(options.console, &error)) {
+        std::cerr << "ovplayer: --console: " << error << "\n";
+        return 2;
+    }
     engine::InputScript inputScript;
     if (!options.inputScript.empty() && !inputScript.LoadFile(options.inputScript, &error)) {
         std::cerr << "ovplayer: --input-script: " << error << "\n";
@@ -229,6 +235,7 @@ int main(int argc, char** argv) {
     }
     eng.SendApplicationQuit();
     OVLogManager::Instance().Release();  // the counts of lines still repeating go out first
+    engine::Console::CloseFile();
     std::cout << "ovplayer: quit after " << frame << " frames in boot state "
               << static_cast<int>(OVGame::Instance().GetState()) << "\n";
     return 0;
