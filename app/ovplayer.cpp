@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "actors/OVActorMain.h"
+#include "arttools/ArtToolComponents.h"
 #include "app/PlayerOptions.h"
 #include "core/GameInterface.h"
 #include "core/OVDefaultLog.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterShadowProjectorComponentType();  // the scene's projected shadow
     RegisterArtComponentTypes();             // occluders, radial blur, light maps, post-processing
+    RegisterArtToolComponentTypes();         // the artists' tools: cameras, screenshots, presets, atlases
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
     OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept
