@@ -149,10 +149,11 @@ void DyeSkinColorManager::DestroyColors() {
 }
 
 void DyeSkinColorManager::Import() {
-    DestroyColors();
-    colors.assign(MaxColor, engine::Ref<DyeSkinColor>());
+    // A refused name changes nothing: the presets in hand stay.
     const std::optional<std::string> path = PresetPath();
     if (!path) return;
+    DestroyColors();
+    colors.assign(MaxColor, engine::Ref<DyeSkinColor>());
     std::ifstream in(*path, std::ios::binary);
     if (!in) return;
     std::string line;

@@ -20,7 +20,7 @@
 //    it empty with one console line.
 //  - RemoveAll destroys every preset component and then the manager, at once.
 // An object name holding a path separator or ".." gives no file: the operation is refused with a
-// console line, so presets stay in their folder.
+// console line and changes nothing, so presets stay in their folder.
 
 #include <array>
 #include <optional>

@@ -175,7 +175,7 @@ TEST_F(DyePresets, ANameThatWouldLeaveThePresetFolderIsRefused) {
         manager->Init();
         manager->Export();
         manager->Import();
-        EXPECT_EQ(FilledSlots(), 0) << name;
+        EXPECT_EQ(FilledSlots(), 20) << name << ": the presets in hand stay";
         EXPECT_EQ(console.size(), 2u) << name;
         if (!console.empty()) EXPECT_NE(console[0].find("cannot name a preset file"), std::string::npos) << console[0];
     }
