@@ -1,6 +1,6 @@
 #pragma once
 // The voxel script API, as far as the floor work goes: floors chosen and shown, floor-map
-// questions and the edit areas. Registered fourth by the Lua host.
+// questions, the edit areas and home editing. Registered fourth by the Lua host.
 //
 // Globals, in registration order:
 //    CS_ChangeFloor(floorName) -> bool

@@ -74,7 +74,8 @@ void OVDragManor::OnFingerUp(const engine::Finger& finger) {
 }
 
 void OVDragManor::Update() {
-    if (draggingFinger < 0 || !m_vobj) return;
+    // A piece removed while dragged is released; its object goes at the end of the frame.
+    if (draggingFinger < 0 || !m_vobj || m_vobj->IsReleased()) return;
     const engine::Finger* finger = nullptr;
     for (const engine::Finger& f : engine::FingerGestures::Instance().fingers())
         if (f.index == draggingFinger) finger = &f;

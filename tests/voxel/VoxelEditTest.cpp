@@ -14,6 +14,8 @@ class VoxelEditTest : public VoxelEditFixture {};
 
 TEST_F(VoxelEditTest, EditAreasAnswerTheirBoxAndHidingAnyLeavesNoneCurrent) {
     OVVoxelManager& voxel = OVVoxelManager::Instance();
+    // Without a current floor a point is not clamped at all.
+    EXPECT_EQ(Edit().CampPoint({30, 1, -3}), engine::Vector3(30, 1, -3));
     LoadFloor();
     EXPECT_EQ(Eval("table.concat({CS_ShowEditArea('yard')}, ',')"), "4,4,8,8");
     EXPECT_EQ(voxel.curFloorNode()->curEditAreaName, "yard");
