@@ -1,6 +1,6 @@
 #pragma once
 // The voxel script API, as far as the floor work goes: floors chosen and shown, floor-map
-// questions and the edit areas. Registered fourth by the Lua host.
+// questions, the edit areas and home editing. Registered fourth by the Lua host.
 //
 // Globals, in registration order:
 //    CS_ChangeFloor(floorName) -> bool
@@ -14,6 +14,16 @@
 //                                                 before a floor is loaded
 //    CS_HideEditArea(areaName)
 //    CS_SetFarmlandEffect(index, active)          the current floor's plot effect index (from 1)
+//
+// Home editing (edit ids are unsigned, from 1):
+//    CS_AddEditObject(chunkName, model, x, z, dir, select, objType, notAdjustPos) -> edit id, 0 refused
+//    CS_SetEditMode(on)
+//    CS_SetInManor(on)
+//    CS_GetEditObejectPos(editId) -> cellX, cellY, facing    0, 0, 0 for an unknown id
+//    CS_SetEditObjectPos(editId, x, z, dir)
+//    CS_SetSelectEditObject(editId)               0 clears the selection
+//    CS_RemoveEditObject(editId)
+//    CS_ResetEdit()
 
 #include "lualib/LuaApi.h"
 
@@ -31,4 +41,13 @@ public:
     static int CS_ShowEditArea(lua_State* L);
     static int CS_HideEditArea(lua_State* L);
     static int CS_SetFarmlandEffect(lua_State* L);
+
+    static int CS_AddEditObject(lua_State* L);
+    static int CS_SetEditMode(lua_State* L);
+    static int CS_SetInManor(lua_State* L);
+    static int CS_GetEditObejectPos(lua_State* L);
+    static int CS_SetEditObjectPos(lua_State* L);
+    static int CS_SetSelectEditObject(lua_State* L);
+    static int CS_RemoveEditObject(lua_State* L);
+    static int CS_ResetEdit(lua_State* L);
 };

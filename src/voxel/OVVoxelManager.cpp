@@ -270,12 +270,22 @@ bool OVVoxelManager::ChangeFloor(const std::string& floorName) {
     return curTerrain->ChangeFloor(floorName);
 }
 
-void OVVoxelManager::ShowEditArea(const std::string& areaName) {
-    if (OVVoxelFloor* floor = curFloorNode()) floor->ShowEditArea(areaName);
+// ---- edit areas -------------------------------------------------------------------------------
+
+void OVVoxelManager::SetEditAreaActive(const std::string& areaName, bool active) {
+    if (OVVoxelFloor* floor = curFloorNode()) floor->SetEditAreaActive(areaName, active);
 }
 
-void OVVoxelManager::HideEditArea(const std::string& areaName) {
-    if (OVVoxelFloor* floor = curFloorNode()) floor->HideEditArea(areaName);
+engine::Bounds OVVoxelManager::getEditAreaRange(const std::string& areaName) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    if (!floor || areaName.empty() || !floor->editAreaObjDic.count(areaName)) return {};
+    const auto box = floor->editAreaBoundsDic.find(areaName);
+    return box == floor->editAreaBoundsDic.end() ? engine::Bounds{} : box->second;
+}
+
+engine::Bounds OVVoxelManager::getCurEditAreaRange() const {
+    const OVVoxelFloor* floor = curFloorNode();
+    return floor ? getEditAreaRange(floor->curEditAreaName) : engine::Bounds{};
 }
 
 bool OVVoxelManager::SetFloorShow(const std::string& floorName, bool bShow) {

@@ -22,6 +22,7 @@
 
 #include "core/EventHandler.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Vector2.h"
 #include "engine/scene/GameObject.h"
@@ -82,9 +83,17 @@ public:
     // False without a terrain.
     bool ChangeFloor(const std::string& floorName);
     bool SetFloorShow(const std::string& floorName, bool bShow);
-    // The current floor's edit areas (OVVoxelFloor::ShowEditArea, HideEditArea).
-    void ShowEditArea(const std::string& areaName);
-    void HideEditArea(const std::string& areaName);
+    // --- Edit areas of the current floor (the children of its "edit_area") ---
+    // Shows or hides a known area of the current floor; showing makes it the current area, hiding
+    // any area leaves none current. Nothing without a current floor, for an empty or unknown name.
+    void SetEditAreaActive(const std::string& areaName, bool active);
+    void ShowEditArea(const std::string& areaName) { SetEditAreaActive(areaName, true); }
+    void HideEditArea(const std::string& areaName) { SetEditAreaActive(areaName, false); }
+    // The world box of an area's renderer; all zero without a current floor, for an empty or
+    // unknown name and for an area without a renderer.
+    engine::Bounds getEditAreaRange(const std::string& areaName) const;
+    // The box of the area shown last (all zero while none is shown).
+    engine::Bounds getCurEditAreaRange() const;
     void SetFarmlandEffectActive(std::int32_t index, bool active);
 
     // --- Breaks and area queries on the current floor ---

@@ -4,6 +4,7 @@
 #include "engine/ui/FieldJson.h"
 #include "voxel/OVVoxelAnimationMono.h"
 #include "voxel/OVVoxelCheck.h"
+#include "voxel/OVDragManor.h"
 
 namespace {
 
@@ -40,4 +41,5 @@ void RegisterVoxelComponentTypes() {
         .Member("m_CheckType", &OVVoxelCheck::m_CheckType)
         .Member("m_CheckPurpose", &OVVoxelCheck::m_CheckPurpose)
         .Register("OVVoxelCheck");
+    RegisterDragManorType();
 }

@@ -116,6 +116,19 @@ public:
     virtual void StopLocalPlayerActions() = 0;
 };
 
+// What the voxel layer asks of the scene manager (home editing places and moves furniture only
+// on a loaded floor, at the floor's own height).
+class OVSceneService {
+public:
+    virtual ~OVSceneService() = default;
+
+    // The scene load has finished and the current floor has its map.
+    virtual bool IsFloorLoaded() const = 0;
+    // The current floor's height at world (x, z), ignoring what stands on it; -99999 when no
+    // height is known there.
+    virtual float GetOnlyTerrainHeight(float x, float z) const = 0;
+};
+
 // Who a sound is played for, as the audio manager ranks the same-name limit.
 enum class OVSoundCasterKind : std::int32_t { Other, LocalPlayer, BossMonster, CreateRole };
 
@@ -136,20 +149,24 @@ public:
     static OVEffectService& Effects() { return s_Effects ? *s_Effects : DefaultEffects(); }
     static OVCameraService& Camera() { return s_Camera ? *s_Camera : DefaultCamera(); }
     static OVActorService& Actors() { return s_Actors ? *s_Actors : DefaultActors(); }
+    static OVSceneService& Scene() { return s_Scene ? *s_Scene : DefaultScene(); }
 
     // Installs another implementation (tests); null restores the default. The caller keeps it
     // alive while installed.
     static void SetEffects(OVEffectService* service) { s_Effects = service; }
     static void SetCamera(OVCameraService* service) { s_Camera = service; }
     static void SetActors(OVActorService* service) { s_Actors = service; }
+    static void SetScene(OVSceneService* service) { s_Scene = service; }
 
 private:
-    // Defined by the folder that implements each service (effects/, camera/, actors/).
+    // Defined by the folder that implements each service (effects/, camera/, actors/, scene/).
     static OVEffectService& DefaultEffects();
     static OVCameraService& DefaultCamera();
     static OVActorService& DefaultActors();
+    static OVSceneService& DefaultScene();
 
     static inline OVEffectService* s_Effects = nullptr;
     static inline OVCameraService* s_Camera = nullptr;
     static inline OVActorService* s_Actors = nullptr;
+    static inline OVSceneService* s_Scene = nullptr;
 };
