@@ -79,12 +79,12 @@ function OVGameClient.update(gameTime)
     demoUpdate(gameTime)
     local u = OVGameClient.updates
     if u == 60 then
-        print("demo: deco before " .. tostring(N("ctrl"):GetUIObject("deco"):IsActive()))
+        print("demo: deco before " .. tostring(CS_GetUIDlg("uidemo"):GetUIObjectByPath("ctrl/deco"):IsActive()))
         CS_SetUIGraphicLevel(1)
-        print("demo: deco at 1 " .. tostring(N("ctrl"):GetUIObject("deco"):IsActive()))
+        print("demo: deco at 1 " .. tostring(CS_GetUIDlg("uidemo"):GetUIObjectByPath("ctrl/deco"):IsActive()))
     elseif u == 80 then
         CS_SetUIGraphicLevel(2)
-        print("demo: deco at 2 " .. tostring(N("ctrl"):GetUIObject("deco"):IsActive()))
+        print("demo: deco at 2 " .. tostring(CS_GetUIDlg("uidemo"):GetUIObjectByPath("ctrl/deco"):IsActive()))
         CS_SetUIActorGraphic(1)
         N("plow"):SetActive(false)
         N("plow"):SetActive(true)
@@ -93,24 +93,25 @@ function OVGameClient.update(gameTime)
         N("live"):SetLiveModel("live/b.bundle")
     elseif u == 110 then
         N("plain"):CacheLiveModel("live/a.bundle")
-    elseif u == 130 then
+    elseif u == 150 then
         N("plain"):ClearCachedLiveModel()
     end
 end
 LUA
 
+# The script counts its updates from the main loop, some 14 frames after the start.
 # The drag: a press on the first preview and a move of +30 pixels, then the lift.
 cat >"$work/input.json" <<'JSON'
 {"frames": [
-  {"frame": 140, "touches": [{"id": 0, "phase": "Began", "x": 1040, "y": 360}]},
-  {"frame": 141, "touches": [{"id": 0, "phase": "Moved", "x": 1070, "y": 360}]},
-  {"frame": 142, "touches": [{"id": 0, "phase": "Ended", "x": 1070, "y": 360}]}
+  {"frame": 155, "touches": [{"id": 0, "phase": "Began", "x": 1040, "y": 360}]},
+  {"frame": 156, "touches": [{"id": 0, "phase": "Moved", "x": 1070, "y": 360}]},
+  {"frame": 157, "touches": [{"id": 0, "phase": "Ended", "x": 1070, "y": 360}]}
 ]}
 JSON
-out="$(cd "$work/game" && "$player" --root . --frames 160 --dt 0.033333 --input-script "$work/input.json" \
-         --scene-dump 55:base.json --scene-dump 70:low.json --scene-dump 90:restored.json \
-         --scene-dump 125:cached.json --scene-dump 150:late.json 2>&1)" || fail "run exited $?: $out"
-grep -q "quit after 160 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
+out="$(cd "$work/game" && "$player" --root . --frames 200 --dt 0.033333 --input-script "$work/input.json" \
+         --scene-dump 55:base.json --scene-dump 85:low.json --scene-dump 110:restored.json \
+         --scene-dump 150:cached.json --scene-dump 190:late.json 2>&1)" || fail "run exited $?: $out"
+grep -q "quit after 200 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
 logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
 [ -f "${logs[0]}" ] || fail "no log file written"
 log="$(cat "${logs[0]}")"
@@ -189,7 +190,7 @@ assert any(c["type"] == "CubismModel" and c["fields"].get("inert") for c in mode
 # cache, and clearing it destroyed it.
 hidden = [o for p, o in base.items() if p.startswith("b") and "/" not in p]
 assert len(hidden) == 1 and hidden[0]["layer"] == 18, [p for p in base if "/" not in p]
-staged = [o for p, o in cached.items() if p.startswith("LiveCamera/b")]
+staged = [o for p, o in cached.items() if p.startswith("LiveCamera/b") and p.count("/") == 1]
 assert len(staged) == 1 and staged[0]["layer"] == 23, [p for p in cached if p.startswith("LiveCamera")]
 assert not [p for p in cached if p.startswith("b") and "/" not in p], "b stayed in the cache"
 assert [p for p in cached if p.startswith("a") and "/" not in p], "a is not cached"
