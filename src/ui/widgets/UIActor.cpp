@@ -173,6 +173,9 @@ void UIActor::OnDisable() {
 }
 
 void UIActor::OnDestroy() {
+    // The exit runs this step early (see UIActorModel); the destroy after it finds nothing left.
+    if (m_Released) return;
+    m_Released = true;
     if (!m_Broken) {
         if (engine::Camera* cam = camera()) OVPostProcessManager::Instance().collectUIActorCamera(cam);
         ReturnTexture();

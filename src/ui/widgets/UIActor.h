@@ -94,6 +94,7 @@ private:
     engine::GameObject* TurnTarget() const;
 
     bool m_Broken = false;  // created without camera or raw image: it only waits to go
+    bool m_Released = false;
     engine::Ref<engine::RectTransform> rectTrans;
     LoadAction m_OnCameraClipLoaded;
 };

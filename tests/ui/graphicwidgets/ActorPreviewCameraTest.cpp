@@ -265,4 +265,34 @@ TEST_F(ActorPreviewCameraTest, CameraClipsLoadOnceAndWaitForTheSceneCamera) {
     EXPECT_GT(clips->sampleCount(), 0) << "the first frame shows at once";
 }
 
+TEST_F(ActorPreviewCameraTest, TheScriptsCameraOperationsReachThePrivateCamera) {
+    engine::Camera* cam = Cam("tall");
+    engine::Transform* t = cam->GetTransform();
+    Run("N('tall'):SetCameraParam({x = 1, y = 2, z = 3}, {y = 90}, 40.7)");
+    EXPECT_EQ(t->localPosition(), (engine::Vector3{1, 2, 3}));
+    EXPECT_NEAR(t->localEulerAngles().y, 90, 1e-3);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, 40) << "whole degrees";
+    Run("N('tall'):SetCameraParam({}, {}, 30, 0.5, 50)");
+    EXPECT_FLOAT_EQ(cam->nearClipPlane, 0.5f);
+    EXPECT_FLOAT_EQ(cam->farClipPlane, 50);
+
+    // The effect point's position counts in the camera's scale.
+    const engine::Vector3 s = t->localScale();
+    Run("N('tall'):SetActorPointParam({x = 2, y = 4, z = 6}, {x = 10})");
+    const engine::Vector3 p = Object("tall/camera/fx")->GetTransform()->localPosition();
+    EXPECT_NEAR(p.x, 2 * s.x, 1e-4);
+    EXPECT_NEAR(p.y, 4 * s.y, 1e-4);
+    EXPECT_NEAR(p.z, 6 * s.z, 1e-4);
+    EXPECT_NEAR(Object("tall/camera/fx")->GetTransform()->localEulerAngles().x, 10, 1e-3);
+
+    Run("N('tall'):SetRaycastTarget(false)");
+    EXPECT_FALSE(Component<engine::RawImage>("tall")->raycastTarget);
+    Run("N('tall'):SetPostProcess(true, false, false)");
+    EXPECT_TRUE(cam->allowHDR);
+    // Without a clip component a clip asks for nothing.
+    Run("N('tall'):PlayCameraAnim('pan')");
+    EXPECT_EQ(Actor("tall")->m_LoadCameraAnimTaskID, 0u);
+    EXPECT_TRUE(Actor("tall")->m_CameraAnimName.empty());
+}
+
 }  // namespace
