@@ -1,6 +1,7 @@
 #include "engine/assets/ComponentRegistry.h"
 
 #include <map>
+#include <set>
 
 #include "engine/core/Engine.h"
 
@@ -46,9 +47,15 @@ Component* ComponentRegistry::Add(GameObject& go, std::string_view typeName, con
                                   const ComponentContext& ctx) {
     const Entry* entry = Find(typeName);
     if (!entry) {
-        Engine::LogError("Component type '" + std::string(typeName) + "' on '" + go.GetName() +
-                         "' is not registered; the component is left out");
-        return nullptr;
+        static std::set<std::string, std::less<>> s_told;
+        if (s_told.insert(std::string(typeName)).second)
+            Engine::LogError("Component type '" + std::string(typeName) + "' on '" + go.GetName() +
+                             "' is not registered; such components are kept inert");
+        auto* inert = go.AddComponent<InertComponent>();
+        if (!inert) return nullptr;
+        inert->typeName = std::string(typeName);
+        inert->fields = fields.is_object() ? fields : nlohmann::json::object();
+        return inert;
     }
     Reader reader = entry->reader;  // a reader may register types itself
     Component* added = nullptr;

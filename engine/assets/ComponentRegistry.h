@@ -2,7 +2,9 @@
 // Component types that can travel inside bundles. A type registers its name, a reader that sets
 // a new component's fields from their serialised form and, optionally, a writer that gives that
 // form back, which Instantiate uses to copy live components. A component whose type is not
-// registered (or has no writer, for copies) is left out with a log line.
+// registered is kept as an InertComponent holding its type name and fields (logged once per
+// type), so that copies and dumps carry it on; a registered type without a writer is left out of
+// copies with a log line.
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,15 @@
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+
+// A component of a type this program does not know (a platform kit's, carried by the content):
+// it does nothing; its name and fields travel on with copies.
+class InertComponent final : public Component {
+public:
+    InertComponent() = default;
+    std::string typeName;
+    nlohmann::json fields = nlohmann::json::object();
+};
 
 class ComponentRegistry {
 public:
@@ -55,7 +66,7 @@ public:
     static const Entry* FindFor(const Component& component);
     static std::vector<std::string> TypeNames();
 
-    // Adds a component of that type with those fields (an unknown type is logged and skipped);
+    // Adds a component of that type with those fields (an unknown type becomes an inert one);
     // a reader that throws is logged and the component stays with what it had read.
     static Component* Add(GameObject& go, std::string_view typeName, const nlohmann::json& fields,
                           const ComponentContext& ctx);

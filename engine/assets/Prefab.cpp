@@ -163,6 +163,10 @@ PrefabNode PrefabNode::Snapshot(const GameObject& go) {
     node.scale = t->localScale();
     for (Component* c : go.GetAllComponents()) {
         if (c == t || !c->IsAlive()) continue;
+        if (const auto* inert = c->As<InertComponent>()) {
+            node.components.push_back({inert->typeName, inert->fields});
+            continue;
+        }
         const ComponentRegistry::Entry* entry = ComponentRegistry::FindFor(*c);
         if (!entry || !entry->writer) {
             Engine::LogError("Instantiate: a component of '" + go.GetName() +

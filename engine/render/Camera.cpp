@@ -9,6 +9,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderComponentTypes.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -62,6 +63,7 @@ std::vector<Camera*> Camera::GetCamerasOnActiveObjects() {
 
 void Camera::Render() {
     ++m_RenderCount;
+    m_LastRenderFog = RenderSettings::fog();
     m_LastRenderTarget = targetTexture;
     const std::vector<ImageStep> effects = ImageEffects();
     if (!effects.empty()) {

@@ -106,6 +106,8 @@ public:
     // the target texture it had (null: the screen).
     void Render();
     int renderCount() const { return m_RenderCount; }
+    // Whether the scene's fog was on during the last Render (false before any).
+    bool lastRenderFog() const { return m_LastRenderFog; }
     // Render with every object's shader replaced (objects whose shader lacks the replacement tag
     // drop out when a tag is given). Recorded as a render; the last replacement is remembered.
     void RenderWithShader(const std::shared_ptr<Shader>& shader, const std::string& replacementTag);
@@ -141,6 +143,7 @@ private:
 
     float m_Aspect = 0;
     int m_RenderCount = 0;
+    bool m_LastRenderFog = false;
     int m_ReplacementRenderCount = 0;
     int m_ImageStepCount = 0;
     std::weak_ptr<Shader> m_LastReplacement;

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Lightmap.h"
 #include "engine/render/Renderer.h"
@@ -87,7 +88,11 @@ nlohmann::json Component(const engine::Component& c) {
     nlohmann::json j;
     j["type"] = TypeName(c);
     nlohmann::json fields = nlohmann::json::object();
-    if (const auto* t = c.As<Transform>()) {
+    if (const auto* inert = c.As<InertComponent>()) {
+        j["type"] = inert->typeName;
+        fields = inert->fields;
+        fields["inert"] = true;
+    } else if (const auto* t = c.As<Transform>()) {
         j["type"] = "Transform";
         fields["localPosition"] = Vec(t->localPosition());
         fields["localRotation"] = Quat(t->localRotation());
@@ -126,6 +131,13 @@ nlohmann::json Component(const engine::Component& c) {
     if (const auto* g = any.As<Graphic>())
         if (const auto* cr = g->GetGameObject()->GetComponent<CanvasRenderer>())
             fields["vertexCount"] = cr->vertexCount();
+    // What a camera drew into last: its target's size (null: the screen), its renders, its fog.
+    if (const auto* cam = any.As<Camera>()) {
+        fields["targetTextureSize"] = cam->targetTexture ? nlohmann::json{cam->targetTexture->width(), cam->targetTexture->height()}
+                                                         : nlohmann::json(nullptr);
+        fields["renderCount"] = cam->renderCount();
+        fields["lastRenderFog"] = cam->lastRenderFog();
+    }
     if (const auto* col = any.As<Collider>()) {
         const Bounds b = col->bounds();
         fields["bounds"] = {{"center", Vec(b.center)}, {"size", Vec(b.size())}};

@@ -1,17 +1,19 @@
 #pragma once
-// A mesh effect that would draw the graphic once more, offset and tinted: its colour, its offset
-// in UI units and whether the graphic's own alpha multiplies the colour's. Changes mark the
-// graphic on the same object for rebuild.
+// A mesh effect that draws the graphic once more under itself, offset and tinted: its colour, its
+// offset in UI units and whether the graphic's own alpha multiplies the colour's. The copies come
+// first in the triangle stream (drawn under), the graphic's own vertices follow unchanged.
+// Changes mark the graphic on the same object for rebuild.
 
 #include "engine/render/Color.h"
 #include "engine/render/Vector2.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/VertexHelper.h"
 
 namespace engine {
 
 class Graphic;
 
-class Shadow : public Behaviour {
+class Shadow : public Behaviour, public IMeshModifier {
 public:
     Shadow() = default;
 
@@ -25,6 +27,16 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // Nothing unless active and enabled.
+    void ModifyMesh(VertexHelper& vh) override;
+
+protected:
+    // Vertices start..end of the stream are appended again unchanged; the ones in place move by
+    // (x, y) and take the effect colour.
+    void ApplyShadow(std::vector<UIVertex>& verts, std::size_t start, std::size_t end, float x, float y) const;
+    // The stream buffer mesh effects of this kind share (main thread only).
+    static std::vector<UIVertex>& Scratch();
 
 private:
     void MarkGraphic() const;

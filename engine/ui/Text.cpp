@@ -112,6 +112,11 @@ void Text::RebuildForFont(const Font* f) {
         if (auto* t = dynamic_cast<Text*>(g); t && t->font.get() == f) t->FontTextureChanged();
 }
 
+void Text::SetAllTextsVerticesDirty() {
+    for (Graphic* g : Graphic::allGraphics())
+        if (auto* t = dynamic_cast<Text*>(g)) t->SetVerticesDirty();
+}
+
 float Text::preferredWidth() const { return TextGenerator::GetPreferredWidth(m_Text, GetGenerationSettings({})); }
 
 float Text::preferredHeight() const {

@@ -56,6 +56,9 @@ public:
     void FontTextureChanged();
     // Every enabled text of that font lays itself out again.
     static void RebuildForFont(const Font* font);
+    // Every enabled text on an active object is marked for a mesh rebuild (its mesh effects may
+    // have been switched).
+    static void SetAllTextsVerticesDirty();
 
     float minWidth() const override { return 0; }
     // The widest line without wrapping.

@@ -29,6 +29,11 @@
 #include "ui/OVUIFakescreen.h"
 #include "ui/OVUIManager.h"
 #include "ui/UIModeObject.h"
+#include "engine/ui/Text.h"
+#include "ui/widgets/UIActor.h"
+#include "ui/widgets/UIConfOutline.h"
+#include "ui/widgets/UIGraphicControl.h"
+#include "ui/widgets/UIShaderOutline.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Tick.h"
 #include "engine/core/Time.h"
@@ -171,6 +176,8 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_StrUInt64DivToDouble),
     OV_LUA_ENTRY(OVLuaUtils, CS_UnpackFloat),
     // The UI, actor and scene graphic levels join here.
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetUIGraphicLevel),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetUIActorGraphic),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetPostProcessOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetBloomOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetDOFOpen),
@@ -558,6 +565,21 @@ int OVLuaUtils::CS_GetUIObjectHasFunction(lua_State* L) {
 
 // ---- screen, quality and frame rate
 
+int OVLuaUtils::CS_SetUIGraphicLevel(lua_State* L) {
+    const EUIGraphicLevel level = uigraphic::FromInt(S::ToInt(L, 1));
+    UIConfOutline::SystemGraphicLevel = level;
+    UIConfShadow::SystemGraphicLevel = level;
+    UIShaderOutline::SystemGraphicLevel = level;
+    UIGraphicControl::SystemGraphicLevel = level;
+    engine::Text::SetAllTextsVerticesDirty();
+    for (UIGraphicControl* control : UIGraphicControl::All())
+        if (control->IsActiveAndEnabled()) control->Refresh();
+    return 0;
+}
+int OVLuaUtils::CS_SetUIActorGraphic(lua_State* L) {
+    UIActor::SystemGraphicLevel = uigraphic::FromInt(S::ToInt(L, 1));
+    return 0;
+}
 int OVLuaUtils::CS_SetPostProcessOpen(lua_State* L) {
     OVPostProcessManager::Instance().SetPostProcessOpen(S::ToBool(L, 1));
     return 0;

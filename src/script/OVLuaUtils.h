@@ -64,6 +64,8 @@ public:
     static int CS_StringReplace(lua_State* L);
     static int CS_StrUInt64DivToDouble(lua_State* L);
     static int CS_UnpackFloat(lua_State* L);
+    static int CS_SetUIGraphicLevel(lua_State* L);
+    static int CS_SetUIActorGraphic(lua_State* L);
     static int CS_SetPostProcessOpen(lua_State* L);
     static int CS_SetBloomOpen(lua_State* L);
     static int CS_SetDOFOpen(lua_State* L);

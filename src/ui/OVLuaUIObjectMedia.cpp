@@ -9,6 +9,7 @@
 #include "lualib/OVLuaBind.h"
 #include "lualib/OVLuaGuard.h"
 #include "script/OVLuaStack.h"
+#include "ui/OVLive2DManager.h"
 #include "ui/OVLuaUIObject.h"
 #include "ui/OVUIObject.h"
 #include "ui/widgets/UIScreenShot.h"
@@ -209,6 +210,15 @@ int SetCameraParam(lua_State* L) {
 
 // ---- 2D character and skill stick
 
+// The model cache needs no widget on the node.
+int CacheLiveModel(lua_State* L) {
+    OVLive2DManager::Instance().CacheModel(Text(L, 2));
+    return 0;
+}
+int ClearCachedLiveModel(lua_State*) {
+    OVLive2DManager::Instance().ReleaseModel();
+    return 0;
+}
 int SetLiveScale(lua_State* L) {
     const float s = Number(L, 2);
     if (UILive2D* w = WidgetAt<Live>(L, 1)) w->SetScale(S::ToBool(L, 3) ? -s : s, s, 1);
@@ -281,6 +291,8 @@ const OVLuaGuard::Entry kMediaMethods[] = {
     On<Live, &UILive2D::SetBaseScale, None, &Vec>("SetLiveBaseScale"),
     On<Live, &UILive2D::SetOffset, None, &Number, &Number, &Number>("SetLiveOffset"),
     OV_MEDIA(SetLiveScale),
+    OV_MEDIA(CacheLiveModel),
+    OV_MEDIA(ClearCachedLiveModel),
     On<Stick, &UISkillstick::SetSkillIndex, None, &Int>("SetSkillIndex"),
     On<Stick, &UISkillstick::SetInitialStickPos, None, &Number, &Number>("SetInitialStickPos"),
     On<Stick, &UISkillstick::Reset>("ResetStick"),

@@ -577,21 +577,4 @@ void UIActorModel::OnLeftWeaponLoaded(const AssetObject& obj, const std::string&
 
 // ---------------------------------------------------------------- registration
 
-void UIActorModel::RegisterType() {
-    using Table = engine::fieldjson::FieldTable<UIActorModel>;
-    auto path = [](engine::ObjectPathRef<engine::Transform> UIActorModel::*member) {
-        return std::pair{[member](UIActorModel& c, const std::string& p) { (c.*member).SetPath(p); },
-                         [member](const UIActorModel& c) { return (c.*member).ToJson(c); }};
-    };
-    const auto [setActor, getActor] = path(&UIActorModel::actorPoint);
-    const auto [setEffect, getEffect] = path(&UIActorModel::effectPoint);
-    const auto [setScene, getScene] = path(&UIActorModel::sceneNode);
-    Table()
-        .Enabled()
-        .Path("actorPoint", setActor, getActor)
-        .Path("effectPoint", setEffect, getEffect)
-        .Path("sceneNode", setScene, getScene)
-        .Member("SceneWidthLengthRatio", &UIActorModel::SceneWidthLengthRatio)
-        .Member("MultiEffectMaxCount", &UIActorModel::MultiEffectMaxCount)
-        .Register(TypeName);
-}
+void UIActorModel::RegisterType() { ModelFields<UIActorModel>().Register(TypeName); }

@@ -7,8 +7,8 @@
 // (a single one, or several switchable ones), a left-hand weapon and a mount.
 //
 // Pose, clip and effect requests made before the model is there are stored and applied when it
-// arrives. It draws nothing itself; the camera-rendered preview derives from it, and the camera
-// operations are empty here.
+// arrives. It draws nothing itself; the camera-rendered preview (UIActor) derives from it, and
+// the camera operations are empty here.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +22,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/FieldJson.h"
 #include "engine/ui/ObjectPath.h"
 #include "resources/AssetTypes.h"
 
@@ -154,6 +155,25 @@ public:
 
     // Registers the type and its designer-set fields for bundles.
     static void RegisterType();
+    // The designer-set fields of this type, for it and the types derived from it.
+    template <class C>
+    static engine::fieldjson::FieldTable<C> ModelFields() {
+        auto path = [](engine::ObjectPathRef<engine::Transform> UIActorModel::*member) {
+            return std::pair{[member](C& c, const std::string& p) { (c.*member).SetPath(p); },
+                             [member](const C& c) { return (c.*member).ToJson(c); }};
+        };
+        const auto [setActor, getActor] = path(&UIActorModel::actorPoint);
+        const auto [setEffect, getEffect] = path(&UIActorModel::effectPoint);
+        const auto [setScene, getScene] = path(&UIActorModel::sceneNode);
+        engine::fieldjson::FieldTable<C> t;
+        t.Enabled()
+            .Path("actorPoint", setActor, getActor)
+            .Path("effectPoint", setEffect, getEffect)
+            .Path("sceneNode", setScene, getScene)
+            .Member("SceneWidthLengthRatio", &UIActorModel::SceneWidthLengthRatio)
+            .Member("MultiEffectMaxCount", &UIActorModel::MultiEffectMaxCount);
+        return t;
+    }
 
 private:
     void Create();

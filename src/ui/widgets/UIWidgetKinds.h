@@ -1,8 +1,6 @@
 #pragma once
-// Widgets a UI node keeps a slot for whose operations are not built yet: each is a component
-// type that bundles can carry and a node can find, and nothing more. Each moves to its own
-// files when its operations arrive (the media and text widgets have: included here for the
-// callers).
+// The widgets a UI node keeps a slot for, each in its own files now: included here for the
+// callers.
 
 #include <memory>
 #include <string>
@@ -23,6 +21,7 @@
 #include "ui/widgets/UIFrameAnimation.h"
 #include "ui/widgets/UIIconLoader.h"
 #include "ui/widgets/UIImagePhoto.h"
+#include "ui/widgets/UILive2D.h"
 #include "ui/widgets/UIPageScrollView.h"
 #include "ui/widgets/UIPlayVideo.h"
 #include "ui/widgets/UIPopText.h"
@@ -30,16 +29,3 @@
 #include "ui/widgets/UIScrollText.h"
 #include "ui/widgets/UISkillstick.h"
 #include "ui/widgets/UITextAutoChangeLine.h"
-
-// The 2D-character preview's least form: model, offsets and scales are kept for the renderer.
-class UILive2D : public engine::Behaviour {
-public:
-    static constexpr const char* TypeName = "UILive2D";
-    std::string model;
-    engine::Vector3 baseOffset, offset, baseScale{1, 1, 1}, scale{1, 1, 1};
-    void SetModel(const std::string& path) { model = path; }
-    void SetBaseOffset(const engine::Vector3& v) { baseOffset = v; }
-    void SetOffset(float x, float y, float z) { offset = {x, y, z}; }
-    void SetBaseScale(const engine::Vector3& v) { baseScale = v; }
-    void SetScale(float x, float y, float z) { scale = {x, y, z}; }
-};

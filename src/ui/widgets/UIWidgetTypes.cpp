@@ -1,5 +1,10 @@
 #include "ui/widgets/UIWidgetTypes.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "engine/ui/GraphicFields.h"
+
 #include "engine/ui/FieldJson.h"
 #include "engine/ui/TextFields.h"
 #include "ui/widgets/UICircleImage.h"
@@ -24,6 +29,15 @@
 #include "ui/widgets/UIMoveScrollRect.h"
 #include "ui/widgets/UIPageScrollView.h"
 #include "ui/widgets/UIScrollFollower.h"
+#include "ui/widgets/OVUIFlowLight.h"
+#include "ui/widgets/UIActor.h"
+#include "ui/widgets/UICameraViewPoint.h"
+#include "ui/widgets/UIConfOutline.h"
+#include "ui/widgets/UIEmptyGraphic.h"
+#include "ui/widgets/UIGraphicControl.h"
+#include "ui/widgets/UILive2D.h"
+#include "ui/widgets/UIShaderGradient.h"
+#include "ui/widgets/UIShaderOutline.h"
 
 namespace {
 
@@ -135,6 +149,88 @@ nlohmann::json WriteOffsetConfig(const UIDeviceOffsetConfig& c) {
             {"isNotchWork", c.isNotchWork}};
 }
 
+// An 8-bit colour as four numbers 0..255; anything else leaves the colour as it was.
+template <class C>
+std::function<void(FieldTable<C>&)> Color32Field(std::string name, engine::Color32 C::*member) {
+    return [name, member](FieldTable<C>& table) {
+        table.Custom(
+            [name, member](C& c, const nlohmann::json& f, const engine::ComponentContext&) {
+                float v[4];
+                if (!engine::fieldjson::Floats(engine::fieldjson::Get(f, name), v, 4)) return;
+                auto ch = [](float x) { return static_cast<std::uint8_t>(std::clamp(x, 0.0f, 255.0f)); };
+                c.*member = {ch(v[0]), ch(v[1]), ch(v[2]), ch(v[3])};
+            },
+            [name, member](const C& c, nlohmann::json& j) {
+                const engine::Color32 v = c.*member;
+                j[name] = {v.r, v.g, v.b, v.a};
+            });
+    };
+}
+
+// A 3-vector as three numbers; anything else leaves it as it was.
+template <class C>
+std::function<void(FieldTable<C>&)> Vec3Field(std::string name, engine::Vector3 C::*member) {
+    return [name, member](FieldTable<C>& table) {
+        table.Custom(
+            [name, member](C& c, const nlohmann::json& f, const engine::ComponentContext&) {
+                float v[3];
+                if (engine::fieldjson::Floats(engine::fieldjson::Get(f, name), v, 3)) c.*member = {v[0], v[1], v[2]};
+            },
+            [name, member](const C& c, nlohmann::json& j) {
+                const engine::Vector3 v = c.*member;
+                j[name] = {v.x, v.y, v.z};
+            });
+    };
+}
+
+// The engine's shadow fields, for the gated forms.
+template <class C>
+FieldTable<C> ShadowEffectFields() {
+    return FieldTable<C>()
+        .Enabled()
+        .Property("effectColor", &engine::Shadow::effectColor, &engine::Shadow::SetEffectColor)
+        .Property("effectDistance", &engine::Shadow::effectDistance, &engine::Shadow::SetEffectDistance)
+        .Member("useGraphicAlpha", &engine::Shadow::useGraphicAlpha)
+        .Member("SelfGraphicLevel", &C::SelfGraphicLevel);
+}
+
+void RegisterGraphicLevelTypes() {
+    ShadowEffectFields<UIConfOutline>().Register(UIConfOutline::TypeName);
+    ShadowEffectFields<UIConfShadow>().Register(UIConfShadow::TypeName);
+    FieldTable<UIShaderOutline>()
+        .Enabled()
+        .Member("SelfGraphicLevel", &UIShaderOutline::SelfGraphicLevel)
+        .Member("OutlineXY", &UIShaderOutline::OutlineXY)
+        .Register(UIShaderOutline::TypeName);
+    {
+        FieldTable<UIShaderGradient> t;
+        t.Enabled().Member("SelfGraphicLevel", &UIShaderGradient::SelfGraphicLevel);
+        With(t, Color32Field("topColor", &UIShaderGradient::topColor));
+        With(t, Color32Field("bottomColor", &UIShaderGradient::bottomColor));
+        t.Register(UIShaderGradient::TypeName);
+    }
+    {
+        FieldTable<UIGraphicControl> t;
+        t.Enabled().Member("SelfGraphicLevel", &UIGraphicControl::SelfGraphicLevel);
+        With(t, RefListField("deactiveObjects", &UIGraphicControl::deactiveObjects));
+        With(t, RefListField("disableAnimators", &UIGraphicControl::disableAnimators));
+        With(t, RefListField("disableAnimations", &UIGraphicControl::disableAnimations));
+        t.Register(UIGraphicControl::TypeName);
+    }
+    engine::GraphicFieldTable<UICircleImage>()
+        .AssetRef<engine::Sprite>("sprite", &UICircleImage::sprite, &UICircleImage::SetSprite)
+        .Member("segments", &UICircleImage::segments)
+        .Member("InitAngle", &UICircleImage::InitAngle)
+        .Register(UICircleImage::TypeName);
+    engine::GraphicFieldTable<UIEmptyGraphic>().Register(UIEmptyGraphic::TypeName);
+    {
+        FieldTable<OVUIFlowLight> t;
+        t.Enabled();
+        With(t, RefField("m_Image", &OVUIFlowLight::m_Image));
+        t.Register(OVUIFlowLight::TypeName);
+    }
+}
+
 }  // namespace
 
 void UIWidgetTypes::Register() {
@@ -176,8 +272,9 @@ void UIWidgetTypes::Register() {
         .Member("itemTypeStart", &UILoopScrollRect::itemTypeStart)
         .Member("itemTypeEnd", &UILoopScrollRect::itemTypeEnd)
         .Register(UILoopScrollRect::TypeName);
-    GraphicFields<UICircleImage>().Register(UICircleImage::TypeName);
+    RegisterGraphicLevelTypes();
     UIActorModel::RegisterType();
+    UIActor::RegisterType();
     RegisterSkillstickType();
     RegisterPlain<UIScreenShot>();
     FieldTable<UIFrameAnimation>()
@@ -217,7 +314,27 @@ void UIWidgetTypes::Register() {
         .Member("ImageFile", &UIImagePhoto::ImageFile)
         .Member("MaxSize1024", &UIImagePhoto::MaxSize1024)
         .Register(UIImagePhoto::TypeName);
-    RegisterPlain<UILive2D>();
+    {
+        FieldTable<UILive2D> t;
+        t.Enabled();
+        With(t, Vec3Field("BaseOffset", &UILive2D::BaseOffset));
+        With(t, Vec3Field("BaseScale", &UILive2D::BaseScale));
+        t.Member("SelfGraphicLevel", &UILive2D::SelfGraphicLevel)
+            .Member("ModelPath", &UILive2D::ModelPath)
+            .Register(UILive2D::TypeName);
+    }
+    {
+        FieldTable<UICameraViewPoint> t;
+        t.Enabled();
+        With(t, RefField("topleft", &UICameraViewPoint::topleft));
+        With(t, RefField("bottomright", &UICameraViewPoint::bottomright));
+        With(t, RefField("uicamera", &UICameraViewPoint::uicamera));
+        With(t, RefField("selfCamera", &UICameraViewPoint::selfCamera));
+        With(t, RefField("rawImage", &UICameraViewPoint::rawImage));
+        t.Member("pixelForUnit", &UICameraViewPoint::pixelForUnit)
+            .Member("SelfGraphicLevel", &UICameraViewPoint::SelfGraphicLevel)
+            .Register(UICameraViewPoint::TypeName);
+    }
     {
         FieldTable<UIPageScrollView> t;
         t.Enabled();

@@ -305,10 +305,11 @@ TEST_F(AssetBundleTest, PrefabsBuildWithFieldsReadBeforeAwakeAndReferencesResolv
     EXPECT_NE(mc->GetGameObject(), go);
 }
 
-TEST_F(AssetBundleTest, UnknownComponentTypesAreLeftOutWithALogLine) {
+TEST_F(AssetBundleTest, UnknownComponentTypesStayInertWithTheirFieldsAndOneLogLine) {
     PrefabNode root;
     root.name = "odd";
-    root.components.push_back({"NoSuchType", {}});
+    root.components.push_back({"NoSuchType", {{"speed", 3}}});
+    root.components.push_back({"NoSuchType", {{"speed", 4}}});
     root.components.push_back({"Marker", {{"value", 1}}});
     BundleWriter w;
     w.AddPrefab("odd", root);
@@ -318,6 +319,21 @@ TEST_F(AssetBundleTest, UnknownComponentTypesAreLeftOutWithALogLine) {
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->GetComponent<Marker>()->value, 1);
     EXPECT_TRUE(Logged("'NoSuchType' on 'odd' is not registered"));
+    std::vector<InertComponent*> inert;
+    for (Component* c : go->GetAllComponents())
+        if (auto* i = c->As<InertComponent>()) inert.push_back(i);
+    ASSERT_EQ(inert.size(), 2u);
+    EXPECT_EQ(inert[0]->typeName, "NoSuchType");
+    EXPECT_EQ(inert[1]->fields["speed"], 4);
+    // A copy carries them on without another line.
+    const std::size_t lines = logs.size();
+    auto* copy = dynamic_cast<GameObject*>(Instantiate(go));
+    ASSERT_NE(copy, nullptr);
+    int copied = 0;
+    for (Component* c : copy->GetAllComponents())
+        if (auto* i = c->As<InertComponent>(); i && i->typeName == "NoSuchType") ++copied;
+    EXPECT_EQ(copied, 2);
+    EXPECT_EQ(logs.size(), lines);
 }
 
 TEST_F(AssetBundleTest, LoadedAssetsNeedPermissionToBeDestroyed) {

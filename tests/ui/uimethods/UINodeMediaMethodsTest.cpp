@@ -79,7 +79,7 @@ protected:
             MethodNode("actor", {{"UIActorModel", {{"actorPoint", "point"}}}},
                        {MethodNode("point"), MethodNode("camera", {}, {MethodNode("scene")})}),
             MethodNode("actor2", {{"UIActorModel", empty}}),
-            MethodNode("live", {{"UILive2D", empty}}),
+            MethodNode("live", {{"RawImage", empty}, {"UILive2D", empty}}),
             MethodNode("shot", {{"RawImage", empty}, {"UIScreenShot", empty}}),
             MethodNode("fx", {{"UIDynamicEffect", empty}}),
             MethodNode("plain"),
@@ -240,14 +240,14 @@ TEST_F(UINodeMediaMethods, ActorPreviewForwardersAndTheirNeutralAnswers) {
     EXPECT_EQ(Eval("N('plain'):PlayEffect(7, false)"), "0");
 
     Run("N('live'):SetLiveScale(2, true)");
-    EXPECT_EQ(Component<UILive2D>("live")->scale, (engine::Vector3{-2, 2, 1}));
+    EXPECT_EQ(Component<UILive2D>("live")->m_Scale, (engine::Vector3{-2, 2, 1}));
     Run("N('live'):SetLiveScale(3, false)");
-    EXPECT_EQ(Component<UILive2D>("live")->scale, (engine::Vector3{3, 3, 1}));
+    EXPECT_EQ(Component<UILive2D>("live")->m_Scale, (engine::Vector3{3, 3, 1}));
     Run("N('plain'):SetLiveScale(2, true) N('plain'):Mount('a', 'b') N('plain'):ExchangeUIActor(N('actor'))");
 
     Run("N('live'):SetLiveBaseScale({x = 2, y = 3, z = 1}) N('live'):SetLiveBaseOffset({x = 5})");
-    EXPECT_EQ(Component<UILive2D>("live")->baseScale, (engine::Vector3{2, 3, 1}));
-    EXPECT_EQ(Component<UILive2D>("live")->baseOffset, (engine::Vector3{5, 0, 0}));
+    EXPECT_EQ(Component<UILive2D>("live")->BaseScale, (engine::Vector3{2, 3, 1}));
+    EXPECT_EQ(Component<UILive2D>("live")->BaseOffset, (engine::Vector3{5, 0, 0}));
     EXPECT_EQ(Eval("N('actor'):PlayWeaponEffect(3)"), "0");
     EXPECT_EQ(Eval("N('plain'):PlayLeftWeaponEffect(3)"), "0");
     Run("N('actor'):SetCameraParam({x = 0}, {y = 90}, 40) N('actor'):SetCameraParam({}, {}, 40, 0.1, 100)");
