@@ -47,7 +47,8 @@ OVPub::OVPub() {
         LoadAction([this](const AssetObject& o, const std::string& n, AssetType t) { LoadedAction(o, n, t); });
     m_LoadFailedAction =
         LoadFailedAction([this](LoadFailedReason, const std::string& n, AssetType t) { LoadedAction(nullptr, n, t); });
-    Reset();
+    // The fields start as Reset leaves them. Reset itself is not run: the pub is made on first use,
+    // possibly while the rig's camera is off on purpose, and Reset's Exit would switch it on.
 }
 
 OVLightMapExporter* OVPub::LightmapExporter() const {

@@ -1,8 +1,8 @@
 // The pub driven as the game drives it: the scripts' pub globals and "OVActorPub" handles on a
 // started host, bundles of a pub template (a camera under an inactive pivot with a 2 s clip
 // "open", a listener, the light-map component on the root "pub"), its light-map bundle and pub
-// actor models, and frames whose steps run in the main loop's order (input, assets, the pub's
-// update; the pub's after-frame step before the effect manager's).
+// actor models, and frames whose steps run in the main loop's order (input, assets, effects, the
+// pub's update; the pub's after-frame step before the effect manager's).
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ public:
     void Update() override {
         OVInputManager::Instance().Update();
         OVAssetsManager::Instance().Update();
-        OVPub::Instance().Update();
         OVEffectManager::Instance().Update();
+        OVPub::Instance().Update();
     }
     void LateUpdate() override {
         OVPub::Instance().LateUpdate();
