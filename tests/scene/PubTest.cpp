@@ -70,7 +70,8 @@ protected:
     void SetUp() override {
         engine::Engine::Instance().Reset();
         effecttest::LoadXml(tree, effecttest::Effect(
-                                      700, 0, "<Instance><Type>SpaceLink</Type><Path>effect/link.bundle</Path></Instance>"));
+                                      700, 0, "<FollowActorHide>1</FollowActorHide>"
+                                           "<Instance><Type>SpaceLink</Type><Path>effect/link.bundle</Path></Instance>"));
         tree.WriteScript("ovgameclient.lua", kScript);
         ScriptTree::StartHost();
         ScriptTree::Run(ScriptTree::PackFunction);
@@ -554,6 +555,7 @@ TEST_F(PubTest, AnInPubEffectStretchesBetweenPubActorsNotWorldActorsOfTheSameIds
         OVActor* world = OVActorManager::Instance().AddActor(id, EActorType::Player, OVActor::EActorState::Normal);
         ASSERT_NE(world, nullptr);
         world->SetPos({static_cast<float>(id), 0, 0});
+        world->IsHidden = true;
     }
     OVEffectManager::Instance().IsVisible = true;
     Lua("CS_SetMaxSkillEffectCount(10)");
@@ -572,7 +574,7 @@ TEST_F(PubTest, AnInPubEffectStretchesBetweenPubActorsNotWorldActorsOfTheSameIds
     // From actor 5 (100, 0, 100) to actor 6 (103, 0, 100): centred, stretched to 3 / 3.
     EXPECT_TRUE(Near(link->GetTransform()->position(), {101.5f, 0, 100}));
     EXPECT_TRUE(Near(link->GetTransform()->localScale(), {1, 1, 1}));
-    EXPECT_FALSE(e->IsHideByActorHide());
+    EXPECT_FALSE(e->IsHideByActorHide()) << "pub actors never hide it; the hidden world actors are not its actors";
 }
 
 }  // namespace
