@@ -275,6 +275,12 @@ TEST_F(PubTest, AnotherPathKeepsTheOldObjectUntilTheNewOneArrives) {
     EXPECT_EQ(Eval("pack(CS_GetPubCameraPos())"), "3:0,1,50");
     EXPECT_EQ(Eval("CS_PubIsLoading()"), "true");
     EXPECT_EQ(Calls(), "");
+
+    // Back to the first template: it replaces the second and brings its light maps again.
+    Lua(R"(CS_PreparePub("pub/pub.bundle", 100, 0, 100))");
+    ASSERT_TRUE(FramesUntilPrepared());
+    EXPECT_EQ(Pub().PubObject()->GetName().rfind("pub(", 0), 0u);
+    EXPECT_FALSE(Pub().IsLoading());
     Lua("CS_ResetPub()");
     EXPECT_EQ(Eval("CS_PubIsLoading()"), "false");
 }
