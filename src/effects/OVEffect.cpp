@@ -3,6 +3,7 @@
 #include "actors/OVActorLightManager.h"
 #include "actors/OVActorMain.h"
 #include "actors/OVActorManager.h"
+#include "actors/OVPub.h"
 #include "core/OVDefine.h"
 #include "core/OVGlobal.h"
 #include "effects/OVEffectData.h"
@@ -15,15 +16,16 @@ namespace {
 std::uint32_t LocalPlayerId() { return OVActorMain::Instance().Id; }
 }  // namespace
 
-OVActor* OVEffect::Caster() const {
-    if (InPub || CasterId == 0) return nullptr;
-    return OVActorManager::Instance().FindActor(CasterId);
+namespace {
+OVActorBase* FindActor(bool inPub, std::uint32_t id) {
+    if (id == 0) return nullptr;
+    if (inPub) return OVPub::Instance().FindActor(id);
+    return OVActorManager::Instance().FindActor(id);
 }
+}  // namespace
 
-OVActor* OVEffect::Target() const {
-    if (InPub || TargetId == 0) return nullptr;
-    return OVActorManager::Instance().FindActor(TargetId);
-}
+OVActorBase* OVEffect::Caster() const { return FindActor(InPub, CasterId); }
+OVActorBase* OVEffect::Target() const { return FindActor(InPub, TargetId); }
 
 bool OVEffect::CasterLightPos(engine::Vector3& pos) const {
     return CasterId != 0 && OVActorLightManager::Instance().GetActorPos(CasterId, pos);
@@ -40,8 +42,8 @@ bool OVEffect::Load(std::shared_ptr<OVEffectData> data) {
     m_Loaded = true;
     m_StartTime = engine::Time::time();
     // Found after the sub-effects placed themselves: they do not see it at birth.
-    OVActor* caster = Caster();
-    OVActor* target = Target();
+    OVActorBase* caster = Caster();
+    OVActorBase* target = Target();
     if (caster && target) CasterHitPoint = caster->GetNearestHitPoint(target->Pos());
     return true;
 }
@@ -69,7 +71,7 @@ void OVEffect::Update() {
         // A hurt effect shakes the camera only when it hits the local player.
         if (!IsHitEffect || TargetId == LocalPlayerId()) {
             engine::Vector3 origin = TargetPos;
-            if (OVActor* caster = Caster()) {
+            if (OVActorBase* caster = Caster()) {
                 origin = caster->Pos();
             } else {
                 CasterLightPos(origin);
@@ -152,9 +154,12 @@ bool OVEffect::IsTransformBelongEffect(const engine::Transform* trans) const {
 
 bool OVEffect::IsHideByActorHide() const {
     if (!m_EffectData || !m_EffectData->FollowActorHide) return false;
-    const OVActor* caster = Caster();
-    const OVActor* target = Target();
-    return (caster && caster->IsHidden) || (target && target->IsHidden);
+    // Only a full actor hides: pub actors never do.
+    auto hidden = [](const OVActorBase* a) {
+        const auto* full = dynamic_cast<const OVActor*>(a);
+        return full && full->IsHidden;
+    };
+    return hidden(Caster()) || hidden(Target());
 }
 
 bool OVEffect::IsHideByOtherActorHide() const {

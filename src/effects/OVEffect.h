@@ -14,7 +14,7 @@
 #include "effects/OVSubEffect.h"
 #include "engine/math/Vector3.h"
 
-class OVActor;
+class OVActorBase;
 class OVActorUI;
 class OVEffectData;
 
@@ -48,10 +48,10 @@ public:
     engine::Transform* AttachPoint = nullptr;
     bool IsHitEffect = false;
 
-    // The full actors, looked up by id each time; none when not registered. Pub actors are not
-    // kept by this build, so with InPub set there is none.
-    OVActor* Caster() const;
-    OVActor* Target() const;
+    // The actors, looked up by id each time: with InPub among the pub's actors, otherwise among
+    // the full actors; none when not found. A use that needs a full actor tests the kind.
+    OVActorBase* Caster() const;
+    OVActorBase* Target() const;
     // The light actor's position under CasterId; false when there is none.
     bool CasterLightPos(engine::Vector3& pos) const;
 

@@ -537,8 +537,8 @@ void OVEffectManager::DumpCurrentEffect() const {
     for (const auto& [id, effect] : m_EffectMap) {
         const OVEffect* e = effect.get();
         if (!e) continue;
-        const OVActor* caster = e->Caster();
-        const OVActor* target = e->Target();
+        const OVActorBase* caster = e->Caster();
+        const OVActorBase* target = e->Target();
         const std::int32_t configId = e->EffectData() ? e->EffectData()->Id : 0;
         log.LogInfo(
             "DumpCurrentEffect InstanceId: {0} ConfigId: {1}, CasterPos: {2}, TargetPos: {3}, IsTeamEffect: {4}, "

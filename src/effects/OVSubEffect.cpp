@@ -47,7 +47,7 @@ void ShowTree(engine::Transform* t, bool visible) {
     }
 }
 
-bool IsLocalPlayerSide(const OVActor* actor) {
+bool IsLocalPlayerSide(const OVActorBase* actor) {
     if (!actor) return false;
     return actor->IsRole() || (actor->OwnerId != 0 && actor->OwnerId == OVActorMain::Instance().Id);
 }
@@ -79,7 +79,7 @@ bool OVSubEffect::Load(const OVSubEffectData* data) {
     BornTime = engine::Time::time();
     BornPos = FatherEffect ? FatherEffect->CasterPos : engine::Vector3{};
     if (FatherEffect) {
-        if (OVActor* caster = FatherEffect->Caster()) {
+        if (OVActorBase* caster = FatherEffect->Caster()) {
             engine::Vector3 p;
             if (GetBindPos(caster, data, true, p))
                 BornPos = p;
@@ -221,7 +221,7 @@ void OVSubEffect::Initialise() {
     engine::GameObject* go = m_EffectObject.Get();
     if (m_Data && m_Data->FollowActorAnimation && go) {
         m_Animation = FirstAnimation(go);
-        OVActor* caster = FatherEffect ? FatherEffect->Caster() : nullptr;
+        OVActorBase* caster = FatherEffect ? FatherEffect->Caster() : nullptr;
         engine::Animation* anim = m_Animation.Get();
         if (anim && caster && caster->ActorAnimation) {
             std::vector<std::string> names;
@@ -238,8 +238,8 @@ void OVSubEffect::Initialise() {
 
 void OVSubEffect::InitAddColor() {
     if (OVSceneManager::Instance().HideHitFlash || !m_Data || !FatherEffect) return;
-    OVActor* caster = FatherEffect->Caster();
-    OVActor* target = FatherEffect->Target();
+    OVActorBase* caster = FatherEffect->Caster();
+    OVActorBase* target = FatherEffect->Target();
     if (!IsLocalPlayerSide(caster) && !IsLocalPlayerSide(target)) return;
     const OVEffectColor black{0, 0, 0, 1};
     if (m_Data->AddColor == black || !caster) return;
@@ -249,7 +249,7 @@ void OVSubEffect::InitAddColor() {
 
 void OVSubEffect::StopFlashAndSound() {
     if (AddColorID > 0 && FatherEffect) {
-        if (OVActor* caster = FatherEffect->Caster()) caster->ClearAddColor(AddColorID);
+        if (OVActorBase* caster = FatherEffect->Caster()) caster->ClearAddColor(AddColorID);
     }
     AddColorID = 0;
     if (SoundID > 0) OVAudioManager::Instance().StopSound(SoundID);

@@ -141,8 +141,8 @@ private:
     void PlaceStand(engine::Transform& t);
     bool PlaceFollow(engine::Transform& t);
     void FollowUIModel(engine::Transform& t);
-    void FollowCaster(OVActor& caster, engine::Transform& t);
-    void TurnWithCaster(const OVActor& caster, engine::Transform& t) const;
+    void FollowCaster(OVActorBase& caster, engine::Transform& t);
+    void TurnWithCaster(const OVActorBase& caster, engine::Transform& t) const;
     bool PlaceTrace(engine::Transform& t);
     void MoveAlongTrace(const engine::Vector3& goal, engine::Transform& t);
     bool PlaceSpaceLink(engine::Transform& t);

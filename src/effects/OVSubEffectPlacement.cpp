@@ -264,7 +264,7 @@ void OVSubEffect::InitPosition() {
     OVEffect& e = *FatherEffect;
     engine::Transform* t = go->GetTransform();
     const auto& d = *m_Data;
-    OVActor* caster = e.Caster();
+    OVActorBase* caster = e.Caster();
     switch (d.Type) {
         case EffectInstanceType_Stand: {
             if (e.BulletId != 0) {
@@ -405,7 +405,7 @@ void OVSubEffect::PlaceStand(engine::Transform& t) {
             Vector3 light;
             if (LightPos(e.CasterId, light))
                 e.TargetPos = light + e.OffsetPos;
-            else if (OVActor* caster = e.Caster())
+            else if (OVActorBase* caster = e.Caster())
                 e.TargetPos = caster->Pos() + e.OffsetPos;
             e.OffsetPosDirty = false;
         }
@@ -427,7 +427,7 @@ void OVSubEffect::PlaceStand(engine::Transform& t) {
 
 bool OVSubEffect::PlaceFollow(engine::Transform& t) {
     OVEffect& e = *FatherEffect;
-    OVActor* caster = e.Caster();
+    OVActorBase* caster = e.Caster();
     if (e.ActorUI) {
         FollowUIModel(t);
     } else if (e.BulletId != 0) {
@@ -466,7 +466,7 @@ void OVSubEffect::FollowUIModel(engine::Transform& t) {
     }
 }
 
-void OVSubEffect::FollowCaster(OVActor& caster, engine::Transform& t) {
+void OVSubEffect::FollowCaster(OVActorBase& caster, engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     const auto b = d.CasterBindType;
     if (b == BindType_Weapon || b == BindType_WeaponL) {
@@ -481,7 +481,7 @@ void OVSubEffect::FollowCaster(OVActor& caster, engine::Transform& t) {
     if (!d.NeedAttachBone) TurnWithCaster(caster, t);
 }
 
-void OVSubEffect::TurnWithCaster(const OVActor& caster, engine::Transform& t) const {
+void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t) const {
     const OVSubEffectData& d = *m_Data;
     if (d.FollowDirection == FollowDirectionType_Upper) {
         if (caster.ActorObject) t.SetForward(caster.Dir());
@@ -504,7 +504,7 @@ void OVSubEffect::TurnWithCaster(const OVActor& caster, engine::Transform& t) co
 bool OVSubEffect::PlaceTrace(engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     OVEffect& e = *FatherEffect;
-    OVActor* target = e.Target();
+    OVActorBase* target = e.Target();
     Vector3 lightTarget;
     const bool hasLightTarget = LightPos(e.TargetId, lightTarget);
     if (!target && !hasLightTarget) {
@@ -569,7 +569,7 @@ bool OVSubEffect::PlaceSpaceLink(engine::Transform& t) {
 
 bool OVSubEffect::SpaceLinkEnd(Vector3& end) const {
     const OVEffect& e = *FatherEffect;
-    OVActor* target = e.Target();
+    OVActorBase* target = e.Target();
     if (LightPos(e.TargetId, end)) return true;
     if (!target) return false;
     Vector3 p;
@@ -585,7 +585,7 @@ bool OVSubEffect::SpaceLinkStart(Vector3& start) const {
         Vector3 p;
         start = GetBindPos(bullet, m_Data, true, p) ? p : bullet->Pos;
     } else if (!LightPos(e.CasterId, start)) {
-        if (OVActor* caster = e.Caster()) {
+        if (OVActorBase* caster = e.Caster()) {
             Vector3 p;
             start = GetBindPos(caster, m_Data, true, p) ? p : caster->Pos();
         }

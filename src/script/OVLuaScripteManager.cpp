@@ -30,6 +30,7 @@
 #include "script/OVScriptEntryPoints.h"
 #include "scriptapi/OVLuaActor.h"
 #include "scriptapi/OVLuaActorLight.h"
+#include "scriptapi/OVLuaActorPub.h"
 #include "scriptapi/OVLuaBullet.h"
 #include "scriptapi/OVLuaEffect.h"
 #include "scriptapi/OVLuaScene.h"
@@ -60,7 +61,7 @@ constexpr RegistrationStep kRegistrationSteps[] = {
     {"OVLuaEffect", &OVLuaEffect::RegisterLua},
     {"OVLuaSimpleLogic", &OVLuaSimpleLogic::RegisterLua},
     {"OVLuaAssetFile", &OVLuaAssetFile::RegisterLua},
-    {"OVLuaActorPub", nullptr},
+    {"OVLuaActorPub", &OVLuaActorPub::RegisterLua},
     {"OVLuaScriptElapsedTimer", &OVLuaScriptElapsedTimer::RegisterLua},
     {"OVUILanguage", &OVLuaUILanguage::RegisterLua},
 };
