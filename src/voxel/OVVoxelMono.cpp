@@ -3,7 +3,9 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/ui/FieldJson.h"
 #include "voxel/OVVoxelAnimationMono.h"
+#include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelCheck.h"
+#include "voxel/OVVoxelHideHelper.h"
 
 namespace {
 
@@ -40,4 +42,7 @@ void RegisterVoxelComponentTypes() {
         .Member("m_CheckType", &OVVoxelCheck::m_CheckType)
         .Member("m_CheckPurpose", &OVVoxelCheck::m_CheckPurpose)
         .Register("OVVoxelCheck");
+    // A carrier's template may bring its carrier; roofs name the parts they fade.
+    FieldTable<OVVoxelCarrier>().Enabled().Register("OVVoxelCarrier");
+    RegisterVoxelHideHelperType();
 }
