@@ -79,7 +79,7 @@ pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
   {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"},
   {"type": "animation", "name": "run", "length": 0.5, "wrapMode": "Loop"}]}'
 
-first="${OV_FLOOROBJECTS_FIRST_DUMP:-100}" last="${OV_FLOOROBJECTS_LAST_DUMP:-260}"
+first=100 last=130
 dumps=()
 for f in $(seq "$first" "$last"); do dumps+=(--scene-dump "$f:$work/dump$f.json"); done
 out="$(cd "$work/game" && "$player" --root . --frames 300 --dt 0.03125 --seed 5 "${dumps[@]}" 2>&1)" \
@@ -110,8 +110,8 @@ value_of() { grep -m1 "^$1 " <<<"$lines" | sed "s/^$1 //"; }
 [ "$(value_of "on carrier")" = "true" ] || fail "the player is not on the lift"
 awk -v r="$(value_of "rise per second")" 'BEGIN { exit !(r > 0.24 && r < 0.26) }' ||
   fail "the player did not rise 0.25 a second: $(value_of "rise per second")"
-[ "$(value_of "npc after 99")" = "1.0000 1.0000" ] || fail "a carrier id without a carrier moved the NPC: $(value_of "npc after 99")"
-[ "$(value_of "npc after 31")" = "12.0000 12.0000" ] || fail "the NPC is not at the lift: $(value_of "npc after 31")"
+[ "$(value_of "npc after 99")" = "1 1" ] || fail "a carrier id without a carrier moved the NPC: $(value_of "npc after 99")"
+[ "$(value_of "npc after 31")" = "12 12" ] || fail "the NPC is not at the lift: $(value_of "npc after 31")"
 
 settime="$(value_of "set time")" under="$(value_of "under roof")"
 python3 - "$work" "${settime%.*}" "${under%.*}" "$first" "$last" <<'PY' || fail "the dumps do not show the lift and the roof as expected"

@@ -3,7 +3,7 @@
 -- door's cells, NPC 104 and light NPC 105, and drives the floor's objects through the voxel
 -- globals: the door closed, the nearest moveable lifted and put down, the lift started with the
 -- player aboard, an NPC set on the lift, the lift's clip set to 3 s, the player sent under the
--- roof. Every line is printed as "fo: <text>"; numbers with four decimals.
+-- roof. Every line is printed as "fo: <text>"; whole numbers as such, others with four decimals.
 
 OVGameClient = {}
 local updates = 0
@@ -16,7 +16,13 @@ local function say(...)
   local t = {}
   for i = 1, select('#', ...) do
     local v = select(i, ...)
-    t[#t + 1] = type(v) == "number" and string.format("%.4f", v) or tostring(v)
+    if type(v) == "number" and v == math.floor(v) and math.abs(v) < 1e9 then
+      t[#t + 1] = string.format("%d", v)
+    elseif type(v) == "number" then
+      t[#t + 1] = string.format("%.4f", v)
+    else
+      t[#t + 1] = tostring(v)
+    end
   end
   print("fo: " .. table.concat(t, " "))
 end
@@ -66,8 +72,8 @@ function OVGameClient.update(gameTime)
     CS_CarrierSetOpen(31, true)
   elseif k == 9 then
     y0 = p:GetPosY()
-  elseif k == 41 then
-    say("rise per second", p:GetPosY() - y0)
+  elseif k == 73 then
+    say("rise per second", (p:GetPosY() - y0) / 2)
     local a = npc
     CS_SetActorOnCarrier(104, 99)
     say("npc after 99", a:GetPos())
@@ -76,7 +82,7 @@ function OVGameClient.update(gameTime)
     CS_CarrierSetOpen(31, false)
     CS_CarrierSetTime(31, 3)
     say("set time", CS_GetFrameCount())
-  elseif k == 44 then
+  elseif k == 76 then
     p:SetPos(3, 11)
     say("under roof", CS_GetFrameCount())
   end
