@@ -488,6 +488,13 @@ TEST_F(FloorObjects, ALiftCarriesThePlayersOnItByWhatItMovedAndNobodyElse) {
     Lua("CS_CarrierSetOpen(31, false)");
     Frame(0.4f);
     EXPECT_NEAR(lift->GetTransform()->position().y, y, 1e-3f);
+    // A clip of no length takes no time.
+    auto* anim = lift->GetComponent<engine::Animation>();
+    const float before = anim->GetState("lift31")->time;
+    anim->GetState("lift31")->clip()->length = 0;
+    Lua("CS_CarrierSetTime(31, 3)");
+    EXPECT_FLOAT_EQ(anim->GetState("lift31")->time, before);
+    anim->GetState("lift31")->clip()->length = 12;
     // Set to 3 s of its 12: a quarter of the way up.
     Lua("CS_CarrierSetTime(31, 3)");
     Lua("CS_CarrierSetOpen(31, true)");
@@ -565,6 +572,7 @@ TEST_F(FloorObjects, ObjectRowsActOnTheNodeOfTheDesignIdOnlyOnceTheFloorIsLoaded
     GameObject* leg = Node("leg", table, D::OBJECT);
     GameObject* foot = Node("foot", leg, D::OBJECT);
     Node("toe", foot, D::OBJECT);
+    OVVoxelDataObject(chunk->GetComponent<OVVoxelMono>()->serialData).SetDesignID(90);
     Enter({}, false);
     EXPECT_EQ(Eval("pack(CS_IsInVoxel(81, 4, 6), CS_GetNearestMoveable(5))"), "2:false,0");
     Lua("CS_VoxelSetActive(81, false)");
@@ -577,9 +585,21 @@ TEST_F(FloorObjects, ObjectRowsActOnTheNodeOfTheDesignIdOnlyOnceTheFloorIsLoaded
     Lua("CS_VoxelViewAutoWork(81, true)");
     for (const auto& n : OVVoxelBase::GetVoxelsInChildren<OVVoxelObject>(table)) EXPECT_TRUE(n->ViewAutoWork());
     EXPECT_TRUE(mgr().curFloorNode()->m_chunks[0]->HadViewAuto);
+    // The chunk rows act on chunks only: the chunk and then its objects.
+    Lua("CS_ChunkChildrenDoLeave(81, false, false)");
+    EXPECT_TRUE(Node(81)->IsEntered());
+    Lua("CS_ChunkChildrenDoLeave(90, false, false)");
+    EXPECT_EQ(Node(81)->CurVoxelState(), OVVoxelBase::VoxelState::LEFT);
+    EXPECT_EQ(mgr().curFloorNode()->m_chunks[0]->CurVoxelState(), OVVoxelBase::VoxelState::LEFT);
+    Lua("CS_ChunkChildrenDoEnter(90, false, false)");
+    EXPECT_TRUE(Node(81)->IsEntered());
     Lua("CS_VoxelSetActive(81, false)");
     EXPECT_FALSE(table->ActiveSelf());
+    mgr().m_LastCheckDangerousPos = {1, 1};
+    mgr().m_LastCheckDangerousResult = true;
     Lua("CS_DangerousAreaSetOpen(81, true)");
+    EXPECT_EQ(mgr().m_LastCheckDangerousPos, (engine::Vector2{-1, -1})) << "the next danger query looks again";
+    EXPECT_FALSE(mgr().m_LastCheckDangerousResult);
     EXPECT_TRUE(OVVoxelDataObject(table->GetComponent<OVVoxelMono>()->serialData).IsDangerousArea());
 }
 
