@@ -92,6 +92,7 @@ public:
     void SetNavObstacleEnable(bool open);
     // Advances a running roof fade (every frame, from Update).
     void UpdateAlpha();
+    // Kept for the renderer refresh the design names; the fade above does all the work.
     void UpdateRenderer() {}
     // The carrier component runs or stops, and the object's clip state named like its object gets
     // speed 1 or 0.
