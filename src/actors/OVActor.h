@@ -24,6 +24,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Color.h"
+#include "voxel/OVVoxelCarrier.h"
 
 class OVEventBase;
 class OVVoxelCarrier;
@@ -202,13 +203,19 @@ public:
     // Tells the scripts the actor landed on a dangerous cell while a safe position is known.
     void checkDangerousMask();
     // Boards or leaves a carrier (the carrier test calls it only on a change).
-    virtual void SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier);
-    std::shared_ptr<OVVoxelCarrier> CurCarrier() const { return curCarrier.lock(); }
+    virtual void SetOnNewCarrier(OVVoxelCarrier* newCarrier);
+    // The carrier stood on; null when none or when its component is gone.
+    OVVoxelCarrier* CurCarrier() const { return curCarrier.Get(); }
     void UpdateCarrier();
-    // Tests the actor's position against the carriers (only the moving ones when moveOnly):
-    // boarding one while on none calls SetOnNewCarrier with it, leaving the current one calls it
-    // with none; an unchanged carrier calls nothing.
+    // Tests the actor's position against the carriers in list order (only the moving ones when
+    // moveOnly), the actor's state read again for each: on a carrier, it leaves only its own
+    // carrier, when that one's standing test fails; on none, it boards the first whose standing
+    // test holds. An unchanged carrier calls nothing.
     void CheckCarrier(bool moveOnly);
+    // The carrying pass of a carrier that moved d this frame: a player or the local player on
+    // it, with a model and not in a special move, stands at its mount's (else its model's) world
+    // position plus d, and its model follows.
+    void CarryBy(const OVVoxelCarrier* carrier, const engine::Vector3& d);
     // The local player's water effects (10143 walking, 10142 standing).
     void UpdateWater();
     void SetWalkWaterEffect(bool show);
@@ -235,7 +242,7 @@ public:
     static constexpr float WaterLinger = 0.5f;
 
 protected:
-    std::weak_ptr<OVVoxelCarrier> curCarrier;
+    engine::Ref<OVVoxelCarrier> curCarrier;
     engine::Ref<engine::NavMeshAgent> m_navMeshAgent;
     engine::NavMeshPath m_navMeshPath;
     float m_lastUpdateTrajectoryTime = 0;

@@ -316,7 +316,7 @@ void OVActor::checkDangerousMask() {
 
 // ---- carriers -------------------------------------------------------------------------------
 
-void OVActor::SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier) {
+void OVActor::SetOnNewCarrier(OVVoxelCarrier* newCarrier) {
     curCarrier = newCarrier;
     IsOnCarrier = newCarrier != nullptr;
 }
@@ -331,12 +331,30 @@ void OVActor::UpdateCarrier() {
 }
 
 void OVActor::CheckCarrier(bool moveOnly) {
-    const engine::Vector3 p = Pos();
-    if (const std::shared_ptr<OVVoxelCarrier> cur = CurCarrier()) {
-        if (!cur->IsAlive() || !cur->TestPos(p.x, p.z)) SetOnNewCarrier(nullptr);
-        return;
+    // A copy: leaving or boarding runs script callbacks, which may add or destroy carriers.
+    const std::vector<engine::Ref<OVVoxelCarrier>> list =
+        moveOnly ? OVVoxelCarrier::s_listMoveCarrier : OVVoxelCarrier::s_listCarrier;
+    if (IsOnCarrier && !CurCarrier()) SetOnNewCarrier(nullptr);  // its component went away
+    for (const auto& ref : list) {
+        OVVoxelCarrier* c = ref.Get();
+        if (!c) continue;
+        const bool on = c->TestPosWithHeight(Pos());
+        if (IsOnCarrier) {
+            if (!on && CurCarrier() == c) SetOnNewCarrier(nullptr);
+        } else if (on && CurCarrier() != c) {
+            SetOnNewCarrier(c);
+        }
     }
-    if (std::shared_ptr<OVVoxelCarrier> c = OVVoxelCarrier::CarrierAt(p.x, p.z, moveOnly)) SetOnNewCarrier(c);
+}
+
+void OVActor::CarryBy(const OVVoxelCarrier* carrier, const engine::Vector3& d) {
+    if (Type != EActorType::Player && Type != EActorType::Main) return;
+    if (!IsOnCarrier || !carrier || CurCarrier() != carrier || IsSpecialMove()) return;
+    engine::GameObject* model = ActorObject.Get();
+    if (!model) return;
+    engine::GameObject* mount = ActorMountObject.Get();
+    SetPos((mount ? mount : model)->GetTransform()->position() + d);
+    UpdatePosAndFace(false);
 }
 
 // ---- water ----------------------------------------------------------------------------------

@@ -40,18 +40,19 @@ void OVActorLight::CheckChannel() {
 }
 
 bool OVActorLight::RaiseObject(std::int32_t id) {
-    // The floor's raise and put-down of movable objects come with the floor's own work; until
-    // then every loaded floor refuses, as it does for full actors.
-    (void)id;
     if (!OVSceneManager::Instance().IsFloorLoaded()) return false;
-    return false;
+    const OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    if (!floor || !floor->RaiseObject(id)) return false;
+    RaisedObject = id;
+    return true;
 }
 
 bool OVActorLight::PutDownObject(float x, float z) {
-    (void)x;
-    (void)z;
     if (RaisedObject == 0 || !OVSceneManager::Instance().IsFloorLoaded()) return false;
-    return false;
+    const OVVoxelFloorMap* floor = OVVoxelManager::Instance().curFloor();
+    if (!floor || !floor->PutDownObject(RaisedObject, x, z)) return false;
+    RaisedObject = 0;
+    return true;
 }
 
 void OVActorLight::StopHug() {

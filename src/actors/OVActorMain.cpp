@@ -195,13 +195,13 @@ Vector3 OVActorMain::AgentNextPosition() const {
     return a ? a->nextPosition() : Pos();
 }
 
-void OVActorMain::SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier) {
-    const std::shared_ptr<OVVoxelCarrier> left = CurCarrier();
+void OVActorMain::SetOnNewCarrier(OVVoxelCarrier* newCarrier) {
+    const OVVoxelCarrier* left = CurCarrier();
     OVActor::SetOnNewCarrier(newCarrier);
     // The design id of the boarded carrier's object, or of the one left.
     std::int32_t carrierId = 0;
-    if (const OVVoxelCarrier* c = newCarrier ? newCarrier.get() : left.get())
-        if (const engine::GameObject* go = c->gameObject.Get())
+    if (const OVVoxelCarrier* c = newCarrier ? newCarrier : left)
+        if (const engine::GameObject* go = c->GetGameObject())
             if (const auto* mono = go->GetComponent<OVSerializableMono>(); mono && mono->serialData)
                 carrierId = static_cast<std::int32_t>(mono->serialData->GetNumberValue(OVVoxelDefine::DESIGN_ID));
     const Vector3 P = Pos();

@@ -52,7 +52,7 @@ public:
     // move, while hugged or when not movable (the full actor's own conditions).
     bool CanMove() const override;
     // Boarding or leaving a carrier also tells the scripts ("OVActorMain.onCarrierEvent").
-    void SetOnNewCarrier(const std::shared_ptr<OVVoxelCarrier>& newCarrier) override;
+    void SetOnNewCarrier(OVVoxelCarrier* newCarrier) override;
     // Stores the flag and sets the global shader float "_UseGlobalGray" (1 dying, 0 not).
     void SetDying(bool d) override;
     // The role shader instead of the common actor shader.

@@ -21,6 +21,19 @@ public:
         return model ? model->GetTransform() : nullptr;
     }
     void StopLocalPlayerActions() override { OVActorMain::Instance().StopAllAction(); }
+    void CarryRiders(const OVVoxelCarrier* carrier, const engine::Vector3& d) override {
+        // A snapshot by id: a carried actor's update may run scripts that add or release actors.
+        OVActorManager& actors = OVActorManager::Instance();
+        std::vector<std::uint32_t> ids;
+        ids.reserve(actors.GetActors().size());
+        for (const auto& [id, actor] : actors.GetActors()) {
+            (void)actor;
+            ids.push_back(id);
+        }
+        for (const std::uint32_t id : ids)
+            if (OVActor* a = actors.FindActor(id)) a->CarryBy(carrier, d);
+    }
+    void CheckActorChannels() override { OVActorManager::Instance().CheckChannel(); }
 };
 
 }  // namespace

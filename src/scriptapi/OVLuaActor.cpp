@@ -238,24 +238,18 @@ const OVLuaRegister::Entry kMethods[] = {
 
 engine::Vector3 GroundPoint(float x, float z) { return {x, OVSceneManager::Instance().GetTerrainY(x, z), z}; }
 
-// The design id of a carrier's voxel node: the record of the node component on its object (a
-// node made from that component reads the same record); none without one.
-std::optional<std::int32_t> CarrierDesignID(const OVVoxelCarrier& carrier) {
-    const engine::GameObject* go = carrier.gameObject.Get();
-    const OVSerializableMono* mono = go ? go->GetComponent<OVSerializableMono>() : nullptr;
-    if (!mono) return std::nullopt;
-    return OVVoxelDataObject(mono->serialData).DesignID();
-}
-
 // Puts the actor (full or light) on every carrier of the design id in list order, so the last
 // one wins: the carrier's x and z, and the walkable height there unless the actor stands higher.
 template <class Actor>
 void PlaceOnCarriers(Actor* actor, std::int32_t designID) {
     if (!actor) return;
-    for (const auto& weak : OVVoxelCarrier::s_listCarrier) {
-        const std::shared_ptr<OVVoxelCarrier> carrier = weak.lock();
-        if (!carrier || !carrier->IsAlive() || CarrierDesignID(*carrier) != designID) continue;
-        const engine::Vector3 p = carrier->gameObject->GetTransform()->position();
+    // A copy: placing an actor may run script code.
+    const std::vector<engine::Ref<OVVoxelCarrier>> list = OVVoxelCarrier::s_listCarrier;
+    for (const auto& ref : list) {
+        const OVVoxelCarrier* carrier = ref.Get();
+        std::int32_t id = 0;
+        if (!carrier || !carrier->DesignID(id) || id != designID) continue;
+        const engine::Vector3 p = carrier->GetTransform()->position();
         float height = 0;  // stays 0 where the world has no height
         OVVoxelManager::Instance().GetHeightByPos(p.x, p.z, height);
         actor->SyncPosition(p.x, std::max(height, actor->Pos().y), p.z);

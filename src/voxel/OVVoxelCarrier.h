@@ -1,47 +1,62 @@
 #pragma once
-// Carriers: voxel objects that carry actors (lifts, ferries). The floor queries read the two
-// class-wide lists: every carrier, and the carriers whose object moves horizontally. A carrier
-// joins its lists when it is made and leaves them when it is released; the lists hold the
-// carriers weakly and skip the ones whose scene object is gone.
+// Carriers: the component on a placed object of design type CARRIER (lifts, ferries, moving
+// platforms). The object's own clip, named like the object, moves it; the carrier lists itself
+// for the floor queries, gives the object a kinematic body, and after every frame shifts the
+// players standing on it by the distance it moved.
 //
-// The carrier's node behaviour (docks, timing, passengers) comes with the carriers themselves;
-// until then this is the part the floor queries and the actor script API share: the scene
-// object, the footprint in cells and the footprint test.
+// The two class-wide lists hold every carrier (from the component's creation) and the ones whose
+// object moves horizontally (`CarrierXZMove`, from its first enabled frame); both are weak and
+// skip entries whose component is gone, and a carrier leaves both when it is destroyed. The
+// footprint, the standing test and the design id are the linked node's (`voxelObject`); a carrier
+// without a live node covers nothing.
+//
+// The carrier holds no actor: which carrier an actor stands on is the actor's own bookkeeping
+// (OVActor::CheckCarrier asks the lists), and the carrying pass reaches the actors through the
+// world's actor service.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/scene/GameObject.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
-class OVVoxelCarrier {
+class OVVoxelObject;
+
+class OVVoxelCarrier : public engine::Behaviour {
 public:
-    virtual ~OVVoxelCarrier() = default;
-
-    // The carrier's scene object; the footprint follows its live world position.
-    engine::Ref<engine::GameObject> gameObject;
-    // Footprint in cells.
-    std::int32_t SizeX = 0, SizeY = 0;
-
-    // Whether the world point (x, z = y) lies in the footprint: lower bounds inside, upper outside.
-    virtual bool TestPos(float x, float y) const;
-    // The world y of the carrier's object; 0 without one.
-    float WorldY() const;
-    bool IsAlive() const { return static_cast<bool>(gameObject); }
-
     // Every carrier that exists, and those that move horizontally.
-    static std::vector<std::weak_ptr<OVVoxelCarrier>> s_listCarrier;
-    static std::vector<std::weak_ptr<OVVoxelCarrier>> s_listMoveCarrier;
+    static std::vector<engine::Ref<OVVoxelCarrier>> s_listCarrier;
+    static std::vector<engine::Ref<OVVoxelCarrier>> s_listMoveCarrier;
 
-    // Adds the carrier to the list of all carriers and, when moving, to the moving ones.
-    static void Register(const std::shared_ptr<OVVoxelCarrier>& carrier, bool movesHorizontally);
-    // Takes the carrier out of both lists.
-    static void Unregister(const OVVoxelCarrier* carrier);
+    // The carrier's node; none until linked.
+    std::weak_ptr<OVVoxelObject> voxelObject;
+    engine::Ref<engine::Rigidbody> m_rigidbody;
+    engine::Ref<engine::Transform> m_trans;
+    // The object's local position at the end of the last carrying pass.
+    engine::Vector3 m_lastPosition;
+
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    // The live linked node, or null (unlinked, released or its object gone).
+    std::shared_ptr<OVVoxelObject> Node() const;
+    // The node's footprint test at the world point (x, z = y); false without a node.
+    bool TestPos(float x, float y) const;
+    // Whether a world position stands on the carrier (OVVoxelObject::TestPosWithHeight).
+    bool TestPosWithHeight(const engine::Vector3& pos) const;
+    // The world y of the carrier's object.
+    float WorldY() const;
+    // The node's design id; none without a node.
+    bool DesignID(std::int32_t& id) const;
+
     static void ClearLists();
-
     // The first live carrier whose footprint holds the world point (x, z), among every carrier
-    // or only the moving ones; none when no carrier stands there. Actors board and leave
-    // carriers themselves on this answer (OVActor::CheckCarrier).
-    static std::shared_ptr<OVVoxelCarrier> CarrierAt(float x, float z, bool moveOnly);
+    // or only the moving ones; null when none does.
+    static OVVoxelCarrier* CarrierAt(float x, float z, bool moveOnly);
 };

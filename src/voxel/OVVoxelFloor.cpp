@@ -228,6 +228,29 @@ void OVVoxelFloor::GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>&
             if (obj->IsDynamicTrans()) out.push_back({obj->WorldX(), obj->WorldY(), obj->SizeX(), obj->SizeY()});
 }
 
+std::shared_ptr<OVVoxelObject> OVVoxelFloor::GetObjectOfDesign(std::int32_t designId, std::int32_t designType) const {
+    std::shared_ptr<OVVoxelBase> node = GetVoxelByDesignID(designId);
+    if (!node || !IsKindOfClass(OVVoxelDefine::OBJECT, node->GetClassType())) return nullptr;
+    auto obj = std::dynamic_pointer_cast<OVVoxelObject>(node);
+    return obj && obj->DesignType() == designType ? obj : nullptr;
+}
+
+bool OVVoxelFloor::RaiseMoveable(std::int32_t designId) const {
+    const auto obj = GetObjectOfDesign(designId, static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::MOVEABLE));
+    engine::GameObject* go = obj ? obj->gameObject.Get() : nullptr;
+    if (!go) return false;
+    go->SetActive(false);
+    return true;
+}
+
+bool OVVoxelFloor::PutDownMoveable(std::int32_t designId, std::int32_t x, std::int32_t z) const {
+    const auto obj = GetObjectOfDesign(designId, static_cast<std::int32_t>(OVVoxelDefine::VoxelDesignType::MOVEABLE));
+    engine::GameObject* go = obj ? obj->gameObject.Get() : nullptr;
+    if (!go) return false;
+    go->SetActive(true);
+    return obj->MoveToNewPos(x, z);
+}
+
 // ---- chunks from data assets ----------------------------------------------------------------
 
 void OVVoxelFloor::LoadChunkFile(const std::string& name) {

@@ -93,4 +93,10 @@ public:
     std::optional<std::int32_t> GetChannelDesignID(float x, float z) const override;
     std::int32_t GetChannelFunction(float x, float z) const override;
     void GetDynamicFootprints(std::vector<OVVoxelFloorMap::Footprint>& out) const override;
+    // The MOVEABLE object of that design id lifted (its scene object deactivated) or put back
+    // (activated, then moved to the whole-number point (x, z)); false without such an object.
+    bool RaiseMoveable(std::int32_t designId) const override;
+    bool PutDownMoveable(std::int32_t designId, std::int32_t x, std::int32_t z) const override;
+    // The placed object of that design id and type, or none.
+    std::shared_ptr<OVVoxelObject> GetObjectOfDesign(std::int32_t designId, std::int32_t designType) const;
 };

@@ -15,6 +15,7 @@
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelMono.h"
+#include "voxel/OVVoxelObject.h"
 #include "world/OVWorld.h"
 
 std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
@@ -361,9 +362,9 @@ bool OVVoxelManager::IsOnDynamic(float posX, float posZ) const {
 
 namespace {
 
-bool AnyHolds(const std::vector<std::weak_ptr<OVVoxelCarrier>>& list, float x, float z) {
-    for (const auto& w : list)
-        if (const auto c = w.lock(); c && c->IsAlive() && c->TestPos(x, z)) return true;
+bool AnyHolds(const std::vector<engine::Ref<OVVoxelCarrier>>& list, float x, float z) {
+    for (const auto& ref : list)
+        if (const OVVoxelCarrier* c = ref.Get(); c && c->TestPos(x, z)) return true;
     return false;
 }
 
@@ -384,8 +385,8 @@ bool OVVoxelManager::IsCarrierPosition(float x, float z) const {
 }
 
 bool OVVoxelManager::IsUnderMoveCarrier(const engine::Vector3& pos) const {
-    for (const auto& w : OVVoxelCarrier::s_listMoveCarrier)
-        if (const auto c = w.lock(); c && c->IsAlive() && c->TestPos(pos.x, pos.z)) return pos.y < c->WorldY();
+    for (const auto& ref : OVVoxelCarrier::s_listMoveCarrier)
+        if (const OVVoxelCarrier* c = ref.Get(); c && c->TestPos(pos.x, pos.z)) return pos.y < c->WorldY();
     return false;
 }
 
@@ -495,4 +496,138 @@ const std::vector<engine::Vector2>& OVVoxelManager::GetPosByLine(float startX, f
         }
     }
     return m_ListPosByLine;
+}
+
+// ---- floor object states --------------------------------------------------------------------
+
+namespace {
+
+using DT = OVVoxelDefine::VoxelDesignType;
+constexpr std::int32_t AnyDesign = -1;
+constexpr std::int32_t Type(DT t) { return static_cast<std::int32_t>(t); }
+
+// Stores open for a recorded id with another value; whether it changed.
+bool Record(std::map<std::int32_t, bool>& states, std::int32_t id, bool open) {
+    const auto it = states.find(id);
+    if (it == states.end() || it->second == open) return false;
+    it->second = open;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetObjectOfDesign(std::int32_t id, std::int32_t designType) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    if (!floor) return nullptr;
+    if (designType != AnyDesign) return floor->GetObjectOfDesign(id, designType);
+    std::shared_ptr<OVVoxelBase> node = floor->GetVoxelByDesignID(id);
+    if (!node || !OVVoxelBase::IsKindOfClass(OVVoxelDefine::OBJECT, node->GetClassType())) return nullptr;
+    return std::dynamic_pointer_cast<OVVoxelObject>(node);
+}
+
+void OVVoxelManager::ChannelSetOpen(std::int32_t id, bool open) {
+    if (const auto obj = GetObjectOfDesign(id, Type(DT::CHANNEL))) obj->ChannelSetOpen(open);
+    if (OVVoxelFloorMap* map = curFloor(); map && Record(map->m_channelStates, id, open))
+        OVWorld::Actors().CheckActorChannels();
+}
+
+void OVVoxelManager::ChannelPlayOpen(std::int32_t id, bool open) {
+    if (const auto obj = GetObjectOfDesign(id, Type(DT::CHANNEL))) obj->ChannelPlayOpen(open);
+    if (OVVoxelFloorMap* map = curFloor(); map && Record(map->m_channelStates, id, open))
+        OVWorld::Actors().CheckActorChannels();
+}
+
+void OVVoxelManager::ChannelReset() {
+    OVVoxelFloorMap* map = curFloor();
+    if (!map) return;
+    std::map<std::int32_t, bool> fresh;
+    for (const auto& [id, open] : map->m_channelStates) {
+        (void)open;
+        const auto obj = GetObjectOfDesign(id, Type(DT::CHANNEL));
+        if (!obj) continue;
+        const bool def = obj->ChannelDefOpen();
+        obj->ChannelSetOpen(def);
+        fresh[id] = def;
+    }
+    map->m_channelStates = std::move(fresh);
+}
+
+void OVVoxelManager::ChannelSetOff() {
+    OVVoxelFloorMap* map = curFloor();
+    if (!map) return;
+    std::map<std::int32_t, bool> fresh;
+    for (const auto& [id, open] : map->m_channelStates) {
+        (void)open;
+        if (const auto obj = GetObjectOfDesign(id, Type(DT::CHANNEL))) obj->ChannelSetOpen(false);
+        fresh[id] = false;
+    }
+    map->m_channelStates = std::move(fresh);
+}
+
+bool OVVoxelManager::IsChannelOpen(std::int32_t id) const {
+    const OVVoxelFloorMap* map = curFloor();
+    return !map || map->IsChannelOpen(id);
+}
+
+void OVVoxelManager::LadderSetOpen(std::int32_t id, bool open) {
+    if (const auto obj = GetObjectOfDesign(id, Type(DT::LADDER))) obj->LadderSetOpen(open);
+    if (OVVoxelFloorMap* map = curFloor()) Record(map->m_ladderStates, id, open);
+}
+
+void OVVoxelManager::LadderSetOff() {
+    OVVoxelFloorMap* map = curFloor();
+    if (!map) return;
+    std::map<std::int32_t, bool> fresh;
+    for (const auto& [id, open] : map->m_ladderStates) {
+        (void)open;
+        if (const auto obj = GetObjectOfDesign(id, Type(DT::LADDER))) obj->LadderSetOpen(false);
+        fresh[id] = false;
+    }
+    map->m_ladderStates = std::move(fresh);
+}
+
+void OVVoxelManager::CarrierSetOpen(std::int32_t id, bool open) {
+    if (const auto obj = GetObjectOfDesign(id, Type(DT::CARRIER))) obj->CarrierSetOpen(open);
+    if (OVVoxelFloorMap* map = curFloor()) Record(map->m_carrierStates, id, open);
+}
+
+void OVVoxelManager::CarrierSetTime(std::int32_t id, float fTime) {
+    if (const auto obj = GetObjectOfDesign(id, Type(DT::CARRIER))) obj->CarrierSetRunTime(fTime);
+}
+
+void OVVoxelManager::DangerousAreaSetOpen(std::int32_t id, bool open) {
+    const auto obj = GetObjectOfDesign(id, AnyDesign);
+    if (!obj) return;
+    obj->SetIsDangerousArea(open);
+    ResetLastCheckDangerous();
+}
+
+std::shared_ptr<OVVoxelObject> OVVoxelManager::GetNearestMoveable(float maxRange) const {
+    const OVVoxelFloor* floor = curFloorNode();
+    engine::Vector3 player;
+    if (!floor || !OVWorld::Actors().LocalPlayerPos(player)) return nullptr;
+    std::shared_ptr<OVVoxelObject> best;
+    float bestDistance = maxRange;
+    for (const auto& chunk : floor->m_chunks) {
+        const auto list = chunk->GetObjectsByDesignType(Type(DT::MOVEABLE));
+        if (!list) continue;
+        for (const auto& obj : *list) {
+            const engine::GameObject* go = obj ? obj->gameObject.Get() : nullptr;
+            if (!go) continue;
+            const float d = (go->GetTransform()->position() - player).magnitude();
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = obj;
+            }
+        }
+    }
+    return best;
+}
+
+std::optional<float> OVVoxelManager::RaycastDynamicDown(float x, float z) const {
+    const OVVoxelFloorMap* floor = curFloor();
+    if (!floor || !m_Rays) return std::nullopt;
+    float length = 0;
+    const engine::Vector3 origin = RayOrigin(*floor, x, z, length);
+    return m_Rays->RaycastDown(origin, length, VoxelDynamicLayerMask);
 }

@@ -162,6 +162,38 @@ public:
 
     void SetRaySeam(std::shared_ptr<RaySeam> rays) { m_Rays = std::move(rays); }
 
+    // --- Floor object states on the current floor ---
+    // Each switch finds its object by design id on the current floor (an object of the design
+    // type named) and changes it; then the floor map's recorded state, only where the map holds
+    // the id with another value (the maps never grow). A recorded channel that changes makes
+    // every actor re-check the channel it stands on. Without a floor, object or record each does
+    // what it can of that and nothing else.
+    void ChannelSetOpen(std::int32_t id, bool open);
+    void ChannelPlayOpen(std::int32_t id, bool open);
+    // Every recorded channel whose object exists back at its ChannelDefOpen (the others dropped
+    // from the record, so they read open); actors are not told.
+    void ChannelReset();
+    // Every recorded channel closed, its object (where one exists) at once; actors are not told.
+    void ChannelSetOff();
+    // The recorded state; true without a floor or a record of the id.
+    bool IsChannelOpen(std::int32_t id) const;
+    void LadderSetOpen(std::int32_t id, bool open);
+    void LadderSetOff();
+    void CarrierSetOpen(std::int32_t id, bool open);
+    // The carrier's clip at fTime seconds; nothing recorded.
+    void CarrierSetTime(std::int32_t id, float fTime);
+    // Marks any object dangerous or safe, and forgets the last danger answer.
+    void DangerousAreaSetOpen(std::int32_t id, bool open);
+    // The MOVEABLE object nearest (3-D) to the local player and strictly nearer than maxRange,
+    // the first found on equal distances; none without a floor, a local player or such an object.
+    std::shared_ptr<OVVoxelObject> GetNearestMoveable(float maxRange) const;
+    // The object of that design id on the current floor when it is a placed object of the design
+    // type (any type for -1); else none.
+    std::shared_ptr<OVVoxelObject> GetObjectOfDesign(std::int32_t id, std::int32_t designType) const;
+    // The y of the nearest hit of a ray down the current floor's height at (x, z) on the moving
+    // layer (from half the floor's height above it, over its height); none without a floor or hit.
+    std::optional<float> RaycastDynamicDown(float x, float z) const;
+
     engine::Vector2 m_LastCheckDangerousPos{-1, -1};
     bool m_LastCheckDangerousResult = false;
     static std::vector<engine::Vector2> m_ListPosByLine;

@@ -3,8 +3,10 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/ui/FieldJson.h"
 #include "voxel/OVVoxelAnimationMono.h"
+#include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelCheck.h"
 #include "voxel/OVDragManor.h"
+#include "voxel/OVVoxelHideHelper.h"
 
 namespace {
 
@@ -42,4 +44,7 @@ void RegisterVoxelComponentTypes() {
         .Member("m_CheckPurpose", &OVVoxelCheck::m_CheckPurpose)
         .Register("OVVoxelCheck");
     RegisterDragManorType();
+    // A carrier's template may bring its carrier; roofs name the parts they fade.
+    FieldTable<OVVoxelCarrier>().Enabled().Register("OVVoxelCarrier");
+    RegisterVoxelHideHelperType();
 }

@@ -23,6 +23,6 @@ public:
 
 class OVVoxelMono : public OVSerializableMono {};
 
-// Registers "OVVoxelMono" (and "OVVoxelAnimationMono", "OVVoxelCheck") with the component
-// registry; calling it again does no harm.
+// Registers "OVVoxelMono" (and "OVVoxelAnimationMono", "OVVoxelCheck", "OVVoxelCarrier",
+// "OVVoxelHideHelper") with the component registry; calling it again does no harm.
 void RegisterVoxelComponentTypes();

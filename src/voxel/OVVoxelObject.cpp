@@ -1,6 +1,8 @@
 #include "voxel/OVVoxelObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/math/Quaternion.h"
@@ -8,6 +10,10 @@
 #include "engine/navigation/OffMeshLink.h"
 #include "engine/physics/Collider.h"
 #include "script/OVNumberConvert.h"
+#include "voxel/OVVoxelCarrier.h"
+#include "voxel/OVVoxelHideHelper.h"
+#include "voxel/OVVoxelManager.h"
+#include "world/OVWorld.h"
 
 namespace {
 
@@ -179,9 +185,254 @@ void OVVoxelObject::Deserialize(const std::shared_ptr<OVSerialData>& data) {
     serialData = data;
 }
 
-void OVVoxelObject::InitVoxel() { OVVoxelBase::InitVoxel(); }
+// ---- design behaviours ----------------------------------------------------------------------
 
-void OVVoxelObject::Update() { OVVoxelBase::Update(); }
+namespace {
+
+using DT = OVVoxelDefine::VoxelDesignType;
+
+bool Is(const OVVoxelObject& o, DT type) { return o.DesignType() == static_cast<std::int32_t>(type); }
+
+engine::OffMeshLink* LinkOf(engine::GameObject* go) {
+    if (!go) return nullptr;
+    auto* link = go->GetComponent<engine::OffMeshLink>();
+    return link ? link : go->GetComponentInChildren<engine::OffMeshLink>(true);
+}
+
+}  // namespace
+
+void OVVoxelObject::InitVoxel() {
+    OVVoxelBase::InitVoxel();
+    switch (static_cast<DT>(DesignType())) {
+        case DT::CARRIER: {
+            engine::GameObject* go = gameObject.Get();
+            if (!go) break;
+            OVVoxelCarrier* carrier = go->GetComponent<OVVoxelCarrier>();
+            if (!carrier) carrier = go->AddComponent<OVVoxelCarrier>();
+            // Nodes are made anew at every gathering: a carrier whose node was dropped takes this one.
+            if (carrier && !carrier->Node())
+                carrier->voxelObject = std::dynamic_pointer_cast<OVVoxelObject>(weak_from_this().lock());
+            CarrierSetOpen(CarrierDefOpen());
+            break;
+        }
+        case DT::CHANNEL:
+            ChannelSetOpen(ChannelDefOpen());
+            break;
+        case DT::LADDER:
+            LadderSetOpen(!DefaultLeave());
+            break;
+        case DT::NAVOBSTACLE:
+            SetActive(!DefaultLeave());
+            // It enters when told, but leaves only once it has entered.
+            m_curVoxelState = VoxelState::NONE;
+            break;
+        default:
+            break;
+    }
+}
+
+void OVVoxelObject::Update() {
+    OVVoxelBase::Update();
+    if (IsRenderShow && IsRealLeft()) SetRenderShow(false, SetRenderWithChildren());
+    if (Is(*this, DT::HIDEBYACTOR)) {
+        if (engine::Vector3 p; OVWorld::Actors().LocalPlayerPos(p)) {
+            const float x0 = WorldX() * 0.5f, x1 = (WorldX() + SizeX()) * 0.5f;
+            const float z0 = WorldY() * 0.5f, z1 = (WorldY() + SizeY()) * 0.5f;
+            const bool inside = p.x >= x0 && p.x < x1 && p.z >= z0 && p.z < z1;
+            if (inside && IsRenderShow)
+                SetRenderShow(false, true);
+            else if (!inside && !IsRenderShow)
+                SetRenderShow(true, true);
+        }
+    }
+    UpdateAlpha();
+}
+
+void OVVoxelObject::LookUpChannelAnimators() {
+    if (m_ChannelAnimLooked) return;
+    m_ChannelAnimLooked = true;
+    engine::GameObject* animObj = animationGameObject();
+    if (!animObj) return;
+    if (!m_animation) m_animation = animObj->GetComponent<engine::Animation>();
+    if (!m_animator) m_animator = animObj->GetComponent<engine::Animator>();
+}
+
+void OVVoxelObject::PlayChannelStateAtEnd(const std::string& name) {
+    LookUpChannelAnimators();
+    if (engine::Animation* anim = m_animation.Get()) {
+        if (engine::AnimationState* state = anim->GetState(name)) {
+            anim->Play(name);
+            state->SetNormalizedTime(1);
+        }
+    }
+    if (engine::Animator* animator = m_animator.Get()) {
+        animator->speed = 1;
+        animator->Play(name, 0, 1);
+    }
+}
+
+void OVVoxelObject::ChannelSetOpen(bool open) {
+    m_bChannelOpenCache = open;
+    PlayChannelStateAtEnd(open ? ChannelOpenAnim() : ChannelCloseAnim());
+    if (!ChannelIsBridge())
+        SetColliderEnable(!open);
+    else if (open)
+        DoEnter(false, false);
+    else
+        DoLeave(false, false);
+    SetNavObstacleEnable(!open);
+}
+
+void OVVoxelObject::ChannelPlayOpen(bool open) {
+    m_bChannelOpenCache = open;
+    PlayObjectAnimation(open ? ChannelOpenAnim() : ChannelCloseAnim());
+    if (!ChannelIsBridge())
+        SetColliderEnable(!open);
+    else if (open)
+        DoEnter(true, true);
+    else
+        DoLeave(true, true);
+    SetNavObstacleEnable(!open);
+}
+
+void OVVoxelObject::LadderSetOpen(bool open) {
+    if (engine::OffMeshLink* link = LinkOf(gameObject.Get())) link->activated = open;
+    if (open)
+        DoEnter(true, true);
+    else
+        DoLeave(true, true);
+}
+
+void OVVoxelObject::SetColliderEnable(bool open) {
+    if (engine::GameObject* go = gameObject.Get())
+        if (auto* collider = go->GetComponent<engine::Collider>()) collider->enabled = open;
+}
+
+void OVVoxelObject::SetNavObstacleEnable(bool open) {
+    if (engine::GameObject* go = gameObject.Get())
+        if (auto* obstacle = go->GetComponent<engine::NavMeshObstacle>()) obstacle->carving = open;
+}
+
+bool OVVoxelObject::MoveToNewPos(std::int32_t x, std::int32_t y) {
+    engine::GameObject* go = gameObject.Get();
+    if (!go || !IsDynamicTrans()) return false;
+    const OVVoxelFloorMap* map = OVVoxelManager::Instance().curFloor();
+    float h = 0;
+    if (!map || !map->GetHeightByPos(static_cast<float>(x), static_cast<float>(y), h)) return false;
+    // Checked before anything is written, so a refusal leaves the record as it was.
+    OVSerializableMono* floor = GetParentFloor();
+    if (!floor) return false;
+    const float floorY = floor->GetTransform()->position().y;
+    // Cells, as placement and the floor's dynamic cell flags read them.
+    SetWorldX(x * 2);
+    SetWorldY(y * 2);
+    SetGroundHeight((h - floorY) * 2);
+    engine::Transform* t = go->GetTransform();
+    t->SetPosition({static_cast<float>(x), h, static_cast<float>(y)});
+    const engine::Vector3 l = t->localPosition();
+    SetLocalPosX(l.x * 2);
+    SetLocalPosY(l.z * 2);
+    return true;
+}
+
+// ---- showing --------------------------------------------------------------------------------
+
+void OVVoxelObject::SetRenderShow(bool bShow, bool withChildren) {
+    if (Is(*this, DT::NAVOBSTACLE)) {
+        IsRenderShow = bShow;
+        SetActive(bShow);
+        return;
+    }
+    if (!Is(*this, DT::HIDEBYACTOR)) {
+        OVVoxelBase::SetRenderShow(bShow, withChildren);
+        return;
+    }
+    IsRenderShow = bShow;
+    engine::GameObject* go = gameObject.Get();
+    if (!m_RoofRendFound && go) {
+        selfRend = go->GetComponent<engine::Renderer>();
+        m_RoofRendFound = true;
+    }
+    if (!withChildren) {
+        rends.reset();
+    } else if (!rends && go) {
+        std::vector<engine::Ref<engine::Renderer>> list;
+        GetChildrenRenderer(go->GetTransform(), list);
+        rends = std::move(list);
+    }
+    std::vector<engine::Renderer*> all;
+    if (engine::Renderer* r = selfRend.Get()) all.push_back(r);
+    if (rends)
+        for (const auto& ref : *rends)
+            if (engine::Renderer* r = ref.Get()) all.push_back(r);
+    if (bShow != m_RenderFade.IsShow()) m_RenderFade.SetShow(bShow, all);
+    OnSetRenderShow(bShow);
+}
+
+void OVVoxelObject::OnSetRenderShow(bool bShow) {
+    // A door blocks the way while closed, shown or not.
+    if (Is(*this, DT::CHANNEL) && !ChannelIsBridge())
+        SetColliderEnable(!m_bChannelOpenCache);
+    else
+        SetColliderEnable(bShow);
+}
+
+void OVVoxelObject::GetChildrenRenderer(engine::Transform* trans,
+                                        std::vector<engine::Ref<engine::Renderer>>& rlist) const {
+    if (!Is(*this, DT::HIDEBYACTOR)) {
+        OVVoxelBase::GetChildrenRenderer(trans, rlist);
+        return;
+    }
+    if (!trans) return;
+    const auto* helper = trans->GetGameObject()->GetComponent<OVVoxelHideHelper>();
+    if (!helper) return;
+    for (const auto& node : helper->HideNodes) {
+        engine::Transform* t = node.Get(*helper);
+        if (!t) continue;
+        for (engine::Renderer* r : t->GetGameObject()->GetComponentsInChildren<engine::Renderer>(false))
+            rlist.emplace_back(r);
+    }
+}
+
+void OVVoxelObject::UpdateAlpha() { m_RenderFade.UpdateAlpha(); }
+
+// ---- carriers -------------------------------------------------------------------------------
+
+engine::AnimationState* OVVoxelObject::CarrierState() {
+    engine::GameObject* go = gameObject.Get();
+    if (!go) return nullptr;
+    if (!m_CarrierAnimLooked) {
+        m_CarrierAnimLooked = true;
+        m_carrierAnimation = go->GetComponent<engine::Animation>();
+    }
+    engine::Animation* anim = m_carrierAnimation.Get();
+    return anim ? anim->GetState(go->GetName()) : nullptr;
+}
+
+void OVVoxelObject::CarrierSetOpen(bool open) {
+    engine::GameObject* go = gameObject.Get();
+    if (!go) return;
+    if (auto* carrier = go->GetComponent<OVVoxelCarrier>()) carrier->SetEnabled(open);
+    if (engine::AnimationState* state = CarrierState()) state->speed = open ? 1.0f : 0.0f;
+}
+
+void OVVoxelObject::CarrierSetRunTime(float fTime) {
+    engine::AnimationState* state = CarrierState();
+    if (!state || !(state->length() > 0)) return;
+    state->SetNormalizedTime(fTime / state->length());
+}
+
+bool OVVoxelObject::TestPosWithHeight(const engine::Vector3& pos) const {
+    if (!TestPos(pos.x, pos.z)) return false;
+    const OVVoxelManager& voxels = OVVoxelManager::Instance();
+    const OVVoxelFloorMap* floor = voxels.curFloor();
+    if (!floor) return false;
+    const std::optional<float> hit = voxels.RaycastDynamicDown(pos.x, pos.z);
+    if (!hit) return false;
+    float mapHeight = 0;
+    const float ground = floor->GetHeightByPos(pos.x, pos.z, mapHeight) ? std::max(mapHeight, *hit) : *hit;
+    return pos.y >= ground;
+}
 
 // ---- footprints -----------------------------------------------------------------------------
 

@@ -27,6 +27,7 @@ class Camera;
 class Transform;
 }  // namespace engine
 class OVCameraShakeData;
+class OVVoxelCarrier;
 
 // The effect manager's plays and stops, by configuration id and instance id.
 class OVEffectService {
@@ -114,6 +115,15 @@ public:
     virtual engine::Transform* LocalPlayerShadowTarget() const = 0;
     // Stops everything the local player does (its agent and every state), as a scene load must.
     virtual void StopLocalPlayerActions() = 0;
+    // Moves every player and the local player riding the carrier (standing on it, with a model,
+    // not in a special move) by the carrier's movement d this frame. Nothing by default.
+    virtual void CarryRiders(const OVVoxelCarrier* carrier, const engine::Vector3& d) {
+        (void)carrier;
+        (void)d;
+    }
+    // Every actor re-checks the channel it stands on (a recorded channel changed). Nothing by
+    // default.
+    virtual void CheckActorChannels() {}
 };
 
 // What the voxel layer asks of the scene manager (home editing places and moves furniture only

@@ -18,6 +18,7 @@
 #include "scene/OVSceneManager.h"
 #include "tests/support/FakeFloor.h"
 #include "ui/OVUILog.h"
+#include "tests/voxel/CarrierSupport.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelFloorMap.h"
 #include "voxel/OVVoxelManager.h"
@@ -465,19 +466,10 @@ TEST_F(FloorMapTest, TheDangerTestIsCachedForTheLastPointUntilReset) {
 TEST_F(FloorMapTest, CarrierQueriesFollowTheLiveObjects) {
     Map& m = Install(std::make_shared<FakeFloor>(8, 8));
     OVVoxelManager& v = OVVoxelManager::Instance();
-    engine::GameObject* lift = engine::GameObject::Create("lift");
-    lift->GetTransform()->SetPosition({1, 2, 1});
-    engine::GameObject* ferry = engine::GameObject::Create("ferry");
-    ferry->GetTransform()->SetPosition({3, 0.5f, 3});
-    auto still = std::make_shared<OVVoxelCarrier>();
-    still->gameObject = lift;
-    still->SizeX = still->SizeY = 2;
-    auto moving = std::make_shared<OVVoxelCarrier>();
-    moving->gameObject = ferry;
-    moving->SizeX = 2;
-    moving->SizeY = 4;
-    OVVoxelCarrier::Register(still, false);
-    OVVoxelCarrier::Register(moving, true);
+    const ovtest::TestCarrier still = ovtest::MakeCarrier("lift", {1, 2, 1}, 1, 2, 2, false);
+    const ovtest::TestCarrier moving = ovtest::MakeCarrier("ferry", {3, 0.5f, 3}, 2, 2, 4, true);
+    engine::GameObject* lift = still.go;
+    engine::GameObject* ferry = moving.go;
     EXPECT_TRUE(v.IsOnCarrier(1.5f, 1.5f));
     EXPECT_FALSE(v.IsOnMoveCarrier(1.5f, 1.5f));
     EXPECT_FALSE(v.IsOnCarrier(2.0f, 1.5f));  // upper bound outside
@@ -499,10 +491,13 @@ TEST_F(FloorMapTest, CarrierQueriesFollowTheLiveObjects) {
     // A carrier whose object is gone answers nothing.
     engine::Object::DestroyImmediate(ferry);
     EXPECT_FALSE(v.IsOnMoveCarrier(6.5f, 6.5f));
-    OVVoxelCarrier::Unregister(still.get());
-    EXPECT_FALSE(v.IsOnCarrier(1.5f, 1.5f));
-    EXPECT_EQ(OVVoxelCarrier::s_listCarrier.size(), 1u);  // the ferry's carrier is still made
+    // A carrier leaves the lists when it is destroyed.
+    ASSERT_EQ(OVVoxelCarrier::s_listCarrier.size(), 1u);
+    EXPECT_TRUE(v.IsOnCarrier(1.5f, 1.5f));
     engine::Object::DestroyImmediate(lift);
+    EXPECT_FALSE(v.IsOnCarrier(1.5f, 1.5f));
+    EXPECT_TRUE(OVVoxelCarrier::s_listCarrier.empty());
+    EXPECT_TRUE(OVVoxelCarrier::s_listMoveCarrier.empty());
 }
 
 TEST_F(FloorMapTest, TheSceneManagersTerrainAnswersComeFromTheFloor) {
@@ -517,12 +512,8 @@ TEST_F(FloorMapTest, TheSceneManagersTerrainAnswersComeFromTheFloor) {
     EXPECT_FLOAT_EQ(scene.GetTerrainY(2.0f, 0.2f), 1.0f);  // x = size still reads the last column
     EXPECT_EQ(scene.GetTerrainY(2.5f, 0.2f), OVSceneManager::NoHeight);
     // A jump may not end under a moving carrier.
-    engine::GameObject* ferry = engine::GameObject::Create("ferry");
-    ferry->GetTransform()->SetPosition({0, 3, 0});
-    auto moving = std::make_shared<OVVoxelCarrier>();
-    moving->gameObject = ferry;
-    moving->SizeX = moving->SizeY = 2;
-    OVVoxelCarrier::Register(moving, true);
+    const ovtest::TestCarrier moving = ovtest::MakeCarrier("ferry", {0, 3, 0}, 1, 2, 2, true);
+    engine::GameObject* ferry = moving.go;
     EXPECT_FALSE(scene.IsValidJumpEndPos({0.7f, 1.0f, 0.2f}));
     EXPECT_TRUE(scene.IsValidJumpEndPos({0.7f, 3.5f, 0.2f}));  // on it: a carrier position
     EXPECT_TRUE(scene.IsValidJumpEndPos({1.2f, 1.0f, 1.2f}));

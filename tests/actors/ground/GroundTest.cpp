@@ -21,6 +21,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "tests/actors/ground/GroundFixture.h"
+#include "tests/voxel/CarrierSupport.h"
 #include "voxel/OVVoxelCarrier.h"
 
 namespace {
@@ -149,12 +150,7 @@ TEST_F(Ground, ForcedSnapsRunInEveryStateAndPlainOnesWaitForTheQueue) {
 
 TEST_F(Ground, NoSnapUnderAMovingPlatformUnlessForced) {
     Floor(20, 20, 0);
-    engine::GameObject* platform = engine::GameObject::Create("lift");
-    platform->GetTransform()->SetPosition({2, 2, 2});
-    auto carrier = std::make_shared<OVVoxelCarrier>();
-    carrier->gameObject = platform;
-    carrier->SizeX = carrier->SizeY = 4;
-    OVVoxelCarrier::Register(carrier, true);
+    const ovtest::TestCarrier lift = ovtest::MakeCarrier("lift", {2, 2, 2}, 1, 4, 4, true);
     OVActor* a = Add(4, EActorType::NPC);
     a->SetPos({3, 0.5f, 3});
     a->UpdateY(false);
@@ -180,7 +176,8 @@ TEST_F(Ground, TheCellCheckCountsWholeNumbersAndOnlyMaskOneIsSafe) {
     EXPECT_EQ(a->LastSafeVoxelPos(), (Vector3{1.9f, 0, 0.2f}));
     EXPECT_TRUE(a->IsPosSafe({2.2f, 0, 2.2f})) << "standing needs only the walkable bit";
     // On a carrier the check does not run.
-    a->SetOnNewCarrier(std::make_shared<OVVoxelCarrier>());
+    const ovtest::TestCarrier boat = ovtest::MakeCarrier("boat", {9, 0, 9}, 1, 1, 1, false);
+    a->SetOnNewCarrier(boat.carrier);
     a->SetPos({5.2f, 0, 5.2f});
     a->CheckVoxelPos();
     EXPECT_EQ(a->LastVoxelPos(), (Vector3{2.0f, 0, 2.2f}));
@@ -490,7 +487,8 @@ TEST_F(Ground, AFallOutNeedsADangerCellAndAKnownSafePosition) {
     a->SetSafeVoxelPos({0.2f, 0, 0.2f});
     a->checkDangerousMask();
     EXPECT_EQ(Calls(), "fallout 91");
-    a->SetOnNewCarrier(std::make_shared<OVVoxelCarrier>());
+    const ovtest::TestCarrier boat = ovtest::MakeCarrier("boat", {9, 0, 9}, 1, 1, 1, false);
+    a->SetOnNewCarrier(boat.carrier);
     a->checkDangerousMask();
     EXPECT_EQ(Calls(), "fallout 91") << "on a carrier";
 }
@@ -499,12 +497,10 @@ TEST_F(Ground, AFallOutNeedsADangerCellAndAKnownSafePosition) {
 
 TEST_F(Ground, PlayersBoardAndLeaveCarriersOthersDoNot) {
     Floor(20, 20, 0);
-    engine::GameObject* ferry = engine::GameObject::Create("ferry");
-    ferry->GetTransform()->SetPosition({2, 0, 2});
-    auto carrier = std::make_shared<OVVoxelCarrier>();
-    carrier->gameObject = ferry;
-    carrier->SizeX = carrier->SizeY = 4;  // 2 x 2 units
-    OVVoxelCarrier::Register(carrier, true);
+    const ovtest::TestCarrier ferry = ovtest::MakeCarrier("ferry", {2, 0, 2}, 1, 4, 4, true);  // 2 x 2 units
+    OVVoxelCarrier* carrier = ferry.carrier;
+    // Its deck is at the floor's height.
+    OVVoxelManager::Instance().SetRaySeam(std::make_shared<ovtest::FlatRays>(0.0f));
     OVActor* p = Add(100, EActorType::Player);
     OVActor* n = Add(101, EActorType::NPC);
     for (OVActor* a : {p, n}) a->SetPos({3, 0, 3});
@@ -517,6 +513,7 @@ TEST_F(Ground, PlayersBoardAndLeaveCarriersOthersDoNot) {
     p->UpdateCarrier();
     EXPECT_FALSE(p->IsOnCarrier);
     EXPECT_EQ(p->CurCarrier(), nullptr);
+    OVVoxelManager::Instance().SetRaySeam(std::make_shared<OVVoxelManager::PhysicsRays>());
     OVVoxelCarrier::ClearLists();
 }
 

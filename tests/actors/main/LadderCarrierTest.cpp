@@ -6,6 +6,7 @@
 
 #include "engine/navigation/OffMeshLink.h"
 #include "tests/actors/main/LocalPlayerFixture.h"
+#include "tests/voxel/CarrierSupport.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDefine.h"
 #include "voxel/OVVoxelMono.h"
@@ -84,10 +85,8 @@ TEST_F(LadderAndCarrier, AGoalOnAnEnteredLadderBecomesTheNearerEndOfItsLink) {
 TEST_F(LadderAndCarrier, BoardingAndLeavingACarrierTellTheScriptsItsAndTheDocksIds) {
     OVActorMain& p = Player({5, 0, 5});
     objects->byType[kDock] = Placed("dock", kDock, 31);
-    auto carrier = std::make_shared<OVVoxelCarrier>();
-    engine::GameObject* boat = engine::GameObject::Create("boat");
-    boat->AddComponent<OVVoxelMono>()->serialData->SetNumberValue(D::DESIGN_ID, 12);
-    carrier->gameObject = boat;
+    const ovtest::TestCarrier boat = ovtest::MakeCarrier("boat", {20, 0, 20}, 12, 2, 2, false);
+    OVVoxelCarrier* carrier = boat.carrier;
     ClearCalls();
     p.SetOnNewCarrier(carrier);
     EXPECT_EQ(p.CurCarrier(), carrier);

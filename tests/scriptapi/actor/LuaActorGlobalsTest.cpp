@@ -24,6 +24,7 @@
 #include "tests/support/FirstScene.h"
 #include "tests/support/ScriptTree.h"
 #include "ui/OVUIManager.h"
+#include "tests/voxel/CarrierSupport.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelDataObject.h"
 #include "voxel/OVVoxelMono.h"
@@ -60,18 +61,12 @@ protected:
         p.Update();
     }
     // A carrier of the design id whose object stands at the point.
-    std::shared_ptr<OVVoxelCarrier> Carrier(const Vector3& at, std::int32_t designID) {
-        engine::GameObject* go = engine::GameObject::Create("carrier" + std::to_string(carriers.size()));
-        go->GetTransform()->SetPosition(at);
-        OVVoxelDataObject(go->AddComponent<OVVoxelMono>()->serialData).SetDesignID(designID);
-        auto c = std::make_shared<OVVoxelCarrier>();
-        c->gameObject = engine::Ref<engine::GameObject>(go);
-        c->SizeX = c->SizeY = 4;
-        OVVoxelCarrier::Register(c, false);
-        carriers.push_back(c);
-        return c;
+    const ovtest::TestCarrier& Carrier(const Vector3& at, std::int32_t designID) {
+        carriers.push_back(
+            ovtest::MakeCarrier("carrier" + std::to_string(carriers.size()), at, designID, 4, 4, false));
+        return carriers.back();
     }
-    std::vector<std::shared_ptr<OVVoxelCarrier>> carriers;
+    std::vector<ovtest::TestCarrier> carriers;
 };
 
 TEST_F(ActorGlobals, APathWalkOfTheLocalPlayerAndItsQueries) {
@@ -148,7 +143,7 @@ TEST_F(ActorGlobals, SetActorOnCarrierPutsBothActorsOfTheIdOnTheLastCarrierOfThe
     EXPECT_EQ(light->Pos(), (Vector3{6, 4, 6}));
 
     // A carrier whose object is gone is passed over.
-    engine::Object::DestroyImmediate(carriers[2]->gameObject.Get());
+    engine::Object::DestroyImmediate(carriers[2].go);
     Lua("CS_SetActorOnCarrier(50, 8)");
     EXPECT_EQ(full->Pos(), (Vector3{6, 1.5f, 6}));
     OVActorLightManager::Instance().RemoveActor(50);
