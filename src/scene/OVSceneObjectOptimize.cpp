@@ -22,8 +22,6 @@ using Ref = engine::ObjectPathRef<engine::Transform> OVSceneObjectOptimize::*;
 bool IsNone(EWeatherType t) { return t == EWeatherType::None; }
 }  // namespace
 
-OVSceneObjectOptimize::~OVSceneObjectOptimize() { Unsubscribe(); }
-
 void OVSceneObjectOptimize::Awake() {
     if (OVSceneManager::Instance().SceneGaphicsLevel != OVSceneManager::ESceneGraphicLevel::Level_Low) return;
     for (engine::Transform* parent : {EffectParent.Get(*this), SkinnedMeshParent.Get(*this)}) {

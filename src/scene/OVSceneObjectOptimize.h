@@ -40,8 +40,6 @@ public:
     std::shared_ptr<engine::Material> WaterFallMatLow;
     engine::ObjectPathRef<engine::Light> PlayerLight;
 
-    ~OVSceneObjectOptimize() override;
-
     void Awake() override;
     void Start() override;
     void Update() override;

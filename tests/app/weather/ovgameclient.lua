@@ -18,13 +18,9 @@ local function say(...)
   print("wx: " .. table.concat(t, " "))
 end
 
-function OVGameClient.init() end
+function OVGameClient.init() CS_SetMaxSkillEffectCount(4) end
 
 local steps = {
-  [5] = function()
-    CS_SetSceneGraphic(1)
-    CS_ChangeScene("weatheryard")
-  end,
   [200] = function()
     -- Light rain at once: grey 0.5, fog (0.2, 0.3, 0.4) from 10 to 50, a red player light.
     CS_ChangeWeather(1, 0, 0.5, 0.5, 0.5, 0.2, 0.3, 0.4, 10, 50, 1, 0, 0, 0, 0, 1)
@@ -49,7 +45,12 @@ local steps = {
 
 function OVGameClient.update(gameTime)
   local frame = CS_GetFrameCount()
-  if phase == "floor" then
+  if phase == "idle" then
+    say("start", frame)
+    CS_SetSceneGraphic(1)
+    CS_ChangeScene("weatheryard")
+    phase = "loading"
+  elseif phase == "floor" then
     player = CS_AddActor(1, 0, 0)
     player:SetModelFile("actor/m.bundle")
     player:SetPos(2.25, 2.25)
@@ -70,7 +71,7 @@ function OVSceneManager.onSceneLoadFinish()
   say("loaded", CS_GetSceneName(), CS_GetFrameCount())
   if CS_GetSceneName() == "weatheryard" then CS_ChangeFloor("f0") end
 end
-function OVSceneManager.onFloorLoadFinish() if phase == "idle" then phase = "floor" end end
+function OVSceneManager.onFloorLoadFinish() if phase == "loading" then phase = "floor" end end
 
 OVActorHandler = { onActorMoveEnd = function() end }
 OVActorMain = {
