@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,28 @@ TEST_F(DarkModeSceneColorTest, TheLoadEndGivesTheLastConfigsColourToActiveRender
     // An author's set at once.
     RendererAt("b")->GetGameObject()->GetComponentInChildren<OVSceneColorConfig>()->ApplyColor();
     ExpectNear(WeatherColorOf(RendererAt("a")), {0.5f, 0.5f, 0.5f, 1});
+}
+
+TEST_F(DarkModeSceneColorTest, ACollectionTakesTheCurrentColourAndFollowsTheFade) {
+    LoadYard();
+    OVSceneColorManager& colors = OVSceneColorManager::Instance();
+    engine::GameObject* model = engine::GameObject::Create("model");
+    auto* body = model->AddComponent<engine::MeshRenderer>();
+    body->SetSharedMaterial(std::make_shared<engine::Material>("body"));
+    engine::GameObject* hidden = engine::GameObject::Create("cape", model);
+    hidden->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>("cape"));
+    hidden->SetActive(false);
+    colors.AddCollection(7, nullptr, nullptr);  // nothing to take
+    colors.AddCollection(7, model, nullptr);
+    ExpectNear(WeatherColorOf(body), {0.5f, 0.5f, 0.5f, 1});
+    ExpectNear(WeatherColorOf(hidden->GetComponent<engine::Renderer>()), {0.5f, 0.5f, 0.5f, 1});
+    colors.ChangeColor(engine::Color::Black(), 1);
+    Frames(8);
+    EXPECT_EQ(WeatherColorOf(body), (std::vector<float>{0, 0, 0, 1}));
+    colors.RemoveCollection(7);
+    colors.ChangeColor(engine::Color::White(), 0);
+    EXPECT_EQ(WeatherColorOf(body), (std::vector<float>{0, 0, 0, 1}));
+    ExpectNear(WeatherColorOf(RendererAt("a")), {1, 1, 1, 1});
 }
 
 TEST_F(DarkModeSceneColorTest, ALoadFlagStopsTheRampAndTheFade) {
