@@ -43,7 +43,40 @@ float Shader::GetGlobalFloat(std::string_view name) {
 
 const std::map<std::string, float, std::less<>>& Shader::GlobalFloats() { return Globals(); }
 
-void Shader::ClearGlobals() { Globals().clear(); }
+namespace {
+using Vector4Map = std::map<std::string, Shader::Vector4, std::less<>>;
+Vector4Map& GlobalColorMap() {
+    static Vector4Map s_colors;
+    return s_colors;
+}
+Vector4Map& GlobalVectorMap() {
+    static Vector4Map s_vectors;
+    return s_vectors;
+}
+void SetIn(Vector4Map& map, std::string_view name, const Shader::Vector4& value) {
+    if (name.empty()) return;
+    for (float c : value)
+        if (!std::isfinite(c)) return;
+    map.insert_or_assign(std::string(name), value);
+}
+Shader::Vector4 GetIn(const Vector4Map& map, std::string_view name) {
+    const auto it = map.find(name);
+    return it == map.end() ? Shader::Vector4{0, 0, 0, 0} : it->second;
+}
+}  // namespace
+
+void Shader::SetGlobalColor(std::string_view name, const Vector4& value) { SetIn(GlobalColorMap(), name, value); }
+Shader::Vector4 Shader::GetGlobalColor(std::string_view name) { return GetIn(GlobalColorMap(), name); }
+const std::map<std::string, Shader::Vector4, std::less<>>& Shader::GlobalColors() { return GlobalColorMap(); }
+void Shader::SetGlobalVector(std::string_view name, const Vector4& value) { SetIn(GlobalVectorMap(), name, value); }
+Shader::Vector4 Shader::GetGlobalVector(std::string_view name) { return GetIn(GlobalVectorMap(), name); }
+const std::map<std::string, Shader::Vector4, std::less<>>& Shader::GlobalVectors() { return GlobalVectorMap(); }
+
+void Shader::ClearGlobals() {
+    Globals().clear();
+    GlobalColorMap().clear();
+    GlobalVectorMap().clear();
+}
 
 namespace {
 constexpr const char* kTypeNames[] = {"Color", "Vector", "Float", "Range", "Texture"};

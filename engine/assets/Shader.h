@@ -50,6 +50,17 @@ public:
     static void SetGlobalFloat(std::string_view name, float value);
     static float GetGlobalFloat(std::string_view name);
     static const std::map<std::string, float, std::less<>>& GlobalFloats();
+    // Global colours and vectors, kept apart from the floats as a shader's property types are
+    // (a name set as a colour is no float): four channels, a name never set reads zero,
+    // values with a non-finite channel are refused. Also listed in `--scene-dump`.
+    using Vector4 = std::array<float, 4>;
+    static void SetGlobalColor(std::string_view name, const Vector4& value);
+    static Vector4 GetGlobalColor(std::string_view name);
+    static const std::map<std::string, Vector4, std::less<>>& GlobalColors();
+    static void SetGlobalVector(std::string_view name, const Vector4& value);
+    static Vector4 GetGlobalVector(std::string_view name);
+    static const std::map<std::string, Vector4, std::less<>>& GlobalVectors();
+    // Forgets the global floats, colours and vectors.
     static void ClearGlobals();
 
 protected:

@@ -18,6 +18,7 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Lightmap.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -187,6 +188,17 @@ nlohmann::json All() {
     nlohmann::json globals = nlohmann::json::object();
     for (const auto& [name, value] : Shader::GlobalFloats()) globals[name] = Plain(value);
     j["shaderGlobalFloats"] = std::move(globals);
+    nlohmann::json colors = nlohmann::json::object();
+    for (const auto& [name, value] : Shader::GlobalColors()) colors[name] = Vec4(value);
+    j["shaderGlobalColors"] = std::move(colors);
+    nlohmann::json vectors = nlohmann::json::object();
+    for (const auto& [name, value] : Shader::GlobalVectors()) vectors[name] = Vec4(value);
+    j["shaderGlobalVectors"] = std::move(vectors);
+    const Color fogColor = RenderSettings::fogColor();
+    j["fog"] = {{"on", RenderSettings::fog()},
+                {"color", {Plain(fogColor.r), Plain(fogColor.g), Plain(fogColor.b), Plain(fogColor.a)}},
+                {"start", Plain(RenderSettings::fogStartDistance())},
+                {"end", Plain(RenderSettings::fogEndDistance())}};
     nlohmann::json lines = nlohmann::json::array();
     for (const DebugLine& l : DebugDraw::Lines())
         lines.push_back({{"start", Vec(l.start)},

@@ -50,14 +50,16 @@ public:
     static constexpr float CycleAngle = 360.0f;
     static constexpr float HalfCycleAngle = 180.0f;
 
-    // Character movement.
-    static constexpr float Gravity = 9.8f;
-    static constexpr float JumpSpeed = 6.0f;
+    // Character movement. The scripts tune all but the drop speed at any time (CS_SetGravity and
+    // its kin); the movement states read them at each use, so a jump in the air keeps the gravity
+    // it started with.
+    static inline float Gravity = 9.8f;
+    static inline float JumpSpeed = 6.0f;
     static constexpr float JumpDropSpeed = 0.2f;
-    static constexpr float ClimbSpeed = 1.0f;
-    static constexpr float MaxDropDownSpeed = 30.0f;
-    static constexpr float JumpHeightThreshold = 0.5f;
-    static constexpr float JumpHorizontalSpeedFactor = 1.0f;
+    static inline float ClimbSpeed = 1.0f;
+    static inline float MaxDropDownSpeed = 30.0f;
+    static inline float JumpHeightThreshold = 0.5f;
+    static inline float JumpHorizontalSpeedFactor = 1.0f;
 
     // Size of the render textures the UI manager lends out; the scripts may change it.
     static inline std::int32_t UIRenderTextureWidth = 1024;

@@ -5,6 +5,8 @@
 #include "scene/OVLightMapExporter.h"
 #include "scene/OVRadiusBlur.h"
 #include "scene/OVRendererLightmapSettings.h"
+#include "scene/OVSceneColorManager.h"
+#include "scene/OVSceneObjectOptimize.h"
 
 void RegisterArtComponentTypes() {
     engine::RegisterPostProcessTypes();
@@ -12,4 +14,6 @@ void RegisterArtComponentTypes() {
     OVRadiusBlur::RegisterComponentType();
     OVLightMapExporter::RegisterComponentType();
     OVRendererLightmapSettings::RegisterComponentType();
+    OVSceneObjectOptimize::RegisterComponentType();
+    OVSceneColorConfig::RegisterComponentType();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the artists' scene components for bundles ("OVAutoHideObject", "OVRadiusBlur",
-// "OVLightMapExporter", "OVRendererLightmapSettings") and the engine's post-processing kinds
+// "OVLightMapExporter", "OVRendererLightmapSettings", the weather and pruning component
+// "OVSceneObjectOptimize", the scene colour's "OVSceneColorConfig") and the engine's post-processing kinds
 // ("postprocessprofile", "postprocessresources", "PostProcessVolume", "PostProcessLayer");
 // safe to call again. (OVBillBoard and OVProjectorScale travel with the effect components.)
 void RegisterArtComponentTypes();

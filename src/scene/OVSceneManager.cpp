@@ -6,12 +6,15 @@
 #include "core/OVEventManager.h"
 #include "core/OVLogManager.h"
 #include "core/OVMemoryManager.h"
+#include "core/OVInternalConfig.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Shader.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tick.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/scene/SceneManager.h"
@@ -20,6 +23,7 @@
 #include "resources/OVAssetsRecord.h"
 #include "resources/OVShaderManager.h"
 #include "scene/OVAutoHideObject.h"
+#include "scene/OVSceneColorManager.h"
 #include "scene/ShadowProjector.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
@@ -56,6 +60,78 @@ OVSceneManager& OVSceneManager::Instance() {
 void OVSceneManager::Init() {
     m_strCurSceneName = engine::SceneManager::GetActiveScene().name;
     SceneGaphicsLevel = ESceneGraphicLevel::Level_Medium;
+    m_curWeatherType = EWeatherType::Sunshine;
+    WeatherSceneColor = PlayerLightColor = WeatherFogColor = engine::Color::White();
+}
+
+// --- Weather --------------------------------------------------------------------------------
+
+void OVSceneManager::ChangeWeather(std::int32_t weatherType, float changeDuration, const engine::Color& weatherColor,
+                                   const engine::Color& fogColor, float startDist, float endDist,
+                                   const engine::Color& playerLightColor, const engine::Color& rimLightColor) {
+    m_curWeatherType = static_cast<EWeatherType>(weatherType);
+    m_fWeatherChangeDuration = changeDuration;
+    WeatherSceneColor = weatherColor;
+    WeatherFogColor = fogColor;
+    WeatherFogStartDist = startDist;
+    WeatherFogEndDist = endDist;
+    PlayerLightColor = playerLightColor;
+    RimLightColor = rimLightColor;
+    if (m_rainEffectInstId > 0) OVWorld::Effects().StopEffect(m_rainEffectInstId);
+    if (m_curWeatherType == EWeatherType::LightRain || m_curWeatherType == EWeatherType::HeavyRain)
+        m_rainEffectInstId = OVWorld::Effects().PlayEffect(RainEffectID, 0, 0);
+    OVEventManager::Instance().PostEvent(GameEventType::WeatherChange);
+}
+
+// --- Dark mode ------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* SceneGray = "_SceneGray";
+constexpr const char* UseForceSceneColor = "_UseForceSceneColor";
+constexpr const char* ForceSceneColor = "_ForceSceneColor";
+
+void SetForceColor(const engine::Color& c) { engine::Shader::SetGlobalColor(ForceSceneColor, {c.r, c.g, c.b, c.a}); }
+}  // namespace
+
+void OVSceneManager::ClearDarkMode() {
+    m_CurDarkState = DarkState::None;
+    m_CurGray = 0;
+    m_CurAmbientColor = engine::Color::White();
+    engine::Shader::SetGlobalFloat(SceneGray, 0);
+    engine::Shader::SetGlobalFloat(UseForceSceneColor, 0);
+    SetForceColor(engine::Color::White());
+}
+
+void OVSceneManager::UpdateDarkMode() {
+    if (m_CurDarkState != DarkState::Enter && m_CurDarkState != DarkState::Exit) return;
+    const OVInternalConfig& config = OVInternalConfig::Instance();
+    const float T = config.SceneDarkChangeTime;
+    const engine::Color D{config.SceneDarkAmbientColor.r, config.SceneDarkAmbientColor.g,
+                          config.SceneDarkAmbientColor.b, 1};
+    // Without a positive change time the grey moves 1 a second, and a positive dark channel
+    // (1 - D) a second so that it arrives with the grey.
+    const float span = T > 0 ? T : 1.0f;
+    const float g = 1.0f / span;
+    auto rate = [span](float d) { return d > 0 ? (1.0f - d) / span : 0.5f; };
+    const float s = m_CurDarkState == DarkState::Enter ? 1.0f : -1.0f;
+    const float dt = engine::Time::deltaTime();
+    m_CurGray += s * g * dt;
+    m_CurAmbientColor.r -= s * rate(D.r) * dt;
+    m_CurAmbientColor.g -= s * rate(D.g) * dt;
+    m_CurAmbientColor.b -= s * rate(D.b) * dt;
+    engine::Shader::SetGlobalFloat(UseForceSceneColor, 1);
+    if (m_CurDarkState == DarkState::Enter && m_CurGray >= MaxGray) {
+        m_CurGray = MaxGray;
+        m_CurAmbientColor = D;
+        m_CurDarkState = DarkState::Keep;
+    } else if (m_CurDarkState == DarkState::Exit && m_CurGray <= 0) {
+        m_CurGray = 0;
+        m_CurAmbientColor = engine::Color::White();
+        m_CurDarkState = DarkState::None;
+        engine::Shader::SetGlobalFloat(UseForceSceneColor, 0);
+    }
+    engine::Shader::SetGlobalFloat(SceneGray, m_CurGray);
+    SetForceColor(m_CurAmbientColor);
 }
 
 std::string OVSceneManager::CurFloorName() const {
@@ -72,6 +148,7 @@ void OVSceneManager::ChangeScene(const std::string& sceneName) {
     m_EmptyAsyncOp.reset();
     m_EmptySceneBundleRequest.reset();
     m_SceneBundleRequest.reset();
+    // The grass manager hears of the change here, before the UI's clean-up.
     OVUIManager::Instance().GC();
     Release();
     FullClean();
@@ -83,6 +160,7 @@ void OVSceneManager::Release() {
     if (m_MusicLoadTask != 0) OVAssetsManager::Instance().RemoveLoad(m_MusicLoadTask, m_MusicLoaded, {}, {});
     m_MusicLoadTask = 0;
     m_Lights.clear();
+    ClearDarkMode();
 }
 
 namespace {
@@ -161,7 +239,10 @@ void OVSceneManager::Update() {
         }
     }
     UpdateShadowTarget();
+    // The grass manager's frame comes here, before the scene colour fade.
+    OVSceneColorManager::Instance().Update();
     OVAutoHideObject::CollectHits();
+    UpdateDarkMode();
 }
 
 void OVSceneManager::UpdateShadowTarget() {
@@ -199,6 +280,8 @@ void OVSceneManager::DoSceneLoadFinish() {
     m_eState = STATE::FINISH;
     OVVoxelManager::Instance().InitMap();
     OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadFinish");
+    // The grass manager takes the new scene's grass here, before the scene colour.
+    OVSceneColorManager::Instance().OnSceneLoaded();
     OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadFinishCostTime: " + std::to_string(SecondsSince(start)));
 }
 

@@ -13,7 +13,23 @@
 // and the shader reference it took.
 //
 // Before a floor is loaded the terrain answers are "none": height NoHeight, masks 0, nothing
-// walkable. Grass, scene colour, occluders, dark mode and the music wait for their subsystems.
+// walkable.
+//
+// Each frame, after its load step and the shadow projector's target, the manager steps the
+// scene-level components: the grass, the scene colour fade (OVSceneColorManager), the occluder
+// ray (OVAutoHideObject) and the dark mode; none of them while the state is FLAG_LOAD.
+//
+// Weather: `ChangeWeather` stores the weather, stops the rain it started last, starts the rain
+// effect for light and heavy rain and posts WeatherChange; each scene's OVSceneObjectOptimize
+// turns that into its colour, fog and light change. The weather outlives scene loads.
+//
+// Dark mode: `EnterDarkMode` ramps the grey "_SceneGray" up to 1 and the forced scene colour
+// "_ForceSceneColor" down to the configured dark colour ("_UseForceSceneColor" 1 meanwhile),
+// `ExitDarkMode` ramps them back (the forced colour off at the end), `ClearDarkMode` (the
+// scripts, every scene change) ends it at once. The rates come from "SceneDark" of the internal
+// configuration: grey 1 / ChangeTime a second, each colour channel (1 - dark) / ChangeTime, 0.5
+// a second for a dark channel of 0; with ChangeTime <= 0 the grey moves 1 a second and the
+// channels (1 - dark) a second, so both arrive together.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +39,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/Color.h"
 #include "resources/AssetTypes.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
@@ -31,6 +48,16 @@ namespace engine {
 class AssetBundle;
 class AssetBundleCreateRequest;
 }  // namespace engine
+
+// A weather type outside these is stored as it is and counts as a weather other than None.
+enum class EWeatherType : std::int32_t {
+    Sunshine = 0,
+    LightRain = 1,
+    HeavyRain = 2,
+    LightSnow = 3,
+    HeavySnow = 4,
+    None = 5,
+};
 
 class OVSceneManager {
 public:
@@ -99,6 +126,33 @@ public:
     bool IsWalkablePath(float srcX, float srcZ, float dstX, float dstZ);
     bool IsWalkablePath(const engine::Vector3& srcPos, float dstX, float dstZ);
 
+    // --- Weather ---
+    static constexpr std::int32_t RainEffectID = 10035;
+    void ChangeWeather(std::int32_t weatherType, float changeDuration, const engine::Color& weatherColor,
+                       const engine::Color& fogColor, float startDist, float endDist,
+                       const engine::Color& playerLightColor, const engine::Color& rimLightColor);
+    EWeatherType CurWeatherType() const { return m_curWeatherType; }
+    float WeatherChangeDuration() const { return m_fWeatherChangeDuration; }
+    std::int32_t RainEffectInstId() const { return m_rainEffectInstId; }
+    engine::Color WeatherSceneColor{1, 1, 1, 1};
+    engine::Color PlayerLightColor{1, 1, 1, 1};
+    engine::Color RimLightColor{0, 0, 0, 0};
+    engine::Color WeatherFogColor{1, 1, 1, 1};
+    float WeatherFogStartDist = 0;
+    float WeatherFogEndDist = 0;
+
+    // --- Dark mode ---
+    enum class DarkState : std::int32_t { None = 0, Enter = 1, Keep = 2, Exit = 3 };
+    static constexpr float MaxGray = 1;
+    void EnterDarkMode() { m_CurDarkState = DarkState::Enter; }
+    void ExitDarkMode() { m_CurDarkState = DarkState::Exit; }
+    void ClearDarkMode();
+    // The ramp of a frame, from Update.
+    void UpdateDarkMode();
+    DarkState CurDarkState() const { return m_CurDarkState; }
+    float CurGray() const { return m_CurGray; }
+    const engine::Color& CurAmbientColor() const { return m_CurAmbientColor; }
+
     // The scene's shadow projector object (the object "ShadowProjector" found at the end of a
     // load, carrying the ShadowProjector component) and the scene lights'
     // switch, which cutscenes turn off while they play.
@@ -137,6 +191,14 @@ private:
     std::string m_HeldShaderRes;
     // Bundles of stopped routines still arriving.
     std::vector<std::shared_ptr<engine::AssetBundleCreateRequest>> m_OrphanBundles;
+
+    EWeatherType m_curWeatherType = EWeatherType::None;
+    float m_fWeatherChangeDuration = 0;
+    std::int32_t m_rainEffectInstId = 0;
+
+    float m_CurGray = 0;
+    engine::Color m_CurAmbientColor{1, 1, 1, 1};
+    DarkState m_CurDarkState = DarkState::None;
 
     bool m_LightOn = true;
     // The pending music load and the callback it answers, kept so a scene change can detach it.

@@ -29,6 +29,7 @@
 #include "resources/OVAssetsManager.h"
 #include "resources/OVShaderManager.h"
 #include "scene/OVAudioManager.h"
+#include "scene/OVSceneManager.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaScripteManager.h"
 #include "script/OVLuaStack.h"
@@ -202,10 +203,11 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetMusicFadeState),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetSoundPos),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetFixBattleVolumeDown),
-    // Weather waits for its manager.
     // Loot drops.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_AddDrop),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ClearDrop),
+    // Weather.
+    OV_LUA_ENTRY(OVLuaSimpleLogic, CS_ChangeWeather),
     // UI.
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_SetCanvasEnable),
     OV_LUA_ENTRY(OVLuaSimpleLogic, CS_PreInitRenderTexture),
@@ -711,6 +713,18 @@ int OVLuaSimpleLogic::CS_AddDrop(lua_State* L) {
 }
 int OVLuaSimpleLogic::CS_ClearDrop(lua_State* L) {
     OVDropManager::Instance().ClearDrop(S::ToBool(L, 1));
+    return 0;
+}
+
+// ---------------------------------------------------------------- weather
+
+int OVLuaSimpleLogic::CS_ChangeWeather(lua_State* L) {
+    // Each colour from three components as given (0 to 1), alpha 1.
+    auto color = [L](int first) {
+        return engine::Color{S::ToFloat(L, first), S::ToFloat(L, first + 1), S::ToFloat(L, first + 2), 1.0f};
+    };
+    OVSceneManager::Instance().ChangeWeather(S::ToInt(L, 1), S::ToFloat(L, 2), color(3), color(6), S::ToFloat(L, 9),
+                                             S::ToFloat(L, 10), color(11), color(14));
     return 0;
 }
 

@@ -192,6 +192,11 @@ public:
     // (picked up): releases every drop; with true the scripts hear of each unpicked one.
     static int CS_ClearDrop(lua_State* L);
 
+    // ---- weather
+    // (type, duration, scene r, g, b, fog r, g, b, fog start, fog end, player light r, g, b,
+    // rim light r, g, b): the scene manager's weather change; colour components 0 to 1.
+    static int CS_ChangeWeather(lua_State* L);
+
     // ---- UI
     // (canvas type, enable, immediate): shows or hides a whole canvas. Without immediate (it
     // counts only when passed) a canvas whose group carries an animation fades by its clip;

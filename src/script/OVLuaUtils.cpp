@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,15 +18,19 @@
 #include "actors/OVActorMain.h"
 #include "camera/OVCutSceneManager.h"
 #include "camera/OVCameraShakeManager.h"
+#include "core/OVDefine.h"
 #include "core/OVGame.h"
 #include "core/OVMemoryManager.h"
 #include "core/OVSettings.h"
 #include "engine/core/Object.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Color.h"
 #include "engine/scene/GameObject.h"
 #include "engine/video/VideoPlayer.h"
 #include "resources/OVAssetsManager.h"
 #include "scene/OVPostProcessManager.h"
+#include "scene/OVSceneManager.h"
 #include "ui/OVUIFakescreen.h"
 #include "ui/OVUIManager.h"
 #include "ui/UIModeObject.h"
@@ -178,6 +183,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     // The UI, actor and scene graphic levels join here.
     OV_LUA_ENTRY(OVLuaUtils, CS_SetUIGraphicLevel),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetUIActorGraphic),
+    OV_LUA_ENTRY(OVLuaUtils, CS_SetSceneGraphic),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetPostProcessOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetBloomOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetDOFOpen),
@@ -186,7 +192,7 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaUtils, CS_SetHDROpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetMSAAOpen),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetActorOutlienOpen),
-    // CS_GetMiniMapHit joins here with the physics scene.
+    OV_LUA_ENTRY(OVLuaUtils, CS_GetMiniMapHit),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetScreenResolution),
     OV_LUA_ENTRY(OVLuaUtils, CS_SetScreenBrightness),
     OV_LUA_ENTRY(OVLuaUtils, CS_GetScreenBrightness),
@@ -580,6 +586,12 @@ int OVLuaUtils::CS_SetUIActorGraphic(lua_State* L) {
     UIActor::SystemGraphicLevel = uigraphic::FromInt(S::ToInt(L, 1));
     return 0;
 }
+
+int OVLuaUtils::CS_SetSceneGraphic(lua_State* L) {
+    OVSceneManager::Instance().SceneGaphicsLevel = static_cast<OVSceneManager::ESceneGraphicLevel>(S::ToInt(L, 1));
+    return 0;
+}
+
 int OVLuaUtils::CS_SetPostProcessOpen(lua_State* L) {
     OVPostProcessManager::Instance().SetPostProcessOpen(S::ToBool(L, 1));
     return 0;
@@ -612,6 +624,26 @@ int OVLuaUtils::CS_SetActorOutlienOpen(lua_State* L) {
     OVSettings::Instance().SetRenderActorOutline(S::ToBool(L, 1));
     return 0;
 }
+// The point of the ground a tap on the mini-map hits: a ray of 500 along the view of (pitch, yaw)
+// that ends 1.5 x distance past (x, 0, z), on the layers a screen tap may hit. Answers x and z of
+// the hit, or nil. A ray made of values that are not finite hits nothing.
+int OVLuaUtils::CS_GetMiniMapHit(lua_State* L) {
+    const float x = S::ToFloat(L, 1), z = S::ToFloat(L, 2), distance = S::ToFloat(L, 3);
+    const float pitch = S::ToFloat(L, 4), yaw = S::ToFloat(L, 5);
+    const engine::Vector3 dir = engine::Quaternion::Euler(pitch, yaw, 0) * engine::Vector3{0, 0, 1};
+    const engine::Vector3 origin = engine::Vector3{x, 0, z} - dir * (1.5f * distance);
+    engine::RaycastHit hit;
+    const bool finite = std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z) &&
+                        std::isfinite(dir.x) && std::isfinite(dir.y) && std::isfinite(dir.z);
+    if (finite && engine::Physics::Raycast(origin, dir, &hit, 500.0f, OVDefine::ScreenHitLayerMask)) {
+        S::PushNumber(L, hit.point.x);
+        S::PushNumber(L, hit.point.z);
+        return 2;
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
 int OVLuaUtils::CS_SetScreenResolution(lua_State* L) {
     OVSettings::Instance().SetScreenResolution(S::ToInt(L, 1), S::ToInt(L, 2), S::ToBool(L, 3));
     return 0;

@@ -66,6 +66,8 @@ public:
     static int CS_UnpackFloat(lua_State* L);
     static int CS_SetUIGraphicLevel(lua_State* L);
     static int CS_SetUIActorGraphic(lua_State* L);
+    // (level): the scene manager's graphic level, truncated.
+    static int CS_SetSceneGraphic(lua_State* L);
     static int CS_SetPostProcessOpen(lua_State* L);
     static int CS_SetBloomOpen(lua_State* L);
     static int CS_SetDOFOpen(lua_State* L);
@@ -74,6 +76,8 @@ public:
     static int CS_SetHDROpen(lua_State* L);
     static int CS_SetMSAAOpen(lua_State* L);
     static int CS_SetActorOutlienOpen(lua_State* L);
+    // (x, z, distance, pitch, yaw) -> x, z of the hit, or nil.
+    static int CS_GetMiniMapHit(lua_State* L);
     static int CS_SetScreenResolution(lua_State* L);
     static int CS_SetScreenBrightness(lua_State* L);
     static int CS_GetScreenBrightness(lua_State* L);

@@ -1,7 +1,13 @@
 #include "scriptapi/OVLuaScene.h"
 
+#include <cmath>
+#include <string>
+
 #include "camera/OVCameraManager.h"
 #include "camera/OVCreateRole.h"
+#include "core/OVDefine.h"
+#include "core/OVLogManager.h"
+#include "engine/core/Application.h"
 #include "engine/scene/Transform.h"
 #include "script/OVLuaRegister.h"
 #include "script/OVLuaStack.h"
@@ -14,7 +20,7 @@ namespace {
 
 using S = OVLuaStack;
 
-// In registration order; the positions of the rows still to come are left out.
+// In registration order.
 const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaScene, CS_TryGetWalkablePos), // 1
     OV_LUA_ENTRY(OVLuaScene, CS_TryGetWalkableLine), // 2
@@ -55,6 +61,12 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaScene, CS_RevertCamCommonFollow),         // 37
     OV_LUA_ENTRY(OVLuaScene, CS_SetOutsideViewDist),            // 38
     OV_LUA_ENTRY(OVLuaScene, CS_SetCamRefreshInstant),          // 39
+    OV_LUA_ENTRY(OVLuaScene, CS_SetGravity),                    // 40
+    OV_LUA_ENTRY(OVLuaScene, CS_SetJumpSpeed),                  // 41
+    OV_LUA_ENTRY(OVLuaScene, CS_SetClimbSpeed),                 // 42
+    OV_LUA_ENTRY(OVLuaScene, CS_MaxDropDownSpeed),              // 43
+    OV_LUA_ENTRY(OVLuaScene, CS_JumpHeightThreshold),           // 44
+    OV_LUA_ENTRY(OVLuaScene, CS_JumpHorizontalSpeedFactor),     // 45
     OV_LUA_ENTRY(OVLuaScene, CS_IsWalkablePosition), // 46
     OV_LUA_ENTRY(OVLuaScene, CS_IsValidJumpEndPos), // 47
     OV_LUA_ENTRY(OVLuaScene, CS_IsWalkablePath), // 48
@@ -96,8 +108,10 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaScene, CS_StopSmoothCameraInRect),        // 84
     OV_LUA_ENTRY(OVLuaScene, CS_SmoothCameraInRect),            // 85
     OV_LUA_ENTRY(OVLuaScene, CS_TransformCameraTo),             // 86
+    OV_LUA_ENTRY(OVLuaScene, CS_GetNextNavPathPoint),           // 87
     OV_LUA_ENTRY(OVLuaScene, CS_PlayFreeCam),                   // 88
     OV_LUA_ENTRY(OVLuaScene, CS_GetCamTargetPos),               // 89
+    OV_LUA_ENTRY(OVLuaScene, CS_QuitGame),                      // 90
     OV_LUA_ENTRY(OVLuaScene, CS_ResetCamera),                   // 91
     OV_LUA_ENTRY(OVLuaScene, CS_CRPlayCameraAnimation),         // 92
     OV_LUA_ENTRY(OVLuaScene, CS_CRStopCameraAnimation),         // 93
@@ -105,6 +119,8 @@ const OVLuaRegister::Entry kGlobals[] = {
     OV_LUA_ENTRY(OVLuaScene, CS_CRStart),                       // 95
     OV_LUA_ENTRY(OVLuaScene, CS_CRFinish),                      // 96
     OV_LUA_ENTRY(OVLuaScene, CS_SetCameraDOF),                  // 97
+    OV_LUA_ENTRY(OVLuaScene, CS_SetSceneDarkModeOpen),          // 98
+    OV_LUA_ENTRY(OVLuaScene, CS_ClearSceneDarkMode),            // 99
     OV_LUA_ENTRY(OVLuaScene, CS_SetUse3DCamera),                // 100
     OV_LUA_ENTRY(OVLuaScene, CS_GetUse3DCamera),                // 101
     OV_LUA_ENTRY(OVLuaScene, CS_SetRadiusBlur),                 // 102
@@ -528,5 +544,59 @@ int OVLuaScene::CS_IsFloorLoaded(lua_State* L) {
 int OVLuaScene::CS_SetTerrainVisible(lua_State* L) {
     const auto& terrain = OVVoxelManager::Instance().curTerrain;
     if (terrain && terrain->gameObject) terrain->gameObject->SetActive(S::ToBool(L, 1));
+    return 0;
+}
+
+// --- Movement physics, the player's path, quitting, dark mode ---
+
+namespace {
+
+// A value that is not finite would carry into every actor's movement (a NaN gravity puts each
+// jumping actor at NaN), so it is refused with a line in the log.
+int SetPhysics(lua_State* L, const char* global, float& target) {
+    const float v = S::ToFloat(L, 1);
+    if (!std::isfinite(v)) {
+        OVLogManager::Instance().LogError("{0}: ignored a value that is not finite", std::string(global));
+        return 0;
+    }
+    target = v;
+    return 0;
+}
+
+}  // namespace
+
+int OVLuaScene::CS_SetGravity(lua_State* L) { return SetPhysics(L, "CS_SetGravity", OVDefine::Gravity); }
+int OVLuaScene::CS_SetJumpSpeed(lua_State* L) { return SetPhysics(L, "CS_SetJumpSpeed", OVDefine::JumpSpeed); }
+int OVLuaScene::CS_SetClimbSpeed(lua_State* L) { return SetPhysics(L, "CS_SetClimbSpeed", OVDefine::ClimbSpeed); }
+int OVLuaScene::CS_MaxDropDownSpeed(lua_State* L) {
+    return SetPhysics(L, "CS_MaxDropDownSpeed", OVDefine::MaxDropDownSpeed);
+}
+int OVLuaScene::CS_JumpHeightThreshold(lua_State* L) {
+    return SetPhysics(L, "CS_JumpHeightThreshold", OVDefine::JumpHeightThreshold);
+}
+int OVLuaScene::CS_JumpHorizontalSpeedFactor(lua_State* L) {
+    return SetPhysics(L, "CS_JumpHorizontalSpeedFactor", OVDefine::JumpHorizontalSpeedFactor);
+}
+int OVLuaScene::CS_GetNextNavPathPoint(lua_State* L) {
+    engine::Vector3 p;
+    if (!OVActorMain::Instance().GetNextNavPathPoint(S::ToInt(L, 1), p)) return 0;
+    S::PushNumber(L, p.x);
+    S::PushNumber(L, p.y);
+    S::PushNumber(L, p.z);
+    return 3;
+}
+int OVLuaScene::CS_QuitGame(lua_State*) {
+    engine::Application::Quit();
+    return 0;
+}
+int OVLuaScene::CS_SetSceneDarkModeOpen(lua_State* L) {
+    if (S::ToBool(L, 1))
+        OVSceneManager::Instance().EnterDarkMode();
+    else
+        OVSceneManager::Instance().ExitDarkMode();
+    return 0;
+}
+int OVLuaScene::CS_ClearSceneDarkMode(lua_State*) {
+    OVSceneManager::Instance().ClearDarkMode();
     return 0;
 }

@@ -3,8 +3,10 @@
 // in one fixed order (positions 1-103). Registered by the Lua host in its fixed order. The
 // camera rows drive OVCameraManager (fields written and read directly, operations called; the
 // binding clamps and validates nothing), the create-role rows OVCreateRole's Instance (nothing
-// without one). The scene, walkability and movement-physics rows join at their positions as
-// the scene manager's work is built.
+// without one). The movement-physics rows (40-45) write the OVDefine statics every actor's
+// movement reads, refusing values that are not finite; "CS_GetNextNavPathPoint" answers x, y, z
+// of a corner of the local player's path or nothing; "CS_QuitGame" asks the application to end;
+// the dark-mode rows drive the scene manager's dark mode.
 //
 // Globals, by position:
 //     1 CS_TryGetWalkablePos
@@ -46,6 +48,12 @@
 //    37 CS_RevertCamCommonFollow
 //    38 CS_SetOutsideViewDist
 //    39 CS_SetCamRefreshInstant
+//    40 CS_SetGravity
+//    41 CS_SetJumpSpeed
+//    42 CS_SetClimbSpeed
+//    43 CS_MaxDropDownSpeed
+//    44 CS_JumpHeightThreshold
+//    45 CS_JumpHorizontalSpeedFactor
 //    46 CS_IsWalkablePosition
 //    47 CS_IsValidJumpEndPos
 //    48 CS_IsWalkablePath
@@ -87,8 +95,10 @@
 //    84 CS_StopSmoothCameraInRect
 //    85 CS_SmoothCameraInRect
 //    86 CS_TransformCameraTo
+//    87 CS_GetNextNavPathPoint
 //    88 CS_PlayFreeCam
 //    89 CS_GetCamTargetPos
+//    90 CS_QuitGame
 //    91 CS_ResetCamera
 //    92 CS_CRPlayCameraAnimation
 //    93 CS_CRStopCameraAnimation
@@ -96,6 +106,8 @@
 //    95 CS_CRStart
 //    96 CS_CRFinish
 //    97 CS_SetCameraDOF
+//    98 CS_SetSceneDarkModeOpen
+//    99 CS_ClearSceneDarkMode
 //   100 CS_SetUse3DCamera
 //   101 CS_GetUse3DCamera
 //   102 CS_SetRadiusBlur
@@ -146,6 +158,12 @@ public:
     static int CS_RevertCamCommonFollow(lua_State* L);
     static int CS_SetOutsideViewDist(lua_State* L);
     static int CS_SetCamRefreshInstant(lua_State* L);
+    static int CS_SetGravity(lua_State* L);
+    static int CS_SetJumpSpeed(lua_State* L);
+    static int CS_SetClimbSpeed(lua_State* L);
+    static int CS_MaxDropDownSpeed(lua_State* L);
+    static int CS_JumpHeightThreshold(lua_State* L);
+    static int CS_JumpHorizontalSpeedFactor(lua_State* L);
     static int CS_IsWalkablePosition(lua_State* L);
     static int CS_IsValidJumpEndPos(lua_State* L);
     static int CS_IsWalkablePath(lua_State* L);
@@ -187,8 +205,10 @@ public:
     static int CS_StopSmoothCameraInRect(lua_State* L);
     static int CS_SmoothCameraInRect(lua_State* L);
     static int CS_TransformCameraTo(lua_State* L);
+    static int CS_GetNextNavPathPoint(lua_State* L);
     static int CS_PlayFreeCam(lua_State* L);
     static int CS_GetCamTargetPos(lua_State* L);
+    static int CS_QuitGame(lua_State* L);
     static int CS_ResetCamera(lua_State* L);
     static int CS_CRPlayCameraAnimation(lua_State* L);
     static int CS_CRStopCameraAnimation(lua_State* L);
@@ -196,6 +216,8 @@ public:
     static int CS_CRStart(lua_State* L);
     static int CS_CRFinish(lua_State* L);
     static int CS_SetCameraDOF(lua_State* L);
+    static int CS_SetSceneDarkModeOpen(lua_State* L);
+    static int CS_ClearSceneDarkMode(lua_State* L);
     static int CS_SetUse3DCamera(lua_State* L);
     static int CS_GetUse3DCamera(lua_State* L);
     static int CS_SetRadiusBlur(lua_State* L);

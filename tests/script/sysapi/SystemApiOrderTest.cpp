@@ -183,11 +183,9 @@ const char* const kOrder[] = {
     "CS_GetPlayerAnimName",
 };
 
-// Functions whose managers (weather) are still to come; they may be registered already,
-// in their places.
-const std::set<std::string> kStillToCome = {
-    "CS_ChangeWeather",
-};
+// Functions whose managers are still to come (none now); they may be registered already, in
+// their places.
+const std::set<std::string> kStillToCome = {};
 
 TEST(SystemApiOrder, RegisteredNamesFollowTheTablesInOrder) {
     const std::vector<std::string> registered = OVLuaSimpleLogic::RegisteredNames();
