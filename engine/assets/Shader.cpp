@@ -43,7 +43,29 @@ float Shader::GetGlobalFloat(std::string_view name) {
 
 const std::map<std::string, float, std::less<>>& Shader::GlobalFloats() { return Globals(); }
 
-void Shader::ClearGlobals() { Globals().clear(); }
+namespace {
+std::map<std::string, std::array<float, 4>, std::less<>>& GlobalVectorMap() {
+    static std::map<std::string, std::array<float, 4>, std::less<>> s_vectors;
+    return s_vectors;
+}
+}  // namespace
+
+void Shader::SetGlobalVector(std::string_view name, const std::array<float, 4>& value) {
+    if (name.empty() || !std::all_of(value.begin(), value.end(), [](float v) { return std::isfinite(v); })) return;
+    GlobalVectorMap().insert_or_assign(std::string(name), value);
+}
+
+std::array<float, 4> Shader::GetGlobalVector(std::string_view name) {
+    const auto it = GlobalVectorMap().find(name);
+    return it == GlobalVectorMap().end() ? std::array<float, 4>{0, 0, 0, 0} : it->second;
+}
+
+const std::map<std::string, std::array<float, 4>, std::less<>>& Shader::GlobalVectors() { return GlobalVectorMap(); }
+
+void Shader::ClearGlobals() {
+    Globals().clear();
+    GlobalVectorMap().clear();
+}
 
 namespace {
 constexpr const char* kTypeNames[] = {"Color", "Vector", "Float", "Range", "Texture"};
@@ -68,6 +90,7 @@ std::shared_ptr<Asset> Shader::CloneAsset() const {
     auto copy = std::make_shared<Shader>(GetName());
     copy->properties = properties;
     copy->passes = passes;
+    copy->renderQueue = renderQueue;
     return copy;
 }
 

@@ -33,6 +33,10 @@ public:
 
     std::vector<ShaderProperty> properties;
     std::vector<std::string> passes;
+    // The queue materials of this shader draw in unless they set their own (bundles:
+    // "renderQueue"; 2000 is the opaque geometry queue).
+    static constexpr int DefaultRenderQueue = 2000;
+    int renderQueue = DefaultRenderQueue;
 
     bool HasProperty(std::string_view name) const { return FindProperty(name) != nullptr; }
     // The declared property, or null.
@@ -50,6 +54,13 @@ public:
     static void SetGlobalFloat(std::string_view name, float value);
     static float GetGlobalFloat(std::string_view name);
     static const std::map<std::string, float, std::less<>>& GlobalFloats();
+    // Global vector and colour properties, one four-component value per name (a colour is kept as
+    // r, g, b, a); a name never set reads zero; values with a non-finite component are refused.
+    // Listed by name in `--scene-dump`.
+    static void SetGlobalVector(std::string_view name, const std::array<float, 4>& value);
+    static void SetGlobalColor(std::string_view name, const std::array<float, 4>& value) { SetGlobalVector(name, value); }
+    static std::array<float, 4> GetGlobalVector(std::string_view name);
+    static const std::map<std::string, std::array<float, 4>, std::less<>>& GlobalVectors();
     static void ClearGlobals();
 
 protected:

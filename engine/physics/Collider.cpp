@@ -19,6 +19,11 @@ Vector3 UnitAxis(int i) { return i == 0 ? Vector3::right() : (i == 2 ? Vector3::
 
 }  // namespace
 
+Rigidbody* Collider::attachedRigidbody() const {
+    const GameObject* go = GetGameObject();
+    return go ? go->GetComponentInParent<Rigidbody>(true) : nullptr;
+}
+
 Bounds Collider::WorldBoxBounds(const Vector3& c, const Vector3& s) const {
     const Transform* t = GetTransform();
     if (!t) return Bounds(c, Vector3{});

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Rigidbody;
+
 class Collider : public Component {
 public:
     bool enabled = true;
@@ -20,6 +22,8 @@ public:
 
     // The world-space axis-aligned bounds; (centre, zero) of the object for a destroyed one.
     virtual Bounds bounds() const = 0;
+    // The rigid body on the collider's object or the nearest one above it, or null.
+    Rigidbody* attachedRigidbody() const;
 
 protected:
     Collider() = default;

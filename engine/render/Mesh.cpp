@@ -16,7 +16,7 @@ bool FitsInt32(std::int64_t v) {
 
 }  // namespace
 
-void Mesh::CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes, bool /*useMatrices*/) {
+void Mesh::CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes, bool useMatrices) {
     std::vector<Vector3> outVertices;
     std::vector<std::vector<std::int32_t>> outSubMeshes;
     std::int64_t outBindposes = 0;
@@ -39,7 +39,11 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeS
                              ") would take the combined mesh past the range of int");
             continue;
         }
-        outVertices.insert(outVertices.end(), m->vertices.begin(), m->vertices.end());
+        if (useMatrices && !piece.transform.isIdentity()) {
+            for (const Vector3& v : m->vertices) outVertices.push_back(piece.transform.MultiplyPoint(v));
+        } else {
+            outVertices.insert(outVertices.end(), m->vertices.begin(), m->vertices.end());
+        }
         outBindposes += m->bindposeCount;
         std::vector<std::int32_t>& target = mergeSubMeshes ? outSubMeshes.front() : outSubMeshes.emplace_back();
         target.reserve(target.size() + indices.size());

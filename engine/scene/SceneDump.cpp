@@ -68,6 +68,7 @@ nlohmann::json Material(const engine::Material& m) {
     nlohmann::json j;
     j["name"] = m.GetName();
     j["shader"] = m.shaderName;
+    j["renderQueue"] = m.renderQueue();
     nlohmann::json props = nlohmann::json::object();
     for (const auto& [k, v] : m.floats) props[k] = Plain(v);
     for (const auto& [k, v] : m.colors) props[k] = Vec4(v);
@@ -175,6 +176,9 @@ nlohmann::json All() {
     nlohmann::json globals = nlohmann::json::object();
     for (const auto& [name, value] : Shader::GlobalFloats()) globals[name] = Plain(value);
     j["shaderGlobalFloats"] = std::move(globals);
+    nlohmann::json vectors = nlohmann::json::object();
+    for (const auto& [name, value] : Shader::GlobalVectors()) vectors[name] = Vec4(value);
+    j["shaderGlobalVectors"] = std::move(vectors);
     nlohmann::json lines = nlohmann::json::array();
     for (const DebugLine& l : DebugDraw::Lines())
         lines.push_back({{"start", Vec(l.start)},

@@ -5,6 +5,7 @@
 #include "scene/OVLightMapExporter.h"
 #include "scene/OVRadiusBlur.h"
 #include "scene/OVRendererLightmapSettings.h"
+#include "scene/OVSceneScripts.h"
 
 void RegisterArtComponentTypes() {
     engine::RegisterPostProcessTypes();
@@ -12,4 +13,5 @@ void RegisterArtComponentTypes() {
     OVRadiusBlur::RegisterComponentType();
     OVLightMapExporter::RegisterComponentType();
     OVRendererLightmapSettings::RegisterComponentType();
+    RegisterSceneScriptTypes();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the artists' scene components for bundles ("OVAutoHideObject", "OVRadiusBlur",
 // "OVLightMapExporter", "OVRendererLightmapSettings") and the engine's post-processing kinds
-// ("postprocessprofile", "postprocessresources", "PostProcessVolume", "PostProcessLayer");
-// safe to call again. (OVBillBoard and OVProjectorScale travel with the effect components.)
+// ("postprocessprofile", "postprocessresources", "PostProcessVolume", "PostProcessLayer") and
+// the scene scripts (`RegisterSceneScriptTypes`, scene/OVSceneScripts.h); safe to call again.
+// (OVBillBoard and OVProjectorScale travel with the effect components.)
 void RegisterArtComponentTypes();

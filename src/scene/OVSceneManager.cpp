@@ -20,6 +20,7 @@
 #include "resources/OVAssetsRecord.h"
 #include "resources/OVShaderManager.h"
 #include "scene/OVAutoHideObject.h"
+#include "scene/OVGrassManager.h"
 #include "scene/ShadowProjector.h"
 #include "script/OVLuaScripteManager.h"
 #include "ui/OVUIManager.h"
@@ -72,6 +73,7 @@ void OVSceneManager::ChangeScene(const std::string& sceneName) {
     m_EmptyAsyncOp.reset();
     m_EmptySceneBundleRequest.reset();
     m_SceneBundleRequest.reset();
+    OVGrassManager::Instance().OnSceneChange();
     OVUIManager::Instance().GC();
     Release();
     FullClean();
@@ -161,6 +163,7 @@ void OVSceneManager::Update() {
         }
     }
     UpdateShadowTarget();
+    OVGrassManager::Instance().Update();
     OVAutoHideObject::CollectHits();
 }
 
@@ -199,6 +202,7 @@ void OVSceneManager::DoSceneLoadFinish() {
     m_eState = STATE::FINISH;
     OVVoxelManager::Instance().InitMap();
     OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadFinish");
+    OVGrassManager::Instance().OnSceneLoaded();
     OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadFinishCostTime: " + std::to_string(SecondsSince(start)));
 }
 

@@ -13,7 +13,7 @@
 // and the shader reference it took.
 //
 // Before a floor is loaded the terrain answers are "none": height NoHeight, masks 0, nothing
-// walkable. Grass, scene colour, occluders, dark mode and the music wait for their subsystems.
+// walkable. Each frame outside FLAG_LOAD the grass is stepped after the shadow target; scene colour, occluders, dark mode and the music wait for their subsystems.
 
 #include <cstdint>
 #include <memory>
