@@ -45,6 +45,7 @@ const char* PlayerUsage() {
            "  --scene-dump FRAME:FILE  after frame FRAME write the scene graph as JSON to FILE\n"
            "                           (repeatable)\n"
            "  --local-player X,Y,Z     the local player stands at that point with a model object\n"
+           "  --console FILE           write the engine console's lines (info and error) to FILE\n"
            "  --help                   this text\n";
 }
 
@@ -75,6 +76,12 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions* out
                 return false;
             }
             out->appVersion = v;
+        } else if (a == "--console") {
+            if (!TakeValue(args, i, a, &out->console, error)) return false;
+            if (out->console.empty()) {
+                *error = "--console needs a file";
+                return false;
+            }
         } else if (a == "--url-log") {
             if (!TakeValue(args, i, a, &out->urlLog, error)) return false;
         } else if (a == "--clipboard") {

@@ -34,6 +34,8 @@ struct PlayerOptions {
     std::vector<engine::SceneDumpRequest> sceneDumps;
     // The local player stands at this point with a plain model object (--local-player X,Y,Z).
     std::optional<std::array<float, 3>> localPlayer;
+    // The engine console's file (--console FILE): the art tools' lines, apart from the game log.
+    std::string console;
     bool help = false;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "actors/OVActorMain.h"
+#include "arttools/ArtToolComponents.h"
 #include "app/PlayerOptions.h"
 #include "core/GameInterface.h"
 #include "core/OVDefaultLog.h"
@@ -22,6 +23,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
+#include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
     RegisterVoxelComponentTypes();  // the voxel nodes' records, rest-pose keepers and check markers
     RegisterShadowProjectorComponentType();  // the scene's projected shadow
     RegisterArtComponentTypes();             // occluders, radial blur, light maps, post-processing
+    RegisterArtToolComponentTypes();         // the artists' tools: cameras, screenshots, presets, atlases
     RegisterBuiltinObjects();
     using Answer = OVUIAutoUpdate::PromptAnswer;
     OVUIAutoUpdate::Instance().SetPromptAnswer(options.updatePrompt == "accept"   ? Answer::Accept
@@ -170,6 +173,11 @@ int main(int argc, char** argv) {
     }
     if (!options.clipboard.empty() && !engine::Clipboard::BindFile(options.clipboard, &error)) {
         std::cerr << "ovplayer: --clipboard: " << error << "\n";
+        return 2;
+    }
+    // The engine console, apart from the game log: the art tools write their lines there.
+    if (!options.console.empty() && !engine::Console::OpenFile(options.console, &error)) {
+        std::cerr << "ovplayer: --console: " << error << "\n";
         return 2;
     }
     engine::InputScript inputScript;
@@ -229,6 +237,7 @@ int main(int argc, char** argv) {
     }
     eng.SendApplicationQuit();
     OVLogManager::Instance().Release();  // the counts of lines still repeating go out first
+    engine::Console::CloseFile();
     std::cout << "ovplayer: quit after " << frame << " frames in boot state "
               << static_cast<int>(OVGame::Instance().GetState()) << "\n";
     return 0;

@@ -4,7 +4,9 @@
 # A world folder includes its own folder, lower ranks, world/ and the framework base; camera/
 # and behaviour/ are peers and do not include each other; world/ includes nothing of the
 # framework (only the engine and the standard library); no world folder includes scriptapi/,
-# which sits above the world. Each offending line is printed.
+# which sits above the world. The art tools (arttools/) stand on scene/ and below, at the rank of
+# actors/ but beside the world's chain: no world folder includes them. Each offending line is
+# printed.
 #
 #   scripts/check-world-layers.sh [ROOT]    (ROOT defaults to the project root)
 set -euo pipefail
@@ -12,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 root="${1:-$OV_ROOT}"
 cd "$root"
 
-declare -A rank=([world]=0 [voxel]=1 [scene]=2 [actors]=3 [effects]=4 [behaviour]=5 [camera]=5)
+declare -A rank=([world]=0 [voxel]=1 [scene]=2 [actors]=3 [effects]=4 [behaviour]=5 [camera]=5 [arttools]=3)
 framework_dirs=$(find src -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort | paste -sd'|')
 include_re="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](src/)?(${framework_dirs})/"
 
@@ -32,6 +34,8 @@ for folder in "${!rank[@]}"; do
       report "world/ includes only the engine and the standard library: $hit"
     elif [ "$target" = scriptapi ]; then
       report "scriptapi/ sits above the world: $hit"
+    elif [ "$target" = arttools ]; then
+      report "arttools/ is used by nothing of the world: $hit"
     elif [ -n "${rank[$target]+x}" ]; then
       if [ "${rank[$target]}" -gt "${rank[$folder]}" ]; then
         report "$folder/ (rank ${rank[$folder]}) includes $target/ (rank ${rank[$target]}), an upper folder: $hit"

@@ -338,6 +338,22 @@ void AssetBundle::MakeObjects() {
                     for (auto& i : sub) list.push_back(i.get<std::int32_t>());
                 }
             mesh->bindposeCount = Integer(d, "bindposes", 0);
+            // The vertex channels, checked to hold one entry per vertex when the bundle was read.
+            auto floats = [&d](const char* field, auto each) {
+                if (auto it = d.find(field); it != d.end() && it->is_array())
+                    for (auto& v : *it) each(v);
+            };
+            floats("uv", [&](const json& v) { mesh->uv.push_back({v[0].get<float>(), v[1].get<float>()}); });
+            floats("uv2", [&](const json& v) { mesh->uv2.push_back({v[0].get<float>(), v[1].get<float>()}); });
+            floats("normals", [&](const json& v) {
+                mesh->normals.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+            });
+            floats("colors", [&](const json& v) {
+                mesh->colors.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
+            });
+            floats("tangents", [&](const json& v) {
+                mesh->tangents.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
+            });
             a = mesh;
         } else if (o.type == "navmesh") {
             auto n = std::make_shared<NavMeshAsset>(o.name);

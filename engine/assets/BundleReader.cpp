@@ -285,6 +285,20 @@ std::string CheckObject(const std::string& type, const json& o) {
             }
         }
         if (!(e = integer("bindposes", false, 0, BundleReader::MaxBindposes)).empty()) return e;
+        // The vertex channels: absent or one entry per vertex.
+        static constexpr std::pair<const char*, std::size_t> kChannels[] = {
+            {"uv", 2}, {"uv2", 2}, {"normals", 3}, {"colors", 4}, {"tangents", 4}};
+        static constexpr const char* kForms[] = {"[u, v]", "[u, v]", "[x, y, z]", "[r, g, b, a]", "[x, y, z, w]"};
+        for (std::size_t c = 0; c < std::size(kChannels); ++c) {
+            const auto& [field, width] = kChannels[c];
+            auto it = o.find(field);
+            if (it == o.end()) continue;
+            if (!it->is_array() || !std::all_of(it->begin(), it->end(), [w = width](const json& v) { return IsNumberList(v, w); }))
+                return std::string(field) + " must be a list of " + kForms[c];
+            if (!it->empty() && it->size() != vertexCount)
+                return std::string(field) + " must hold one entry per vertex (" + std::to_string(vertexCount) +
+                       "), not " + std::to_string(it->size());
+        }
     } else if (type == "text" || type == "font") {
         if (o.contains("text") && !o["text"].is_string()) return "text must be a text";
         if (!(e = text("file", false)).empty()) return e;

@@ -9,6 +9,7 @@
 
 #include "engine/assets/BundleReader.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -81,6 +82,26 @@ BundleWriter& BundleWriter::AddMesh(const std::string& name, const std::vector<s
     nlohmann::json v = nlohmann::json::array();
     for (auto& p : vertices) v.push_back({p[0], p[1], p[2]});
     return AddObject({{"type", "mesh"}, {"name", name}, {"vertices", v}, {"subMeshes", subMeshes}, {"bindposes", bindposes}});
+}
+
+BundleWriter& BundleWriter::AddMesh(const Mesh& mesh) {
+    json entry = {{"type", "mesh"}, {"name", mesh.GetName()}, {"bindposes", mesh.bindposeCount}};
+    json v = json::array();
+    for (const Vector3& p : mesh.vertices) v.push_back({p.x, p.y, p.z});
+    entry["vertices"] = std::move(v);
+    entry["subMeshes"] = mesh.subMeshes;
+    auto channel = [&entry](const char* field, const auto& list, auto row) {
+        if (list.empty()) return;
+        json out = json::array();
+        for (const auto& e : list) out.push_back(row(e));
+        entry[field] = std::move(out);
+    };
+    channel("uv", mesh.uv, [](const Vector2& t) { return json{t.x, t.y}; });
+    channel("uv2", mesh.uv2, [](const Vector2& t) { return json{t.x, t.y}; });
+    channel("normals", mesh.normals, [](const Vector3& n) { return json{n.x, n.y, n.z}; });
+    channel("colors", mesh.colors, [](const Color& c) { return json{c.r, c.g, c.b, c.a}; });
+    channel("tangents", mesh.tangents, [](const std::array<float, 4>& t) { return json{t[0], t[1], t[2], t[3]}; });
+    return AddObject(std::move(entry));
 }
 
 BundleWriter& BundleWriter::AddShader(const std::string& name) { return AddObject({{"type", "shader"}, {"name", name}}); }

@@ -19,6 +19,7 @@
 namespace engine {
 
 struct NavMeshData;
+class Mesh;
 
 class BundleWriter {
 public:
@@ -44,6 +45,9 @@ public:
     // subMeshes: index lists into vertices; bindposes: the number of bones the mesh is skinned to.
     BundleWriter& AddMesh(const std::string& name, const std::vector<std::array<float, 3>>& vertices,
                           const std::vector<std::vector<int>>& subMeshes, int bindposes = 0);
+    // A mesh with everything it holds: vertices, sub-meshes, bind poses and its vertex channels
+    // (those it has), under the mesh's name.
+    BundleWriter& AddMesh(const Mesh& mesh);
     BundleWriter& AddTextAsset(const std::string& name, const std::string& bytes);
     BundleWriter& AddFont(const std::string& name, int fontSize = 16, Bytes data = {});
     // navMesh: the name of a `navmesh` object of this bundle the scene installs when it loads.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/AssetStore.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/FieldJson.h"
@@ -191,6 +192,7 @@ fieldjson::FieldTable<R> RendererFields() {
 }  // namespace
 
 void RegisterRendererComponentTypes() {
+    RegisterMeshFilterComponentType();  // the mesh a renderer shows
     RendererFields<MeshRenderer>().Register("MeshRenderer");
     RendererFields<SkinnedMeshRenderer>()
         .Custom(

@@ -1,5 +1,6 @@
 // The two lift scripts: they trace to the engine console, not to the game log.
 
+#include "engine/core/Console.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-void Console(const char* line) { (void)line; }
+void Console(const char* line) { engine::Console::Log(line); }
 
 // The agent on the rigid body's object, or null.
 engine::NavMeshAgent* AgentOf(engine::Rigidbody* body) {

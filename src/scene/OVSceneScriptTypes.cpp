@@ -54,6 +54,7 @@ void RegisterAll() {
         PathRef(t, "target", &ChangeScaleByAspectRatio::target);
         t.Member("now_scale", &ChangeScaleByAspectRatio::now_scale).Register("ChangeScaleByAspectRatio");
     }
+    FieldTable<CombineMesh>().Enabled().Register("CombineMesh");
     FieldTable<FrameMaterials>()
         .Enabled()
         .Member("StartTime", &FrameMaterials::StartTime)

@@ -84,6 +84,13 @@ public:
     bool need_resize = false;
 };
 
+// Merges the meshes of its children into its own mesh at start (one sub-mesh, each child's
+// placement applied), gives its renderer their materials and deactivates the children.
+class CombineMesh final : public engine::Behaviour {
+public:
+    void Start() override;
+};
+
 // A flip-book of the main texture through TileX x TileY frames, the top-left frame first.
 class FrameMaterials final : public engine::Behaviour {
 public:

@@ -53,7 +53,7 @@ pack scene/grassyard.bundle "{\"format\": \"ovbundle\", \"version\": 1,
       {\"type\": \"MeshRenderer\", \"fields\": {\"materials\": [{\"\$ref\": \"glowmat\"}]}},
       {\"type\": \"Script_FadeInOut_new\"}]},
     {\"name\": \"spinner\", \"components\": [
-      {\"type\": \"Animation\", \"fields\": {\"clips\": [{\"\$ref\": \"spin\"}], \"playAutomatically\": true}},
+      {\"type\": \"Animation\", \"fields\": {\"clip\": {\"\$ref\": \"spin\"}, \"playAutomatically\": true}},
       {\"type\": \"AnimationNoTimeScale\"}], \"children\": [{\"name\": \"needle\"}]},
     {\"name\": \"lift\", \"position\": [2, 0, 6], \"components\": [
       {\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"size\": [2, 2, 2]}},
@@ -77,7 +77,7 @@ pack actor/walker.bundle "$(model walker ', {"type": "NavMeshAgent", "fields": {
 
 printf '%s' '{"frames": [{"frame": 200, "keys_down": ["W"]}, {"frame": 230, "keys_up": ["W"]}]}' >"$work/input.json"
 dumps=()
-for f in $(seq 150 2 470); do dumps+=(--scene-dump "$f:$work/dump$f.json"); done
+for f in $(seq 24 110) $(seq 120 10 410) $(seq 430 4 470); do dumps+=(--scene-dump "$f:$work/dump$f.json"); done
 out="$(cd "$work/game" && "$player" --root . --frames 480 --dt 0.03125 --input-script "$work/input.json" \
          --console "$work/console.txt" "${dumps[@]}" 2>&1)" || fail "run exited $?: $out"
 grep -q "quit after 480 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
@@ -137,7 +137,7 @@ for f in loaded:
 last = dumps[frames[-1]]
 grass = mat(last["Grass/tuft"])["properties"]
 assert grass.get("_Trajectory") == "GrassTrajectory", grass
-cams = [o for o in last.values() if comp(o, "Camera") and o["tag"] == "MainCamera" and o["activeInHierarchy"]]
+cams = [o for o in last.values() if comp(o, "Camera") and o["path"].endswith("MainCamera")]
 assert any(close(grass["_CameraPos"][:3], o["position"]) for o in cams), (grass["_CameraPos"], [o["position"] for o in cams])
 assert grass["_CameraPos"][3] == 0 and grass["_CameraDir"][3] == 0
 

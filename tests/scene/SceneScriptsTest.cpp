@@ -13,6 +13,7 @@
 #include "engine/assets/Material.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Shader.h"
+#include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Screen.h"
@@ -25,6 +26,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneDump.h"
@@ -379,7 +381,7 @@ TEST_F(SceneScripts, ProjectorDepthModeRenderTargetAndPlaneFit) {
 
 TEST_F(SceneScripts, TheScriptsTravelInBundles) {
     RegisterArtComponentTypes();
-    for (const char* type : {"AnimationNoTimeScale", "AutoCreateRT", "CameraDepthModeSetting", "ChangeScaleByAspectRatio",
+    for (const char* type : {"AnimationNoTimeScale", "AutoCreateRT", "CameraDepthModeSetting", "ChangeScaleByAspectRatio", "CombineMesh",
                              "FrameMaterials", "OVTreeShaderConfig", "OVActorAmbientConfig", "LookAtCamara",
                              "OffsetChange", "PlaneOffset", "ProjectorUVControl", "Script_FadeInOut_new",
                              "SetRenderQueue", "elevator", "elevatorquit", "MonsterScript", "MonsterZoneScript",
@@ -392,6 +394,8 @@ TEST_F(SceneScripts, TheScriptsTravelInBundles) {
 namespace {
 
 TEST_F(SceneScripts, ALiftCarriesTheAgentBodyThatEntersItAndTheQuitHandsItBack) {
+    std::vector<std::string> console;
+    engine::Console::SetHandler([&console](engine::ConsoleLevel, std::string_view line) { console.emplace_back(line); });
     engine::NavMeshData mesh;
     mesh.vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
     mesh.polygons = {{{0, 1, 2, 3}, 0}};
@@ -416,6 +420,7 @@ TEST_F(SceneScripts, ALiftCarriesTheAgentBodyThatEntersItAndTheQuitHandsItBack) 
     agent->SetDestination({5, 0, 0});
     for (int i = 0; i < 20 && !ride->user.Get(); ++i) Frame(0.1f);
     ASSERT_EQ(ride->user.Get(), npc) << "the agent's body rides";
+    EXPECT_EQ(console, (std::vector<std::string>{"elevator"}));
     EXPECT_FALSE(agent->IsEnabled());
     EXPECT_FALSE(body->isKinematic);
     // The lift moves: the rider follows in x and z, not in y.
@@ -435,7 +440,63 @@ TEST_F(SceneScripts, ALiftCarriesTheAgentBodyThatEntersItAndTheQuitHandsItBack) 
     EXPECT_EQ(ride->user.Get(), nullptr);
     EXPECT_TRUE(agent->IsEnabled());
     EXPECT_TRUE(body->isKinematic);
+    EXPECT_EQ(console, (std::vector<std::string>{"elevator", "elevator exit", "elevatorquit"}));
+    // A body without an agent: the lift leaves it alone.
+    engine::GameObject* crate = engine::GameObject::Create("crate");
+    crate->GetTransform()->SetPosition({-0.5f, 0.5f, 0.25f});
+    crate->AddComponent<engine::BoxCollider>();
+    crate->AddComponent<engine::Rigidbody>();
+    Frame(0.02f);
+    EXPECT_EQ(ride->user.Get(), nullptr);
+    EXPECT_EQ(console.size(), 3u);
+    engine::Console::SetHandler(nullptr);
     engine::NavMesh::Clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneScripts, CombineMeshMergesTheChildrenPlacedWithTheirMaterialsOnce) {
+    auto quad = std::make_shared<engine::Mesh>("quad");
+    quad->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    quad->subMeshes = {{0, 1, 2}};
+    engine::GameObject* root = engine::GameObject::Create("rocks");
+    root->AddComponent<engine::MeshFilter>();
+    root->AddComponent<engine::MeshRenderer>();
+    auto stone = std::make_shared<engine::Material>("stone");
+    auto moss = std::make_shared<engine::Material>("moss");
+    const std::pair<Vector3, std::shared_ptr<engine::Material>> parts[] = {
+        {{10, 0, 0}, stone}, {{0, 0, 5}, moss}, {{0, 2, 0}, stone}};
+    std::vector<engine::GameObject*> children;
+    for (const auto& [at, mat] : parts) {
+        engine::GameObject* child = engine::GameObject::Create("rock", root);
+        child->GetTransform()->SetLocalPosition(at);
+        child->AddComponent<engine::MeshFilter>()->SetSharedMesh(quad);
+        child->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(mat);
+        children.push_back(child);
+    }
+    engine::GameObject* scaled = children[2];
+    scaled->GetTransform()->SetLocalScale({2, 2, 2});
+    // Only one of the two: left as it is.
+    engine::GameObject* bare = engine::GameObject::Create("bare", root);
+    bare->AddComponent<engine::MeshFilter>()->SetSharedMesh(quad);
+    root->AddComponent<CombineMesh>();
+    Frame();
+    std::shared_ptr<engine::Mesh> merged = root->GetComponent<engine::MeshFilter>()->sharedMesh();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_NE(merged, quad);
+    EXPECT_EQ(merged->subMeshCount(), 1);
+    ASSERT_EQ(merged->vertexCount(), 9);
+    EXPECT_EQ(merged->vertices[1], (Vector3{11, 0, 0}));
+    EXPECT_EQ(merged->vertices[5], (Vector3{0, 1, 5}));
+    EXPECT_EQ(merged->vertices[8], (Vector3{0, 4, 0})) << "scaled by 2 at (0, 2, 0)";
+    EXPECT_EQ(merged->subMeshes[0], (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(root->GetComponent<engine::MeshRenderer>()->sharedMaterials(),
+              (std::vector<std::shared_ptr<engine::Material>>{stone, moss}));
+    for (engine::GameObject* child : children) EXPECT_FALSE(child->ActiveSelf());
+    EXPECT_TRUE(bare->ActiveSelf());
+    EXPECT_TRUE(root->ActiveSelf());
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ cases=(
   "src/world/OVWorld.h|core/OVLogManager.h|world/ includes only"
   "src/world/OVWorld.h|voxel/OVVoxelManager.h|world/ includes only"
   "src/voxel/OVVoxelManager.cpp|scriptapi/OVLuaVoxel.h|above the world"
+  "src/arttools/GameCamera.cpp|actors/OVActor.h|peers"
+  "src/arttools/GameCamera.cpp|effects/OVEffectManager.h|an upper folder"
+  "src/effects/OVEffect.cpp|arttools/GameCamera.h|used by nothing of the world"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file include says <<<"$c"
