@@ -266,6 +266,7 @@ void AssetBundle::MakeObjects() {
                     m->textureOffsets[k] = {v[0].get<float>(), v[1].get<float>()};
             if (d.contains("disabledPasses"))
                 for (auto& v : d["disabledPasses"]) m->disabledPasses.insert(v.get<std::string>());
+            if (d.contains("renderQueue")) m->SetRenderQueue(d["renderQueue"].get<int>());
             a = m;
         } else if (o.type == "shader") {
             auto sh = std::make_shared<Shader>(o.name);
@@ -284,6 +285,7 @@ void AssetBundle::MakeObjects() {
             }
             if (d.contains("passes"))
                 for (auto& v : d["passes"]) sh->passes.push_back(v.get<std::string>());
+            if (d.contains("renderQueue")) sh->renderQueue = d["renderQueue"].get<int>();
             a = sh;
         } else if (o.type == "animation") {
             auto c = std::make_shared<AnimationClip>(o.name);

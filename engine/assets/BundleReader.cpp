@@ -196,11 +196,13 @@ std::string CheckObject(const std::string& type, const json& o) {
             for (auto& [k, v] : it->items())
                 if (!IsNumberList(v, 2)) return std::string(key) + "." + k + " must be [x, y]";
         }
+        if (!(e = integer("renderQueue", false, -1, 5000)).empty()) return e;
         if (auto it = o.find("disabledPasses"); it != o.end()) {
             if (!it->is_array() || !std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_string(); }))
                 return "disabledPasses must be a list of pass names";
         }
     } else if (type == "shader") {
+        if (!(e = integer("renderQueue", false, 0, 5000)).empty()) return e;
         if (auto it = o.find("properties"); it != o.end()) {
             if (!it->is_array()) return "properties must be a list";
             for (auto& p : *it) {

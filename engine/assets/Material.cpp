@@ -61,7 +61,13 @@ std::shared_ptr<Asset> Material::CloneAsset() const {
     copy->textureScales = textureScales;
     copy->textureOffsets = textureOffsets;
     copy->disabledPasses = disabledPasses;
+    copy->m_RenderQueue = m_RenderQueue;
     return copy;
+}
+
+int Material::renderQueue() const {
+    if (m_RenderQueue >= 0) return m_RenderQueue;
+    return shader ? shader->renderQueue : Shader::DefaultRenderQueue;
 }
 
 }  // namespace engine

@@ -81,6 +81,11 @@ public:
     void SetMainTextureScale(const Vector2& v) { SetTextureScale("_MainTex", v); }
     void SetMainTextureOffset(const Vector2& v) { SetTextureOffset("_MainTex", v); }
 
+    // The queue the material draws in: its own when set (0 or more), else its shader's, else the
+    // opaque geometry queue (bundles: "renderQueue"; -1 is "from the shader").
+    int renderQueue() const;
+    void SetRenderQueue(int queue) { m_RenderQueue = queue < 0 ? -1 : queue; }
+
     // Passes are on unless switched off by name.
     void SetShaderPassEnabled(std::string_view pass, bool enabled);
     bool GetShaderPassEnabled(std::string_view pass) const { return !disabledPasses.contains(pass); }
@@ -89,6 +94,7 @@ protected:
     std::shared_ptr<Asset> CloneAsset() const override;
 
 private:
+    int m_RenderQueue = -1;
     const ShaderProperty* Declared(std::string_view name) const { return shader ? shader->FindProperty(name) : nullptr; }
 };
 

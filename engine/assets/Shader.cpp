@@ -101,6 +101,7 @@ std::shared_ptr<Asset> Shader::CloneAsset() const {
     auto copy = std::make_shared<Shader>(GetName());
     copy->properties = properties;
     copy->passes = passes;
+    copy->renderQueue = renderQueue;
     return copy;
 }
 

@@ -33,6 +33,10 @@ public:
 
     std::vector<ShaderProperty> properties;
     std::vector<std::string> passes;
+    // The queue materials of this shader draw in unless they set their own (bundles:
+    // "renderQueue"; 2000 is the opaque geometry queue).
+    static constexpr int DefaultRenderQueue = 2000;
+    int renderQueue = DefaultRenderQueue;
 
     bool HasProperty(std::string_view name) const { return FindProperty(name) != nullptr; }
     // The declared property, or null.

@@ -8,6 +8,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -204,8 +205,10 @@ void Engine::Step(float dt) {
     ProcessSceneLoads();
     StartPass();
 
-    while (Time::BeginFixedStep())
+    while (Time::BeginFixedStep()) {
         BehaviourPass(Behaviour::kFixedUpdate, "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+        Physics::StepTriggers();  // trigger enter and exit of this physics step
+    }
     Time::EndFixedSteps();
 
     NavMeshAgent::StepAll(Time::deltaTime());  // agents walk before Update reads them

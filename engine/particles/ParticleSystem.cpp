@@ -75,6 +75,7 @@ void RegisterParticleComponentTypes() {
         .Member("orthographic", &Projector::orthographic)
         .Member("orthographicSize", &Projector::orthographicSize)
         .Member("fieldOfView", &Projector::fieldOfView)
+        .AssetRefMember("material", &Projector::material)
         .Register("Projector");
 }
 

@@ -7,6 +7,9 @@
 // system would be after t seconds: from the start when restart is set, else added to the time it
 // has; a non-looping system stops at its duration.
 
+#include <memory>
+
+#include "engine/assets/Material.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -53,6 +56,8 @@ public:
     bool orthographic = false;
     float orthographicSize = 10;
     float fieldOfView = 60;
+    // The material it projects with (null: none).
+    std::shared_ptr<Material> material;
 };
 
 // Registers "ParticleSystem", "TrailRenderer" and "Projector" for bundles (safe to call again).

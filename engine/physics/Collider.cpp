@@ -41,6 +41,11 @@ Collider::~Collider() {
 
 const std::vector<Collider*>& Collider::All() { return AllColliders(); }
 
+Rigidbody* Collider::attachedRigidbody() const {
+    const GameObject* go = GetGameObject();
+    return go ? go->GetComponentInParent<Rigidbody>(true) : nullptr;
+}
+
 Bounds Collider::WorldBoxBounds(const Vector3& c, const Vector3& s) const {
     const Transform* t = GetTransform();
     if (!t) return Bounds(c, Vector3{});

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class Rigidbody;
+
 class Collider : public Component {
 public:
     bool enabled = true;
@@ -22,6 +24,8 @@ public:
 
     // The world-space axis-aligned bounds; (centre, zero) of the object for a destroyed one.
     virtual Bounds bounds() const = 0;
+    // The rigid body on the collider's object or the nearest one above it, or null.
+    Rigidbody* attachedRigidbody() const;
 
     // Every collider made and not yet freed, active or not, so that physics queries visit the
     // colliders alone instead of every object of the scenes. The order is creation order until one

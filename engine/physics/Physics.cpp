@@ -8,8 +8,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -88,6 +90,15 @@ struct Entry {
     }
 };
 
+// Two colliders overlapping in the last trigger step, the trigger first.
+struct TriggerPair {
+    Ref<Collider> trigger;
+    Ref<Collider> other;
+    int triggerId = 0;
+    int otherId = 0;
+    bool touched = false;  // met again in this step
+};
+
 struct World {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -98,6 +109,12 @@ struct World {
     std::uint64_t generation = 0;
     std::size_t seenCount = 0;
     std::vector<Entry*> changed;
+    // Trigger steps: the pairs overlapping now, and the buffers of one step (kept to allocate
+    // nothing from step to step).
+    std::vector<TriggerPair> pairs;
+    std::vector<Entry*> triggers;
+    std::vector<Entry*> overlaps;
+    std::vector<TriggerPair> entered, exited;
 
     ~World() {
         for (auto& [id, e] : entries)
@@ -438,6 +455,101 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, floa
 }
 
 void Physics::SyncTransforms() { Sync(TheWorld()); }
+
+namespace {
+
+// Whether any trigger collider takes part in queries now.
+bool AnyTrigger() {
+    for (const Collider* c : Collider::All())
+        if (c->isTrigger && Visible(*c)) return true;
+    return false;
+}
+
+// The colliders overlapping one trigger (itself left out).
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    std::vector<Entry*>& out;
+    Overlaps(const btCollisionObject* s, std::vector<Entry*>& o) : self(s), out(o) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        const btCollisionObject* other =
+            a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+        auto* e = static_cast<Entry*>(other->getUserPointer());
+        if (e && other != self && std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+        return 0;
+    }
+};
+
+// A collider still taking part: alive, enabled, on an active object.
+bool Live(Collider* c) { return c && c->enabled && c->GetGameObject() && c->GetGameObject()->ActiveInHierarchy(); }
+
+void Tell(Collider* self, Collider* other, bool enter) {
+    GameObject* go = self->GetGameObject();
+    std::vector<Behaviour*> behaviours = go->GetComponents<Behaviour>();
+    for (Behaviour* b : behaviours) {
+        if (!b || !b->IsAlive() || !b->IsActiveAndEnabled()) continue;
+        if (!other->IsAlive()) return;
+        Engine::Guard(enter ? "OnTriggerEnter" : "OnTriggerExit", b,
+                      [&] { enter ? b->OnTriggerEnter(*other) : b->OnTriggerExit(*other); });
+    }
+}
+
+}  // namespace
+
+void Physics::StepTriggers() {
+    World& w = TheWorld();
+    if (w.pairs.empty() && !AnyTrigger()) return;
+    Sync(w);
+    for (TriggerPair& p : w.pairs) p.touched = false;
+    w.triggers.clear();
+    for (auto& [id, e] : w.entries)
+        if (e->collider && e->raw->isTrigger) w.triggers.push_back(e.get());
+    w.entered.clear();
+    w.exited.clear();
+    for (Entry* t : w.triggers) {
+        w.overlaps.clear();
+        Overlaps cb(t->object.get(), w.overlaps);
+        w.world.contactTest(t->object.get(), cb);
+        const int tid = t->raw->GetInstanceID();
+        for (Entry* o : w.overlaps) {
+            if (!o->collider) continue;
+            const int oid = o->raw->GetInstanceID();
+            if (!t->raw->attachedRigidbody() && !o->raw->attachedRigidbody()) continue;
+            // Two triggers meet once: the pair of the lower id.
+            if (o->raw->isTrigger && oid < tid) continue;
+            auto known = std::find_if(w.pairs.begin(), w.pairs.end(), [&](const TriggerPair& p) {
+                return p.triggerId == tid && p.otherId == oid;
+            });
+            if (known != w.pairs.end()) {
+                known->touched = true;
+                continue;
+            }
+            TriggerPair fresh{Ref<Collider>(t->raw), Ref<Collider>(o->raw), tid, oid, true};
+            w.pairs.push_back(fresh);
+            w.entered.push_back(fresh);
+        }
+    }
+    for (auto it = w.pairs.begin(); it != w.pairs.end();) {
+        if (it->touched) {
+            ++it;
+            continue;
+        }
+        if (Live(it->trigger.Get()) && Live(it->other.Get())) w.exited.push_back(*it);
+        it = w.pairs.erase(it);
+    }
+    // Calls after the bookkeeping: a handler may move, disable or destroy anything.
+    for (const TriggerPair& p : w.exited) {
+        if (Collider* a = p.trigger.Get(); a && p.other.Get()) Tell(a, p.other.Get(), false);
+        if (Collider* b = p.other.Get(); b && p.trigger.Get()) Tell(b, p.trigger.Get(), false);
+    }
+    for (const TriggerPair& p : w.entered) {
+        if (Collider* a = p.trigger.Get(); a && p.other.Get()) Tell(a, p.other.Get(), true);
+        if (Collider* b = p.other.Get(); b && p.trigger.Get()) Tell(b, p.trigger.Get(), true);
+    }
+}
+
+int Physics::triggerPairCount() { return static_cast<int>(TheWorld().pairs.size()); }
 
 int Physics::mirroredCount() { return static_cast<int>(TheWorld().entries.size()); }
 

@@ -66,6 +66,15 @@ public:
 
     // Brings the mirror up to date now (the queries do it themselves).
     static void SyncTransforms();
+    // The trigger test of one physics step (the engine runs it after each step's FixedUpdate
+    // pass): while an enabled trigger collider is on an active object, the mirror is brought up
+    // to date and each trigger's overlaps are found; a pair of which at least one collider has a
+    // rigid body (attachedRigidbody) that begins to overlap calls OnTriggerEnter, one that stops
+    // OnTriggerExit, on the enabled behaviours of both objects, each told of the other collider.
+    // A pair whose collider is destroyed, disabled or inactive is dropped without a call.
+    static void StepTriggers();
+    // Trigger pairs overlapping after the last step.
+    static int triggerPairCount();
     // Colliders the mirror holds after the last update.
     static int mirroredCount();
 

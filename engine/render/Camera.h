@@ -77,6 +77,9 @@ public:
     bool allowMSAA = true;
     // Draws into an intermediate texture even without image effects (post-processing reads it).
     bool forceIntoRenderTexture = false;
+    // Which depth textures the camera would make for the shaders: DepthTextureMode bits
+    // (Depth 1, DepthNormals 2, MotionVectors 4); 0 makes none.
+    int depthTextureMode = 0;
 
     // Width over height of the pixel rectangle, unless set.
     float aspect() const;

@@ -40,7 +40,7 @@ bool Mesh::VertexChannelsValid() const {
            ChannelFits(tangents, n);
 }
 
-void Mesh::CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes, bool /*useMatrices*/) {
+void Mesh::CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes, bool useMatrices) {
     std::vector<Vector3> outVertices;
     std::vector<Vector2> outUv, outUv2;
     std::vector<Vector3> outNormals;
@@ -73,7 +73,21 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>& pieces, bool mergeS
         AppendChannel(outNormals, m->normals, before, count, Vector3{});
         AppendChannel(outColors, m->colors, before, count, Color::White());
         AppendChannel(outTangents, m->tangents, before, count, std::array<float, 4>{});
-        outVertices.insert(outVertices.end(), m->vertices.begin(), m->vertices.end());
+        if (useMatrices && !piece.transform.isIdentity()) {
+            // Points by the whole placement; directions (normals, tangents) by its axes only.
+            for (const Vector3& v : m->vertices) outVertices.push_back(piece.transform.MultiplyPoint(v));
+            if (m->normals.size() == count)
+                for (std::size_t i = before; i < outNormals.size(); ++i)
+                    outNormals[i] = piece.transform.MultiplyVector(outNormals[i]).normalized();
+            if (m->tangents.size() == count)
+                for (std::size_t i = before; i < outTangents.size(); ++i) {
+                    auto& t = outTangents[i];
+                    const Vector3 d = piece.transform.MultiplyVector({t[0], t[1], t[2]}).normalized();
+                    t = {d.x, d.y, d.z, t[3]};
+                }
+        } else {
+            outVertices.insert(outVertices.end(), m->vertices.begin(), m->vertices.end());
+        }
         outBindposes += m->bindposeCount;
         std::vector<std::int32_t>& target = mergeSubMeshes ? outSubMeshes.front() : outSubMeshes.emplace_back();
         target.reserve(target.size() + indices.size());

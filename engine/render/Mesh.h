@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Color.h"
 #include "engine/render/Vector2.h"
@@ -22,10 +23,12 @@ namespace engine {
 
 class Mesh;
 
-// One piece of a combine: a sub-mesh of a mesh.
+// One piece of a combine: a sub-mesh of a mesh, placed by a matrix (its object's
+// local-to-world placement when pieces of a scene are merged).
 struct CombineInstance {
     std::shared_ptr<Mesh> mesh;
     int subMeshIndex = 0;
+    Matrix4x4 transform;
 };
 
 class Mesh final : public Asset {
@@ -54,7 +57,8 @@ public:
     // (with their channels: a channel some piece has is in the result, the vertices of pieces
     // without it getting zeros, white for colours) and bind poses, and its sub-mesh's indices shifted past the vertices before it. With
     // mergeSubMeshes every piece lands in one sub-mesh, otherwise each is a sub-mesh of its own.
-    // Nothing here has a placement, so useMatrices changes nothing. Pieces without a mesh or with a
+    // With useMatrices each piece's vertices are placed by its matrix (normals and tangents turned
+    // by its axes and normalised). Pieces without a mesh or with a
     // sub-mesh index out of range are left out, and so is (logged) a piece that would take the
     // vertex count, a shifted index or the bind-pose count past the range of int32. Combining into
     // one of its own pieces reads the piece as it was before the call.

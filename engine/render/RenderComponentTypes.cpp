@@ -21,6 +21,7 @@ void RegisterRenderComponentTypes() {
         .Member("allowHDR", &Camera::allowHDR)
         .Member("allowMSAA", &Camera::allowMSAA)
         .Member("forceIntoRenderTexture", &Camera::forceIntoRenderTexture)
+        .Member("depthTextureMode", &Camera::depthTextureMode)
         .Register("Camera");
 }
 

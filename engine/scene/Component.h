@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Collider;
 class GameObject;
 class Transform;
 
@@ -90,6 +91,10 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
+    // Trigger contact, from the physics step (Physics::StepTriggers): the other collider began or
+    // stopped overlapping a collider of this object.
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnTriggerExit(Collider& other) { (void)other; }
 
     // Runs the routine up to its first wait. Refused (empty handle, logged) when the behaviour is
     // destroyed or its object inactive. Routines stop when the behaviour is destroyed or its object

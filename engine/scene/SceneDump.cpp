@@ -70,6 +70,7 @@ nlohmann::json Material(const engine::Material& m) {
     nlohmann::json j;
     j["name"] = m.GetName();
     j["shader"] = m.shaderName;
+    j["renderQueue"] = m.renderQueue();
     nlohmann::json props = nlohmann::json::object();
     for (const auto& [k, v] : m.floats) props[k] = Plain(v);
     for (const auto& [k, v] : m.colors) props[k] = Vec4(v);

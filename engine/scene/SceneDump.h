@@ -36,9 +36,10 @@ nlohmann::json Component(const engine::Component& component);
 nlohmann::json Object(const GameObject& go, const std::string& path);
 // {"name", "objects": [...]} for the scene, objects depth-first in sibling order.
 nlohmann::json SceneObjects(const Scene& scene);
-// {"frame", "scenes": [...], "shaderGlobalFloats": {name: value}, "debugLines": [...]}: the
-// loaded scenes in order, then the kept-across-loads one when it exists (under its name
-// "DontDestroyOnLoad"); the global shader floats by name; the debug lines still showing, each
+// {"frame", "scenes": [...], "shaderGlobalFloats": {name: value}, "shaderGlobalVectors": {name:
+// [x, y, z, w]}, "debugLines": [...]}: the loaded scenes in order, then the kept-across-loads one
+// when it exists (under its name "DontDestroyOnLoad"); the global shader floats and vectors by
+// name; the debug lines still showing, each
 // {"start", "end", "color" [r, g, b, a], "duration", "startTime", "frame"}.
 nlohmann::json All();
 

@@ -223,8 +223,7 @@ public:
     void ReleaseWaterEffect();
     std::int32_t WalkWaterEffectInstanceID() const { return m_WalkWaterEffectInstanceID; }
     std::int32_t StandWaterEffectInstanceID() const { return m_StandWaterEffectInstanceID; }
-    // The grass bends behind the local player; the grass itself is not built, so only the time
-    // of the last point is kept.
+    // A grass trajectory point at pos (the configured role radius, speed 2).
     virtual void AddTrajectory(const engine::Vector3& pos);
     float LastUpdateTrajectoryTime() const { return m_lastUpdateTrajectoryTime; }
     // The actor's nav-mesh agent (none until a path asks for one); the local player has its own.

@@ -11,6 +11,7 @@
 #include "core/OVInternalConfig.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/OffMeshLink.h"
+#include "scene/OVGrassManager.h"
 #include "scene/OVSceneManager.h"
 #include "script/OVLuaScripteManager.h"
 #include "voxel/OVVoxelCarrier.h"
@@ -100,7 +101,9 @@ void OVActor::SyncPosition(const engine::Vector3& pos) {
     }
 }
 
-void OVActor::AddTrajectory(const engine::Vector3& pos) { (void)pos; }
+void OVActor::AddTrajectory(const engine::Vector3& pos) {
+    OVGrassManager::Instance().AddTrajectory(Id, OVInternalConfig::Instance().GrassActorRoleRadius, 2.0f, pos);
+}
 
 bool OVActor::CanMove() const {
     if (MoveSpeed == 0 || IsSpecialMove() || HuggedByActorID != 0 || !Movable) return false;

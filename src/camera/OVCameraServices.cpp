@@ -5,6 +5,7 @@
 #include "actors/OVPub.h"
 #include "camera/OVCameraManager.h"
 #include "camera/OVCameraShakeManager.h"
+#include "camera/OVCreateRole.h"
 #include "camera/OVCutSceneManager.h"
 #include "camera/OVInputManager.h"
 #include "engine/audio/AudioListener.h"
@@ -28,6 +29,10 @@ public:
     bool IsJoystickWork() const override { return OVInputManager::Instance().IsJoystickWork(); }
     engine::Camera* RigCamera() override { return OVCameraManager::Instance().ActorMainCamera(); }
     engine::Camera* CutSceneCamera() override { return OVCutSceneManager::Instance().ActiveCamera(); }
+    engine::Camera* CreateRoleCamera() override {
+        OVCreateRole* createRole = OVCreateRole::Instance();
+        return createRole && createRole->IsInCreateScene() ? createRole->CreateRoleCamera() : nullptr;
+    }
     DofRequest DepthOfField() const override {
         const OVCameraManager& cam = OVCameraManager::Instance();
         return {cam.CameraDofParam, cam.UseSpecialDofParam, cam.FocusDistance, cam.Aperture, cam.FocalLength};

@@ -7,6 +7,7 @@
 #include "scene/OVRendererLightmapSettings.h"
 #include "scene/OVSceneColorManager.h"
 #include "scene/OVSceneObjectOptimize.h"
+#include "scene/OVSceneScripts.h"
 
 void RegisterArtComponentTypes() {
     engine::RegisterPostProcessTypes();
@@ -16,4 +17,5 @@ void RegisterArtComponentTypes() {
     OVRendererLightmapSettings::RegisterComponentType();
     OVSceneObjectOptimize::RegisterComponentType();
     OVSceneColorConfig::RegisterComponentType();
+    RegisterSceneScriptTypes();
 }

@@ -23,6 +23,7 @@
 #include "resources/OVAssetsRecord.h"
 #include "resources/OVShaderManager.h"
 #include "scene/OVAutoHideObject.h"
+#include "scene/OVGrassManager.h"
 #include "scene/OVSceneColorManager.h"
 #include "scene/ShadowProjector.h"
 #include "script/OVLuaScripteManager.h"
@@ -148,7 +149,7 @@ void OVSceneManager::ChangeScene(const std::string& sceneName) {
     m_EmptyAsyncOp.reset();
     m_EmptySceneBundleRequest.reset();
     m_SceneBundleRequest.reset();
-    // The grass manager hears of the change here, before the UI's clean-up.
+    OVGrassManager::Instance().OnSceneChange();
     OVUIManager::Instance().GC();
     Release();
     FullClean();
@@ -239,7 +240,7 @@ void OVSceneManager::Update() {
         }
     }
     UpdateShadowTarget();
-    // The grass manager's frame comes here, before the scene colour fade.
+    OVGrassManager::Instance().Update();
     OVSceneColorManager::Instance().Update();
     OVAutoHideObject::CollectHits();
     UpdateDarkMode();
@@ -280,7 +281,7 @@ void OVSceneManager::DoSceneLoadFinish() {
     m_eState = STATE::FINISH;
     OVVoxelManager::Instance().InitMap();
     OVLuaScripteManager::Instance().CallLuaFunction("OVSceneManager.onSceneLoadFinish");
-    // The grass manager takes the new scene's grass here, before the scene colour.
+    OVGrassManager::Instance().OnSceneLoaded();
     OVSceneColorManager::Instance().OnSceneLoaded();
     OVLogManager::Instance().LogInfo(m_strCurSceneName + "LoadFinishCostTime: " + std::to_string(SecondsSince(start)));
 }

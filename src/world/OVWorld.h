@@ -87,6 +87,8 @@ public:
     virtual engine::Camera* RigCamera() { return nullptr; }
     // The active camera of the cutscene (playing or not), or null.
     virtual engine::Camera* CutSceneCamera() { return nullptr; }
+    // The character-creation camera while its scene is active, or null.
+    virtual engine::Camera* CreateRoleCamera() { return nullptr; }
     // What the rig asks of the depth of field this frame.
     struct DofRequest {
         float param = 0;          // the rig's depth-of-field parameter

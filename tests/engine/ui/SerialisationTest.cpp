@@ -205,7 +205,7 @@ TEST_F(Serialisation, EveryComponentWritesBackTheFieldsItRead) {
         {"Camera", R"({"enabled": false, "fieldOfView": 45, "nearClipPlane": 0.5, "farClipPlane": 500,
              "orthographic": true, "orthographicSize": 4, "depth": 2, "cullingMask": 5, "clearFlags": 2,
              "backgroundColor": [0, 0, 0, 1], "rect": [0, 0, 0.5, 0.5], "allowHDR": false, "allowMSAA": false,
-             "forceIntoRenderTexture": true})"},
+             "forceIntoRenderTexture": true, "depthTextureMode": 3})"},
         {"Animation",
          R"({"enabled": false, "clip": null, "clips": [], "playAutomatically": false, "wrapMode": "Loop"})"},
         {"Animator", R"({"enabled": false, "speed": 2, "updateMode": 2, "controller": null})"},
