@@ -5,7 +5,7 @@
 # collider. The start script prepares the pub with actor 5 and reports one "OVPub.prepared" once
 # the model and the light maps are in, a second one at once for the same path; two handles of id
 # 5 move one actor; the camera stands shifted by the pub's position; its clips answer. Entered,
-# the dump shows the rig camera off, the pub camera on and the pub's light map; a tap at the
+# the dump shows the rig camera off, the pub camera on, fog off and the pub's light map; a tap at the
 # screen centre picks actor 5 ("OVPub.onScreenClick"(5)); an effect played on its handle stands
 # at actor 5. Leaving restores all; a missing template is logged and the pub stays loading.
 # Arguments: the ovplayer binary, the demo tree.
@@ -109,6 +109,7 @@ assert camera(inside, "MainCamera") is False, "the rig camera is on in the pub"
 assert camera(inside, "pubcam") is True, "the pub camera is off in the pub"
 maps = inside["lightmapSettings"]["lightmaps"]
 assert maps and maps[0]["color"] == "Lightmap-0_comp_light", maps
+assert inside["fog"]["on"] is False, inside["fog"]
 
 effects = [o for o in objects(fx) if o["path"].split("/")[-1] == "pubfx(Clone)" and o["activeInHierarchy"]]
 assert len(effects) == 1, "no effect object"
@@ -118,5 +119,6 @@ assert near(p[0], 100) and near(p[2], 100), p
 assert camera(outside, "MainCamera") is True, "the rig camera stays off"
 assert camera(outside, "pubcam") is False, "the pub camera stays on"
 assert outside["lightmapSettings"] == before["lightmapSettings"], (before["lightmapSettings"], outside["lightmapSettings"])
+assert outside["fog"] == before["fog"], (before["fog"], outside["fog"])
 PY
 echo "ovplayer pub tests passed"
