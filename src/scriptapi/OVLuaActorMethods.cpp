@@ -14,6 +14,7 @@
 #include "scene/OVSceneManager.h"
 #include "scriptapi/OVLuaActor.h"
 #include "scriptapi/OVLuaActorArgs.h"
+#include "scriptapi/OVLuaActorLooks.h"
 
 namespace A = OVLuaActorArgs;
 
@@ -23,7 +24,6 @@ using Vec4 = OVActorBase::Vector4;
 
 OVActor* Self(lua_State* L) { return OVLuaActor::ToActor(L, 1); }
 
-Vec4 ToVec4(const OVGlobal::Color& c) { return {c.r, c.g, c.b, c.a}; }
 OVAvatar::OVAvatarPartType PartType(lua_State* L, int idx) {
     return static_cast<OVAvatar::OVAvatarPartType>(A::Int(L, idx));
 }
@@ -79,15 +79,7 @@ const std::string* OVActorScript::PlayingSkillAction(OVActor& actor) {
 
 // ---- appearance, material and effect ------------------------------------------------------
 
-int OVLuaActor::SetModelFile(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    std::string file = A::Text(L, 2);
-    if (file == a->ModelFile) return 0;
-    a->ModelFile = std::move(file);
-    a->InitModel();
-    return 0;
-}
+int OVLuaActor::SetModelFile(lua_State* L) { return OVLuaActorLooks::SetModelFile(L, Self(L)); }
 
 int OVLuaActor::SetBackupModelFile(lua_State* L) {
     OVActor* a = Self(L);
@@ -105,31 +97,11 @@ int OVLuaActor::ChangeAvatar(lua_State* L) {
     return 0;
 }
 
-int OVLuaActor::ChangeAvatarColor(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    const auto type = PartType(L, 2);
-    const int index = A::Int(L, 3);
-    const OVGlobal::Color c = A::Colour(L, 4);
-    if (a->Avatar) a->Avatar->ChangeAvatarColor(type, index, ToVec4(c));
-    return 0;
-}
+int OVLuaActor::ChangeAvatarColor(lua_State* L) { return OVLuaActorLooks::ChangeAvatarColor(L, Self(L)); }
 
-int OVLuaActor::ChangeEmotion(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    if (a->Avatar)
-        a->Avatar->ChangeEmoji(A::Text(L, 2), static_cast<int>(OVActorAnimation::AnimationPriority::Lowest),
-                               static_cast<int>(engine::WrapMode::Default));
-    return 0;
-}
+int OVLuaActor::ChangeEmotion(lua_State* L) { return OVLuaActorLooks::ChangeEmotion(L, Self(L)); }
 
-int OVLuaActor::ChangeTextureTile(lua_State* L) {
-    OVActor* a = Self(L);
-    if (!a) return 0;
-    if (a->Avatar) a->Avatar->ChangeTextureTile(PartType(L, 2), A::Text(L, 3));
-    return 0;
-}
+int OVLuaActor::ChangeTextureTile(lua_State* L) { return OVLuaActorLooks::ChangeTextureTile(L, Self(L)); }
 
 int OVLuaActor::SetIsFighting(lua_State* L) {
     OVActor* a = Self(L);

@@ -12,6 +12,7 @@
 #include "script/OVLuaHandleTable.h"
 #include "script/OVLuaRegister.h"
 #include "scriptapi/OVLuaActorArgs.h"
+#include "scriptapi/OVLuaActorLooks.h"
 
 namespace A = OVLuaActorArgs;
 using engine::Vector3;
@@ -185,15 +186,7 @@ int OVLuaActorPub::CS_SetPubCameraFov(lua_State* L) {
 
 // ---- methods ------------------------------------------------------------------------------
 
-int OVLuaActorPub::SetModelFile(lua_State* L) {
-    OVActorPub* a = Self(L);
-    if (!a) return 0;
-    std::string file = A::Text(L, 2);
-    if (file == a->ModelFile) return 0;
-    a->ModelFile = std::move(file);
-    a->InitModel();
-    return 0;
-}
+int OVLuaActorPub::SetModelFile(lua_State* L) { return OVLuaActorLooks::SetModelFile(L, Self(L)); }
 
 int OVLuaActorPub::ChangeAvatar(lua_State* L) {
     OVActorPub* a = Self(L);
@@ -202,31 +195,11 @@ int OVLuaActorPub::ChangeAvatar(lua_State* L) {
     return 0;
 }
 
-int OVLuaActorPub::ChangeAvatarColor(lua_State* L) {
-    OVActorPub* a = Self(L);
-    if (!a) return 0;
-    const auto type = PartType(L, 2);
-    const int index = A::Int(L, 3);
-    const OVGlobal::Color c = A::Colour(L, 4);
-    if (a->Avatar) a->Avatar->ChangeAvatarColor(type, index, {c.r, c.g, c.b, c.a});
-    return 0;
-}
+int OVLuaActorPub::ChangeAvatarColor(lua_State* L) { return OVLuaActorLooks::ChangeAvatarColor(L, Self(L)); }
 
-int OVLuaActorPub::ChangeEmotion(lua_State* L) {
-    OVActorPub* a = Self(L);
-    if (!a) return 0;
-    if (a->Avatar)
-        a->Avatar->ChangeEmoji(A::Text(L, 2), static_cast<int>(OVActorAnimation::AnimationPriority::Lowest),
-                               static_cast<int>(engine::WrapMode::Default));
-    return 0;
-}
+int OVLuaActorPub::ChangeEmotion(lua_State* L) { return OVLuaActorLooks::ChangeEmotion(L, Self(L)); }
 
-int OVLuaActorPub::ChangeTextureTile(lua_State* L) {
-    OVActorPub* a = Self(L);
-    if (!a) return 0;
-    if (a->Avatar) a->Avatar->ChangeTextureTile(PartType(L, 2), A::Text(L, 3));
-    return 0;
-}
+int OVLuaActorPub::ChangeTextureTile(lua_State* L) { return OVLuaActorLooks::ChangeTextureTile(L, Self(L)); }
 
 int OVLuaActorPub::SetPos(lua_State* L) {
     OVActorPub* a = Self(L);
