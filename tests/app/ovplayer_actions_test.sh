@@ -15,12 +15,6 @@ cp "$here/actions/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack() {
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
 node() { # name classType floorHeight children
   local rec="{\"classType\": $2"
   [ "$3" != 0 ] && rec="$rec, \"numberDatas\": [{\"VarType\": 11, \"VarValue\": $3}]"

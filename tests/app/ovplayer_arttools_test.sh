@@ -14,11 +14,6 @@ cp -r "$demo" "$work/game"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack() {  # REL MANIFEST
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
 pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/arttools.bundle '{"format": "ovbundle", "version": 1, "scenes": [
   {"name": "arttools", "roots": [

@@ -14,12 +14,6 @@ cp "$here/floorobjects/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack() {  # REL MANIFEST [FILE CONTENT]
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
 mono() {  # classType, number data
   printf '{"type": "OVVoxelMono", "fields": {"serialData": {"classType": %s, "numberDatas": [%s]}}}' "$1" "$2"
 }

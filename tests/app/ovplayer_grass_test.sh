@@ -24,12 +24,6 @@ cp "$here/grass/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack() {  # REL MANIFEST [FILE CONTENT]
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
 mono() { printf '{"type": "OVVoxelMono", "fields": {"serialData": {"classType": %s}}}' "$1"; }
 f0="{\"name\": \"f0\", \"components\": [$(mono 5)], \"children\": [{\"name\": \"chunk_1\", \"components\": [$(mono 4)]}]}"
 terrain="{\"name\": \"Terrain\", \"components\": [$(mono 6)], \"children\": [$f0]}"

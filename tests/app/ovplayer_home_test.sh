@@ -14,12 +14,6 @@ res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
 # pack REL MANIFEST [FILE CONTENT]: a bundle at Orvane/resource/REL from the manifest text.
-pack() {
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
 mono() { printf '{"type": "OVVoxelMono", "fields": {"serialData": {"classType": %s%s}}}' "$1" "${2:-}"; }
 yard='{"name": "yard", "layer": 27, "components": [
   {"type": "MeshRenderer", "fields": {"localBounds": {"center": [4, 0, 4], "size": [4, 0.1, 4]}}},

@@ -23,11 +23,6 @@ for option in input-script native-script; do
     fail "--$option with 1e999: reason missing: $out"
 done
 
-pack() {  # REL MANIFEST
-  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
-  printf '%s' "$2" >"$work/src/$1/manifest.json"
-  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
-}
 box() {  # name, size
   printf '{"name": "%s", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": %s}}]}' "$1" "$2"
 }

@@ -19,3 +19,12 @@ copy_demo_with_sources() {
   manifest="$work/examples/demo-src/ui/uidemo.ui/manifest.json"
   grep -q '"children": \[' "$manifest" || fail "the demo dialog has no children"
 }
+
+# Packs one bundle of the test's own: REL is its path below the resource folder `res` (which the
+# test sets first), MANIFEST the manifest's text, and FILE CONTENT one payload file beside it.
+pack() {  # REL MANIFEST [FILE CONTENT]
+  mkdir -p "$work/src/$1" "$(dirname "$res/$1")"
+  printf '%s' "$2" >"$work/src/$1/manifest.json"
+  if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
+  "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
+}
