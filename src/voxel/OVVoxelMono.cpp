@@ -2,10 +2,10 @@
 
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/ui/FieldJson.h"
+#include "voxel/OVDragManor.h"
 #include "voxel/OVVoxelAnimationMono.h"
 #include "voxel/OVVoxelCarrier.h"
 #include "voxel/OVVoxelCheck.h"
-#include "voxel/OVDragManor.h"
 #include "voxel/OVVoxelHideHelper.h"
 
 namespace {
