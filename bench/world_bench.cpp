@@ -205,6 +205,8 @@ std::string StartScript(const std::vector<Vector3>& targets) {
 OVGameClient = {}
 -- The desktop client reports the keyboard's movement every frame.
 OVGameManager = { onKeyboardMove = function(moving) end }
+-- Every arrival is reported; a game answers it (a missing handler would log an error each time).
+OVActorHandler = { onActorMoveEnd = function(kind, id) end }
 function OVGameClient.init() CS_SetMaxSkillEffectCount(100000) end
 function OVGameClient.onAppQuit() end
 function Bench.Town() CS_ChangeScene("town") end

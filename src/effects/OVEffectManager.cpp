@@ -523,10 +523,15 @@ bool OVEffectManager::IsTransformBelongEffect(engine::Transform* trans) {
 void OVEffectManager::PlayAnimationByActor(std::uint32_t actorId, const std::string& animationName, int layer,
                                            int warpMode, float time, float speed) {
     if (actorId == 0 || animationName.empty()) return;
-    std::vector<WalkEntry> walk;
+    // Asked at every arrival of every actor: the walk's buffer lasts from call to call (a call made
+    // from inside the walk finds it taken and makes its own).
+    static std::vector<WalkEntry> s_Walk;
+    std::vector<WalkEntry> walk = std::move(s_Walk);
     Walk(walk, [&](OVEffect& e) {
         if (e.CasterId == actorId) e.PlayAnimation(animationName, layer, warpMode, time, speed);
     });
+    walk.clear();
+    s_Walk = std::move(walk);
 }
 
 void OVEffectManager::DumpCurrentEffect() const {
