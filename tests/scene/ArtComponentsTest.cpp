@@ -24,6 +24,7 @@
 #include "scene/OVRadiusBlur.h"
 #include "scene/OVRendererLightmapSettings.h"
 #include "scene/OVSceneManager.h"
+#include "tests/scene/CutsceneViewFake.h"
 #include "tests/support/FolderBridge.h"
 #include "tests/support/ScriptTree.h"
 #include "world/OVWorld.h"
@@ -159,24 +160,6 @@ TEST_F(AutoHide, WithoutTargetTheLastHitsStayAndWithoutColliderNothingFades) {
     EXPECT_EQ(bareRenderer->sharedMaterial()->shaderName, base->GetName()) << "no collider: nothing";
 }
 
-// The world's camera as it stands while a cutscene plays with its own camera.
-class CutsceneView final : public OVCameraService {
-public:
-    engine::Camera* main = nullptr;
-    engine::Camera* cutscene = nullptr;
-    engine::Camera* mainCamera() override { return main; }
-    engine::Camera* uiCamera() override { return nullptr; }
-    bool CanMoveActor() const override { return false; }
-    void OnSceneLoadFinish() override {}
-    void StopCutScene() override {}
-    bool IsCutScenePlaying() const override { return true; }
-    void StartNewShake(std::shared_ptr<OVCameraShakeData>, const engine::Vector3&) override {}
-    engine::Vector2 GetJoystickAxis() const override { return {0, 0}; }
-    bool IsJoystickWork() const override { return false; }
-    engine::Camera* RigCamera() override { return main; }
-    engine::Camera* CutSceneCamera() override { return cutscene; }
-    DofRequest DepthOfField() const override { return {0.9f, false, 0, 0, 0}; }
-};
 
 using BillBoard = ArtFixture;
 
