@@ -189,7 +189,6 @@ int main(int argc, char** argv) {
     SetUpLog();
     const std::int32_t seed = options.seed ? *options.seed : engine::Random::ClockSeed();
     engine::Random::InitState(seed);
-    if (!options.seed) OVLogManager::Instance().LogInfo("Random seed {0} (from the clock)", seed);
 
     auto& eng = engine::Engine::Instance();
     eng.UseSteadyClock(!options.dt.has_value());
@@ -214,6 +213,9 @@ int main(int argc, char** argv) {
     }
     engine::GameObject* entry = engine::GameObject::Create(GameInterface::ObjectName);
     entry->AddComponent<GameInterface>();
+    // The entry component's start-up has opened the log file: the seed goes in there, so that
+    // the run can be repeated with --seed.
+    if (!options.seed) OVLogManager::Instance().LogInfo("Random seed {0} (from the clock)", seed);
 
     const double frameTime = options.dt.value_or(1.0 / 30.0);
     auto last = std::chrono::steady_clock::now();

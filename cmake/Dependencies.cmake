@@ -52,6 +52,21 @@ add_library(ov_detour INTERFACE)
 target_link_libraries(ov_detour INTERFACE ${OV_DETOUR_LIBRARY} ${OV_RECAST_LIBRARY})
 target_include_directories(ov_detour SYSTEM INTERFACE ${OV_RECAST_INCLUDE})
 
+# Call stacks of error lines (engine/core/StackTrace): Boost.Stacktrace with its libbacktrace back
+# end, which reads the binary's own line tables. Debian's shared library carries libbacktrace;
+# its archive (taken by static builds, so the player stays self-contained) leaves it to GCC's
+# own libbacktrace.a.
+find_path(OV_BOOST_STACKTRACE_INCLUDE boost/stacktrace.hpp REQUIRED)
+add_library(ov_stacktrace INTERFACE)
+target_include_directories(ov_stacktrace SYSTEM INTERFACE ${OV_BOOST_STACKTRACE_INCLUDE})
+if(OV_LIBRARY_KIND STREQUAL "SHARED")
+  find_library(OV_BOOST_STACKTRACE_LIBRARY NAMES libboost_stacktrace_backtrace.so boost_stacktrace_backtrace REQUIRED)
+  target_link_libraries(ov_stacktrace INTERFACE ${OV_BOOST_STACKTRACE_LIBRARY})
+else()
+  find_library(OV_BOOST_STACKTRACE_LIBRARY NAMES libboost_stacktrace_backtrace.a boost_stacktrace_backtrace REQUIRED)
+  target_link_libraries(ov_stacktrace INTERFACE ${OV_BOOST_STACKTRACE_LIBRARY} backtrace ${CMAKE_DL_LIBS})
+endif()
+
 if(OV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -16,6 +16,13 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Release builds keep line tables (no variable or type information): the call stacks of error
+# lines name files and lines (engine/core/StackTrace). Debug information never changes the code
+# GCC makes, so the player runs as fast as without it.
+string(APPEND CMAKE_C_FLAGS_RELEASE " -g1")
+string(APPEND CMAKE_CXX_FLAGS_RELEASE " -g1")
+
+
 if(OV_SANITIZE)
   add_compile_options(-fsanitize=${OV_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${OV_SANITIZE})

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder.
-#   scripts/build.sh release   -> build/release (optimised, no tests)
+#   scripts/build.sh release   -> build/release (optimised with line tables, no tests)
 #   scripts/build.sh test      -> build/test (ASan+UBSan, tests and benchmarks)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"

@@ -29,6 +29,8 @@ PACKAGES=(
   librecast-dev mono-mcs mono-runtime
   # regenerating the Chinese conversion table (tools/gen)
   opencc libopencc-data
+  # call stacks of error lines (engine/core/StackTrace, the libbacktrace back end)
+  libboost-stacktrace-dev
 )
 
 missing=()

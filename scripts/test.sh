@@ -11,6 +11,7 @@ bash "$OV_ROOT/scripts/build.sh" test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 (cd "$OV_ROOT/build/test" && ctest -j "$OV_JOBS" --output-on-failure --timeout 300)
+bash "$OV_ROOT/scripts/check-release-stacktrace.sh"
 
 # The parts with worker threads: sockets, downloads and unzip, logging.
 bash "$OV_ROOT/scripts/tsan.sh"

@@ -1,11 +1,9 @@
 #include "network/OVLuaNetwork.h"
 
-#include <execinfo.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "core/OVLogManager.h"
+#include "engine/core/StackTrace.h"
 #include "lualib/LuaApi.h"
 #include "network/OVMessageBuffer.h"
 #include "script/LuaScriptError.h"
@@ -35,20 +33,6 @@ bool PushReceiveFunction(lua_State* L) {
     return true;
 }
 
-std::string CallStackText() {
-    void* frames[64];
-    const int n = ::backtrace(frames, 64);
-    std::string text;
-    char** symbols = ::backtrace_symbols(frames, n);
-    // Frame 0 is this function.
-    for (int i = 1; i < n; ++i) {
-        text += "\n  at ";
-        text += symbols ? symbols[i] : "?";
-    }
-    std::free(symbols);
-    return text;
-}
-
 // Stops the sample however the delivery ends.
 class SampleScope {
 public:
@@ -69,7 +53,7 @@ void OVLuaNetwork::SetNetworkHandleType(OVNetwork::ENetworkHandleType type) {
     // The line is written before the state is published, so whoever sees the
     // state also finds the line.
     if (type == OVNetwork::ENetworkHandleType::Disconnect) {
-        OVLogManager::Instance().LogError(std::string("Set Network Disconnected! ") + CallStackText());
+        OVLogManager::Instance().LogError(std::string("Set Network Disconnected! ") + engine::StackTraceText());
     }
     m_eHandleType.store(type, std::memory_order_release);
     m_bNewHandleType.store(true, std::memory_order_release);
