@@ -52,16 +52,18 @@ void EnsureLoop() {
 
 float Canvas::scaleFactor() const {
     if (isRootCanvas() && renderMode != RenderMode::WorldSpace) {
-        const CanvasScaler* scaler = GetComponent<CanvasScaler>();
-        if (scaler && scaler->IsEnabled()) {
-            const Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
-            const Vector2 size =
-                cam ? Vector2{static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())}
-                    : Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-            return scaler->ComputeScaleFactor(size);
-        }
+        const Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
+        const Vector2 size =
+            cam ? Vector2{static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())}
+                : Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        return RootScaleFactor(size);
     }
     return m_ScaleFactor;
+}
+
+float Canvas::RootScaleFactor(const Vector2& size) const {
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    return scaler && scaler->IsEnabled() ? scaler->ComputeScaleFactor(size) : m_ScaleFactor;
 }
 
 void Canvas::SetScaleFactor(float factor) {
@@ -167,9 +169,14 @@ bool Canvas::DrivesRect() const { return IsEnabled() && renderMode != RenderMode
 
 bool Canvas::DriveRect(RectTransform& rt) const {
     Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
-    const float s = scaleFactor();
-    const float w = cam ? static_cast<float>(cam->pixelWidth()) : static_cast<float>(Screen::width());
-    const float h = cam ? static_cast<float>(cam->pixelHeight()) : static_cast<float>(Screen::height());
+    // The camera's pixel rectangle is read once, for the size, the scale and the position alike
+    // (its pixel width and height are that rectangle's, rounded). Only a root canvas in a
+    // screen-space mode is driven, so its scale is its root scale.
+    const Rect pr = cam ? cam->pixelRect() : Rect{};
+    const float w = cam ? static_cast<float>(static_cast<int>(std::lround(pr.width))) : static_cast<float>(Screen::width());
+    const float h =
+        cam ? static_cast<float>(static_cast<int>(std::lround(pr.height))) : static_cast<float>(Screen::height());
+    const float s = RootScaleFactor({w, h});
     const Vector2 size{w / s, h / s};
     const bool resized = !(rt.m_SizeDelta == size);
     if (resized || !(rt.m_AnchorMin == Vector2{0, 0}) || !(rt.m_AnchorMax == Vector2{0, 0}) ||
@@ -185,7 +192,6 @@ bool Canvas::DriveRect(RectTransform& rt) const {
         t->SetLocalScale({s, s, s});
         t->SetPosition({w / 2, h / 2, 0});
     } else {
-        const Rect pr = cam->pixelRect();
         const float d = planeDistance;
         const float worldHeight =
             cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);

@@ -80,6 +80,9 @@ private:
     bool DrivesRect() const;
     // Answers whether the rectangle's size changed.
     bool DriveRect(RectTransform& rt) const;
+    // The scale of a root canvas in a screen-space mode whose screen (or camera target) is `size`
+    // pixels.
+    float RootScaleFactor(const Vector2& size) const;
 
     ObjectPathRef<Camera> m_WorldCamera;
     float m_ScaleFactor = 1;
