@@ -385,6 +385,7 @@ BENCHMARK(BM_PeerSocketLoopToLua)->Iterations(5)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_SideBySide)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
+    ovbench::PinFromEnvironment();
     // The Lua host with the receive function in its start script, as the client runs it.
     const ovbench::ScriptHost host("/tmp/ovnetbench-XXXXXX", kReceiveSource);
     if (!host.Started()) return 1;

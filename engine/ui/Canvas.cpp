@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Engine.h"
@@ -192,13 +193,35 @@ bool Canvas::DriveRect(RectTransform& rt) const {
         t->SetLocalScale({s, s, s});
         t->SetPosition({w / 2, h / 2, 0});
     } else {
-        const float d = planeDistance;
-        const float worldHeight =
-            cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
-        const float unit = h > 0 ? worldHeight / h * s : 1.0f;
-        t->SetRotation(cam->GetTransform()->rotation());
+        const Transform* ct = cam->GetTransform();
+        CameraInputs in;
+        std::memset(&in, 0, sizeof in);
+        in.camera = cam;
+        in.pixels = pr;
+        in.position = ct->position();
+        in.rotation = ct->rotation();
+        in.aspect = cam->aspect();
+        in.fieldOfView = cam->fieldOfView;
+        in.orthographicSize = cam->orthographicSize;
+        in.orthographic = cam->orthographic ? 1 : 0;
+        in.planeDistance = planeDistance;
+        in.height = h;
+        in.scale = s;
+        // The unit and the point in front of the camera follow from these alone; a camera that
+        // did not move or change since the last frame gives the same ones again.
+        if (!m_HasCameraDrive || std::memcmp(&in, &m_CameraInputs, sizeof in) != 0) {
+            const float d = planeDistance;
+            const float worldHeight = cam->orthographic ? 2 * cam->orthographicSize
+                                                        : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+            m_CameraUnit = h > 0 ? worldHeight / h * s : 1.0f;
+            m_CameraPoint = cam->ScreenToWorldPoint({pr.x + pr.width / 2, pr.y + pr.height / 2, d});
+            m_CameraInputs = in;
+            m_HasCameraDrive = true;
+        }
+        const float unit = m_CameraUnit;
+        t->SetRotation(in.rotation);
         t->SetLocalScale({unit, unit, unit});
-        t->SetPosition(cam->ScreenToWorldPoint({pr.x + pr.width / 2, pr.y + pr.height / 2, d}));
+        t->SetPosition(m_CameraPoint);
     }
     return resized;
 }

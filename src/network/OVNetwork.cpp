@@ -617,6 +617,8 @@ void OVNetwork::CheckConnection() {
 }
 
 void OVNetwork::ProcessMsg() {
+    // Most frames nothing came: no run to set up.
+    if (m_msgQueue.Peek() == nullptr) return;
     // One delivery run for the frame's messages: each is delivered from its
     // slot and disposed after, failed or not; their blocks are back in the
     // pool when the run ends.
