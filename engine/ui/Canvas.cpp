@@ -174,9 +174,18 @@ bool Canvas::DriveRect(RectTransform& rt) const {
     // (its pixel width and height are that rectangle's, rounded). Only a root canvas in a
     // screen-space mode is driven, so its scale is its root scale.
     const Rect pr = cam ? cam->pixelRect() : Rect{};
-    const float w = cam ? static_cast<float>(static_cast<int>(std::lround(pr.width))) : static_cast<float>(Screen::width());
-    const float h =
-        cam ? static_cast<float>(static_cast<int>(std::lround(pr.height))) : static_cast<float>(Screen::height());
+    float w = static_cast<float>(Screen::width());
+    float h = static_cast<float>(Screen::height());
+    if (cam) {
+        // The same rectangle as the last drive's rounds to the same size.
+        if (m_HasCameraDrive && std::memcmp(&pr, &m_CameraInputs.pixels, sizeof pr) == 0) {
+            w = m_CameraWidth;
+            h = m_CameraInputs.height;
+        } else {
+            w = static_cast<float>(static_cast<int>(std::lround(pr.width)));
+            h = static_cast<float>(static_cast<int>(std::lround(pr.height)));
+        }
+    }
     const float s = RootScaleFactor({w, h});
     const Vector2 size{w / s, h / s};
     const bool resized = !(rt.m_SizeDelta == size);
@@ -216,6 +225,7 @@ bool Canvas::DriveRect(RectTransform& rt) const {
             m_CameraUnit = h > 0 ? worldHeight / h * s : 1.0f;
             m_CameraPoint = cam->ScreenToWorldPoint({pr.x + pr.width / 2, pr.y + pr.height / 2, d});
             m_CameraInputs = in;
+            m_CameraWidth = w;
             m_HasCameraDrive = true;
         }
         const float unit = m_CameraUnit;

@@ -30,7 +30,7 @@ class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
-class Canvas : public Behaviour {
+class Canvas final : public Behaviour {
 public:
     Canvas() = default;
 
@@ -106,6 +106,7 @@ private:
     // The last camera drive: its inputs and what they gave.
     mutable CameraInputs m_CameraInputs{};
     mutable float m_CameraUnit = 1;
+    mutable float m_CameraWidth = 0;
     mutable Vector3 m_CameraPoint;
     mutable bool m_HasCameraDrive = false;
     float m_ScaleFactor = 1;

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class CanvasScaler : public Behaviour {
+class CanvasScaler final : public Behaviour {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
