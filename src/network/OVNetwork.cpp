@@ -36,24 +36,18 @@ std::string ErrorFull(const asio::error_code& ec) {
 // How long WaitForMsg looks at the ring before it sleeps.
 constexpr std::chrono::microseconds kWaitSpin{200};
 
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // Whether the process may run on more than one processor, looked at once. With one, a thread
 // that spins keeps the one it waits for from running, and a waiter woken while the socket
 // thread cuts a read takes the processor from it: on one processor the main thread sleeps at
 // once and is woken when the read has been cut.
 bool SeveralProcessors() {
     static const bool s_several = [] {
+#if defined(__linux__)
         cpu_set_t set;
         CPU_ZERO(&set);
-        if (::sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency() > 1;
-        return CPU_COUNT(&set) > 1;
+        if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+        return std::thread::hardware_concurrency() != 1;
     }();
     return s_several;
 }
@@ -105,7 +99,7 @@ void OVNetwork::OVRecvBuffer::LogNotEnough(int msgLength, int startPos) {
 
 bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size) {
     const int i = m_IdxIn.load(std::memory_order_relaxed);
-    const int next = (i + 1) % MaxNum;
+    const int next = Wrap(i + 1);
     if (next == m_SeenOut) {
         m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
         if (next == m_SeenOut) return false;
@@ -646,9 +640,11 @@ bool OVNetwork::WaitForMsg(std::chrono::milliseconds timeout) {
     if (SeveralProcessors()) {
         const auto spinUntil =
             std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(timeout, kWaitSpin);
+        // Between looks the processor is offered to any other thread that waits for it: on a
+        // busy machine that may be the socket thread with the very message looked for.
         do {
             if (m_msgQueue.Count() > 0) return true;
-            for (int i = 0; i < 64; ++i) CpuRelax();
+            std::this_thread::yield();
         } while (std::chrono::steady_clock::now() < spinUntil);
     }
     std::unique_lock<std::mutex> lock(m_WaitLock);
