@@ -4,6 +4,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,38 @@ using Clock = std::chrono::steady_clock;
 
 inline double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Holds the process (and the threads it starts after) to the processors OV_BENCH_CPU names, a
+// list such as "3" or "2,5-7", so that runs on a busy machine compare on the same processors.
+// Without the variable nothing changes; a list that names no usable processor is reported and
+// left alone.
+inline void PinFromEnvironment() {
+    const char* list = std::getenv("OV_BENCH_CPU");
+    if (list == nullptr || *list == 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const std::string text(list);
+    std::size_t pos = 0;
+    bool ok = true;
+    while (ok && pos < text.size()) {
+        std::size_t end = text.find(',', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(pos, end - pos);
+        const std::size_t dash = part.find('-');
+        char* rest = nullptr;
+        const long first = std::strtol(part.c_str(), &rest, 10);
+        long last = first;
+        if (dash != std::string::npos) last = std::strtol(part.c_str() + dash + 1, &rest, 10);
+        ok = !part.empty() && rest != nullptr && *rest == 0 && first >= 0 && last >= first && last < CPU_SETSIZE;
+        for (long c = first; ok && c <= last; ++c) CPU_SET(static_cast<int>(c), &set);
+        pos = end + 1;
+    }
+    if (!ok || CPU_COUNT(&set) == 0 || ::sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::fprintf(stderr, "OV_BENCH_CPU=%s: not a usable list of processors, not pinned\n", list);
+        return;
+    }
+    std::fprintf(stderr, "pinned to processors %s\n", list);
 }
 
 // Runs the benchmarks the command line picks; false (after saying so) when it holds arguments

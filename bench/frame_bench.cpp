@@ -3,17 +3,27 @@
 //     its first dialog shown), frames per second with the client and without it;
 //   - an overlay canvas of 2,000 nodes (panels with a vertical layout, rows of images and texts)
 //     where nothing changes from one frame to the next.
-// Prints the frame rates, their ratio and the framework's share of a frame in microseconds.
+//   - an idle frame of the whole player (app/ovplayer, built beside this benchmark) on a copy of
+//     the demo's data tree: a run of 3,300 frames less one of 300, over 3,000.
+// Prints the frame rates, their ratio and the framework's share of a frame in microseconds, and
+// the player's frame.
 //
-// The empty engine and the canvas run first; the client boots once, for the last benchmark.
+// The empty engine and the canvas run first; the client boots once, for the demo's benchmark.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "engine/assets/BundleWriter.h"
@@ -27,6 +37,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "tests/support/ClientHarness.h"
+#include "tests/support/TempDir.h"
 #include "ui/OVDlgBase.h"
 #include "ui/OVUIManager.h"
 
@@ -99,7 +110,24 @@ void BM_IdleCanvasFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCanvasFrame);
 
-// The demo tree: its start script and its UI bundles packed from their sources.
+// Packs every folder under the demo's sources that holds a manifest into the folder of packaged
+// bundles, at its relative path, as scripts/pack-demo.sh does: whatever bundles the demo adds,
+// both runs below load them.
+void PackDemoBundles(const std::filesystem::path& dest) {
+    const std::filesystem::path source = std::filesystem::path(OV_TEST_SOURCE_DIR) / "examples/demo-src";
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(source, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_directory() || !std::filesystem::exists(it->path() / "manifest.json")) continue;
+        const std::filesystem::path out = dest / std::filesystem::relative(it->path(), source);
+        std::filesystem::create_directories(out.parent_path());
+        std::string error;
+        if (!engine::BundleWriter::PackDirectory(it->path().string(), out.string(), error))
+            std::fprintf(stderr, "cannot pack %s: %s\n", out.c_str(), error.c_str());
+    }
+}
+
+// The demo tree: its start script and its bundles packed from their sources.
 ClientHarness* Client() {
     static std::unique_ptr<ClientHarness> s_client = [] {
         auto client = std::make_unique<ClientHarness>();
@@ -107,13 +135,7 @@ ClientHarness* Client() {
         std::filesystem::copy_file(source / "examples/demo/gameconfig/lua/ovgameclient.lua",
                                    client->Root() + "/gameconfig/lua/ovgameclient.lua",
                                    std::filesystem::copy_options::overwrite_existing);
-        for (const auto& entry : std::filesystem::directory_iterator(source / "examples/demo-src/ui")) {
-            if (!entry.is_directory()) continue;
-            const std::string out = client->WritablePath() + "ui/" + entry.path().filename().string();
-            std::string error;
-            if (!engine::BundleWriter::PackDirectory(entry.path().string(), out, error))
-                std::fprintf(stderr, "cannot pack %s: %s\n", out.c_str(), error.c_str());
-        }
+        PackDemoBundles(client->WritablePath());
         engine::Engine::Instance().Reset();
         client->Boot();
         if (!client->RunUntilState(OVGame::GameState::State_Game, 200))
@@ -126,19 +148,95 @@ ClientHarness* Client() {
 
 void BM_DemoIdleFrame(benchmark::State& state) {
     ClientHarness* client = Client();
-    auto dlg = OVUIManager::GetUIDlgByLuaName("uidemo");
-    if (!dlg || !dlg->IsShow()) {
-        state.SkipWithError("the demo's first dialog is not shown");
+    if (client->State() != OVGame::GameState::State_Game) {
+        state.SkipWithError("the client did not reach its main loop");
         return;
     }
+    // The demo changes; its frame is measured whatever its first scene shows.
+    auto dlg = OVUIManager::GetUIDlgByLuaName("uidemo");
+    if (!dlg || !dlg->IsShow()) std::fprintf(stderr, "note: the demo's dialog 'uidemo' is not shown\n");
     for (auto _ : state) client->Frame(kDt);
 }
 BENCHMARK(BM_DemoIdleFrame);
+
+// ---------------------------------------------------------------- the whole player
+
+// The player built beside this benchmark (build/<kind>/app/ovplayer), or empty.
+std::string PlayerPath() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path player = self.parent_path().parent_path() / "app/ovplayer";
+    return std::filesystem::exists(player) ? player.string() : std::string();
+}
+
+// Seconds of one run of the player on the tree: `frames` frames of a fixed frame time, its
+// output discarded; negative when it did not run through.
+double PlayerRun(const std::string& player, const std::string& root, int frames) {
+    const std::string framesText = std::to_string(frames);
+    const char* argv[] = {player.c_str(), "--root", root.c_str(), "--frames", framesText.c_str(), "--dt", "0.033333",
+                          "--seed", "1", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = ovbench::Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, player.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ovbench::SecondsSince(start);
+}
+
+// An idle frame of the whole player on the demo, as a user runs it: a run of 3,300 frames less
+// one of 300 (the boot and the first scene cancel out), over 3,000. Each iteration is one pair,
+// the longer run first every other time; the median pair is kept.
+std::vector<double> g_PlayerFrames;
+
+void BM_PlayerIdleFrame(benchmark::State& state) {
+    const std::string player = PlayerPath();
+    if (player.empty()) {
+        state.SkipWithError("no player beside this benchmark (app/ovplayer)");
+        return;
+    }
+    // The demo's data tree copied, with its bundles packed where the desktop player reads them.
+    const ovtest::TempDir tree;
+    const std::filesystem::path source(OV_TEST_SOURCE_DIR);
+    std::error_code ec;
+    std::filesystem::copy(source / "examples/demo", tree.Path(), std::filesystem::copy_options::recursive, ec);
+    if (ec) {
+        state.SkipWithError("cannot copy the demo tree");
+        return;
+    }
+    PackDemoBundles(std::filesystem::path(tree.Path()) / "Orvane/resource");
+    int pair = 0;
+    for (auto _ : state) {
+        double shortRun = 0, longRun = 0;
+        if (pair++ % 2 == 0) {
+            longRun = PlayerRun(player, tree.Path(), 3300);
+            shortRun = PlayerRun(player, tree.Path(), 300);
+        } else {
+            shortRun = PlayerRun(player, tree.Path(), 300);
+            longRun = PlayerRun(player, tree.Path(), 3300);
+        }
+        if (shortRun < 0 || longRun < 0) {
+            state.SkipWithError("the player did not run through");
+            return;
+        }
+        const double frame = (longRun - shortRun) / 3000;
+        state.SetIterationTime(frame);
+        g_PlayerFrames.push_back(frame);
+    }
+}
+BENCHMARK(BM_PlayerIdleFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    ovbench::PinFromEnvironment();
     benchmark::Initialize(&argc, argv);
     ovbench::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -154,5 +252,12 @@ int main(int argc, char** argv) {
     };
     report("idle demo frame (one dialog shown):", "BM_DemoIdleFrame");
     report("idle canvas of 2,000 nodes:", "BM_IdleCanvasFrame");
+    if (!g_PlayerFrames.empty()) {
+        std::vector<double> sorted = g_PlayerFrames;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("%-36s %.2f us per frame, median of %zu pairs (lowest %.2f, highest %.2f)\n",
+                    "idle frame of the player on the demo:", sorted[sorted.size() / 2] * 1e6, sorted.size(),
+                    sorted.front() * 1e6, sorted.back() * 1e6);
+    }
     return 0;
 }

@@ -15,6 +15,10 @@
 // acknowledgement frame after each; the Lua function asks for that acknowledgement
 // when it has seen the chunk's last frame, so the receive ring (999 slots) never
 // overflows and both sides get the same pacing.
+//
+// Each side is timed alone, then both in rounds, one run of each a round with the
+// first swapped every round, so that a busy machine slows them alike; the median of
+// the rounds' ratios is the figure to read.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -23,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -161,13 +166,13 @@ bool RunChunk(lua_State* L, const std::string& source) {
     return true;
 }
 
-bool CheckDelivered(benchmark::State& state, lua_State* L) {
+// Whether the receive function saw every frame of a run.
+bool Delivered(lua_State* L) {
     lua_getglobal(L, "BenchRecv");
     lua_getfield(L, -1, "count");
     lua_getfield(L, -2, "sum");
     const bool ok = lua_tonumber(L, -2) == kFrames && lua_tonumber(L, -1) == ExpectedSum();
     lua_pop(L, 3);
-    if (!ok) state.SkipWithError("the receive function did not see every frame");
     return ok;
 }
 
@@ -181,35 +186,42 @@ int OvAck(lua_State*) {
     return 0;
 }
 
-void BM_OVNetworkToLua(benchmark::State& state) {
+// One run of kFrames frames through the client; its seconds, or a negative number when the
+// receive function did not see every frame.
+double ClientRound() {
     OVNetwork& net = OVNetwork::Instance();
     OVLuaNetwork& lua = OVLuaNetwork::Instance();
     lua_State* L = OVLuaScripteManager::Instance().State();
+    RunChunk(L, "BenchRecv.count = 0 BenchRecv.sum = 0");
+    g_OvAcks = 0;
+    PacedServer server;
+    net.Connect("127.0.0.1", server.Port());
+    while (!net.IsConnected()) std::this_thread::yield();
+    const auto start = ovbench::Clock::now();
+    // The main loop's network step, run back to back; with nothing queued
+    // the loop sleeps until the socket thread queues a message, as the peer
+    // sleeps in its receive.
+    while (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) {
+        lua.Update();
+        net.ProcessMsg();
+        if (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) net.WaitForMsg(kWait);
+    }
+    const double seconds = ovbench::SecondsSince(start);
+    net.CloseSocket();
+    return Delivered(L) ? seconds : -1;
+}
+
+void BM_OVNetworkToLua(benchmark::State& state) {
     std::uint64_t total = 0;
     double seconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        RunChunk(L, "BenchRecv.count = 0 BenchRecv.sum = 0");
-        g_OvAcks = 0;
-        PacedServer server;
-        net.Connect("127.0.0.1", server.Port());
-        while (!net.IsConnected()) std::this_thread::yield();
-        state.ResumeTiming();
-        const auto start = ovbench::Clock::now();
-        // The main loop's network step, run back to back; with nothing queued
-        // the loop sleeps until the socket thread queues a message, as the peer
-        // sleeps in its receive.
-        while (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) {
-            lua.Update();
-            net.ProcessMsg();
-            if (g_OvAcks.load(std::memory_order_relaxed) < kFrames / kChunk) net.WaitForMsg(kWait);
+        const double s = ClientRound();
+        if (s < 0) {
+            state.SkipWithError("the receive function did not see every frame");
+            break;
         }
-        seconds += ovbench::SecondsSince(start);
-        state.PauseTiming();
-        net.CloseSocket();
-        const bool ok = CheckDelivered(state, L);
-        state.ResumeTiming();
-        if (!ok) break;
+        state.SetIterationTime(s);
+        seconds += s;
         total += kFrames;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(total));
@@ -236,25 +248,29 @@ int PeerTraceback(lua_State* L) {
     return 1;
 }
 
-void BM_PeerSocketLoopToLua(benchmark::State& state) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_register(L, "BenchAck", &PeerAck);
-    if (!RunChunk(L, kReceiveSource)) {
-        state.SkipWithError("cannot load the receive function");
-        lua_close(L);
-        return;
+// The peer's own interpreter with the same receive function, and its loop.
+class Peer {
+public:
+    Peer() : L(luaL_newstate()) {
+        luaL_openlibs(L);
+        lua_register(L, "BenchAck", &PeerAck);
+        if (!RunChunk(L, kReceiveSource)) return;
+        lua_getglobal(L, "OVLuaNetwork");
+        lua_getfield(L, -1, "receive");
+        m_Receive = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pop(L, 1);
+        m_Ok = true;
     }
-    lua_getglobal(L, "OVLuaNetwork");
-    lua_getfield(L, -1, "receive");
-    const int receive = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pop(L, 1);
+    ~Peer() {
+        if (m_Ok) luaL_unref(L, LUA_REGISTRYINDEX, m_Receive);
+        lua_close(L);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    bool Ok() const { return m_Ok; }
 
-    std::uint64_t total = 0;
-    double seconds = 0;
-    std::vector<std::uint8_t> buf(1 << 20);
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One run of kFrames frames; its seconds, or a negative number on a failure.
+    double Round() {
         RunChunk(L, "BenchRecv.count = 0 BenchRecv.sum = 0");
         PacedServer server;
         g_PeerFd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -263,14 +279,13 @@ void BM_PeerSocketLoopToLua(benchmark::State& state) {
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
         if (::connect(g_PeerFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            state.SkipWithError("connect failed");
-            break;
+            ::close(g_PeerFd);
+            return -1;
         }
-        state.ResumeTiming();
         const auto start = ovbench::Clock::now();
         std::size_t have = 0;
         for (;;) {
-            const ssize_t r = ::recv(g_PeerFd, buf.data() + have, buf.size() - have, 0);
+            const ssize_t r = ::recv(g_PeerFd, m_Buf.data() + have, m_Buf.size() - have, 0);
             if (r <= 0) break;
             have += static_cast<std::size_t>(r);
             std::size_t pos = 0;
@@ -279,41 +294,98 @@ void BM_PeerSocketLoopToLua(benchmark::State& state) {
             const int handler = lua_gettop(L) + 1;
             lua_pushcfunction(L, &PeerTraceback);
             while (have - pos >= 4) {
-                const std::size_t len = (std::size_t(buf[pos]) << 8) | buf[pos + 1];
+                const std::size_t len = (std::size_t(m_Buf[pos]) << 8) | m_Buf[pos + 1];
                 if (len < 4 || have - pos < len) break;
-                const int type = (int(buf[pos + 2]) << 8) | buf[pos + 3];
-                lua_rawgeti(L, LUA_REGISTRYINDEX, receive);
+                const int type = (int(m_Buf[pos + 2]) << 8) | m_Buf[pos + 3];
+                lua_rawgeti(L, LUA_REGISTRYINDEX, m_Receive);
                 lua_pushnumber(L, type);
-                lua_pushlstring(L, reinterpret_cast<const char*>(buf.data() + pos + 4), len - 4);
+                lua_pushlstring(L, reinterpret_cast<const char*>(m_Buf.data() + pos + 4), len - 4);
                 if (lua_pcall(L, 2, 0, handler) != 0) std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
                 lua_settop(L, handler);
                 pos += len;
             }
             lua_settop(L, handler - 1);
-            std::memmove(buf.data(), buf.data() + pos, have - pos);
+            std::memmove(m_Buf.data(), m_Buf.data() + pos, have - pos);
             have -= pos;
         }
-        seconds += ovbench::SecondsSince(start);
-        state.PauseTiming();
+        const double seconds = ovbench::SecondsSince(start);
         ::close(g_PeerFd);
-        const bool ok = CheckDelivered(state, L);
-        state.ResumeTiming();
-        if (!ok) break;
+        return Delivered(L) ? seconds : -1;
+    }
+
+private:
+    lua_State* L;
+    int m_Receive = LUA_NOREF;
+    bool m_Ok = false;
+    std::vector<std::uint8_t> m_Buf = std::vector<std::uint8_t>(1 << 20);
+};
+
+void BM_PeerSocketLoopToLua(benchmark::State& state) {
+    Peer peer;
+    if (!peer.Ok()) {
+        state.SkipWithError("cannot load the receive function");
+        return;
+    }
+    std::uint64_t total = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const double s = peer.Round();
+        if (s < 0) {
+            state.SkipWithError("the peer's run failed");
+            break;
+        }
+        state.SetIterationTime(s);
+        seconds += s;
         total += kFrames;
     }
-    luaL_unref(L, LUA_REGISTRYINDEX, receive);
-    lua_close(L);
     state.SetItemsProcessed(static_cast<std::int64_t>(total));
     g_PeerRate = static_cast<double>(total) / seconds;
     state.counters["msgs_per_s"] = g_PeerRate;
 }
 
+// Both sides in rounds, one run of each a round and the first swapped every round, so that a
+// busy machine slows them alike: the median of the rounds' ratios (the client's rate over the
+// peer's).
+std::vector<double> g_RoundRatios;
+
+void BM_SideBySide(benchmark::State& state) {
+    Peer peer;
+    if (!peer.Ok()) {
+        state.SkipWithError("cannot load the receive function");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        double ours = 0, theirs = 0;
+        if (round++ % 2 == 0) {
+            ours = ClientRound();
+            theirs = peer.Round();
+        } else {
+            theirs = peer.Round();
+            ours = ClientRound();
+        }
+        if (ours < 0 || theirs < 0) {
+            state.SkipWithError("a run did not deliver every frame");
+            break;
+        }
+        state.SetIterationTime(ours + theirs);
+        g_RoundRatios.push_back(theirs / ours);
+    }
+    if (g_RoundRatios.empty()) return;
+    std::vector<double> sorted = g_RoundRatios;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["ratio_median"] = sorted[sorted.size() / 2];
+    state.counters["ratio_min"] = sorted.front();
+}
+
 }  // namespace
 
-BENCHMARK(BM_OVNetworkToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PeerSocketLoopToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OVNetworkToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PeerSocketLoopToLua)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SideBySide)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
+    ovbench::PinFromEnvironment();
     // The Lua host with the receive function in its start script, as the client runs it.
     const ovbench::ScriptHost host("/tmp/ovnetbench-XXXXXX", kReceiveSource);
     if (!host.Started()) return 1;
@@ -323,6 +395,12 @@ int main(int argc, char** argv) {
         std::printf(
             "messages per second into the Lua receive function: client %.0f, single-threaded peer %.0f, ratio %.2f\n",
             g_OvRate, g_PeerRate, g_OvRate / g_PeerRate);
+    }
+    if (!g_RoundRatios.empty()) {
+        std::vector<double> sorted = g_RoundRatios;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("side by side, %zu rounds: ratio median %.2f, lowest %.2f, highest %.2f\n", sorted.size(),
+                    sorted[sorted.size() / 2], sorted.front(), sorted.back());
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Engine.h"
@@ -52,16 +53,18 @@ void EnsureLoop() {
 
 float Canvas::scaleFactor() const {
     if (isRootCanvas() && renderMode != RenderMode::WorldSpace) {
-        const CanvasScaler* scaler = GetComponent<CanvasScaler>();
-        if (scaler && scaler->IsEnabled()) {
-            const Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
-            const Vector2 size =
-                cam ? Vector2{static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())}
-                    : Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-            return scaler->ComputeScaleFactor(size);
-        }
+        const Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
+        const Vector2 size =
+            cam ? Vector2{static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())}
+                : Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        return RootScaleFactor(size);
     }
     return m_ScaleFactor;
+}
+
+float Canvas::RootScaleFactor(const Vector2& size) const {
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    return scaler && scaler->IsEnabled() ? scaler->ComputeScaleFactor(size) : m_ScaleFactor;
 }
 
 void Canvas::SetScaleFactor(float factor) {
@@ -167,9 +170,23 @@ bool Canvas::DrivesRect() const { return IsEnabled() && renderMode != RenderMode
 
 bool Canvas::DriveRect(RectTransform& rt) const {
     Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
-    const float s = scaleFactor();
-    const float w = cam ? static_cast<float>(cam->pixelWidth()) : static_cast<float>(Screen::width());
-    const float h = cam ? static_cast<float>(cam->pixelHeight()) : static_cast<float>(Screen::height());
+    // The camera's pixel rectangle is read once, for the size, the scale and the position alike
+    // (its pixel width and height are that rectangle's, rounded). Only a root canvas in a
+    // screen-space mode is driven, so its scale is its root scale.
+    const Rect pr = cam ? cam->pixelRect() : Rect{};
+    float w = static_cast<float>(Screen::width());
+    float h = static_cast<float>(Screen::height());
+    if (cam) {
+        // The same rectangle as the last drive's rounds to the same size.
+        if (m_HasCameraDrive && std::memcmp(&pr, &m_CameraInputs.pixels, sizeof pr) == 0) {
+            w = m_CameraWidth;
+            h = m_CameraInputs.height;
+        } else {
+            w = static_cast<float>(static_cast<int>(std::lround(pr.width)));
+            h = static_cast<float>(static_cast<int>(std::lround(pr.height)));
+        }
+    }
+    const float s = RootScaleFactor({w, h});
     const Vector2 size{w / s, h / s};
     const bool resized = !(rt.m_SizeDelta == size);
     if (resized || !(rt.m_AnchorMin == Vector2{0, 0}) || !(rt.m_AnchorMax == Vector2{0, 0}) ||
@@ -185,14 +202,36 @@ bool Canvas::DriveRect(RectTransform& rt) const {
         t->SetLocalScale({s, s, s});
         t->SetPosition({w / 2, h / 2, 0});
     } else {
-        const Rect pr = cam->pixelRect();
-        const float d = planeDistance;
-        const float worldHeight =
-            cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
-        const float unit = h > 0 ? worldHeight / h * s : 1.0f;
-        t->SetRotation(cam->GetTransform()->rotation());
+        const Transform* ct = cam->GetTransform();
+        CameraInputs in;
+        std::memset(&in, 0, sizeof in);
+        in.camera = cam;
+        in.pixels = pr;
+        in.position = ct->position();
+        in.rotation = ct->rotation();
+        in.aspect = cam->aspect();
+        in.fieldOfView = cam->fieldOfView;
+        in.orthographicSize = cam->orthographicSize;
+        in.orthographic = cam->orthographic ? 1 : 0;
+        in.planeDistance = planeDistance;
+        in.height = h;
+        in.scale = s;
+        // The unit and the point in front of the camera follow from these alone; a camera that
+        // did not move or change since the last frame gives the same ones again.
+        if (!m_HasCameraDrive || std::memcmp(&in, &m_CameraInputs, sizeof in) != 0) {
+            const float d = planeDistance;
+            const float worldHeight = cam->orthographic ? 2 * cam->orthographicSize
+                                                        : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+            m_CameraUnit = h > 0 ? worldHeight / h * s : 1.0f;
+            m_CameraPoint = cam->ScreenToWorldPoint({pr.x + pr.width / 2, pr.y + pr.height / 2, d});
+            m_CameraInputs = in;
+            m_CameraWidth = w;
+            m_HasCameraDrive = true;
+        }
+        const float unit = m_CameraUnit;
+        t->SetRotation(in.rotation);
         t->SetLocalScale({unit, unit, unit});
-        t->SetPosition(cam->ScreenToWorldPoint({pr.x + pr.width / 2, pr.y + pr.height / 2, d}));
+        t->SetPosition(m_CameraPoint);
     }
     return resized;
 }

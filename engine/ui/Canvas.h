@@ -12,6 +12,7 @@
 // marks are cleared. Trees in which nothing changed since the last update (see
 // Transform::MarkLayoutDirty) are left as they are, which is what rebuilding them would give.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
-class Canvas : public Behaviour {
+class Canvas final : public Behaviour {
 public:
     Canvas() = default;
 
@@ -80,8 +81,34 @@ private:
     bool DrivesRect() const;
     // Answers whether the rectangle's size changed.
     bool DriveRect(RectTransform& rt) const;
+    // The scale of a root canvas in a screen-space mode whose screen (or camera target) is `size`
+    // pixels.
+    float RootScaleFactor(const Vector2& size) const;
+
+    // What a camera canvas's unit and position are computed from, compared as bytes (no padding:
+    // the pointer first, then four-byte fields, an even number of them).
+    struct CameraInputs {
+        const Camera* camera;
+        Rect pixels;
+        Vector3 position;
+        Quaternion rotation;
+        float aspect;
+        float fieldOfView;
+        float orthographicSize;
+        std::int32_t orthographic;
+        float planeDistance;
+        float height;
+        float scale;
+    };
+    static_assert(sizeof(CameraInputs) == sizeof(void*) + 18 * 4, "camera inputs without padding");
 
     ObjectPathRef<Camera> m_WorldCamera;
+    // The last camera drive: its inputs and what they gave.
+    mutable CameraInputs m_CameraInputs{};
+    mutable float m_CameraUnit = 1;
+    mutable float m_CameraWidth = 0;
+    mutable Vector3 m_CameraPoint;
+    mutable bool m_HasCameraDrive = false;
     float m_ScaleFactor = 1;
     float m_SeenReferencePixelsPerUnit = 100;  // what the last canvas update saw
 };

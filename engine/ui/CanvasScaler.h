@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class CanvasScaler : public Behaviour {
+class CanvasScaler final : public Behaviour {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
@@ -25,6 +25,23 @@ public:
 
     // The factor for a screen (or camera target) of that size in pixels.
     float ComputeScaleFactor(const Vector2& screenSize) const;
+
+private:
+    // What the factor is computed from, all of four bytes each so that two compare as bytes.
+    struct Inputs {
+        ScaleMode mode;
+        float factor;
+        Vector2 reference;
+        ScreenMatchMode match;
+        float matchWidthOrHeight;
+        Vector2 screen;
+    };
+    // Every root canvas asks every frame, nearly always for the same screen and settings: the
+    // last answer is kept with its inputs.
+    mutable Inputs m_LastInputs{};
+    mutable float m_LastFactor = 0;
+    mutable bool m_HasLast = false;
+    float Compute(const Vector2& screenSize) const;
 };
 
 }  // namespace engine

@@ -25,7 +25,16 @@ std::string OVLogRepeatLimiter::RepeatText(std::string_view message, std::int64_
     return text;
 }
 
+void OVLogRepeatLimiter::Append(std::int64_t nowMs, std::string key) {
+    if (m_Order.empty()) m_InOrder = true;
+    else if (nowMs < m_Order.back().first) m_InOrder = false;
+    m_Order.emplace_back(nowMs, std::move(key));
+}
+
 void OVLogRepeatLimiter::CollectDue(std::int64_t nowMs, std::vector<Line>* due) {
+    // Every interval began at or after the front's: none has ended before it. Stale entries at
+    // the front are dropped by a later call, when its interval has ended.
+    if (m_InOrder && !m_Order.empty() && nowMs - m_Order.front().first < m_IntervalMs) return;
     while (!m_Order.empty()) {
         auto& [since, key] = m_Order.front();
         auto it = m_Watched.find(key);
@@ -38,7 +47,7 @@ void OVLogRepeatLimiter::CollectDue(std::int64_t nowMs, std::vector<Line>* due) 
         if (it->second.repeats > 0) {
             if (due) due->push_back(FromKey(key, it->second.repeats));
             it->second = Watch{nowMs, 0};
-            m_Order.emplace_back(nowMs, std::move(key));
+            Append(nowMs, std::move(key));
         } else {
             m_Watched.erase(it);
         }
@@ -53,6 +62,7 @@ void OVLogRepeatLimiter::CollectAll(std::vector<Line>* due) {
         if (it->second.repeats > 0 && due) due->push_back(FromKey(key, it->second.repeats));
     }
     m_Order.clear();
+    m_InOrder = true;
     m_Watched.clear();
 }
 
@@ -66,6 +76,6 @@ bool OVLogRepeatLimiter::Admit(OVLog::OVLogLevel level, std::string_view message
     }
     if (m_Watched.size() >= MaxWatched) return true;
     m_Watched.emplace(key, Watch{nowMs, 0});
-    m_Order.emplace_back(nowMs, std::move(key));
+    Append(nowMs, std::move(key));
     return true;
 }

@@ -64,4 +64,9 @@ private:
     // makes this also the order in which they end. An entry whose interval was
     // renewed is found stale (its time no longer matches) and skipped.
     std::deque<std::pair<std::int64_t, std::string>> m_Order;
+    // Whether the times in m_Order never decrease from front to back (the clock has not gone
+    // back since it was last empty): then no interval has ended while the front's has not,
+    // which CollectDue, run every frame, answers without looking a key up.
+    bool m_InOrder = true;
+    void Append(std::int64_t nowMs, std::string key);
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kReceiveFunction = "OVLuaNetwork.receive";
+constexpr const char* kReceiveFunction = OVLuaNetwork::kReceiveFunctionName;
 
 // The kept receive function lives in the interpreter's registry under the address of this
 // byte, so it goes with the interpreter that found it and a new interpreter looks it up anew.
@@ -79,8 +79,22 @@ void OVLuaNetwork::ProcessMsg(int type, std::string_view payload) {
     run.Deliver(type, payload);
 }
 
-void OVLuaNetwork::Delivery::Deliver(int type, std::string_view payload) {
+OVLuaNetwork::Delivery::Delivery(OVLuaNetwork& owner)
+    : m_Owner(owner), m_Host(OVLuaScripteManager::Instance()), m_Timer(OVScriptElapsedTimer::Instance()) {}
+
+void OVLuaNetwork::Delivery::DeliverFirst(int type, std::string_view payload) {
+    // A message's sample starts only while a sampling run is on; one that is off at the start
+    // has nothing to stop at the end either (a run begun meanwhile starts with its stopwatches
+    // stopped).
+    if (!m_Timer.IsRuning()) {
+        DeliverUnsampled(type, payload);
+        return;
+    }
     SampleScope sample;
+    DeliverUnsampled(type, payload);
+}
+
+void OVLuaNetwork::Delivery::DeliverUnsampled(int type, std::string_view payload) {
     if (m_Owner.m_ReceiveFunc) {
         // Whatever the replacement does, no batch is kept across it.
         End();
@@ -93,7 +107,7 @@ void OVLuaNetwork::Delivery::Deliver(int type, std::string_view payload) {
 // "OVLuaNetwork.receive"(type, payload) in a protected call under the run's handler; the
 // stack is back at the batch's own values however it ends.
 void OVLuaNetwork::Delivery::DeliverToScripts(int type, std::string_view payload) {
-    OVLuaScripteManager& host = OVLuaScripteManager::Instance();
+    OVLuaScripteManager& host = m_Host;
     lua_State* L = host.State();
     if (!host.IsInit() || L == nullptr) {
         End();

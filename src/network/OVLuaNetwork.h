@@ -27,6 +27,8 @@
 
 #include "network/OVNetwork.h"
 #include "script/OVLuaGateway.h"
+#include "script/OVLuaScripteManager.h"
+#include "script/OVScriptElapsedTimer.h"
 
 class OVMessageBuffer;
 
@@ -37,6 +39,7 @@ public:
     using ProcessHandleFunc = std::function<void(int state)>;
 
     static constexpr std::size_t InitialBytesBufSize = 4096;
+    static constexpr const char* kReceiveFunctionName = "OVLuaNetwork.receive";
 
     static OVLuaNetwork& Instance();
 
@@ -66,7 +69,7 @@ public:
     // lie above the stack top the run began with.
     class Delivery {
     public:
-        explicit Delivery(OVLuaNetwork& owner) : m_Owner(owner) {}
+        explicit Delivery(OVLuaNetwork& owner);
         ~Delivery() { End(); }
         Delivery(const Delivery&) = delete;
         Delivery& operator=(const Delivery&) = delete;
@@ -75,10 +78,19 @@ public:
         void Deliver(int type, std::string_view payload);
 
     private:
+        // Whether the next message goes straight to the receive function already on the
+        // stack: no sampling run, no replacement function, the same interpreter, still up.
+        bool Ready() const;
+        // A message sampled, sent to a replacement, or the first of a run into the scripts.
+        void DeliverFirst(int type, std::string_view payload);
+        void DeliverUnsampled(int type, std::string_view payload);
         void DeliverToScripts(int type, std::string_view payload);
         void End();
 
         OVLuaNetwork& m_Owner;
+        // Looked up once for the run: a run delivers hundreds of messages a frame.
+        OVLuaScripteManager& m_Host;
+        OVScriptElapsedTimer& m_Timer;
         lua_State* m_L = nullptr;
         std::optional<OVLuaGateway::Batch> m_Batch;
         // The stack top when the batch began; the handler lies just above it.
@@ -127,3 +139,24 @@ private:
     ReceiveFunc m_ReceiveFunc;
     ProcessHandleFunc m_ProcessHandleFunc;
 };
+
+inline bool OVLuaNetwork::Delivery::Ready() const {
+    return m_Receive != 0 && !m_Timer.IsRuning() && !m_Owner.m_ReceiveFunc && m_Host.State() == m_L &&
+           m_Host.IsInit();
+}
+
+// Inline, for the messages after a run's first: the receive function and the handler lie on
+// the stack, so a message costs its pushes and its protected call.
+inline void OVLuaNetwork::Delivery::Deliver(int type, std::string_view payload) {
+    if (!Ready()) {
+        DeliverFirst(type, payload);
+        return;
+    }
+    lua_pushvalue(m_L, m_Receive);
+    lua_pushnumber(m_L, static_cast<lua_Number>(type));
+    // Counted, not terminated: payloads hold zero bytes. Straight from where the message lies,
+    // the ring slot's memory for received ones.
+    lua_pushlstring(m_L, payload.data(), payload.size());
+    // Its results are dropped; a failed call leaves the stack at the receive function.
+    m_Batch->Call(kReceiveFunctionName, 2, 0);
+}

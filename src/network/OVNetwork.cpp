@@ -1,6 +1,7 @@
 #include "network/OVNetwork.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 
 #include <asio.hpp>
@@ -35,12 +36,20 @@ std::string ErrorFull(const asio::error_code& ec) {
 // How long WaitForMsg looks at the ring before it sleeps.
 constexpr std::chrono::microseconds kWaitSpin{200};
 
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
+// Whether the process may run on more than one processor, looked at once. With one, a thread
+// that spins keeps the one it waits for from running, and a waiter woken while the socket
+// thread cuts a read takes the processor from it: on one processor the main thread sleeps at
+// once and is woken when the read has been cut.
+bool SeveralProcessors() {
+    static const bool s_several = [] {
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
 #endif
+        return std::thread::hardware_concurrency() != 1;
+    }();
+    return s_several;
 }
 
 // The ring drops are logged at most once a second, with the running count.
@@ -90,7 +99,7 @@ void OVNetwork::OVRecvBuffer::LogNotEnough(int msgLength, int startPos) {
 
 bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size) {
     const int i = m_IdxIn.load(std::memory_order_relaxed);
-    const int next = (i + 1) % MaxNum;
+    const int next = Wrap(i + 1);
     if (next == m_SeenOut) {
         m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
         if (next == m_SeenOut) return false;
@@ -130,21 +139,6 @@ bool OVNetwork::OVReciveMsg::Enqueue(std::unique_ptr<OVMessageBuffer>& msg) {
     return true;
 }
 
-const OVNetwork::OVReciveMsg::Slot* OVNetwork::OVReciveMsg::Peek() {
-    const int o = m_IdxOut.load(std::memory_order_relaxed);
-    if (o == m_SeenIn) {
-        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
-        if (o == m_SeenIn) return nullptr;
-    }
-    // The slots were written on the socket thread's core: ask for the next
-    // ones while this message is delivered. The slot after next only as an
-    // address; the next one's payload when it is queued, so its fields may be read.
-    const int next = (o + 1) % MaxNum;
-    __builtin_prefetch(&m_ReciveMsgs[static_cast<std::size_t>((o + 2) % MaxNum)]);
-    if (next != m_SeenIn) __builtin_prefetch(m_ReciveMsgs[static_cast<std::size_t>(next)].slot.m_Data);
-    return &m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
-}
-
 void OVNetwork::OVReciveMsg::Pop() {
     const int o = m_IdxOut.load(std::memory_order_relaxed);
     if (o == m_SeenIn) {
@@ -155,26 +149,6 @@ void OVNetwork::OVReciveMsg::Pop() {
     // The block stays with the slot when the pool is full. Nothing else is
     // cleared: the next message in the slot sets every field.
     if (slot.m_Pooled) OVBufferManager::Instance().TryReleaseBuffer(slot.m_Block);
-    if (slot.m_Large) slot.m_Large.reset();
-    m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
-}
-
-void OVNetwork::OVReciveMsg::PopInRun() {
-    const int o = m_IdxOut.load(std::memory_order_relaxed);
-    if (o == m_SeenIn) {
-        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
-        if (o == m_SeenIn) return;
-    }
-    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
-    if (slot.m_Pooled) {
-        // The room only grows while the run lasts (the producer takes), so the
-        // blocks set aside always fit unless another thread gives back too.
-        if (m_RunRoom < 0) m_RunRoom = static_cast<int>(OVBufferManager::Instance().FreeSlots());
-        if (m_RunRoom > 0) {
-            --m_RunRoom;
-            m_RunBlocks[m_RunCount++] = std::move(slot.m_Block);
-        }
-    }
     if (slot.m_Large) slot.m_Large.reset();
     m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
 }
@@ -250,7 +224,8 @@ struct OVNetwork::Impl {
     // Whether the read being cut has queued a message yet. A waiting main
     // thread is woken by the first one, so that it delivers while the rest are
     // cut, and once more when the read has been cut, in case it went back to
-    // sleep before the later ones were queued.
+    // sleep before the later ones were queued. On one processor only the
+    // second wake is given.
     bool queuedThisRead = false;
     // A connect was begun by the main thread and superseded before it started
     // here: its close still owes the scripts a Disconnect.
@@ -373,7 +348,7 @@ struct OVNetwork::Impl {
         if (net.m_msgQueue.Enqueue(length, type, payload)) {
             if (!queuedThisRead) {
                 queuedThisRead = true;
-                WakeWaiter();
+                if (SeveralProcessors()) WakeWaiter();
             }
         } else {
             // The ring is full: the message is dropped (it took no buffer).
@@ -636,6 +611,8 @@ void OVNetwork::CheckConnection() {
 }
 
 void OVNetwork::ProcessMsg() {
+    // Most frames nothing came: no run to set up.
+    if (m_msgQueue.Peek() == nullptr) return;
     // One delivery run for the frame's messages: each is delivered from its
     // slot and disposed after, failed or not; their blocks are back in the
     // pool when the run ends.
@@ -659,12 +636,17 @@ bool OVNetwork::WaitForMsg(std::chrono::milliseconds timeout) {
     // The answer to a frame just sent is often one round trip away, a few
     // dozen microseconds on a near server: look for a while before paying for
     // a sleep and a wake-up.
-    const auto spinUntil =
-        std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(timeout, kWaitSpin);
-    do {
-        if (m_msgQueue.Count() > 0) return true;
-        for (int i = 0; i < 64; ++i) CpuRelax();
-    } while (std::chrono::steady_clock::now() < spinUntil);
+    if (m_msgQueue.Count() > 0) return true;
+    if (SeveralProcessors()) {
+        const auto spinUntil =
+            std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(timeout, kWaitSpin);
+        // Between looks the processor is offered to any other thread that waits for it: on a
+        // busy machine that may be the socket thread with the very message looked for.
+        do {
+            if (m_msgQueue.Count() > 0) return true;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < spinUntil);
+    }
     std::unique_lock<std::mutex> lock(m_WaitLock);
     return m_WaitCv.wait_for(lock, timeout, [this] { return m_msgQueue.Count() > 0; });
 }

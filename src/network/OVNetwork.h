@@ -150,6 +150,12 @@ public:
         int Count() const;
 
     private:
+        // How far ahead of the message being delivered Peek asks for slots and payloads.
+        static constexpr int kSlotsAhead = 4;
+        static constexpr int kPayloadsAhead = 2;
+        // An index from 0 to 2 * MaxNum - 1 brought into the ring, without a division.
+        static int Wrap(int i) { return i >= MaxNum ? i - MaxNum : i; }
+
         bool Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size);
 
         // Producer side.
@@ -203,7 +209,8 @@ public:
     // Main thread. Waits until a message is queued or `timeout` has passed, for
     // a loop that has nothing to do until the server speaks; answers whether a
     // message is queued. It looks at the ring for up to 200 us, then sleeps
-    // until the socket thread queues a message.
+    // until the socket thread queues a message; a process held to one
+    // processor sleeps at once.
     bool WaitForMsg(std::chrono::milliseconds timeout);
 
     // Tick count (ms) when the last ping acknowledgement was framed, 0 before.
@@ -255,6 +262,46 @@ private:
     int m_Port = 0;
     bool m_bStarted = false;
 };
+
+// Inline, with PopInRun: the delivery loop of every frame runs them once per message.
+inline const OVNetwork::OVReciveMsg::Slot* OVNetwork::OVReciveMsg::Peek() {
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return nullptr;
+    }
+    // The slots were written on the socket thread's core: ask for the coming
+    // ones while this message is delivered, far enough ahead to arrive in time
+    // (a delivery is a few hundred nanoseconds, a line from the other core
+    // about as long): the slot four on, and the payload of the slot two on,
+    // which was asked for two messages ago. Only queued slots are touched, so
+    // that a slot still being filled stays with the producer.
+    const int queued = Wrap(m_SeenIn - o + MaxNum);
+    if (queued > kSlotsAhead) __builtin_prefetch(&m_ReciveMsgs[static_cast<std::size_t>(Wrap(o + kSlotsAhead))]);
+    if (queued > kPayloadsAhead)
+        __builtin_prefetch(m_ReciveMsgs[static_cast<std::size_t>(Wrap(o + kPayloadsAhead))].slot.m_Data);
+    return &m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+}
+
+inline void OVNetwork::OVReciveMsg::PopInRun() {
+    const int o = m_IdxOut.load(std::memory_order_relaxed);
+    if (o == m_SeenIn) {
+        m_SeenIn = m_IdxIn.load(std::memory_order_acquire);
+        if (o == m_SeenIn) return;
+    }
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(o)].slot;
+    if (slot.m_Pooled) {
+        // The room only grows while the run lasts (the producer takes), so the
+        // blocks set aside always fit unless another thread gives back too.
+        if (m_RunRoom < 0) m_RunRoom = static_cast<int>(OVBufferManager::Instance().FreeSlots());
+        if (m_RunRoom > 0) {
+            --m_RunRoom;
+            m_RunBlocks[m_RunCount++] = std::move(slot.m_Block);
+        }
+    }
+    if (slot.m_Large) slot.m_Large.reset();
+    m_IdxOut.store(Wrap(o + 1), std::memory_order_release);
+}
 
 template <class F>
 OVNetwork::OVRecvBuffer::CutResult OVNetwork::OVRecvBuffer::Cut(int n, F&& onFrame) {

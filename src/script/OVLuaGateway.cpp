@@ -116,10 +116,7 @@ OVLuaGateway::Batch::Batch(lua_State* L) : m_L(L) {
 
 OVLuaGateway::Batch::~Batch() { lua_remove(m_L, m_Handler); }
 
-void OVLuaGateway::Batch::Call(std::string_view what, int nargs, int nresults) {
-    const int function = lua_gettop(m_L) - nargs;
-    if (lua_pcall(m_L, nargs, nresults, m_Handler) != 0) Fail(m_L, what, function - 1);
-}
+void OVLuaGateway::Batch::Failed(std::string_view what, int function) { Fail(m_L, what, function - 1); }
 
 void OVLuaGateway::LogScriptError(const LuaScriptError& error, std::string_view context) {
     // The text goes in as an argument, never as the format: a script's message may hold braces.

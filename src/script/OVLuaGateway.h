@@ -37,9 +37,15 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-        void Call(std::string_view what, int nargs, int nresults);
+        // Inline: a batch's calls are its callers' inner loop.
+        void Call(std::string_view what, int nargs, int nresults) {
+            const int function = lua_gettop(m_L) - nargs;
+            if (lua_pcall(m_L, nargs, nresults, m_Handler) != 0) Failed(what, function);
+        }
 
     private:
+        [[noreturn]] void Failed(std::string_view what, int function);
+
         lua_State* m_L;
         int m_Handler;
     };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -192,6 +194,73 @@ TEST_F(RectTransforms, CameraCanvasFillsTheCamerasViewAndScreenPointsMapBack) {
     EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(child, {960, 540}, cam));
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(child, {960, 580}, cam));
     EXPECT_EQ(canvas->eventCamera(), cam);
+}
+
+// A camera canvas follows every change of its camera, the screen and its own settings from one
+// frame to the next, also after frames in which nothing changed: after each change, cumulative,
+// it stands exactly where a canvas made just then with the same settings stands.
+TEST_F(RectTransforms, CameraCanvasFollowsEachChangeAfterIdleFrames) {
+    GameObject* camGo = GameObject::Create("UICamera");
+    auto* cam = camGo->AddComponent<Camera>();
+    camGo->GetTransform()->SetPosition({0, 0, -10});
+    auto makeCameraCanvas = [&](const char* name) {
+        GameObject* go = MakeCanvas(name);
+        auto* c = go->GetComponent<Canvas>();
+        c->renderMode = RenderMode::ScreenSpaceCamera;
+        c->SetWorldCamera(cam);
+        go->AddComponent<CanvasScaler>();
+        return c;
+    };
+    Canvas* canvas = makeCameraCanvas("Canvas");
+    auto* scaler = canvas->GetComponent<CanvasScaler>();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"camera moves", [&] { camGo->GetTransform()->SetPosition({3, -2, -12}); }},
+        {"camera turns", [&] { camGo->GetTransform()->SetRotation(Quaternion::Euler(10, 20, 5)); }},
+        {"field of view", [&] { cam->fieldOfView = 45; }},
+        {"plane distance", [&] { canvas->planeDistance = 40; }},
+        {"camera rectangle", [&] { cam->rect = {0.25f, 0, 0.5f, 1}; }},
+        {"aspect set", [&] { cam->SetAspect(2.5f); }},
+        {"aspect reset", [&] { cam->ResetAspect(); }},
+        {"screen size", [&] { Screen::SetResolution(1024, 768, false); }},
+        {"scale with the screen",
+         [&] {
+             scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+             scaler->referenceResolution = {800, 600};
+         }},
+        {"match height", [&] { scaler->matchWidthOrHeight = 1; }},
+        {"orthographic", [&] {
+             cam->orthographic = true;
+             cam->orthographicSize = 3;
+         }},
+        {"orthographic size", [&] { cam->orthographicSize = 7; }},
+    };
+    for (const Change& c : changes) {
+        Step();
+        Step();  // an idle frame in between
+        c.apply();
+        Step();
+        Canvas* fresh = makeCameraCanvas("fresh");
+        fresh->planeDistance = canvas->planeDistance;
+        auto* freshScaler = fresh->GetComponent<CanvasScaler>();
+        freshScaler->uiScaleMode = scaler->uiScaleMode;
+        freshScaler->referenceResolution = scaler->referenceResolution;
+        freshScaler->matchWidthOrHeight = scaler->matchWidthOrHeight;
+        Canvas::ForceUpdateCanvases();
+        const Transform* t = canvas->GetTransform();
+        const Transform* f = fresh->GetTransform();
+        EXPECT_EQ(t->position(), f->position()) << c.what;
+        EXPECT_EQ(t->rotation(), f->rotation()) << c.what;
+        EXPECT_EQ(t->localScale(), f->localScale()) << c.what;
+        EXPECT_EQ(canvas->GetComponent<RectTransform>()->rect(), fresh->GetComponent<RectTransform>()->rect())
+            << c.what;
+        EXPECT_EQ(canvas->scaleFactor(), fresh->scaleFactor()) << c.what;
+        Object::DestroyImmediate(fresh->GetGameObject());
+    }
 }
 
 TEST_F(RectTransforms, NestedCanvasesSortByTheirRootUnlessTheyOverride) {
