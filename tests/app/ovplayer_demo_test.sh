@@ -10,7 +10,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
 run_demo="$demo/../../scripts/run-demo.sh"
 
-bash "$run_demo" "$player" "$bundler" "$work/run" >"$work/out.txt" 2>"$work/err.txt"
+# Scene dumps through the fight, the drop and the cutscene, beside the end's (extra options go to
+# the player).
+dumps=()
+for f in $(seq 250 10 520); do dumps+=(--scene-dump "$f:$work/mid$f.json"); done
+bash "$run_demo" "$player" "$bundler" "$work/run" "${dumps[@]}" >"$work/out.txt" 2>"$work/err.txt"
 code=$?
 cat "$work/out.txt"
 [ $code -eq 0 ] || fail "the demo exited $code: $(cat "$work/err.txt")"
@@ -86,6 +90,29 @@ assert not [o for o in objs if o["path"].startswith("coin_drop")], "the drop is 
 # The camera rig stands on the local player.
 rig = [o for o in objs if o["path"] == "CameraAttachPoint"]
 assert rig and near(rig[0], hero[0]["position"][0], hero[0]["position"][2]), rig and rig[0]["position"]
+PY
+
+# Through the run: the skill's slash and the hit's spark on the monster, the coin lying where it
+# landed, then the cutscene's camera and villager 101's cutscene copy on stage at (10, 6).
+python3 - "$work"/mid*.json <<'PY' || fail "the dumps through the run do not show the fight, the drop and the cutscene"
+import json, sys
+seen = set()
+for path in sys.argv[1:]:
+    dump = json.load(open(path))
+    objs = {}
+    for s in dump["scenes"]:
+        for o in s["objects"]:
+            if o["activeInHierarchy"]:
+                objs.setdefault(o["path"], []).append(o["position"])
+    def at(name, x, y, z):
+        return any(abs(p[0] - x) < 0.05 and abs(p[1] - y) < 0.05 and abs(p[2] - z) < 0.05 for p in objs.get(name, []))
+    if at("skill_slash(Clone)", 9, 0, 6.5) and at("hit_spark(Clone)", 9, 1.2, 6.5) and at("monster(Clone)", 9, 0, 6.5):
+        seen.add("fight")
+    if at("coin_drop(Clone)", 9.5, 0, 6.0) and "monster(Clone)" not in objs:
+        seen.add("drop")
+    if "yardcam/Camera" in objs and at("villager(Clone)", 10, 0, 6):
+        seen.add("cutscene")
+assert seen == {"fight", "drop", "cutscene"}, sorted(seen)
 PY
 
 # A second run tells the same story, line for line (the run is seeded).

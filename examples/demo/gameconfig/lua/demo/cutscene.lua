@@ -7,6 +7,7 @@ local story = require("demo.story")
 local cutscene = {}
 
 cutscene.Name = "yardend"
+cutscene.StageX, cutscene.StageZ = 10.0, 6.0
 cutscene.actors = {}
 cutscene.state = "none"
 
@@ -22,6 +23,8 @@ function cutscene.addNpc(csv, index)
     local actor = CS_AddCutSceneActor(index, 3)
     if actor == nil then return false end
     actor:SetModelFile("actor/villager.bundle")
+    -- On stage beside the player, where the monster fell.
+    actor:SetPos(cutscene.StageX, cutscene.StageZ)
     cutscene.actors[index] = csv
     return true
 end
