@@ -5,11 +5,9 @@
 -- monster comes up, the player fights it and picks up its drop, a cutscene plays and the game
 -- quits. Every milestone of the story is one "demo: ..." line of the log.
 
-local story = require("demo.story")
-local yard = require("demo.yard")
-local combat = require("demo.combat")
-local cutscene = require("demo.cutscene")
-local camera = require("demo.camera")
+-- The story's modules (gameconfig/lua/demo/), loaded when Start is pressed: until then the
+-- script is the start dialog alone.
+local story, yard, combat, cutscene, camera = nil, nil, nil, nil, nil
 
 OVGameClient = {}
 
@@ -19,7 +17,6 @@ function OVGameClient.init(platform, writableRoot, dataRoot, updateRoot, streami
     print("demo: OVGameClient.init on " .. (platformNames[platform] or tostring(platform)) ..
           ", data " .. dataRoot .. ", debug " .. tostring(debugBuild))
     OVGameClient.updates = 0
-    combat.init()
     CS_GetUIDlg("uidemo"):SetShow(true)
 end
 
@@ -44,17 +41,23 @@ function OVGameClient.update(gameTime)
     if OVGameClient.updates == 1 then
         print(string.format("demo: OVGameClient.update #%d at %.2f s", OVGameClient.updates, gameTime))
     end
-    if story.started then storyUpdate(gameTime) end
+    if story then storyUpdate(gameTime) end
 end
 
 function OVGameClient.onAppQuit(gameTime)
     print("demo: quit after " .. OVGameClient.updates .. " script updates")
 end
 
--- The story begins: the start dialog goes, the yard loads.
+-- The story begins: its modules load, the start dialog goes, the yard loads.
 local function startStory()
-    if story.started then return end
+    if story then return end
+    story = require("demo.story")
+    yard = require("demo.yard")
+    combat = require("demo.combat")
+    cutscene = require("demo.cutscene")
+    camera = require("demo.camera")
     story.started = true
+    combat.init()
     CS_GetUIDlg("uidemo"):SetShow(false)
     story.tell("start", "Start pressed: loading the yard")
     yard.load()
@@ -63,11 +66,13 @@ end
 OVGameManager = {}
 function OVGameManager.onApplicationPause(paused) end
 -- The desktop client reports every frame whether the movement keys are held.
-function OVGameManager.onKeyboardMove(moving) camera.onKeyboardMove(moving) end
-function OVGameManager.onKeyboardStop() camera.onKeyboardStop() end
+function OVGameManager.onKeyboardMove(moving) if camera then camera.onKeyboardMove(moving) end end
+function OVGameManager.onKeyboardStop() if camera then camera.onKeyboardStop() end end
 function OVGameManager.onJoystick(...) end
 function OVGameManager.onEventFromSdk(text) print("demo: SDK event " .. text) end
-function OVGameManager.onGameWorldClick(id, x, y, z, screenX, screenY) combat.onWorldClick(id, x, y, z) end
+function OVGameManager.onGameWorldClick(id, x, y, z, screenX, screenY)
+    if combat then combat.onWorldClick(id, x, y, z) end
+end
 
 -- The demo's first dialog ("ui/uidemo.ui"): the client tells its table every change.
 uidemo = {}
@@ -87,7 +92,10 @@ function uidemo.onInit()
 end
 function uidemo.onShow()
     print("demo: uidemo shown")
-    story.tell("dialog", "the start dialog is shown: press Start")
+    if not uidemo.shown then
+        uidemo.shown = true
+        print("demo: the start dialog is shown: press Start")
+    end
 end
 
 UIManager = UIManager or {}
@@ -103,14 +111,14 @@ function UIManager.closeDialogByBack() end
 
 OVSceneManager = {}
 function OVSceneManager.onSceneLoadStart() end
-function OVSceneManager.onSceneLoadFinish() if story.started then yard.onSceneLoadFinish() end end
-function OVSceneManager.onFloorLoadFinish() if story.started then yard.onFloorLoadFinish() end end
+function OVSceneManager.onSceneLoadFinish() if yard then yard.onSceneLoadFinish() end end
+function OVSceneManager.onFloorLoadFinish() if yard then yard.onFloorLoadFinish() end end
 function OVSceneManager.playMusic(name, ...) end
 
 OVActorHandler = {}
-function OVActorHandler.onActorMoveEnd(kind, id) yard.onActorMoveEnd(kind, id) end
+function OVActorHandler.onActorMoveEnd(kind, id) if yard then yard.onActorMoveEnd(kind, id) end end
 OVActorManager = {}
-function OVActorManager.destroyActor(id) combat.onDestroyActor(id) end
+function OVActorManager.destroyActor(id) if combat then combat.onDestroyActor(id) end end
 OVActorMain = {}
 function OVActorMain.dangerourAreaChange(...) end
 function OVActorMain.onCarrierEvent(...) end
@@ -120,16 +128,18 @@ OVVoxelManager = {}
 function OVVoxelManager.onChannelClosed(id, code) end
 function OVVoxelManager.onFallOut(id) end
 OVSkillManager = {}
-function OVSkillManager.postProcessHurtEvent(target, value, curHP, ...) combat.onHurt(target, value, curHP) end
+function OVSkillManager.postProcessHurtEvent(target, value, curHP, ...)
+    if combat then combat.onHurt(target, value, curHP) end
+end
 function OVSkillManager.pushTargetMoveEvent(...) end
 uiactornumber = {}
 function uiactornumber.addPopupNumberHurt(...) end
 OVDropManager = {}
-function OVDropManager.onItemPicked(id) combat.onItemPicked(id) end
+function OVDropManager.onItemPicked(id) if combat then combat.onItemPicked(id) end end
 
 OVCutSceneManager = {}
 for _, name in ipairs({"startBindObject", "addNpc", "onTimelinePlayed", "onTimelineStopped", "removeAll"}) do
-    OVCutSceneManager[name] = function(...) return cutscene[name](...) end
+    OVCutSceneManager[name] = function(...) if cutscene then return cutscene[name](...) end end
 end
 function OVCutSceneManager.onTimelineFadingOut() end
 function OVCutSceneManager.onTimelinePaused() end
