@@ -43,7 +43,7 @@ const char* PlayerUsage() {
            "  --seed N                 seed of the random numbers (default: from the clock, logged)\n"
            "  --device-model TEXT      the device model name the system reports (default: the machine's)\n"
            "  --scene-dump FRAME:FILE  after frame FRAME write the scene graph as JSON to FILE\n"
-           "                           (repeatable)\n"
+           "                           (repeatable; FRAME \"end\": after the run's last frame)\n"
            "  --local-player X,Y,Z     the local player stands at that point with a model object\n"
            "  --console FILE           write the engine console's lines (info and error) to FILE\n"
            "  --help                   this text\n";

@@ -86,6 +86,11 @@ void RegisterBuiltinObjects() {
     engine::AssetStore::Add(shader);
     engine::BuiltinObjects::Register("shadow_plane", prefab);
     engine::BuiltinObjects::RegisterFreeCam();
+    // The UI shaders the UI manager takes in boot state 1, before any bundle has arrived: they
+    // are part of the application, as the blob shadow's is.
+    static std::shared_ptr<engine::Shader> s_uiShaders[] = {std::make_shared<engine::Shader>("Custom/UI/ImageGray"),
+                                                            std::make_shared<engine::Shader>("Custom/UI/Fast-Default")};
+    for (const auto& ui : s_uiShaders) engine::AssetStore::Add(ui);
 }
 
 }  // namespace
@@ -237,6 +242,10 @@ int main(int argc, char** argv) {
             OVLogManager::Instance().LogError("ovplayer: --scene-dump: {0}", why);
         });
     }
+    // The scene as the last frame left it, before the quit takes the world down.
+    engine::RunEndSceneDumps(options.sceneDumps, [](const std::string& why) {
+        OVLogManager::Instance().LogError("ovplayer: --scene-dump: {0}", why);
+    });
     eng.SendApplicationQuit();
     OVLogManager::Instance().Release();  // the counts of lines still repeating go out first
     engine::Console::CloseFile();

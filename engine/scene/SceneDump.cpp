@@ -247,12 +247,18 @@ bool ParseSceneDumpRequest(const std::string& text, SceneDumpRequest* out, std::
         *error = "needs FRAME:FILE, not '" + text + "'";
         return false;
     }
+    if (text.compare(0, colon, "end") == 0 && colon + 1 < text.size()) {
+        out->frame = 0;
+        out->atEnd = true;
+        out->file = text.substr(colon + 1);
+        return true;
+    }
     long long frame = 0;
     const char* b = text.data();
     const char* e = text.data() + colon;
     auto [p, ec] = std::from_chars(b, e, frame);
     if (colon == 0 || ec != std::errc() || p != e || frame < 1) {
-        *error = "needs a frame number of 1 or more before ':', not '" + text.substr(0, colon) + "'";
+        *error = "needs a frame number of 1 or more or \"end\" before ':', not '" + text.substr(0, colon) + "'";
         return false;
     }
     if (colon + 1 >= text.size()) {
@@ -260,6 +266,7 @@ bool ParseSceneDumpRequest(const std::string& text, SceneDumpRequest* out, std::
         return false;
     }
     out->frame = frame;
+    out->atEnd = false;
     out->file = text.substr(colon + 1);
     return true;
 }
@@ -267,7 +274,16 @@ bool ParseSceneDumpRequest(const std::string& text, SceneDumpRequest* out, std::
 void RunSceneDumps(const std::vector<SceneDumpRequest>& requests, long long frameEnded,
                    const std::function<void(const std::string&)>& report) {
     for (const SceneDumpRequest& r : requests) {
-        if (r.frame != frameEnded) continue;
+        if (r.atEnd || r.frame != frameEnded) continue;
+        std::string error;
+        if (!scenedump::WriteFile(r.file, &error) && report) report(error);
+    }
+}
+
+void RunEndSceneDumps(const std::vector<SceneDumpRequest>& requests,
+                      const std::function<void(const std::string&)>& report) {
+    for (const SceneDumpRequest& r : requests) {
+        if (!r.atEnd) continue;
         std::string error;
         if (!scenedump::WriteFile(r.file, &error) && report) report(error);
     }

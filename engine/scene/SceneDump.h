@@ -48,9 +48,12 @@ bool WriteFile(const std::string& path, std::string* error);
 
 }  // namespace scenedump
 
-// When to dump: after frame FRAME into FILE, given as "FRAME:FILE" (FRAME 1 or more).
+// When to dump: after frame FRAME into FILE, given as "FRAME:FILE" (FRAME 1 or more), or after
+// the run's last frame, given as "end:FILE" (atEnd; frame stays 0): a run that the scripts end
+// stops at a frame nobody knows beforehand.
 struct SceneDumpRequest {
     long long frame = 0;
+    bool atEnd = false;
     std::string file;
 };
 bool ParseSceneDumpRequest(const std::string& text, SceneDumpRequest* out, std::string* error);
@@ -58,5 +61,8 @@ bool ParseSceneDumpRequest(const std::string& text, SceneDumpRequest* out, std::
 // Runs the requests whose frame has just ended; a failed write is reported through report.
 void RunSceneDumps(const std::vector<SceneDumpRequest>& requests, long long frameEnded,
                    const std::function<void(const std::string&)>& report);
+// Runs the "end:" requests, once the last frame has run and before the application quits.
+void RunEndSceneDumps(const std::vector<SceneDumpRequest>& requests,
+                      const std::function<void(const std::string&)>& report);
 
 }  // namespace engine

@@ -197,8 +197,12 @@ TEST(SceneDumpRequest, Parses) {
         bool ok;
         long long frame;
         std::string file;
+        bool atEnd = false;
     };
     const Case cases[] = {
+        {"end:last.json", true, 0, "last.json", true},
+        {"end:", false, 0, ""},
+        {"ends:dump.json", false, 0, ""},
         {"200:dump.json", true, 200, "dump.json"},
         {"1:a:b.json", true, 1, "a:b.json"},  // only the first ':' separates
         {"0:dump.json", false, 0, ""},
@@ -217,6 +221,7 @@ TEST(SceneDumpRequest, Parses) {
         if (c.ok) {
             EXPECT_EQ(r.frame, c.frame) << c.text;
             EXPECT_EQ(r.file, c.file) << c.text;
+            EXPECT_EQ(r.atEnd, c.atEnd) << c.text;
         } else {
             EXPECT_FALSE(error.empty()) << c.text;
         }
