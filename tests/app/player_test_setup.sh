@@ -42,7 +42,7 @@ pack_demo_copy() {  # REL [FILE STATEMENTS]...
   cp -r "$demo/../demo-src/$rel/." "$from/" || fail "no demo source $rel"
   while [ $# -ge 2 ]; do
     python3 - "$from/$1" "$2" <<'PY' || fail "cannot change $1 of the copy of $rel"
-import json, sys
+import json, os, sys
 path, code = sys.argv[1], sys.argv[2]
 with open(path, encoding="utf-8") as f:
     d = json.load(f)
