@@ -14,7 +14,6 @@ cp "$here/artpost/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/artyard.bundle '{"format": "ovbundle", "version": 1,
   "objects": [{"type": "material", "name": "wallmat", "shader": "Custom/Scene/Diffuse"}],
   "scenes": [{"name": "artyard", "roots": [
