@@ -2,8 +2,9 @@
 # Loot drops and the scripted camera modes in the player, through the scripts' functions:
 # CS_AddDrop numbers drops 1, 2 (the timed one wears the demo's drop model); CS_ClearDrop(true)
 # reports each unpicked drop once; a free camera move with endCameraMode reports its finish once
-# and ends in Follow, taking the short way from yaw 350 to 10; a nonlinear flight reports its arrival as (id, 1) and the return
-# brings the old mode back; the back distance outside that mode is 0 with its error line.
+# and ends in Follow, taking the short way from yaw 350 to 10; a nonlinear flight reports its
+# arrival as (id, 1) and the return brings the old mode back; the back distance outside that mode
+# is 0 with its error line.
 # Arguments: the ovplayer binary, the demo tree.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
