@@ -20,6 +20,13 @@ else
 fi
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
+walls='next(r for r in d["scenes"][0]["roots"] if r["name"] == "Walls")["children"]'
+demo_source_has scene/yard.bundle manifest.json \
+  "any(w['name'] == 'long wall' and w['position'] == [3.5, 1, 9] and w['components'][0]['fields']['size'] == [1, 2, 10] for w in $walls)" \
+  "the long wall at x 3-4, z 4-14"
+demo_source_has voxel/mapdata_f0.bundle f0-layout.json \
+  "d['channels']['g'] == dict(d['channels']['g'], open=False, function=42) and d['rows'][9][20:24] == 'gggg'" \
+  "the closed gate (function 42) at x 10-12, z 19-19.5"
 
 if [ "$mode" = stick ]; then
   printf '%s' '{"frames": [{"frame": 200, "keys_down": ["W"]}, {"frame": 230, "keys_up": ["W"]}]}' >"$work/input.json"

@@ -57,3 +57,13 @@ PY
   fi
   "$bundler" pack "$from" "$res/$rel" >/dev/null || fail "cannot pack the copy of $rel"
 }
+
+# Fails unless the demo's bundle source REL still holds what the test's positions rely on: the
+# Python expression CHECK, on FILE's JSON as `d`, is true (the demo's world may change).
+demo_source_has() {  # REL FILE CHECK WHAT
+  python3 - "$demo/../demo-src/$1/$2" "$3" <<'PY' || fail "the demo's $1 no longer has $4"
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(0 if eval(sys.argv[2]) else 1)
+PY
+}
