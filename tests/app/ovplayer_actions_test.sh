@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Action states in the player through the scripts' API, on the town's floor f0 (16 x 16 cells of
-# height 1) packed here: hurts with hit points 1.0 and 0.2 number the second first, 0.2 s after
+# Action states in the player through the scripts' API, in the demo's yard on its floor f0 raised
+# to height 1: hurts with hit points 1.0 and 0.2 number the second first, 0.2 s after
 # the push, and a miss is still post-processed; the local player's 3 s flight starts and ends 3 s
 # apart, its height above the line at 1.5 s; the network roll CS_NetJump(2) reports kind 2 and
 # lands about 1.22 s later with a fall of about 0 (skipped, with a notice, while the player has
@@ -15,29 +15,9 @@ cp "$here/actions/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-node() { # name classType floorHeight children
-  local rec="{\"classType\": $2"
-  [ "$3" != 0 ] && rec="$rec, \"numberDatas\": [{\"VarType\": 11, \"VarValue\": $3}]"
-  rec="$rec}"
-  printf '{"name": "%s", "components": [{"type": "OVVoxelMono", "fields": {"serialData": %s}}], "children": [%s]}' \
-    "$1" "$rec" "$4"
-}
-f0="$(node f0 5 0 "$(node chunk_1 4 0 "")")"
-terrain="$(node Terrain 6 0 "$f0")"
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
-pack scene/town.bundle "{\"format\": \"ovbundle\", \"version\": 1, \"scenes\": [{\"name\": \"town\", \"roots\": [$terrain]}]}"
-map="$(python3 -c 'import json; n = 16
-print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": [1] * (n * n), "mapHeightTables": [1.0] * (n * n),
-                  "mapChannels": None, "mapCarriers": None, "mapLadders": None}))')"
-pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
-pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
-  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
-     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}, {"$ref": "keep"}, {"$ref": "end"}], "playAutomatically": false}},
-     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}],
-   "children": [{"name": "Bip01"}]}},
-  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop", "curves": []},
-  {"type": "animation", "name": "keep", "length": 0.5, "wrapMode": "Loop", "curves": []},
-  {"type": "animation", "name": "end", "length": 1, "wrapMode": "Once", "curves": []}]}'
+# The demo's yard, its floor f0 raised to height 1 in a copy (the flight's line then lies above
+# the ground's zero), and the hero model (its looping "run" held, "attack" as the end clip).
+pack_demo_copy voxel/mapdata_f0.bundle f0-layout.json 'd["height"] = 1.0'
 cat >"$work/game/gameconfig/oveffect.cfg" <<'XML'
 <?xml version="1.0" encoding="utf-8"?>
 <EffectConfig>
@@ -93,7 +73,7 @@ else
     fail "not landed about 1.22 s after the take-off: $up / $down"
 fi
 
-# The intonation: its looping effect is live, then the reply plays "end" and the effect is gone.
+# The intonation: its looping effect is live, then the reply plays the end clip and the effect is gone.
 reply="$(line '^act: reply ')"
 [ "$(field "$reply" 6)" = true ] || fail "the end clip does not play: $reply"
 dumps="$(grep -c 'DumpCurrentEffect Total Count' <<<"$log")"

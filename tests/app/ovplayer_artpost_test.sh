@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Occluders, billboards and post-processing in the player, on a yard packed here: a layer-8 wall
+# Occluders, billboards and post-processing in the player, in the demo's yard with a layer-8 wall
 # between the rig's camera and the point the local player walks to, a billboard, and the three
 # "miscellaneous/" post-processing bundles. The scene dumps show the wall at "_Alpha" 0.5 on its
 # "_Alpha" twin 0.25 s after the fade began, the billboard facing the camera, the global volume
@@ -14,19 +14,18 @@ cp "$here/artpost/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
-pack scene/artyard.bundle '{"format": "ovbundle", "version": 1,
-  "objects": [{"type": "material", "name": "wallmat", "shader": "Custom/Scene/Diffuse"}],
-  "scenes": [{"name": "artyard", "roots": [
+# The demo's yard with the occluder and the billboard added in a copy.
+export extra='{"objects": [{"type": "material", "name": "wallmat", "shader": "Custom/Scene/Diffuse"}],
+  "roots": [
     {"name": "wall", "layer": 8, "position": [0, 2.5, -2], "components": [
       {"type": "BoxCollider", "fields": {"size": [3, 5, 0.5]}},
       {"type": "MeshRenderer", "fields": {"materials": [{"$ref": "wallmat"}]}},
       {"type": "OVAutoHideObject"}]},
-    {"name": "board", "position": [6, 1, 6], "components": [{"type": "OVBillBoard"}]}]}]}'
-pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
-  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
-     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}], "playAutomatically": false}}]}},
-  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"}]}'
+    {"name": "board", "position": [6, 1, 6], "components": [{"type": "OVBillBoard"}]}]}'
+pack_demo_copy scene/yard.bundle manifest.json '
+e = json.loads(os.environ["extra"])
+d.setdefault("objects", []).extend(e["objects"])
+d["scenes"][0]["roots"] += e["roots"]'
 pack miscellaneous/defaultpostprocessresources.bundle '{"format": "ovbundle", "version": 1,
   "objects": [{"type": "postprocessresources", "name": "defaultresources"}]}'
 pack miscellaneous/postprocess.bundle '{"format": "ovbundle", "version": 1, "objects": [

@@ -14,7 +14,6 @@ cp -r "$demo" "$work/game"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/arttools.bundle '{"format": "ovbundle", "version": 1, "scenes": [
   {"name": "arttools", "roots": [
     {"name": "attach", "position": [3, 0, -1], "rotation": [0, 0.70710678, 0, 0.70710678]},

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sounds, music and the movement stick in the player: bundles packed here ("audio/a.bundle", a
-# 1 s sound; "audio/m.bundle", looping music; the scene "field" with its music "scenebgmusic");
-# the start script (tests/app/audio) plays them through the sound globals once the scene has
-# loaded, and an input script drags the joystick dialog's stick. Arguments: the ovplayer binary,
-# the demo tree.
+# Sounds, music and the movement stick in the player, in the demo's yard: bundles packed here
+# ("audio/a.bundle", a 1 s sound; "audio/m.bundle", looping music; the scene music "scenebgmusic"
+# shortened to 2 s); the start script (tests/app/audio) plays them through the sound globals
+# once the scene has loaded, and an input script drags the joystick dialog's stick.
+# Arguments: the ovplayer binary, the demo tree.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
 
@@ -26,12 +26,6 @@ sound audio/m.bundle 60 true
 pack scenebgmusic <<'JSON'
 {"format": "ovbundle", "version": 1, "objects": [{"type": "audio", "name": "scenebgmusic", "length": 2}]}
 JSON
-pack scene/field.bundle <<'JSON'
-{"format": "ovbundle", "version": 1, "scenes": [{"name": "field", "roots": [{"name": "ground"}]}]}
-JSON
-pack scene/empty.bundle <<'JSON'
-{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}
-JSON
 
 # The joystick's touch zone lies at the bottom left; a finger drags right over frames 250 to 254.
 cat >"$work/input.json" <<'JSON'
@@ -53,7 +47,7 @@ log="$(grep "LUA: au: " "${logs[0]}" | sed 's/^.*LUA: au: //')"
 field() { grep -m1 -E " $1( |\$)" <<<"$log" | cut -d' ' -f4-; }
 time_of() { grep -m1 -E " $1( |\$)" <<<"$log" | cut -d' ' -f2; }
 
-grep -q " loaded " <<<"$log" || fail "the field did not load: $log"
+grep -q " loaded " <<<"$log" || fail "the yard did not load: $log"
 [ "$(field play)" = "1 2 3" ] || fail "the first three ids: $(field play)"
 [ "$(field fourth)" = "4" ] || fail "the fourth id: $(field fourth)"
 [ "$(field name1)" = "nil" ] || fail "the evicted sound still has a name: $(field name1)"

@@ -40,7 +40,6 @@ chunk="{\"name\": \"chunk_1\", \"components\": [$(mono 4 "$(num 6 40), $(num 7 4
   \"children\": [$door, $crate, $barrel, $lift, $house]}"
 f0="{\"name\": \"f0\", \"components\": [$(mono 5 "$(num 8 20)")], \"children\": [$chunk]}"
 terrain="{\"name\": \"Terrain\", \"components\": [$(mono 6 "")], \"children\": [$f0]}"
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/works.bundle "{\"format\": \"ovbundle\", \"version\": 1,
   \"objects\": [{\"type\": \"material\", \"name\": \"roofmat\", \"shader\": \"Custom/Scene/Diffuse\"},
     {\"type\": \"animation\", \"name\": \"lift\", \"length\": 12, \"wrapMode\": \"ClampForever\",
@@ -66,13 +65,6 @@ print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": mask, "mapHeigh
 PY
 )"
 pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
-pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
-  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
-     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}, {"$ref": "run"}], "playAutomatically": false}},
-     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}]}},
-  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"},
-  {"type": "animation", "name": "run", "length": 0.5, "wrapMode": "Loop"}]}'
-
 first=100 last=130
 dumps=()
 for f in $(seq "$first" "$last"); do dumps+=(--scene-dump "$f:$work/dump$f.json"); done

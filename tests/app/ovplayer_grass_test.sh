@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Grass and the scene scripts in the player, on a yard packed here: "Grass" with a mesh
+# Grass and the scene scripts in the player, in the demo's yard with added: "Grass" with a mesh
 # renderer, a 4 x 2 flip-book at 4 frames a second without loop, a fader with its defaults, a
 # clip kept moving on unscaled time, and a lift with an `elevator` trigger. The input script
 # walks the local player with W; NPC 102, whose model carries an agent, walks through the lift.
@@ -24,50 +24,36 @@ cp "$here/grass/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-mono() { printf '{"type": "OVVoxelMono", "fields": {"serialData": {"classType": %s}}}' "$1"; }
-f0="{\"name\": \"f0\", \"components\": [$(mono 5)], \"children\": [{\"name\": \"chunk_1\", \"components\": [$(mono 4)]}]}"
-terrain="{\"name\": \"Terrain\", \"components\": [$(mono 6)], \"children\": [$f0]}"
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
-pack scene/grassyard.bundle "{\"format\": \"ovbundle\", \"version\": 1,
-  \"objects\": [
-    {\"type\": \"navmesh\", \"name\": \"yard_nav\", \"vertices\": [[0, 0, 0], [20, 0, 0], [20, 0, 20], [0, 0, 20]],
-     \"polygons\": [{\"indices\": [0, 1, 2, 3]}]},
-    {\"type\": \"material\", \"name\": \"grassmat\", \"shader\": \"Custom/Grass\"},
-    {\"type\": \"material\", \"name\": \"flipmat\", \"shader\": \"Custom/Scene/Diffuse\"},
-    {\"type\": \"material\", \"name\": \"glowmat\", \"shader\": \"Custom/Effect\", \"colors\": {\"_Color\": [1, 1, 1, 1]}},
-    {\"type\": \"animation\", \"name\": \"spin\", \"length\": 4, \"wrapMode\": \"Loop\",
-     \"curves\": [{\"path\": \"needle\", \"property\": \"localPosition.x\", \"keys\": [[0, 0, 1, 1], [4, 4, 1, 1]]}]}],
-  \"scenes\": [{\"name\": \"grassyard\", \"navmesh\": \"yard_nav\", \"roots\": [$terrain,
-    {\"name\": \"Grass\", \"children\": [{\"name\": \"tuft\", \"position\": [10, 0, 6],
-      \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"materials\": [{\"\$ref\": \"grassmat\"}]}}]}]},
-    {\"name\": \"flip\", \"components\": [
-      {\"type\": \"MeshRenderer\", \"fields\": {\"materials\": [{\"\$ref\": \"flipmat\"}]}},
-      {\"type\": \"FrameMaterials\", \"fields\": {\"TileX\": 4, \"TileY\": 2, \"FPS\": 4, \"Loop\": false}}]},
-    {\"name\": \"glow\", \"components\": [
-      {\"type\": \"MeshRenderer\", \"fields\": {\"materials\": [{\"\$ref\": \"glowmat\"}]}},
-      {\"type\": \"Script_FadeInOut_new\"}]},
-    {\"name\": \"spinner\", \"components\": [
-      {\"type\": \"Animation\", \"fields\": {\"clip\": {\"\$ref\": \"spin\"}, \"playAutomatically\": true}},
-      {\"type\": \"AnimationNoTimeScale\"}], \"children\": [{\"name\": \"needle\"}]},
-    {\"name\": \"lift\", \"position\": [2, 0, 6], \"components\": [
-      {\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"size\": [2, 2, 2]}},
-      {\"type\": \"elevator\"}]}]}]}"
-map="$(python3 -c '
-import json
-n = 40
-print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": [1] * (n * n), "mapHeightTables": [0.0] * (n * n),
-                  "mapChannels": None, "mapCarriers": None, "mapLadders": None}))')"
-pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
-model() {  # NAME EXTRA-COMPONENTS
-  printf '{"format": "ovbundle", "version": 1, "objects": [
-  {"type": "prefab", "name": "%s", "root": {"name": "%s", "components": [
-     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}, {"$ref": "run"}], "playAutomatically": false}},
-     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}%s]}},
-  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"},
-  {"type": "animation", "name": "run", "length": 0.5, "wrapMode": "Loop"}]}' "$1" "$1" "$2"
-}
-pack actor/m.bundle "$(model m "")"
-pack actor/walker.bundle "$(model walker ', {"type": "NavMeshAgent", "fields": {"enabled": false}}')"
+# The demo's yard with the grass and scene-script objects added in a copy (its own nav mesh, built
+# from the colliders, stays), the demo's floor f0, the hero for the local player and a copy of the
+# villager whose model carries a (disabled) agent.
+export extra='{"objects": [
+    {"type": "material", "name": "grassmat", "shader": "Custom/Grass"},
+    {"type": "material", "name": "flipmat", "shader": "Custom/Scene/Diffuse"},
+    {"type": "material", "name": "glowmat", "shader": "Custom/Effect", "colors": {"_Color": [1, 1, 1, 1]}},
+    {"type": "animation", "name": "spin", "length": 4, "wrapMode": "Loop",
+     "curves": [{"path": "needle", "property": "localPosition.x", "keys": [[0, 0, 1, 1], [4, 4, 1, 1]]}]}],
+  "roots": [
+    {"name": "Grass", "children": [{"name": "tuft", "position": [10, 0, 6],
+      "components": [{"type": "MeshRenderer", "fields": {"materials": [{"$ref": "grassmat"}]}}]}]},
+    {"name": "flip", "components": [
+      {"type": "MeshRenderer", "fields": {"materials": [{"$ref": "flipmat"}]}},
+      {"type": "FrameMaterials", "fields": {"TileX": 4, "TileY": 2, "FPS": 4, "Loop": false}}]},
+    {"name": "glow", "components": [
+      {"type": "MeshRenderer", "fields": {"materials": [{"$ref": "glowmat"}]}},
+      {"type": "Script_FadeInOut_new"}]},
+    {"name": "spinner", "components": [
+      {"type": "Animation", "fields": {"clip": {"$ref": "spin"}, "playAutomatically": true}},
+      {"type": "AnimationNoTimeScale"}], "children": [{"name": "needle"}]},
+    {"name": "lift", "position": [2, 0, 6], "components": [
+      {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}},
+      {"type": "elevator"}]}]}'
+pack_demo_copy scene/yard.bundle manifest.json '
+e = json.loads(os.environ["extra"])
+d.setdefault("objects", []).extend(e["objects"])
+d["scenes"][0]["roots"] += e["roots"]'
+pack_demo_copy actor/villager.bundle manifest.json '
+d["objects"][0]["root"]["components"].append({"type": "NavMeshAgent", "fields": {"enabled": False}})'
 
 printf '%s' '{"frames": [{"frame": 200, "keys_down": ["W"]}, {"frame": 230, "keys_up": ["W"]}]}' >"$work/input.json"
 dumps=()

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Actors on the ground in the player, on a yard packed here with ovbundle: a terrain with floor
-# f0 whose chunk holds channel 5 (function 42, closed in the floor map) at x 8-10, z 1-2; a nav
-# mesh of five quads around a wall at x 4-6, z 0-8; a model bundle with a capsule collider.
-# NPC 101 (speed 2) moves one unit and reports its end once, the frame after it arrived; NPC 102
-# (a model, so an agent) walks the path around the wall with one end call; NPC 103 crosses the
-# channel and the scripts hear of the closed channel.
+# Actors on the ground in the player, in the demo's yard (examples/demo-src): floor f0 whose chunk
+# holds the gate, channel 1 (function 42, closed in the floor map) at x 10-12, z 19-19.5; the nav
+# mesh built from the box colliders, around the long wall at x 3-4, z 4-14; the villager model
+# with its capsule collider. NPC 101 (speed 2) moves one unit and reports its end once, the frame
+# after it arrived; NPC 102 (a model, so an agent) walks the path around the wall with one end
+# call; NPC 103 walks into the gate and the scripts hear of the closed channel.
 # With "stick" as a third argument the same yard hosts the local player instead: held W at camera
 # yaw 0 walks it along +z through the input manager, the stick and the nav mesh.
 # Arguments: the ovplayer binary, the demo tree[, stick].
@@ -20,50 +20,13 @@ else
 fi
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
-
-mono() {  # classType, extra number data
-  printf '{"type": "OVVoxelMono", "fields": {"serialData": {"classType": %s, "numberDatas": [%s]}}}' "$1" "$2"
-}
-num() { printf '{"VarType": %s, "VarValue": %s}' "$1" "$2"; }
-# The channel: design type 3 (12), design id 5 (13), function 42 (26), cells from (16, 2), 4 x 2.
-channel="{\"name\": \"door\", \"components\": [$(mono 7 "$(num 12 3), $(num 13 5), $(num 26 42), $(num 3 16), $(num 4 2), $(num 6 4), $(num 7 2)")]}"
-chunk="{\"name\": \"chunk_1\", \"components\": [$(mono 4 "")], \"children\": [$channel]}"
-f0="{\"name\": \"f0\", \"components\": [$(mono 5 "")], \"children\": [$chunk]}"
-terrain="{\"name\": \"Terrain\", \"components\": [$(mono 6 "")], \"children\": [$f0]}"
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
-pack scene/yard.bundle "{\"format\": \"ovbundle\", \"version\": 1,
-  \"objects\": [{\"type\": \"navmesh\", \"name\": \"yard_nav\",
-    \"vertices\": [[0, 0, 0], [4, 0, 0], [4, 0, 8], [0, 0, 8], [4, 0, 10], [0, 0, 10],
-                   [6, 0, 8], [6, 0, 10], [6, 0, 0], [10, 0, 0], [10, 0, 8], [10, 0, 10]],
-    \"polygons\": [{\"indices\": [0, 1, 2, 3]}, {\"indices\": [3, 2, 4, 5]}, {\"indices\": [2, 6, 7, 4]},
-                   {\"indices\": [6, 10, 11, 7]}, {\"indices\": [8, 9, 10, 6]}]}],
-  \"scenes\": [{\"name\": \"yard\", \"navmesh\": \"yard_nav\", \"roots\": [$terrain]}]}"
-# 20 x 20 cells of height 0 and mask 1; the wall (mask 128) at x 4-6, z 0-8; the channel's
-# cells (mask 9) at x 8-10, z 1-2; channel 5 closed.
-map="$(python3 - <<'PY'
-import json
-n = 20
-mask = [1] * (n * n)
-def at(x, y): return x + n * y
-for x in range(8, 12):
-    for y in range(0, 16):
-        mask[at(x, y)] = 128
-for x in range(16, 20):
-    for y in range(2, 4):
-        mask[at(x, y)] = 1 | 8
-print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": mask, "mapHeightTables": [0.0] * (n * n),
-                  "mapChannels": [{"designID": 5, "worldX": 16, "worldY": 2, "sizeX": 4, "sizeY": 2,
-                                   "channelDefOpen": 0, "channelFunction": 42}],
-                  "mapCarriers": None, "mapLadders": None}))
-PY
-)"
-pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
-pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
-  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
-     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}, {"$ref": "run"}], "playAutomatically": false}},
-     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}]}},
-  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"},
-  {"type": "animation", "name": "run", "length": 0.5, "wrapMode": "Loop"}]}'
+walls='next(r for r in d["scenes"][0]["roots"] if r["name"] == "Walls")["children"]'
+demo_source_has scene/yard.bundle manifest.json \
+  "any(w['name'] == 'long wall' and w['position'] == [3.5, 1, 9] and w['components'][0]['fields']['size'] == [1, 2, 10] for w in $walls)" \
+  "the long wall at x 3-4, z 4-14"
+demo_source_has voxel/mapdata_f0.bundle f0-layout.json \
+  "d['channels']['g'] == dict(d['channels']['g'], open=False, function=42) and d['rows'][9][20:24] == 'gggg'" \
+  "the closed gate (function 42) at x 10-12, z 19-19.5"
 
 if [ "$mode" = stick ]; then
   printf '%s' '{"frames": [{"frame": 200, "keys_down": ["W"]}, {"frame": 230, "keys_up": ["W"]}]}' >"$work/input.json"

@@ -21,7 +21,6 @@ yard='{"name": "yard", "layer": 27, "components": [
 f0="{\"name\": \"f0\", \"components\": [$(mono 5)], \"children\": [
   {\"name\": \"c1\", \"components\": [$(mono 4)]}, {\"name\": \"edit_area\", \"children\": [$yard]}]}"
 terrain="{\"name\": \"Terrain\", \"components\": [$(mono 6)], \"children\": [$f0]}"
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/home.bundle "{\"format\": \"ovbundle\", \"version\": 1, \"scenes\": [{\"name\": \"home\", \"roots\": [$terrain]}]}"
 # 32 x 32 cells of height 0 and mask 1.
 map='{"mapSizeX": 32, "mapSizeY": 32, "mapMaskTables": ['"$(printf '1,%.0s' $(seq 1023))"'1],

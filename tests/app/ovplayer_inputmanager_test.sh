@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The input manager in the player: the start script (tests/app/inputmanager) shows the demo's
-# dialog, turns the camera to yaw 0 and changes to a scene packed here with a ground collider on
+# dialog, turns the camera to yaw 0 and changes to the demo's yard with its ground collider on
 # layer 8; the input script holds W and A, taps the ground with a finger, clicks the dialog's
 # button with the mouse and presses Escape. Arguments: the ovplayer binary, the demo tree.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -10,19 +10,10 @@ cp -r "$demo" "$work/game"
 cp "$here/inputmanager/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
-mkdir -p "$work/src/field" "$res/scene"
-cat >"$work/src/field/manifest.json" <<'JSON'
-{"format": "ovbundle", "version": 1,
- "scenes": [{"name": "field", "roots": [
-   {"name": "ground", "layer": 8, "position": [0, -0.5, 0],
-    "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]}]}]}
-JSON
-"$bundler" pack "$work/src/field" "$res/scene/field.bundle" >/dev/null || fail "cannot pack the field"
-# A scene change passes through the empty scene.
-mkdir -p "$work/src/empty"
-echo '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}' \
-  >"$work/src/empty/manifest.json"
-"$bundler" pack "$work/src/empty" "$res/scene/empty.bundle" >/dev/null || fail "cannot pack the empty scene"
+# The demo's yard, its ground collider on layer 8 (the layer world taps hit) in a copy.
+pack_demo_copy scene/yard.bundle manifest.json '
+ground = next(r for r in d["scenes"][0]["roots"] if r["name"] == "Ground")
+ground["layer"] = 8'
 
 cat >"$work/input.json" <<'JSON'
 {"frames": [
@@ -36,14 +27,14 @@ cat >"$work/input.json" <<'JSON'
   {"frame": 201, "keys_up": ["Escape"]}
 ]}
 JSON
-out="$(cd "$work/game" && "$player" --root . --frames 220 --dt 0.033333 --local-player 0,0,0 \
+out="$(cd "$work/game" && "$player" --root . --frames 220 --dt 0.033333 --local-player 12,0,12 \
          --input-script "$work/input.json" 2>&1)" || fail "run exited $?: $out"
 grep -q "quit after 220 frames in boot state 5" <<<"$out" || fail "the run did not reach the main loop: $out"
 logs=("$work"/game/Orvane/resource/tempdata/ovgame*.log)
 [ -f "${logs[0]}" ] || fail "no log file written"
 ! grep -Eq "LuaScriptError|Exception|threw" "${logs[0]}" || fail "errors: $(grep -E "LuaScriptError|Exception|threw" "${logs[0]}")"
 log="$(grep "LUA: im: " "${logs[0]}" | sed 's/^.*LUA: im: //')"
-grep -q "onSceneLoadFinish field" <<<"$log" || fail "the field did not load: $log"
+grep -q "onSceneLoadFinish yard" <<<"$log" || fail "the yard did not load: $log"
 
 # W and A held over frames 160 to 169: the move notice with true every frame, and the stick's
 # world direction up-left of a camera at yaw 0.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Loot drops and the scripted camera modes in the player, through the scripts' functions:
-# CS_AddDrop numbers drops 1, 2; CS_ClearDrop(true) reports each unpicked drop once; a free
-# camera move with endCameraMode reports its finish once and ends in Follow, taking the short
-# way from yaw 350 to 10; a nonlinear flight reports its arrival as (id, 1) and the return
-# brings the old mode back; the back distance outside that mode is 0 with its error line.
+# CS_AddDrop numbers drops 1, 2 (the timed one wears the demo's drop model); CS_ClearDrop(true)
+# reports each unpicked drop once; a free camera move with endCameraMode reports its finish once
+# and ends in Follow, taking the short way from yaw 350 to 10; a nonlinear flight reports its
+# arrival as (id, 1) and the return brings the old mode back; the back distance outside that mode
+# is 0 with its error line.
 # Arguments: the ovplayer binary, the demo tree.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/player_test_setup.sh"
@@ -11,11 +12,6 @@ source "$here/player_test_setup.sh"
 cp -r "$demo" "$work/game"
 cp "$here/modes/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$work/game/Orvane/resource" >/dev/null || fail "cannot pack the demo's bundles"
-# The loot model of the timed drop.
-mkdir -p "$work/src/coin" "$work/game/Orvane/resource/effect"
-printf '%s' '{"format": "ovbundle", "version": 1, "objects": [{"type": "prefab", "name": "coin", "root": {"name": "coin"}}]}' \
-    >"$work/src/coin/manifest.json"
-"$bundler" pack "$work/src/coin" "$work/game/Orvane/resource/effect/coin.bundle" >/dev/null || fail "cannot pack the coin"
 
 out="$(cd "$work/game" && "$player" --root . --frames 400 --dt 0.03125 --seed 3 --local-player 2,0,3 2>&1)" \
     || fail "run exited $?: $out"

@@ -27,7 +27,6 @@ box() {  # name, size
   printf '{"name": "%s", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": %s}}]}' "$1" "$2"
 }
 # A scene change passes through the empty scene.
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/thin.bundle "{\"format\": \"ovbundle\", \"version\": 1,
   \"scenes\": [{\"name\": \"thin\", \"navmesh\": {\"build\": {}}, \"roots\": [$(box sliver '[0, 1, 8]')]}]}"
 pack scene/fine.bundle "{\"format\": \"ovbundle\", \"version\": 1,

@@ -24,7 +24,6 @@ garden='{"name": "garden", "components": [{"type": "MeshRenderer", "fields":
   {"localBounds": {"center": [2.4, 0.5, 1.25], "size": [2.2, 1, 1.5]}}}]}'
 f0="$(node f0 5 0 "$(node chunk_1 4 0 ""), {\"name\": \"edit_area\", \"children\": [$garden]}")"
 terrain="$(node Terrain 6 0 "$(node f1 5 2 ""), $f0")"
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
 pack scene/town.bundle "{\"format\": \"ovbundle\", \"version\": 1,
   \"objects\": [{\"type\": \"navmesh\", \"name\": \"town_nav\",
     \"vertices\": [[4, 1, 4], [8, 1, 4], [8, 1, 10], [4, 1, 10], [10, 1, 4], [12, 1, 4], [12, 1, 10], [10, 1, 10]],

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sub-effects in the player, on effects and actors this test builds: a Stand sub-effect with
-# StartDelay 0.5 has no object at 0.4 s and one at 0.7 s on layer 16, a lit one (NeedLight) is on
-# layer 30; at quality level 2 the object comes from "effect/x_low.bundle"; CS_TestEffect between
+# Sub-effects in the player, on effects this test builds and actors of the demo's villager model:
+# a Stand sub-effect with StartDelay 0.5 has no object at 0.4 s and one at 0.7 s on layer 16, a
+# lit one (NeedLight) is on layer 30; at quality level 2 the object comes from "effect/x_low.bundle"; CS_TestEffect between
 # two actors 6 apart gives a SpaceLink object at the midpoint with scale z 2; a timed trace from
 # one actor to the other ends at its TraceTime, so the CS_DumpCurrentEffect count drops.
 # A first run finds the frames the script acts at, a second dumps the scene at those frames.
@@ -22,8 +22,6 @@ pack() {  # pack FILE PREFAB-NAME EXTRA-OBJECTS-JSON ROOT-COMPONENTS-JSON
 JSON
   "$bundler" pack "$work/src/$2" "$res/$1" >/dev/null || fail "cannot pack $1"
 }
-pack actor/m.bundle m ', {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop"}' \
-  '{"type": "Animation", "fields": {"clips": [{"$ref": "idle"}], "playAutomatically": false}}'
 particles='{"type": "ParticleSystem", "fields": {"playOnAwake": false}}'
 pack effect/x.bundle fxdelay '' "$particles"
 pack effect/x_low.bundle fxlow '' "$particles"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Weather, dark mode and the scene globals in the player, on a yard packed here: an
+# Weather, dark mode and the scene globals in the player, in the demo's yard and floor f0 with an
 # OVSceneObjectOptimize over two effect children and a player light, a renderer under a grey
-# OVSceneColorConfig, the floor f0 of height 1, and the rain effect 10035. The log and the scene
+# OVSceneColorConfig, and the rain effect 10035. The log and the scene
 # dumps show: the effect children inactive after "CS_SetSceneGraphic"(1); the material grey from
 # the load end; an instant light rain putting 10035 among the live effects at once and
 # "_WeatherColorR" 0.5 with the fog into the next frame; a 2 s change half-way at 1 s with the
@@ -18,37 +18,21 @@ cp "$here/weather/ovgameclient.lua" "$work/game/gameconfig/lua/ovgameclient.lua"
 res="$work/game/Orvane/resource"
 bash "$demo/../../scripts/pack-demo.sh" "$bundler" "$res" >/dev/null || fail "cannot pack the demo's bundles"
 
-node() {  # name classType floorHeight children
-  local rec="{\"classType\": $2"
-  [ "$3" != 0 ] && rec="$rec, \"numberDatas\": [{\"VarType\": 11, \"VarValue\": $3}]"
-  rec="$rec}"
-  printf '{"name": "%s", "components": [{"type": "OVVoxelMono", "fields": {"serialData": %s}}], "children": [%s]}' \
-    "$1" "$rec" "$4"
-}
-terrain="$(node Terrain 6 0 "$(node f0 5 0 "$(node chunk_1 4 0 "")")")"
-level='{"name": "level", "components": [
+# The demo's yard with the weather's objects added in a copy: an OVSceneObjectOptimize over two
+# effect children and a player light, and a renderer under a grey OVSceneColorConfig. "plain", a
+# scene of one empty object, is where the run changes to at the end.
+export level='{"name": "level", "components": [
     {"type": "OVSceneObjectOptimize", "fields": {"EffectParent": "effects", "PlayerLight": "light"}}],
   "children": [
     {"name": "effects", "children": [{"name": "fx1"}, {"name": "fx2"}]},
     {"name": "light", "components": [{"type": "Light", "fields": {"color": [0.9, 0.8, 0.7, 1]}}]}]}'
-ground='{"name": "ground", "components": [
+export ground='{"name": "ground", "components": [
     {"type": "MeshRenderer", "fields": {"materials": [{"$ref": "groundmat"}]}},
     {"type": "OVSceneColorConfig", "fields": {"DefaultColor": [0.5, 0.5, 0.5, 1]}}]}'
-pack scene/empty.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "empty", "roots": [{"name": "blank"}]}]}'
+pack_demo_copy scene/yard.bundle manifest.json '
+d.setdefault("objects", []).append({"type": "material", "name": "groundmat", "shader": "Custom/Scene/Diffuse"})
+d["scenes"][0]["roots"] += [json.loads(os.environ["level"]), json.loads(os.environ["ground"])]'
 pack scene/plain.bundle '{"format": "ovbundle", "version": 1, "scenes": [{"name": "plain", "roots": [{"name": "nothing"}]}]}'
-pack scene/weatheryard.bundle "{\"format\": \"ovbundle\", \"version\": 1,
-  \"objects\": [{\"type\": \"material\", \"name\": \"groundmat\", \"shader\": \"Custom/Scene/Diffuse\"}],
-  \"scenes\": [{\"name\": \"weatheryard\", \"roots\": [$terrain, $level, $ground]}]}"
-map="$(python3 -c 'import json; n = 16
-print(json.dumps({"mapSizeX": n, "mapSizeY": n, "mapMaskTables": [1] * (n * n), "mapHeightTables": [1.0] * (n * n),
-                  "mapChannels": None, "mapCarriers": None, "mapLadders": None}))')"
-pack voxel/mapdata_f0.bundle '{"format": "ovbundle", "version": 1, "objects": [{"type": "text", "name": "mapdata_f0", "floorMap": "f0.json"}]}' f0.json "$map"
-pack actor/m.bundle '{"format": "ovbundle", "version": 1, "objects": [
-  {"type": "prefab", "name": "m", "root": {"name": "m", "components": [
-     {"type": "Animation", "fields": {"clips": [{"$ref": "idle"}], "playAutomatically": false}},
-     {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}}],
-   "children": [{"name": "Bip01"}]}},
-  {"type": "animation", "name": "idle", "length": 0.5, "wrapMode": "Loop", "curves": []}]}'
 cat >"$work/game/gameconfig/oveffect.cfg" <<'XML'
 <?xml version="1.0" encoding="utf-8"?>
 <EffectConfig>
@@ -74,7 +58,7 @@ echo "$lines"
 line() { grep -m1 -- "$1" <<<"$lines"; }
 field() { awk -v n="$2" '{ print $n }' <<<"$1"; }
 
-loaded="$(field "$(line '^wx: loaded weatheryard ')" 4)"
+loaded="$(field "$(line '^wx: loaded yard ')" 4)"
 [ -n "$loaded" ] && [ "$loaded" -lt 180 ] || fail "the yard did not load before frame 180: $loaded"
 grep -q '^wx: quit ' <<<"$lines" || fail "OVGameClient.onAppQuit was not called"
 [ "$(field "$(line '^wx: navpoint ')" 3)" = 0 ] || fail "a path point without a path: $(line '^wx: navpoint ')"

@@ -28,3 +28,42 @@ pack() {  # REL MANIFEST [FILE CONTENT]
   if [ $# -ge 4 ]; then printf '%s' "$4" >"$work/src/$1/$3"; fi
   "$bundler" pack "$work/src/$1" "$res/$1" >/dev/null || fail "cannot pack $1"
 }
+
+# Packs a copy of the demo's bundle source REL (its folder below examples/demo-src, and the
+# bundle's path below `res`) after changing it for the test: each EDIT is a FILE (relative to
+# the folder) and Python statements run on its JSON as `d`, then written back. A folder with a
+# generate.sh has it run after the edits, as pack-demo.sh does. The demo's own sources are left
+# as they are.
+pack_demo_copy() {  # REL [FILE STATEMENTS]...
+  local rel="$1" from="$work/demo-src/$1"
+  shift
+  rm -rf "$from"
+  mkdir -p "$from" "$(dirname "$res/$rel")"
+  cp -r "$demo/../demo-src/$rel/." "$from/" || fail "no demo source $rel"
+  while [ $# -ge 2 ]; do
+    python3 - "$from/$1" "$2" <<'PY' || fail "cannot change $1 of the copy of $rel"
+import json, os, sys
+path, code = sys.argv[1], sys.argv[2]
+with open(path, encoding="utf-8") as f:
+    d = json.load(f)
+exec(code)
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(d, f, indent=1)
+PY
+    shift 2
+  done
+  if [ -f "$from/generate.sh" ]; then
+    (cd "$from" && bash ./generate.sh) || fail "generate.sh of the copy of $rel failed"
+  fi
+  "$bundler" pack "$from" "$res/$rel" >/dev/null || fail "cannot pack the copy of $rel"
+}
+
+# Fails unless the demo's bundle source REL still holds what the test's positions rely on: the
+# Python expression CHECK, on FILE's JSON as `d`, is true (the demo's world may change).
+demo_source_has() {  # REL FILE CHECK WHAT
+  python3 - "$demo/../demo-src/$1/$2" "$3" <<'PY' || fail "the demo's $1 no longer has $4"
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(0 if eval(sys.argv[2]) else 1)
+PY
+}

@@ -1,7 +1,7 @@
--- Start script of the action run on the town's floor f0 (height 1): an NPC takes two hurts with
--- hit points 1.0 and 0.2 and a miss; the local player flies 3 s, jumps as the server announces a
--- roll, then intones a skill whose held effect loops and ends it with a reply. Every callback
--- and reading is printed as "act: <what> <values>" with the game time.
+-- Start script of the action run in the demo's yard on its floor f0 (raised to height 1): an NPC
+-- takes two hurts with hit points 1.0 and 0.2 and a miss; the local player flies 3 s, jumps as
+-- the server announces a roll, then intones a skill whose held effect loops and ends it with a
+-- reply. Every callback and reading is printed as "act: <what> <values>" with the game time.
 
 OVGameClient = {}
 local updates = 0
@@ -33,8 +33,8 @@ local function hurt(value, hurtType, hitPoint)
 end
 
 local function sing()
-  -- Skill 7: held clip "keep" (looping), caster effect 501 (looping), end clip "end".
-  CS_RefreshSkillCsvByEventIntonateSkill(7, false, 0, 0, "keep", false, 501, 0, 0, false, false, false, nil, "end",
+  -- Skill 7: held clip "run" (looping), caster effect 501 (looping), end clip "attack".
+  CS_RefreshSkillCsvByEventIntonateSkill(7, false, 0, 0, "run", false, 501, 0, 0, false, false, false, nil, "attack",
                                          0, true, false, 1, 1, 0, nil, nil)
   player:PushSkillSingingStartEvent(7, 0, 0, 3, 3, 5, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1)
   singAt = now
@@ -44,10 +44,10 @@ end
 function OVGameClient.update(gameTime)
   updates = updates + 1
   now = gameTime
-  if updates == 5 then CS_ChangeScene("town") phase = "town" end
+  if updates == 5 then CS_ChangeScene("yard") phase = "yard" end
   if phase == "floor" then
     player = CS_AddActor(1, 0, 0)
-    player:SetModelFile("actor/m.bundle")
+    player:SetModelFile("actor/hero.bundle")
     player:SetPos(2.25, 2.25)
     npc = CS_AddActor(2, 3, 0)
     npc:SetPos(5.25, 5.25)
@@ -77,7 +77,7 @@ function OVGameClient.update(gameTime)
     player:PushSkillSingingEndEvent(7, 0)
     phase = "replied"
   elseif phase == "replied" then
-    say("reply", now, "end playing", player:IsPlayingAnimation("end"), "keep playing", player:IsPlayingAnimation("keep"))
+    say("reply", now, "end playing", player:IsPlayingAnimation("attack"), "keep playing", player:IsPlayingAnimation("run"))
     CS_DumpCurrentEffect()
     phase = "done"
   end
@@ -86,9 +86,9 @@ end
 OVSceneManager = {}
 function OVSceneManager.onSceneLoadStart() end
 function OVSceneManager.onSceneLoadFinish()
-  if phase == "town" then CS_ChangeFloor("f0") end
+  if phase == "yard" then CS_ChangeFloor("f0") end
 end
-function OVSceneManager.onFloorLoadFinish() if phase == "town" then phase = "floor" end end
+function OVSceneManager.onFloorLoadFinish() if phase == "yard" then phase = "floor" end end
 
 OVSkillManager = {
   postProcessHurtEvent = function(target, value, ...) say("post", target, value, now) end,

@@ -1,7 +1,7 @@
--- Start script of the art and post-processing run: once the main loop runs it loads the yard,
--- adds the local player off the view line, switches post-processing on and depth of field off,
--- walks the player behind the wall and switches post-processing off again, printing one
--- "art:" line with the frame of each step.
+-- Start script of the art and post-processing run: once the main loop runs it loads the demo's
+-- yard (with the occluder and the billboard), adds the local player off the view line, switches
+-- post-processing on and depth of field off, walks the player behind the wall and switches
+-- post-processing off again, printing one "art:" line with the frame of each step.
 
 OVGameClient = {}
 local p
@@ -17,9 +17,9 @@ function OVGameClient.init() end
 local steps = {
     [200] = function()
         p = CS_AddActor(1, 0, 0)
-        p:SetModelFile("actor/m.bundle")
+        p:SetModelFile("actor/hero.bundle")
         p:SetPos(4, 0)
-        CS_ChangeScene("artyard")
+        CS_ChangeScene("yard")
     end,
     [260] = function()
         CS_SetPostProcessOpen(true)

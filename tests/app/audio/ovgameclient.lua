@@ -1,4 +1,4 @@
--- Start script of the audio run: changes to the scene "field" (its music is "scenebgmusic"), then
+-- Start script of the audio run: changes to the demo's yard (its music is "scenebgmusic"), then
 -- plays sounds and music through the sound globals and prints "au: <game time> <what> <values>";
 -- shows the joystick dialog and prints the stick's notices.
 
@@ -28,7 +28,7 @@ function OVGameClient.update(gameTime)
     if not OVGameClient.changed then
       OVGameClient.changed = true
       CS_SyncSceneState(3)  -- a game scene: the rig camera (and its music) stays on
-      CS_ChangeScene("field")
+      CS_ChangeScene("yard")
     end
     return
   end

@@ -38,7 +38,7 @@ function OVGameClient.update(gameTime)
   end
   if phase == "floor" and floorAt and updates == floorAt + 2 then
     p = CS_AddActor(1, 0, 0)
-    p:SetModelFile("actor/m.bundle")
+    p:SetModelFile("actor/hero.bundle")
     p:SetPos(5, 5)
     local n = CS_AddActor(103, 3, 0)
     n:SetPos(9, 1.5)

@@ -1,6 +1,6 @@
--- Start script of the grass and scene-scripts run: changes to the grass yard at yaw 0, picks
--- floor f0, adds the local player with a model at (10, 4) and NPC 102 with a model carrying an
--- agent at (2, 2); once both are there the NPC walks through the lift at (2, 6) to (2, 10). At
+-- Start script of the grass and scene-scripts run: changes to the demo's yard (with the grass
+-- objects) at yaw 0, picks floor f0, adds the local player with the hero model at (10, 4) and
+-- NPC 102 with the villager, whose model carries an agent, at (2, 2); once both are there the NPC walks through the lift at (2, 6) to (2, 10). At
 -- a later frame the time scale goes to 0. Prints "gr: <what> <frame> ..." lines; the input
 -- script walks the local player with W.
 
@@ -24,14 +24,14 @@ function OVGameClient.init() end
 function OVGameClient.update(gameTime)
   updates = updates + 1
   local frame = CS_GetFrameCount()
-  if updates == 10 then CS_ChangeScene("grassyard") phase = "scene" end
+  if updates == 10 then CS_ChangeScene("yard") phase = "scene" end
   if phase == "floor" and floorAt and updates == floorAt + 2 then
     p = CS_AddActor(1, 0, 0)
-    p:SetModelFile("actor/m.bundle")
+    p:SetModelFile("actor/hero.bundle")
     p:SetPos(10, 4)
     p:SetMoveSpeed(3)
     npc = CS_AddActor(102, 3, 0)
-    npc:SetModelFile("actor/walker.bundle")
+    npc:SetModelFile("actor/villager.bundle")
     npc:SetPos(2, 2)
     npc:SetMoveSpeed(2)
     phase = "wait"

@@ -1,6 +1,7 @@
--- Start script of the ground run: changes to the yard, picks floor f0, then walks three NPCs:
--- 101 (no model) one unit at speed 2; 102 (a model, so an agent) along the mesh around the wall;
--- 103 (a model) across the closed channel. Every line is printed as "gr: <text>".
+-- Start script of the ground run in the demo's yard: changes to the yard, picks floor f0, then
+-- walks three NPCs: 101 (no model) one unit at speed 2; 102 (the villager model, so an agent)
+-- along the mesh around the long wall (x 3-4, z 4-14); 103 (the villager) through the closed
+-- gate (x 10-12, z 19-19.5). Every line is printed as "gr: <text>".
 
 OVGameClient = {}
 local updates = 0
@@ -32,27 +33,27 @@ function OVGameClient.update(gameTime)
     a:PushNormalMoveEvent(2, 1)
     say("push 101", updates)
     b = CS_AddActor(102, 3, 0)
-    b:SetModelFile("actor/m.bundle")
-    b:SetPos(2, 5)
+    b:SetModelFile("actor/villager.bundle")
+    b:SetPos(2, 9)
     b:SetMoveSpeed(3)
     c = CS_AddActor(103, 3, 0)
-    c:SetModelFile("actor/m.bundle")
-    c:SetPos(9, 0.5)
+    c:SetModelFile("actor/villager.bundle")
+    c:SetPos(11, 18)
     c:SetMoveSpeed(2)
     phase = "walk"
   end
   if phase == "walk" or phase == "path" then
     if not seen[101] and near(a, 2, 1) then seen[101] = updates say("at target 101", updates) end
     if phase == "walk" and b:IsActorLoaded() and c:IsActorLoaded() then
-      say("findpath 102", CS_FindPath(102, 8, 5))
-      c:PushNormalMoveEvent(9, 3)
+      say("findpath 102", CS_FindPath(102, 6, 9))
+      c:PushNormalMoveEvent(11, 21)
       phase = "path"
     end
     if phase == "path" then
       local x, z = b:GetPos()
-      -- Around the wall: the walk never crosses x 4 to 6 below z 8.
-      if x > 4.2 and x < 5.8 and z < 7.8 and not seen.wall then seen.wall = true say("through the wall", x, z) end
-      if not seen[102] and near(b, 8, 5) then seen[102] = updates say("at target 102", updates) end
+      -- Around the wall: the walk never crosses x 3 to 4 between z 4 and 14.
+      if x > 3.2 and x < 3.8 and z > 4.2 and z < 13.8 and not seen.wall then seen.wall = true say("through the wall", x, z) end
+      if not seen[102] and near(b, 6, 9) then seen[102] = updates say("at target 102", updates) end
     end
   end
 end

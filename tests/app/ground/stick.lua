@@ -1,5 +1,5 @@
--- Start script of the stick run on the yard: changes to the yard at yaw 0, picks floor f0, adds
--- the local player with a model at (2, 2) and prints its position every frame once its model is
+-- Start script of the stick run in the demo's yard: changes to the yard at yaw 0, picks floor f0,
+-- adds the local player with the hero model at (2, 2) and prints its position every frame once its model is
 -- there, as "st: pos <frame> <x> <z>". The input script holds W for a while.
 
 OVGameClient = {}
@@ -24,7 +24,7 @@ function OVGameClient.update(gameTime)
   if updates == 10 then CS_ChangeScene("yard") phase = "scene" end
   if phase == "floor" and floorAt and updates == floorAt + 2 then
     p = CS_AddActor(1, 0, 0)
-    p:SetModelFile("actor/m.bundle")
+    p:SetModelFile("actor/hero.bundle")
     p:SetPos(2, 2)
     p:SetMoveSpeed(3)
     phase = "wait"

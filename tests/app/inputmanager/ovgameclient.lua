@@ -1,6 +1,6 @@
 -- Start script of the input-manager run: shows the demo's dialog (its button sits in the middle
--- of the screen), turns the camera to yaw 0, hides the start-up canvas, changes to the scene "field" (a ground collider on
--- layer 8) and prints every input notice as "im: <frame> <name> <arguments>".
+-- of the screen), turns the camera to yaw 0, hides the start-up canvas, changes to the demo's
+-- yard (its ground collider on layer 8) and prints every input notice as "im: <frame> <name> <arguments>".
 
 OVGameClient = {}
 
@@ -17,7 +17,7 @@ local updates = 0
 function OVGameClient.init() CS_GetUIDlg("uidemo"):SetShow(true) end
 function OVGameClient.update()
   updates = updates + 1
-  if updates == 5 then CS_ChangeScene("field") end
+  if updates == 5 then CS_ChangeScene("yard") end
 end
 function OVGameClient.onAppQuit() end
 

@@ -30,7 +30,7 @@ local steps = {
         show("cleared", CS_GetFrameCount())
         CS_ClearDrop(true)
         -- An ownerless drop with its own model: it flies after 3.5 s and is picked by itself.
-        show("timed", CS_AddDrop(0, 1, "effect/coin.bundle", 1, 1, 2, 3, 2, 3, 0.5, 1, "1", 0, 1, 0.5, 0,
+        show("timed", CS_AddDrop(0, 1, "drop/coin.bundle", 1, 1, 2, 3, 2, 3, 0.5, 1, "1", 0, 1, 0.5, 0,
                                  "in", "out", "far", "stay"), CS_GetFrameCount())
         CS_PlayFreeCam(2, 0, 3, 5, 2, 45, 350, 2, 0, 3, 6, 2, 45, 10, false, 0.5, 1, 0, 0, true)
     end,

@@ -17,7 +17,7 @@ function OVGameClient.init()
     CS_SetMaxSkillEffectCount(10)
     for id, x in pairs({[1] = 0, [2] = 6}) do
         local h = CS_AddActor(id, 2, 0)
-        h:SetModelFile("actor/m.bundle")
+        h:SetModelFile("actor/villager.bundle")
         h:SetPos(x, 0)
         actors[id] = h
     end

@@ -1,5 +1,5 @@
--- Start script of the weather run: at the low graphic level it loads the yard (its floor f0 of
--- height 1), adds the local player, and at fixed frames changes the weather (an instant light
+-- Start script of the weather run: at the low graphic level it loads the demo's yard (its floor
+-- f0), adds the local player, and at fixed frames changes the weather (an instant light
 -- rain, then a 2 s change to sunshine), ramps and clears the dark mode, asks the player's path,
 -- jumps under a gravity of 20, ramps the dark mode again into a scene change and quits. Every step
 -- prints one "wx:" line with the frame.
@@ -48,11 +48,11 @@ function OVGameClient.update(gameTime)
   if phase == "idle" then
     say("start", frame)
     CS_SetSceneGraphic(1)
-    CS_ChangeScene("weatheryard")
+    CS_ChangeScene("yard")
     phase = "loading"
   elseif phase == "floor" then
     player = CS_AddActor(1, 0, 0)
-    player:SetModelFile("actor/m.bundle")
+    player:SetModelFile("actor/hero.bundle")
     player:SetPos(2.25, 2.25)
     phase = "ready"
   end
@@ -69,7 +69,7 @@ OVSceneManager = {}
 function OVSceneManager.onSceneLoadStart() end
 function OVSceneManager.onSceneLoadFinish()
   say("loaded", CS_GetSceneName(), CS_GetFrameCount())
-  if CS_GetSceneName() == "weatheryard" then CS_ChangeFloor("f0") end
+  if CS_GetSceneName() == "yard" then CS_ChangeFloor("f0") end
 end
 function OVSceneManager.onFloorLoadFinish() if phase == "loading" then phase = "floor" end end
 
