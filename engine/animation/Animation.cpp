@@ -226,7 +226,11 @@ void Animation::FireEvents(AnimationState& s, float from, float to) {
 }
 
 void Animation::Advance(float dt) {
-    Ref<Animation> self(this);
+    // An event may destroy the animation. While the engine keeps destroyed objects' memory, the
+    // animation's own flag tells; otherwise a handle does (no shared count touched every frame).
+    const bool kept = ReleaseDeferred();
+    const Ref<Animation> self = kept ? Ref<Animation>() : Ref<Animation>(this);
+    const auto gone = [&] { return kept ? !IsAlive() : !self; };
     std::vector<AnimationState*> ended;
     for (std::size_t i = 0; i < m_States.size(); ++i) {
         AnimationState* s = m_States[i].get();
@@ -259,7 +263,7 @@ void Animation::Advance(float dt) {
             end = true;
         }
         FireEvents(*s, from, to);
-        if (!self || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
+        if (gone() || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
         s->time = to;
         if (end) ended.push_back(s);
     }

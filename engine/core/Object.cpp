@@ -1,5 +1,9 @@
 #include "engine/core/Object.h"
 
+#include <memory>
+#include <mutex>
+#include <new>
+
 #include "engine/core/Engine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -9,14 +13,82 @@ namespace engine {
 
 namespace {
 int g_NextInstanceId = 0;
-}
+
+// Room for the shared liveness flags (with their counts), handed out side by side: the flags of
+// objects made one after another (an actor's objects and components) share a few lines of memory,
+// so a frame that asks the handles of one actor reads those few lines rather than one line next to
+// every object. Slots are reused last freed first and never given back; flags may be made and
+// dropped on any thread.
+template <std::size_t Size, std::size_t Align>
+class LifeSlots {
+public:
+    static LifeSlots& Instance() {
+        // Never destroyed: handles held by static objects may drop their flags after it at exit.
+        static auto* s_slots = new LifeSlots();
+        return *s_slots;
+    }
+    void* Take() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Free) Grow();
+        Slot* s = m_Free;
+        m_Free = s->next;
+        return s;
+    }
+    void Give(void* p) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        Slot* s = static_cast<Slot*>(p);
+        s->next = m_Free;
+        m_Free = s;
+    }
+
+private:
+    union alignas(Align) Slot {
+        Slot* next;
+        unsigned char bytes[Size];
+    };
+    static constexpr std::size_t kPerBlock = 1024;
+    void Grow() {
+        // Handed out in address order.
+        Slot* block = static_cast<Slot*>(::operator new(sizeof(Slot) * kPerBlock, std::align_val_t{alignof(Slot)}));
+        for (std::size_t i = kPerBlock; i-- > 0;) {
+            block[i].next = m_Free;
+            m_Free = &block[i];
+        }
+    }
+    std::mutex m_Mutex;
+    Slot* m_Free = nullptr;
+};
+
+template <class T>
+struct LifeAllocator {
+    using value_type = T;
+    LifeAllocator() = default;
+    template <class U>
+    LifeAllocator(const LifeAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(LifeSlots<sizeof(T), alignof(T)>::Instance().Take());
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n != 1) return std::allocator<T>().deallocate(p, n);
+        LifeSlots<sizeof(T), alignof(T)>::Instance().Give(p);
+    }
+    template <class U>
+    bool operator==(const LifeAllocator<U>&) const { return true; }
+};
+}  // namespace
 
 Object::Object(std::string name)
-    : m_InstanceId(++g_NextInstanceId), m_Name(std::move(name)), m_Life(std::make_shared<Life>()), m_Token(m_Life) {}
+    : m_InstanceId(++g_NextInstanceId),
+      m_Name(std::move(name)),
+      m_Life(std::allocate_shared<Life>(LifeAllocator<Life>{})),
+      m_Token(m_Life) {}
 
-Object::~Object() { m_Life->alive = false; }
+Object::~Object() { MarkDead(); }
 
 void Object::DestroyNow() { MarkDead(); }
+
+bool Object::ReleaseDeferred() { return Engine::Instance().m_DispatchDepth > 0; }
 
 void Object::Destroy(Object* obj) { Destroy(obj, 0.0f); }
 

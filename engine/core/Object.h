@@ -22,7 +22,9 @@ public:
     int GetInstanceID() const { return m_InstanceId; }
     const std::string& GetName() const { return m_Name; }
     void SetName(std::string name) { m_Name = std::move(name); }
-    bool IsAlive() const { return m_Life->alive; }
+    // Read from the object itself (the same flag the handles share), so that asking a live object
+    // touches no other memory.
+    bool IsAlive() const { return m_Alive; }
     const std::shared_ptr<const Life>& LifeToken() const { return m_Token; }
 
     // Deferred to the end of the current frame (or of the next frame when no frame runs).
@@ -41,6 +43,11 @@ public:
     // materials, clips, shaders and the other plain assets are not. False for null.
     static bool IsSceneObject(const Object* obj);
 
+    // True while the engine is running component code (a frame, a dispatch): the memory of an object
+    // destroyed meanwhile is kept until that returns, so a raw pointer to it stays readable and
+    // IsAlive tells whether it still counts.
+    static bool ReleaseDeferred();
+
     // Bytes this object takes at run time, as the profiler reports them.
     virtual std::int64_t GetRuntimeMemorySize() const;
 
@@ -52,13 +59,17 @@ protected:
     // What DestroyImmediate does for this kind of object. Plain objects (assets) only stop being alive;
     // their owner releases the memory.
     virtual void DestroyNow();
-    void MarkDead() { m_Life->alive = false; }
+    void MarkDead() {
+        m_Alive = false;
+        m_Life->alive = false;
+    }
     void SetPersistent(bool persistent) { m_Persistent = persistent; }
     // Kinds of plain object that still count as scene objects (prefabs) answer true.
     virtual bool IsSceneObjectKind() const { return false; }
 
 private:
     int m_InstanceId;
+    bool m_Alive = true;  // always equal to m_Life->alive while the object exists
     std::string m_Name;
     std::shared_ptr<Life> m_Life;
     std::shared_ptr<const Life> m_Token;

@@ -42,8 +42,21 @@ private:
 // Visits the live objects of a copy of list, so that a visit may add or remove some; the copy is
 // made in kept, a buffer that lasts from call to call, so a step over the objects allocates nothing
 // once the buffer has grown. A visit that runs the same step again takes a buffer of its own.
+// While the engine defers releasing memory (Object::ReleaseDeferred) the copy holds plain pointers,
+// which stay readable, and a visit skips those no longer alive, as a handle would read them; so the
+// step touches no handle's shared flag.
 template <class T, class List, class Visit>
 void VisitSnapshot(std::vector<Ref<T>>& kept, const List& list, Visit&& visit) {
+    if (Object::ReleaseDeferred()) {
+        static std::vector<T*> s_kept;
+        std::vector<T*> snapshot = std::move(s_kept);
+        snapshot.assign(list.begin(), list.end());
+        for (T* t : snapshot)
+            if (t && static_cast<const Object*>(t)->IsAlive()) visit(t);
+        snapshot.clear();
+        s_kept = std::move(snapshot);
+        return;
+    }
     std::vector<Ref<T>> snapshot = std::move(kept);
     snapshot.assign(list.begin(), list.end());
     for (auto& ref : snapshot)

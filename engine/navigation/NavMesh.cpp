@@ -9,6 +9,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -96,6 +97,22 @@ struct MeshState {
     std::array<std::string, AreaCount> names;
     std::array<float, AreaCount> costs;
 
+    // The last path found and what it was found between. A search is a function of its end
+    // polygons and points, the mesh and which polygons the filter lets through at what cost: a
+    // request that comes to the same (an actor's path, then its agent's to the same end a moment
+    // later) takes it without searching again.
+    struct LastPath {
+        bool valid = false;
+        unsigned version = 0;
+        int areaMask = 0;
+        dtPolyRef startRef = 0, endRef = 0;
+        Vector3 start, end;
+        NavMeshPath path;
+    } last;
+    // The areas the polygons of the mesh of version areasVersion belong to, as flag bits.
+    unsigned areasVersion = 0;
+    unsigned areasPresent = 0;
+
     MeshState() { ResetAreas({}); }
     ~MeshState() {
         dtFreeNavMesh(mesh);
@@ -125,6 +142,7 @@ struct MeshState {
             costs[static_cast<std::size_t>(a.index)] = a.cost;
         }
         for (int i = 0; i < AreaCount; ++i) filter.setAreaCost(i, costs[static_cast<std::size_t>(i)]);
+        last.valid = false;
     }
 };
 
@@ -734,6 +752,7 @@ bool NavMesh::SetAreaCost(int areaIndex, float cost) {
     MeshState& s = State();
     s.costs[static_cast<std::size_t>(areaIndex)] = cost;
     s.filter.setAreaCost(areaIndex, cost);
+    s.last.valid = false;
     return true;
 }
 
@@ -845,6 +864,32 @@ bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPositi
     return true;
 }
 
+namespace {
+
+// Whether two area masks let the same polygons of the mesh through: a polygon passes when its
+// flags share a bit with the mask and it is not disabled, so masks that agree on every flag bit
+// the mesh's polygons carry pass the same ones.
+bool SamePolygonsPass(MeshState& s, int a, int b) {
+    if (a == b) return true;
+    if (s.areasVersion != s.version) {
+        s.areasPresent = 0;
+        const dtNavMesh* mesh = s.mesh;
+        for (int t = 0; mesh && t < mesh->getMaxTiles(); ++t) {
+            const dtMeshTile* tile = mesh->getTile(t);
+            if (!tile || !tile->header) continue;
+            for (int i = 0; i < tile->header->polyCount; ++i)
+                s.areasPresent |= tile->polys[i].flags & ~static_cast<unsigned>(DisabledFlag);
+        }
+        s.areasVersion = s.version;
+    }
+    const unsigned include = 0x7fffu;
+    return ((static_cast<unsigned>(a) ^ static_cast<unsigned>(b)) & include & s.areasPresent) == 0;
+}
+
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+
+}  // namespace
+
 bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
                             NavMeshPath& path) {
     path.ClearCorners();
@@ -857,6 +902,12 @@ bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& target
         return false;
     if (!navdetail::Locate(targetPosition, PathSampleDistance, PathSampleDistance, areaMask, endRef, endV))
         return false;
+    MeshState::LastPath& last = s.last;
+    if (last.valid && last.version == s.version && last.startRef == startRef && last.endRef == endRef &&
+        SameBits(last.start, startV) && SameBits(last.end, endV) && SamePolygonsPass(s, last.areaMask, areaMask)) {
+        path = last.path;
+        return true;
+    }
     const dtQueryFilter* filter = navdetail::Filter(areaMask);
     const float startPos[3] = {startV.x, startV.y, startV.z};
     const float endPos[3] = {endV.x, endV.y, endV.z};
@@ -886,6 +937,14 @@ bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& target
         path.m_CornerRefs.push_back(s.straightRefs[static_cast<std::size_t>(i)]);
     }
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    last.valid = true;
+    last.version = s.version;
+    last.areaMask = areaMask;
+    last.startRef = startRef;
+    last.endRef = endRef;
+    last.start = startV;
+    last.end = endV;
+    last.path = path;
     return true;
 }
 

@@ -41,17 +41,12 @@ NavMeshAgent::~NavMeshAgent() {
 
 void NavMeshAgent::StepAll(float dt) {
     Engine::Guard("NavMesh", [&] { NavMesh::UpdateComponents(dt); });
-    // Kept from frame to frame, so that a frame allocates nothing; no step runs StepAll again.
+    // Kept from frame to frame, so that a frame allocates nothing.
     static std::vector<Ref<NavMeshAgent>> snapshot;
-    snapshot.clear();
     // No agent's step runs anything that could switch another agent on or off: one test each.
-    for (NavMeshAgent* a : AllAgents()) snapshot.emplace_back(a);
-    for (auto& ref : snapshot) {
-        NavMeshAgent* a = ref.Get();
-        if (!a || !a->IsActiveAndEnabled()) continue;
-        Engine::Guard("NavMeshAgent", a, [&] { a->Step(dt); });
-    }
-    snapshot.clear();
+    VisitSnapshot(snapshot, AllAgents(), [dt](NavMeshAgent* a) {
+        if (a->IsActiveAndEnabled()) Engine::Guard("NavMeshAgent", a, [&] { a->Step(dt); });
+    });
 }
 
 void NavMeshAgent::OnEnable() { SnapToMesh(); }

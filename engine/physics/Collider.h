@@ -15,6 +15,9 @@
 namespace engine {
 
 class Rigidbody;
+namespace physicsdetail {
+struct WorldEntryAccess;
+}
 
 class Collider : public Component {
 public:
@@ -39,7 +42,11 @@ protected:
     Bounds WorldBoxBounds(const Vector3& c, const Vector3& s) const;
 
 private:
+    friend struct physicsdetail::WorldEntryAccess;
     std::size_t m_AllIndex = 0;
+    // The physics world's record of this collider while it has one, so that a query's sync finds
+    // it without a look-up; the world clears it when the record goes.
+    void* m_WorldEntry = nullptr;
 };
 
 class BoxCollider final : public Collider {

@@ -99,6 +99,24 @@ struct TriggerPair {
     bool touched = false;  // met again in this step
 };
 
+}  // namespace
+
+namespace physicsdetail {
+struct WorldEntryAccess {
+    static void*& Of(Collider& c) { return c.m_WorldEntry; }
+};
+}  // namespace physicsdetail
+
+namespace {
+
+using physicsdetail::WorldEntryAccess;
+
+// A live collider's record points back at it; the record of a collider that is gone is not
+// cleared from it (its memory may be gone too).
+void Unhint(Entry& e) {
+    if (Collider* c = e.collider.Get()) WorldEntryAccess::Of(*c) = nullptr;
+}
+
 struct World {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -117,8 +135,11 @@ struct World {
     std::vector<TriggerPair> entered, exited;
 
     ~World() {
-        for (auto& [id, e] : entries)
+        for (auto& [id, e] : entries) {
+            if (!e) continue;
+            Unhint(*e);
             if (e->object) world.removeCollisionObject(e->object.get());
+        }
     }
 };
 
@@ -261,13 +282,20 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layer
     const Transform* t = c.GetTransform();
     if (!t) return;
     const int layer = c.GetGameObject()->GetLayer();
+    // The record of this collider in this world, when it has one.
+    auto* hinted = static_cast<Entry*>(WorldEntryAccess::Of(c));
     if (layer < 0 || layer > 31 || (layerMask & (1 << layer)) == 0) {
-        auto found = w.entries.find(c.GetInstanceID());
-        if (found != w.entries.end() && found->second && found->second->collider) {
-            Entry& e = *found->second;
+        Entry* known = hinted;
+        if (!known) {
+            auto found = w.entries.find(c.GetInstanceID());
+            if (found != w.entries.end()) known = found->second.get();
+        }
+        if (known && known->collider) {
+            Entry& e = *known;
             if (e.seen != w.generation) ++w.seenCount;
             e.seen = w.generation;
             e.layer = layer;
+            WorldEntryAccess::Of(c) = &e;
             return;
         }
     }
@@ -283,22 +311,27 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layer
     else
         return;
     const ShapeKey key = KeyOf(c, kind, t->lossyScale());
-    auto& slot = w.entries[c.GetInstanceID()];
     bool fresh = false;
-    if (!slot || !slot->collider) {
-        if (slot && slot->object) w.world.removeCollisionObject(slot->object.get());
-        slot = std::make_unique<Entry>();
-        slot->collider = Ref<Collider>(&c);
-        slot->raw = &c;
-        slot->kind = kind;
-        slot->key = key;
-        BuildShape(w, *slot, c);
-        slot->object = std::make_unique<btCollisionObject>();
-        slot->object->setCollisionShape(slot->shape.get());
-        slot->object->setUserPointer(slot.get());
-        fresh = true;
+    Entry* known = hinted && hinted->collider ? hinted : nullptr;
+    if (!known) {
+        auto& slot = w.entries[c.GetInstanceID()];
+        if (!slot || !slot->collider) {
+            if (slot && slot->object) w.world.removeCollisionObject(slot->object.get());
+            slot = std::make_unique<Entry>();
+            slot->collider = Ref<Collider>(&c);
+            slot->raw = &c;
+            slot->kind = kind;
+            slot->key = key;
+            BuildShape(w, *slot, c);
+            slot->object = std::make_unique<btCollisionObject>();
+            slot->object->setCollisionShape(slot->shape.get());
+            slot->object->setUserPointer(slot.get());
+            fresh = true;
+        }
+        known = slot.get();
+        WorldEntryAccess::Of(c) = known;
     }
-    Entry& e = *slot;
+    Entry& e = *known;
     if (e.seen != w.generation) ++w.seenCount;
     e.seen = w.generation;
     e.layer = layer;
@@ -345,6 +378,7 @@ void Sync(World& w, int layerMask = -1) {
     if (w.seenCount != w.entries.size()) {
         for (auto it = w.entries.begin(); it != w.entries.end();) {
             if (it->second->seen != w.generation) {
+                Unhint(*it->second);
                 if (it->second->object) w.world.removeCollisionObject(it->second->object.get());
                 it = w.entries.erase(it);
             } else {

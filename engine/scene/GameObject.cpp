@@ -29,6 +29,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         go->m_Transform->m_Parent = parent->m_Transform;
         parent->m_Transform->m_Children.push_back(go->m_Transform);
         go->m_Transform->MarkLayoutDirty();
+        go->RefreshActiveInHierarchy();
     } else {
         Scene& scene = e.ActiveScene();
         go->m_SceneHandle = scene.handle;
@@ -56,16 +57,20 @@ std::vector<Component*> GameObject::GetAllComponents() const {
     return out;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->Parent())
-        if (!go->m_ActiveSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const GameObject* parent = Parent();
+    const bool now = m_ActiveSelf && (!parent || parent->m_ActiveInHierarchy);
+    // Below an object whose value stays, every value stays.
+    if (now == m_ActiveInHierarchy) return;
+    m_ActiveInHierarchy = now;
+    for (Transform* child : m_Transform->m_Children) child->GetGameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (!IsAlive() || m_Destroying || m_ActiveSelf == active) return;
     const bool before = ActiveInHierarchy();
     m_ActiveSelf = active;
+    RefreshActiveInHierarchy();
     m_Transform->MarkLayoutDirty();
     if (before != ActiveInHierarchy()) PropagateActivation(!before);
 }
@@ -165,13 +170,19 @@ void GameObject::DestroyNow() {
     // A child that another destroy is taking down is cut loose; that destroy finishes it.
     for (GameObject* go : nodes) {
         for (Transform* child : go->m_Transform->m_Children)
-            if (child->GetGameObject()->IsAlive()) child->m_Parent = nullptr;
+            if (child->GetGameObject()->IsAlive()) {
+                child->ForgetInRoot();
+                child->m_Parent = nullptr;
+                child->GetGameObject()->RefreshActiveInHierarchy();
+            }
     }
     if (Transform* parent = m_Transform->m_Parent) {
         parent->MarkLayoutDirty();
         auto& siblings = parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), m_Transform), siblings.end());
+        m_Transform->ForgetInRoot();
         m_Transform->m_Parent = nullptr;
+        RefreshActiveInHierarchy();
     } else if (Scene* scene = e.SceneByHandle(m_SceneHandle)) {
         scene->m_Roots.erase(std::remove(scene->m_Roots.begin(), scene->m_Roots.end(), this), scene->m_Roots.end());
     }

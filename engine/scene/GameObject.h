@@ -107,7 +107,9 @@ public:
     std::vector<Component*> GetAllComponents() const;
 
     bool ActiveSelf() const { return m_ActiveSelf; }
-    bool ActiveInHierarchy() const;
+    // Active itself and every ancestor active: kept up to date by activation and re-parenting, so
+    // asking touches this object alone.
+    bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
     int GetLayer() const { return m_Layer; }
@@ -137,6 +139,9 @@ private:
     explicit GameObject(std::string name);
 
     GameObject* Parent() const;
+    // Brings the kept activity in the hierarchy of this object, and of the objects below it whose
+    // activity follows, in line after its own activity or its parent changed.
+    void RefreshActiveInHierarchy();
     Component* Attach(std::unique_ptr<Component> component);
     void DestroyNow() override;
     static void DestroyComponent(Component* c);
@@ -160,6 +165,7 @@ private:
     std::uint32_t m_ComponentsVersion = 0;
     Transform* m_Transform = nullptr;
     bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;
     bool m_Destroying = false;
     int m_Layer = 0;
     std::string m_Tag = "Untagged";

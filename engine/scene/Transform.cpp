@@ -100,7 +100,31 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 void Transform::SetLocalPosition(const Vector3& p) {
     if (p == m_LocalPosition) return;
     m_LocalPosition = p;
+    LocalChanged();
     MarkLayoutDirty();
+}
+
+void Transform::ForgetInRoot() {
+    // A root keeps nothing of its own while the transforms below it may keep theirs.
+    if (m_Parent && !m_InRootKept) return;
+    m_InRootKept = false;
+    for (Transform* child : m_Children) child->ForgetInRoot();
+}
+
+Vector3 Transform::InRoot() const {
+    // The same steps, in the same order, as TransformPoint through the parents, so the world
+    // position made from it is the very same.
+    if (m_InRootKept) return m_InRoot;
+    const Transform* parent = m_Parent;
+    if (parent->m_Parent) parent->InRoot();  // kept first, so that dropping may stop early
+    Vector3 v = m_LocalPosition;
+    const Transform* t = parent;
+    for (; t->m_Parent; t = t->m_Parent)
+        v = t->m_LocalPosition + t->m_LocalRotation * Vector3::Scale(t->m_LocalScale, v);
+    m_InRoot = v;
+    m_Root = t;
+    m_InRootKept = true;
+    return v;
 }
 
 void Transform::MarkLayoutDirty() {
@@ -115,7 +139,13 @@ void Transform::ClearLayoutMarks() {
     for (Transform* child : m_Children) child->ClearLayoutMarks();
 }
 
-Vector3 Transform::position() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
+Vector3 Transform::position() const {
+    if (!m_Parent) return m_LocalPosition;
+    // What the chain of TransformPoint calls ends with: the root's step on the point below it.
+    const Vector3 v = InRoot();
+    const Transform* root = m_Root;
+    return root->m_LocalPosition + root->m_LocalRotation * Vector3::Scale(root->m_LocalScale, v);
+}
 
 void Transform::SetPosition(const Vector3& world) {
     SetLocalPosition(m_Parent ? m_Parent->InverseTransformPoint(world) : world);
@@ -125,6 +155,7 @@ Quaternion Transform::rotation() const { return m_Parent ? m_Parent->rotation() 
 
 void Transform::SetRotation(const Quaternion& world) {
     m_LocalRotation = m_Parent ? Quaternion::Inverse(m_Parent->rotation()) * world : world;
+    LocalChanged();
 }
 
 void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
@@ -142,6 +173,7 @@ void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
     if (axis.magnitude() < Vector3::kNormalizeEpsilon) return;
     if (relativeTo == Space::Self) {
         m_LocalRotation = m_LocalRotation * Quaternion::AngleAxis(degrees, axis);
+        LocalChanged();
     } else {
         const Quaternion world = rotation();
         SetRotation(Quaternion::AngleAxis(degrees, axis) * world);
@@ -173,6 +205,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         scene.m_Roots.erase(std::remove(scene.m_Roots.begin(), scene.m_Roots.end(), go), scene.m_Roots.end());
     }
+    // Roots change below the old root and the new one.
+    ForgetInRoot();
     m_Parent = parent;
     if (parent) {
         parent->m_Children.push_back(this);
@@ -180,12 +214,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         go->m_SceneHandle = scene.handle;
         scene.m_Roots.push_back(go);
     }
+    go->RefreshActiveInHierarchy();
     MarkLayoutDirty();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         m_LocalScale = parent ? SafeDiv(worldScale, parent->lossyScale()) : worldScale;
+        LocalChanged();
     }
     const bool nowActive = go->ActiveInHierarchy();
     if (nowActive != wasActive) go->PropagateActivation(nowActive);

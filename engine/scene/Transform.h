@@ -38,9 +38,15 @@ public:
     Vector3 localPosition() const { return m_LocalPosition; }
     void SetLocalPosition(const Vector3& p);
     Quaternion localRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& q) { m_LocalRotation = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        m_LocalRotation = q;
+        LocalChanged();
+    }
     Vector3 localScale() const { return m_LocalScale; }
-    void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        m_LocalScale = s;
+        LocalChanged();
+    }
 
     Vector3 position() const;
     void SetPosition(const Vector3& world);
@@ -49,7 +55,7 @@ public:
     Vector3 lossyScale() const;
     // Euler angles of the rotation (Z, then X, then Y), each read in [0, 360).
     Vector3 localEulerAngles() const { return m_LocalRotation.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { m_LocalRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     // The world directions of the local axes.
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -88,6 +94,17 @@ private:
     friend class GameObject;
     Transform() = default;
 
+    // A local value changed: the positions kept below the root that depend on it are dropped (a
+    // root's own values are in none of them).
+    void LocalChanged() {
+        if (m_Parent) ForgetInRoot();
+    }
+    // Drops the kept position of this transform and of every one below it.
+    void ForgetInRoot();
+    // The local position carried through the parents up to, not including, the root: the point
+    // the root's own TransformPoint turns into the world position.
+    Vector3 InRoot() const;
+
     static constexpr std::uint8_t kMarkedHere = 1;
     static constexpr std::uint8_t kMarkedBelow = 2;
 
@@ -96,6 +113,12 @@ private:
     Vector3 m_LocalPosition;
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale{1, 1, 1};
+    // InRoot, kept for the next position() until a local value below the root, the parent or the
+    // root changes. Whenever it is kept, it is kept for every ancestor below the root too, so
+    // dropping stops at a transform below a root whose value is already gone.
+    mutable Vector3 m_InRoot;
+    mutable const Transform* m_Root = nullptr;  // the root it was carried to
+    mutable bool m_InRootKept = false;
     // Every transform with a mark has kMarkedBelow on all its ancestors.
     std::uint8_t m_LayoutMarks = 0;
 };

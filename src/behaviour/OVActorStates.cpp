@@ -150,9 +150,11 @@ void OVActorStates::Update() {
         idle->End();
     } else {
         const std::uint32_t others = ~((1u << S::EStateType_Idle) | (1u << S::EStateType_Hurt));
+        // The working mask answers for the idle state too, without reading it (ending a finished
+        // state does nothing).
         if ((m_Working & others) == 0) {
-            if (idle->Finished()) idle->Start();
-        } else {
+            if (!Works(S::EStateType_Idle)) idle->Start();
+        } else if (Works(S::EStateType_Idle)) {
             idle->End();
         }
     }

@@ -325,3 +325,38 @@ TEST_F(NavMeshTest, PathEndsWithoutAPolygonOrMeshAreRefused) {
         EXPECT_TRUE(path.corners().empty());
     }
 }
+
+// A path asked again between the same ends is the one a search finds under the mask and costs
+// of the moment: a mask that leaves out an area the last path crossed, or a cost raised since,
+// sends it around; a mask that differs only in areas the mesh does not have finds the same.
+TEST_F(NavMeshTest, APathAskedAgainFollowsTheMaskAndCostsOfTheMoment) {
+    // A row of three squares, the middle one of area 3, over a row of area 0 to go around by.
+    NavMeshData d;
+    for (int z = -2; z <= 2; z += 2)
+        for (int x = 0; x <= 6; x += 2) d.vertices.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
+    const auto v = [](int col, int row) { return row * 4 + col; };
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            d.polygons.push_back({{v(col, row), v(col + 1, row), v(col + 1, row + 1), v(col, row + 1)},
+                                  row == 1 && col == 1 ? 3 : 0});
+    Install(d);
+    const Vector3 from{1, 0, 1}, to{5, 0, 1};
+    const auto corners = [&](int mask) {
+        engine::NavMeshPath path;
+        EXPECT_TRUE(NavMesh::CalculatePath(from, to, mask, path));
+        EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete);
+        return path.corners().size();
+    };
+    EXPECT_EQ(corners(NavMesh::AllAreas), 2u);  // straight over the middle
+    EXPECT_GT(corners(1), 2u);                  // around it
+    EXPECT_EQ(corners(1 | 2), corners(1));      // area 1 is nowhere on the mesh
+    EXPECT_EQ(corners(NavMesh::AllAreas), 2u);
+    ASSERT_TRUE(NavMesh::SetAreaCost(3, 100));
+    EXPECT_GT(corners(NavMesh::AllAreas), 2u);  // dearer than the way around
+    ASSERT_TRUE(NavMesh::SetAreaCost(3, 1));
+    EXPECT_EQ(corners(NavMesh::AllAreas), 2u);
+    // The middle square given area 0 on a new mesh: a mask without area 3 goes straight too.
+    d.polygons[4].area = 0;
+    Install(d);
+    EXPECT_EQ(corners(1), 2u);
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "tests/engine/scene/Recorder.h"
@@ -227,6 +231,62 @@ TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     EXPECT_EQ(TakeLog(), (Strings{"A.OnDisable"}));
     go->GetTransform()->SetParent(nullptr);
     EXPECT_EQ(TakeLog(), (Strings{"A.OnEnable"}));
+}
+
+// The activity an object keeps for its hierarchy is the one its chain of parents gives, after
+// every kind of change to the chain, several levels deep.
+TEST_F(Lifecycle, ActivityInTheHierarchyFollowsEveryChangeOfTheChain) {
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b", a);
+    GameObject* c = GameObject::Create("c", b);
+    GameObject* d = GameObject::Create("d", c);
+    GameObject* other = GameObject::Create("other");
+    const std::vector<GameObject*> all{a, b, c, d, other};
+    const auto walked = [](const GameObject* go) {
+        for (const engine::Transform* t = go->GetTransform(); t; t = t->parent())
+            if (!t->GetGameObject()->ActiveSelf()) return false;
+        return true;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a off", [&] { a->SetActive(false); }},
+        {"c off under an inactive a", [&] { c->SetActive(false); }},
+        {"a on, c stays off", [&] { a->SetActive(true); }},
+        {"d moved to the active root", [&] { d->GetTransform()->SetParent(other->GetTransform()); }},
+        {"other off", [&] { other->SetActive(false); }},
+        {"d back under the inactive c", [&] { d->GetTransform()->SetParent(c->GetTransform()); }},
+        {"c on", [&] { c->SetActive(true); }},
+        {"b made below the inactive other", [&] { b->GetTransform()->SetParent(other->GetTransform(), false); }},
+        {"a child made below the inactive other", [&] { GameObject::Create("e", d); }},
+        {"b made a root", [&] { b->GetTransform()->SetParent(nullptr); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        for (const GameObject* go : all) EXPECT_EQ(go->ActiveInHierarchy(), walked(go)) << what << ": " << go->GetName();
+        for (const engine::Transform* t = d->GetTransform(); t->childCount() > 0; t = t->GetChild(0))
+            EXPECT_EQ(t->GetChild(0)->GetGameObject()->ActiveInHierarchy(), walked(t->GetChild(0)->GetGameObject()))
+                << what;
+    }
+}
+
+// A child another destroy is taking down is cut loose from its destroyed (and deactivated)
+// parent: it answers as a root until its own destroy finishes it.
+TEST_F(Lifecycle, AChildCutLooseByTheParentsDestroyIsActiveAsARoot) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", parent);
+    GameObject* grandchild = GameObject::Create("grandchild", child);
+    auto* r = child->AddComponent<Recorder>("C");
+    Ref<GameObject> parentRef(parent);
+    bool rootWhileDying = false, activeWhileDying = false;
+    r->onDestroy = [&](Recorder&) {
+        parentRef->SetActive(false);
+        Object::DestroyImmediate(parentRef.Get());
+        rootWhileDying = child->GetTransform()->parent() == nullptr;
+        activeWhileDying = grandchild->ActiveInHierarchy();
+    };
+    Object::DestroyImmediate(child);
+    EXPECT_FALSE(parentRef);
+    EXPECT_TRUE(rootWhileDying);
+    EXPECT_TRUE(activeWhileDying);
 }
 
 TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/Recorder.h"
@@ -124,6 +128,69 @@ TEST_F(Transforms, FindWalksChildNamesIncludingInactive) {
     EXPECT_EQ(r->Find("b"), nullptr);  // only direct children by name
     EXPECT_EQ(r->Find("a/c"), nullptr);
     EXPECT_EQ(r->Find(""), nullptr);
+}
+
+// A world position is the parents' TransformPoint of the local position to the last bit, read
+// again and again while the chain changes: the root moving, values below it changing at every
+// level, re-parenting onto other roots or making a root, and a parent destroyed under a child.
+TEST_F(Transforms, WorldPositionsStayExactThroughEveryChangeOfTheChain) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* a = GameObject::Create("a", root);
+    GameObject* b = GameObject::Create("b", a);
+    GameObject* c = GameObject::Create("c", b);
+    GameObject* other = GameObject::Create("other");
+    const std::vector<GameObject*> all{root, a, b, c, other};
+    int n = 0;
+    for (GameObject* go : all) {
+        ++n;
+        go->GetTransform()->SetLocalPosition({0.1f * n, 0.37f * n, -0.29f * n});
+        go->GetTransform()->SetLocalRotation(AboutY(13.0f * n));
+        go->GetTransform()->SetLocalScale({1.1f, 0.9f + 0.01f * n, 1.3f});
+    }
+    const auto same = [](const Vector3& x, const Vector3& y) { return x.x == y.x && x.y == y.y && x.z == y.z; };
+    // Handles: a destroyed object is gone at once outside a frame.
+    const std::vector<engine::Ref<GameObject>> handles(all.begin(), all.end());
+    const auto check = [&](const char* what) {
+        for (const auto& handle : handles) {
+            GameObject* go = handle.Get();
+            if (!go) continue;
+            const Transform* t = go->GetTransform();
+            const Vector3 want = t->parent() ? t->parent()->TransformPoint(t->localPosition()) : t->localPosition();
+            for (int read = 0; read < 2; ++read)
+                EXPECT_TRUE(same(t->position(), want)) << what << ": " << go->GetName() << " read " << read;
+        }
+    };
+    Transform* tr = root->GetTransform();
+    Transform* ta = a->GetTransform();
+    Transform* tb = b->GetTransform();
+    Transform* tc = c->GetTransform();
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"nothing", [] {}},
+        {"root moved", [&] { tr->SetPosition({3.3f, 0.1f, -7.7f}); }},
+        {"root turned", [&] { tr->SetRotation(AboutY(71)); }},
+        {"root scaled", [&] { tr->SetLocalScale({2, 2, 0.5f}); }},
+        {"a moved", [&] { ta->SetLocalPosition({-1.25f, 0.5f, 0.75f}); }},
+        {"b turned", [&] { tb->SetLocalRotation(AboutY(-33)); }},
+        {"b turned by Euler angles", [&] { tb->SetLocalEulerAngles({10, 20, 30}); }},
+        {"a rotated about itself", [&] { ta->Rotate({0, 1, 0}, 17); }},
+        {"a rotated about the world", [&] { ta->Rotate({1, 0, 0}, 9, Transform::Space::World); }},
+        {"b scaled", [&] { tb->SetLocalScale({0.7f, 1.7f, 1}); }},
+        {"c set in the world", [&] { tc->SetPosition({1, 2, 3}); }},
+        {"b looks somewhere", [&] { tb->LookAt({5, 0, 5}); }},
+        {"c faces a direction", [&] { tc->SetForward({1, 0, 1}); }},
+        {"b moved to the other root, world kept", [&] { tb->SetParent(other->GetTransform()); }},
+        {"the other root moved", [&] { other->GetTransform()->SetPosition({-4, 1, 2}); }},
+        {"b back under a, locals kept", [&] { tb->SetParent(ta, false); }},
+        {"a made a root", [&] { ta->SetParent(nullptr); }},
+        {"root put under c", [&] { tr->SetParent(tc); }},
+        {"the new root a moved", [&] { ta->SetLocalPosition({9, 9, 9}); }},
+        {"c destroyed under the old root", [&] { engine::Object::DestroyImmediate(c); }},
+    };
+    for (const auto& [what, step] : steps) {
+        check("before");
+        step();
+        check(what);
+    }
 }
 
 }  // namespace
