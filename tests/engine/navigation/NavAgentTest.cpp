@@ -291,7 +291,9 @@ TEST_F(NavAgent, TheWalkKeepsToTheHeightOfEveryPolygonItCrosses) {
     for (frames = 0; a->remainingDistance() > 0 && frames < 200; ++frames) {
         Step(dt);
         const Vector3 p = a->nextPosition();
-        if (p.x >= 4 || p.x <= 2) ASSERT_NEAR(p.y, ground(p.x), 1e-4f) << "at x " << p.x;
+        if (p.x >= 4 || p.x <= 2) {
+            ASSERT_NEAR(p.y, ground(p.x), 1e-4f) << "at x " << p.x;
+        }
     }
 }
 
