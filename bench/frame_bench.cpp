@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/scene/GameObject.h"
@@ -110,21 +109,51 @@ void BM_IdleCanvasFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCanvasFrame);
 
-// Packs every folder under the demo's sources that holds a manifest into the folder of packaged
-// bundles, at its relative path, as scripts/pack-demo.sh does: whatever bundles the demo adds,
-// both runs below load them.
-void PackDemoBundles(const std::filesystem::path& dest) {
-    const std::filesystem::path source = std::filesystem::path(OV_TEST_SOURCE_DIR) / "examples/demo-src";
+// A program built beside this benchmark (build/<kind>/REL, e.g. app/ovplayer), or empty.
+std::string BuiltBeside(const char* rel) {
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(source, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_directory() || !std::filesystem::exists(it->path() / "manifest.json")) continue;
-        const std::filesystem::path out = dest / std::filesystem::relative(it->path(), source);
-        std::filesystem::create_directories(out.parent_path());
-        std::string error;
-        if (!engine::BundleWriter::PackDirectory(it->path().string(), out.string(), error))
-            std::fprintf(stderr, "cannot pack %s: %s\n", out.c_str(), error.c_str());
-    }
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path program = self.parent_path().parent_path() / rel;
+    return std::filesystem::exists(program) ? program.string() : std::string();
+}
+
+// Runs argv[0] with its output discarded; true when it exited with 0.
+bool RunQuietly(const char* const* argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Packs the demo's bundles into the folder of packaged bundles with scripts/pack-demo.sh and the
+// bundle tool built beside this benchmark, as a user's run does: whatever bundles the demo adds
+// (and whatever its sources generate), both runs below load them.
+void PackDemoBundles(const std::filesystem::path& dest) {
+    const std::string bundler = BuiltBeside("tools/ovbundle");
+    const std::string script = (std::filesystem::path(OV_TEST_SOURCE_DIR) / "scripts/pack-demo.sh").string();
+    const std::string out = dest.string();
+    const char* argv[] = {"bash", script.c_str(), bundler.c_str(), out.c_str(), nullptr};
+    if (bundler.empty() || !RunQuietly(argv))
+        std::fprintf(stderr, "cannot pack the demo's bundles into %s (scripts/pack-demo.sh, tools/ovbundle)\n",
+                     out.c_str());
+}
+
+// Seconds of one run of the player on the tree: `frames` frames of a fixed frame time, its
+// output discarded; negative when it did not run through.
+double PlayerRun(const std::string& player, const std::string& root, int frames) {
+    const std::string framesText = std::to_string(frames);
+    const char* argv[] = {player.c_str(), "--root", root.c_str(), "--frames", framesText.c_str(), "--dt", "0.033333",
+                          "--seed", "1", nullptr};
+    const auto start = ovbench::Clock::now();
+    if (!RunQuietly(argv)) return -1;
+    return ovbench::SecondsSince(start);
 }
 
 // The demo tree: its start script and its bundles packed from their sources.
@@ -161,42 +190,13 @@ BENCHMARK(BM_DemoIdleFrame);
 
 // ---------------------------------------------------------------- the whole player
 
-// The player built beside this benchmark (build/<kind>/app/ovplayer), or empty.
-std::string PlayerPath() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const std::filesystem::path player = self.parent_path().parent_path() / "app/ovplayer";
-    return std::filesystem::exists(player) ? player.string() : std::string();
-}
-
-// Seconds of one run of the player on the tree: `frames` frames of a fixed frame time, its
-// output discarded; negative when it did not run through.
-double PlayerRun(const std::string& player, const std::string& root, int frames) {
-    const std::string framesText = std::to_string(frames);
-    const char* argv[] = {player.c_str(), "--root", root.c_str(), "--frames", framesText.c_str(), "--dt", "0.033333",
-                          "--seed", "1", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = ovbench::Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, player.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return ovbench::SecondsSince(start);
-}
-
 // An idle frame of the whole player on the demo, as a user runs it: a run of 3,300 frames less
 // one of 300 (the boot and the first scene cancel out), over 3,000. Each iteration is one pair,
 // the longer run first every other time; the median pair is kept.
 std::vector<double> g_PlayerFrames;
 
 void BM_PlayerIdleFrame(benchmark::State& state) {
-    const std::string player = PlayerPath();
+    const std::string player = BuiltBeside("app/ovplayer");
     if (player.empty()) {
         state.SkipWithError("no player beside this benchmark (app/ovplayer)");
         return;

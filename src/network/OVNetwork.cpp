@@ -150,7 +150,7 @@ void OVNetwork::OVReciveMsg::Pop() {
     // cleared: the next message in the slot sets every field.
     if (slot.m_Pooled) OVBufferManager::Instance().TryReleaseBuffer(slot.m_Block);
     if (slot.m_Large) slot.m_Large.reset();
-    m_IdxOut.store((o + 1) % MaxNum, std::memory_order_release);
+    m_IdxOut.store(Wrap(o + 1), std::memory_order_release);
 }
 
 void OVNetwork::OVReciveMsg::EndRun() {
@@ -180,7 +180,7 @@ std::unique_ptr<OVMessageBuffer> OVNetwork::OVReciveMsg::Dequeue() {
 }
 
 int OVNetwork::OVReciveMsg::Count() const {
-    return (m_IdxIn.load(std::memory_order_acquire) - m_IdxOut.load(std::memory_order_acquire) + MaxNum) % MaxNum;
+    return Wrap(m_IdxIn.load(std::memory_order_acquire) - m_IdxOut.load(std::memory_order_acquire) + MaxNum);
 }
 
 // ---------------------------------------------------------------- socket thread
