@@ -271,22 +271,27 @@ bool ParseSceneDumpRequest(const std::string& text, SceneDumpRequest* out, std::
     return true;
 }
 
-void RunSceneDumps(const std::vector<SceneDumpRequest>& requests, long long frameEnded,
-                   const std::function<void(const std::string&)>& report) {
+namespace {
+// Writes the requests `due` picks; a failed write is reported through report.
+template <class Due>
+void WriteDue(const std::vector<SceneDumpRequest>& requests, Due&& due,
+              const std::function<void(const std::string&)>& report) {
     for (const SceneDumpRequest& r : requests) {
-        if (r.atEnd || r.frame != frameEnded) continue;
+        if (!due(r)) continue;
         std::string error;
         if (!scenedump::WriteFile(r.file, &error) && report) report(error);
     }
 }
+}  // namespace
+
+void RunSceneDumps(const std::vector<SceneDumpRequest>& requests, long long frameEnded,
+                   const std::function<void(const std::string&)>& report) {
+    WriteDue(requests, [frameEnded](const SceneDumpRequest& r) { return !r.atEnd && r.frame == frameEnded; }, report);
+}
 
 void RunEndSceneDumps(const std::vector<SceneDumpRequest>& requests,
                       const std::function<void(const std::string&)>& report) {
-    for (const SceneDumpRequest& r : requests) {
-        if (!r.atEnd) continue;
-        std::string error;
-        if (!scenedump::WriteFile(r.file, &error) && report) report(error);
-    }
+    WriteDue(requests, [](const SceneDumpRequest& r) { return r.atEnd; }, report);
 }
 
 }  // namespace engine
