@@ -1,8 +1,8 @@
 // A crowded town, frame by frame, against Detour's own crowd moving the same agents:
 //   - the client booted headless into its main loop on a town of 64 x 64 units (a floor map of
-//     0.5-unit cells and a navigation mesh of unit squares, both from bundles written here, with
-//     sixteen blocks of houses to walk around), the local player standing, and N NPCs with a
-//     model of bones and a Follow effect bound to the body that keep walking to random reachable
+//     0.5-unit cells and a navigation mesh of the streets' polygons, both from bundles written
+//     here, with sixteen blocks of houses to walk around), the local player standing, and N NPCs
+//     with a model of bones and a Follow effect bound to the body that keep walking to random reachable
 //     points: every actor asks the scripts' "CS_FindPath" for its next point every 90 frames,
 //     the requests spread evenly over the frames;
 //   - the peer: a dtCrowd on the same Detour mesh with N agents of the same radius and speed,
@@ -17,6 +17,7 @@
 //   --actors 50,200,800   the crowd sizes
 //   --frames 1500         measured frames per side and size (in rounds of 150)
 //   --no-peer             the world alone (for profiling it)
+//   --grid                the town's mesh as unit squares instead of its streets' polygons
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -98,14 +99,35 @@ constexpr std::uint32_t kFirstNpc = 1000;
 // Sixteen blocks of 4 x 4 units, one in every 16 x 16 quarter.
 bool InHouse(int x, int z) { return x % 16 >= 6 && x % 16 < 10 && z % 16 >= 6 && z % 16 < 10; }
 
+// The streets as convex polygons between the houses' walls: the walkable ground cut along the
+// lines of the walls, every edge shared whole with its neighbour (65 polygons). With --grid, unit
+// squares instead (3,840 polygons), where every path search walks some hundred polygons.
+bool g_Grid = false;
+
+std::vector<int> TownCuts() {
+    std::vector<int> cuts;
+    if (g_Grid) {
+        for (int x = 0; x <= kSide; ++x) cuts.push_back(x);
+        return cuts;
+    }
+    for (int q = 0; q < kSide; q += 16) cuts.insert(cuts.end(), {q, q + 6, q + 10});
+    cuts.push_back(kSide);
+    return cuts;
+}
+
 engine::NavMeshData TownMesh() {
     engine::NavMeshData d;
-    for (int z = 0; z <= kSide; ++z)
-        for (int x = 0; x <= kSide; ++x) d.vertices.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
-    const auto v = [](int x, int z) { return z * (kSide + 1) + x; };
-    for (int z = 0; z < kSide; ++z)
-        for (int x = 0; x < kSide; ++x)
-            if (!InHouse(x, z)) d.polygons.push_back({{v(x, z), v(x + 1, z), v(x + 1, z + 1), v(x, z + 1)}, 0});
+    const std::vector<int> cuts = TownCuts();
+    const int n = static_cast<int>(cuts.size());
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x)
+            d.vertices.push_back({static_cast<float>(cuts[static_cast<std::size_t>(x)]), 0,
+                                  static_cast<float>(cuts[static_cast<std::size_t>(z)])});
+    const auto v = [n](int x, int z) { return z * n + x; };
+    for (int z = 0; z + 1 < n; ++z)
+        for (int x = 0; x + 1 < n; ++x)
+            if (!InHouse(cuts[static_cast<std::size_t>(x)], cuts[static_cast<std::size_t>(z)]))
+                d.polygons.push_back({{v(x, z), v(x + 1, z), v(x + 1, z + 1), v(x, z + 1)}, 0});
     return d;
 }
 
@@ -406,8 +428,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--no-peer") == 0) {
             peer = false;
             --i;
+        } else if (std::strcmp(argv[i], "--grid") == 0) {
+            g_Grid = true;
+            --i;
         } else if (i + 1 == argc) {
-            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 1500] [--no-peer]\n");
+            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 1500] [--no-peer] [--grid]\n");
             return 2;
         } else if (std::strcmp(argv[i], "--actors") == 0) {
             sizes.clear();
@@ -416,7 +441,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--frames") == 0) {
             frames = std::max(kRound, std::atoi(argv[i + 1]));
         } else {
-            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 1500] [--no-peer]\n");
+            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 1500] [--no-peer] [--grid]\n");
             return 2;
         }
     }

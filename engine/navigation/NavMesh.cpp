@@ -44,6 +44,8 @@ bool WithinBound(const Vector3& v) {
 // most two cells a side.
 constexpr float QueryReach = 10 * NavMeshData::MaxCoordinate;
 constexpr float TileSide = 10 * QueryReach;
+// Half the side of the box that first looks for the polygon under a point.
+constexpr float NarrowReach = 0.01f;
 
 const NavMeshData::Area DefaultAreas[] = {{0, "Walkable", 1}, {1, "Not Walkable", 1}, {2, "Jump", 2}};
 
@@ -96,6 +98,11 @@ struct MeshState {
 
     std::array<std::string, AreaCount> names;
     std::array<float, AreaCount> costs;
+
+    // Per polygon of the tile: the height of a polygon whose corners all lie at one height, NaN
+    // for any other (kept for the mesh version it was taken from).
+    std::vector<float> flatHeights;
+    unsigned flatVersion = 0;
 
     // The last path found and what it was found between. A search is a function of its end
     // polygons and points, the mesh and which polygons the filter lets through at what cost: a
@@ -340,7 +347,26 @@ bool Locate(const Vector3& p, float horizontal, float vertical, int areaMask, dt
     if (p.x + extents[0] < lo[0] || p.x - extents[0] > hi[0] || p.z + extents[2] < lo[2] || p.z - extents[2] > hi[2])
         return false;
     float nearest[3];
-    if (dtStatusFailed(q->findNearestPoly(center, extents, Filter(areaMask), &ref, nearest)) || ref == 0) {
+    const dtQueryFilter* filter = Filter(areaMask);
+    // Detour's nearest polygon is the first one in its walk with the smallest distance, and a
+    // polygon the point stands over within climb height has distance 0. Every such polygon
+    // covers the point, so a box a hair wide around it walks all of them, in the same order
+    // (the walk only skips what a box misses): when that box finds one, it is the answer the
+    // wide box gives, at a fraction of the polygons tested.
+    if (extents[0] > NarrowReach) {
+        const float narrow[3] = {NarrowReach, extents[1], NarrowReach};
+        bool over = false;
+        const dtMeshTile* at = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusSucceed(q->findNearestPoly(center, narrow, filter, &ref, nearest, &over)) && ref != 0 && over &&
+            dtStatusSucceed(State().mesh->getTileAndPolyByRef(ref, &at, &poly)) && at->header &&
+            !(std::fabs(center[1] - nearest[1]) - at->header->walkableClimb > 0)) {
+            onMesh = {nearest[0], nearest[1], nearest[2]};
+            return true;
+        }
+        ref = 0;
+    }
+    if (dtStatusFailed(q->findNearestPoly(center, extents, filter, &ref, nearest)) || ref == 0) {
         ref = 0;
         return false;
     }
@@ -361,6 +387,50 @@ float HeightAt(dtPolyRef ref, const Vector3& p, float fallback) {
     return h;
 }
 
+namespace {
+
+// The flat-polygon heights of the mesh as it is now.
+const std::vector<float>& FlatHeights(MeshState& s) {
+    if (s.flatVersion == s.version) return s.flatHeights;
+    s.flatHeights.clear();
+    const dtMeshTile* tile = s.mesh ? static_cast<const dtNavMesh*>(s.mesh)->getTile(0) : nullptr;
+    if (tile && tile->header) {
+        s.flatHeights.assign(static_cast<std::size_t>(tile->header->polyCount), std::nanf(""));
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0) continue;
+            const float y = tile->verts[poly.verts[0] * 3 + 1];
+            bool flat = true;
+            for (int k = 1; k < poly.vertCount && flat; ++k) flat = tile->verts[poly.verts[k] * 3 + 1] == y;
+            const dtPolyDetail& pd = tile->detailMeshes[i];
+            for (unsigned k = 0; k < pd.vertCount && flat; ++k) flat = tile->detailVerts[(pd.vertBase + k) * 3 + 1] == y;
+            if (flat) s.flatHeights[static_cast<std::size_t>(i)] = y;
+        }
+    }
+    s.flatVersion = s.version;
+    return s.flatHeights;
+}
+
+// Detour's height over a polygon. Over a flat polygon, Detour's answer is the polygon's height
+// wherever the point lies inside its outline (its triangles and edges all lie at that height),
+// so the outline test alone gives it, without walking the triangles.
+bool PolyHeight(MeshState& s, dtNavMeshQuery* q, dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly,
+                const float* pos, float& h) {
+    const std::vector<float>& flat = FlatHeights(s);
+    const auto index = static_cast<std::size_t>(poly - tile->polys);
+    if (tile == static_cast<const dtNavMesh*>(s.mesh)->getTile(0) && index < flat.size() && !std::isnan(flat[index])) {
+        if (!std::isfinite(pos[0]) || !std::isfinite(pos[2])) return false;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        if (!dtPointInPolygon(pos, verts, poly->vertCount)) return false;
+        h = flat[index];
+        return true;
+    }
+    return dtStatusSucceed(q->getPolyHeight(ref, pos, &h));
+}
+
+}  // namespace
+
 bool HeightOver(dtPolyRef& ref, const Vector3& p, int areaMask, float& height) {
     MeshState& s = State();
     dtNavMeshQuery* q = ReadyQuery();
@@ -374,7 +444,7 @@ bool HeightOver(dtPolyRef& ref, const Vector3& p, int areaMask, float& height) {
     };
     const float pos[3] = {p.x, p.y, p.z};
     float h = 0;
-    if (usable(poly) && dtStatusSucceed(q->getPolyHeight(ref, pos, &h))) {
+    if (usable(poly) && PolyHeight(s, q, ref, tile, poly, pos, h)) {
         height = h;
         return true;
     }
@@ -383,7 +453,7 @@ bool HeightOver(dtPolyRef& ref, const Vector3& p, int areaMask, float& height) {
         const dtMeshTile* nt = nullptr;
         const dtPoly* np = nullptr;
         if (dtStatusFailed(s.mesh->getTileAndPolyByRef(next, &nt, &np)) || !np || !usable(np)) continue;
-        if (dtStatusSucceed(q->getPolyHeight(next, pos, &h))) {
+        if (PolyHeight(s, q, next, nt, np, pos, h)) {
             ref = next;
             height = h;
             return true;

@@ -11,6 +11,7 @@
 
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshInternal.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "tests/engine/scene/Recorder.h"
@@ -294,6 +295,54 @@ TEST_F(NavAgent, TheWalkKeepsToTheHeightOfEveryPolygonItCrosses) {
         if (p.x >= 4 || p.x <= 2) {
             ASSERT_NEAR(p.y, ground(p.x), 1e-4f) << "at x " << p.x;
         }
+    }
+}
+
+// Over flat squares of nine heights and the ramp beside them, the walk stands exactly at the
+// height Detour gives for the polygon under it, frame by frame, across edges and corners.
+TEST_F(NavAgent, TheWalkStandsAtDetoursHeightOfThePolygonUnderIt) {
+    NavMeshData d;
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x) {
+            const float y = 0.1f * static_cast<float>(x + 3 * z);
+            const int base = static_cast<int>(d.vertices.size());
+            const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+            d.vertices.insert(d.vertices.end(), {{fx, y, fz}, {fx + 1, y, fz}, {fx + 1, y, fz + 1}, {fx, y, fz + 1}});
+            d.polygons.push_back({{base, base + 1, base + 2, base + 3}, 0});
+        }
+    // A ramp east of the middle row, from its height up by a half.
+    const int base = static_cast<int>(d.vertices.size());
+    d.vertices.insert(d.vertices.end(), {{3, 0.5f, 1}, {5, 1.0f, 1}, {5, 1.0f, 2}, {3, 0.5f, 2}});
+    d.polygons.push_back({{base, base + 1, base + 2, base + 3}, 0});
+    Install(d);
+    const auto under = [](const Vector3& p, float& h) {
+        const float pos[3] = {p.x, p.y, p.z};
+        const float extents[3] = {0.01f, 2, 0.01f};
+        dtPolyRef ref = 0;
+        float nearest[3];
+        navdetail::Query()->findNearestPoly(pos, extents, navdetail::Filter(NavMesh::AllAreas), &ref, nearest);
+        return ref != 0 && dtStatusSucceed(navdetail::Query()->getPolyHeight(ref, pos, &h));
+    };
+    const struct Walk {
+        Vector3 from, to;
+    } walks[] = {{{0.5f, 0, 0.5f}, {2.5f, 0, 2.5f}},  // through two shared corners
+                 {{0.3f, 0, 2.7f}, {2.7f, 0, 0.3f}},
+                 {{0.5f, 0, 1.5f}, {4.5f, 0, 1.5f}}};  // along the middle row onto the ramp
+    const float dt = 1.0f / 30;
+    for (const Walk& w : walks) {
+        NavMeshAgent* a = Agent(w.from, 1.7f);
+        ASSERT_TRUE(a->SetDestination(w.to));
+        for (int frames = 0; a->remainingDistance() > 0 && frames < 300; ++frames) {
+            Step(dt);
+            const Vector3 p = a->nextPosition();
+            // Away from the edges only one polygon lies under the point.
+            const auto off = [](float v) { return std::abs(v - std::round(v)) > 1e-3f; };
+            float h = 0;
+            if (off(p.x) && off(p.z) && under(p, h)) {
+                ASSERT_EQ(p.y, h) << "at " << p.x << ", " << p.z;
+            }
+        }
+        a->GetGameObject()->SetActive(false);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshInternal.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/support/TempDir.h"
 
@@ -73,6 +74,55 @@ TEST_F(NavMeshTest, NearestPointWithinTheDistance) {
                 EXPECT_TRUE(std::isinf(hit.position.x));
             }
         }
+    }
+}
+
+// The nearest polygon is the one Detour's search over the whole box picks, also where several
+// polygons tie (at a corner or an edge they share, between two floors within climb height) and
+// where the polygon under the point is beyond climb height and another beside it is nearer.
+TEST_F(NavMeshTest, TheNearestPolygonIsDetoursOwnChoiceWhereverPolygonsTie) {
+    NavMeshData d;
+    // Four squares of four areas meeting at (1, 0, 1), and a floor over them at 0.6.
+    for (float y : {0.0f, 0.6f})
+        for (float z : {0.0f, 1.0f})
+            for (float x : {0.0f, 1.0f}) {
+                const int base = static_cast<int>(d.vertices.size());
+                d.vertices.insert(d.vertices.end(), {{x, y, z}, {x + 1, y, z}, {x + 1, y, z + 1}, {x, y, z + 1}});
+                const int area = y > 0 ? 6 : static_cast<int>(x + 2 * z) + 2;
+                d.polygons.push_back({{base, base + 1, base + 2, base + 3}, area});
+            }
+    // A shelf beside them, higher than climb above the floor.
+    const int shelf = static_cast<int>(d.vertices.size());
+    d.vertices.insert(d.vertices.end(), {{2.1f, 2, 0}, {3, 2, 0}, {3, 2, 1}, {2.1f, 2, 1}});
+    d.polygons.push_back({{shelf, shelf + 1, shelf + 2, shelf + 3}, 7});
+    Install(d);
+    const struct Case {
+        const char* name;
+        Vector3 p;
+    } cases[] = {
+        {"inside a square", {0.5f, 0, 0.5f}},        {"the corner all share", {1, 0, 1}},
+        {"an edge two share", {1, 0, 0.5f}},         {"an outer corner", {2, 0, 2}},
+        {"between the floors", {0.5f, 0.3f, 0.5f}},  {"on the upper floor", {1.5f, 0.6f, 1.5f}},
+        {"above beyond climb", {0.5f, 1.9f, 0.5f}},  {"beside the mesh", {2.5f, 0, 0.5f}},
+        {"beside a corner", {-0.5f, 0.2f, -0.5f}},   {"a hair inside an edge", {0.9999999f, 0, 0.5f}},
+        {"over the floor beyond climb, the shelf beside nearer", {1.9f, 2, 0.5f}},
+        {"under the shelf", {2.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float center[3] = {c.p.x, c.p.y, c.p.z};
+        const float extents[3] = {2, 2, 2};
+        dtPolyRef ref = 0;
+        float nearest[3];
+        ASSERT_TRUE(dtStatusSucceed(engine::navdetail::Query()->findNearestPoly(
+            center, extents, engine::navdetail::Filter(NavMesh::AllAreas), &ref, nearest)));
+        ASSERT_NE(ref, 0u);
+        NavMeshHit hit;
+        ASSERT_TRUE(NavMesh::SamplePosition(c.p, hit, 2, NavMesh::AllAreas));
+        EXPECT_EQ(hit.mask, 1 << engine::navdetail::AreaOf(ref));
+        EXPECT_EQ(hit.position.x, nearest[0]);
+        EXPECT_EQ(hit.position.y, nearest[1]);
+        EXPECT_EQ(hit.position.z, nearest[2]);
     }
 }
 
