@@ -53,7 +53,6 @@ public:
     std::string MountSpecialAction;
     std::int32_t SpecialActionEffectID = 0;
     std::int32_t SpecialActionEffectInstanceID = 0;
-    std::uint32_t MountDriverId = 0;
     std::vector<std::uint32_t> PassengerIdList;
     std::uint32_t PassengerId = 0;
     std::string PassengerMountPoint;
@@ -63,22 +62,14 @@ public:
     engine::Color SpecialEffectColor = engine::Color::Clear();
     std::vector<engine::Ref<engine::Transform>> HitPoints;
     float ColliderRadius = 0;
-    float MoveSpeed = m_DefaultMoveSpeed;
     float MoveStep = m_DefaultMoveStep;
-    bool NeedUpdateY = true;
     std::uint16_t Profession = 0;
     std::int32_t Sex = 0;
     engine::Color SkinColor = engine::Color::White();
-    bool Dead = false;
     std::int64_t HP = 0;
     std::int64_t HPMax = 0;
     float HPLatestUpdateTime = -1000;
     bool IsLocal = false;
-    bool IsHidden = false;
-    bool IsHiddenByHugged = false;
-    float Transparency = 1;
-    bool IsCSActor = false;
-    bool IsCSMainActor = false;
     engine::Ref<engine::Animation> ActorMountAnimation;
     std::string ActorMountActionName;
     engine::Ref<engine::Animation> ActorCarryAnimation;
@@ -92,17 +83,11 @@ public:
     std::int32_t RaisedObject = 0;
     std::int32_t WeaponEffectID = 0;
     std::int32_t LeftWeaponEffectID = 0;
-    std::int32_t RunEffectID = 0;
     engine::Vector3 ShakeOffset;
-    bool Movable = true;
     float EffecScale = 0;
-    float FlyHeight = 0;
     bool NeedShadow = false;
-    engine::Vector3 flyHeightVec;
     engine::Vector3 eulerAngleVec;
     std::uint32_t HuggingActorID = 0;
-    std::uint32_t HuggedByActorID = 0;
-    bool IsOnWater = false;
 
     OVActorEvents* ActorEvents() const { return m_Events.get(); }
     OVActorStates* ActorStates() const { return m_States.get(); }
@@ -359,7 +344,6 @@ public:
     // ---- Script-facing operations (OVActorScript.cpp) --------------------------------------------
     // What the actor script API forwards to and no other work of the actor owns yet. Those whose
     // own work is not built keep the state a script can observe and do nothing more.
-    bool IsOnCarrier = false;
     // The last voxel position and the last safe one both become the point.
     void SetSafeVoxelPos(const engine::Vector3& pos) { m_LastVoxelPos = m_LastSafeVoxelPos = pos; }
     // The Move state stops and queued move events are dropped.
@@ -386,23 +370,15 @@ protected:
     std::array<engine::Color, 3> m_DyeColor{engine::Color::Clear(), engine::Color::Clear(), engine::Color::Clear()};
     engine::Color m_RimColor = engine::Color::Clear();
     bool m_SetRimColor = false;
-    engine::Vector3 m_LastVoxelPos;
     engine::Vector3 m_LastSafeVoxelPos;
-    bool m_bPosDirty = false;
-    bool m_bDirDirty = false;
     bool m_Dying = false;
     engine::Ref<engine::Rigidbody> m_rigidbody;
     bool m_CanShowShadow = true;
     float m_ScaleBeginTime = 0;
-    float m_UpdateScale = 1;
     float m_LastUpdateScale = 0;
     std::int32_t m_WeaponEffectInstanceID = 0;
     std::int32_t m_LeftWeaponEffectInstanceID = 0;
-    EScaleState m_ScaleState = EScaleState::None;
-    float m_CurFlyHeight = 0;
-    float m_TerrainY = 0;
     engine::Ref<engine::GameObject> m_ShadowObject;
-    float m_fRunEffectDuration = 0.4f;
     std::int32_t m_WalkWaterEffectInstanceID = -1;
     std::int32_t m_StandWaterEffectInstanceID = -1;
     int m_CheckChannelCount = 0;
@@ -520,13 +496,9 @@ public:
 private:
     void ApplyTransparency(float t);
     float m_StartTransparency = 1;
-    float m_StartChangeTransparencyTime = 0;
     float m_ChangeTransparencyDuration = 0;
-    bool m_bHitFly = false;
-    float m_fHitFlyDuration = 0;
     float m_fHitFlyStartTime = 0;
     float m_fHitFlyMaxHeight = 0;
-    float m_fHitFlyHeight = 0;
 
     // ---- actor kinds (OVActorMonster.cpp) ----
 public:
@@ -547,6 +519,43 @@ private:
     void ReleaseLuaHandle();
     // The skinned mesh renderer's own material, or null without a renderer or material.
     std::shared_ptr<engine::Material> SkinnedMeshMaterial();
+
+    // The fields every frame's step reads, side by side, so that a step touches a few cache lines
+    // of the actor instead of one for each of them; last, next to the events and states it reads
+    // first.
+public:
+    std::uint32_t MountDriverId = 0;
+    float MoveSpeed = m_DefaultMoveSpeed;
+    bool NeedUpdateY = true;
+    bool Dead = false;
+    bool IsHidden = false;
+    bool IsHiddenByHugged = false;
+    float Transparency = 1;
+    bool IsCSActor = false;
+    bool IsCSMainActor = false;
+    std::int32_t RunEffectID = 0;
+    bool Movable = true;
+    float FlyHeight = 0;
+    engine::Vector3 flyHeightVec;
+    std::uint32_t HuggedByActorID = 0;
+    bool IsOnWater = false;
+    bool IsOnCarrier = false;
+
+protected:
+    engine::Vector3 m_LastVoxelPos;
+    bool m_bPosDirty = false;
+    bool m_bDirDirty = false;
+    float m_UpdateScale = 1;
+    EScaleState m_ScaleState = EScaleState::None;
+    float m_CurFlyHeight = 0;
+    float m_TerrainY = 0;
+    float m_fRunEffectDuration = 0.4f;
+
+private:
+    float m_StartChangeTransparencyTime = 0;
+    bool m_bHitFly = false;
+    float m_fHitFlyDuration = 0;
+    float m_fHitFlyHeight = 0;
 
     std::unique_ptr<OVActorEvents> m_Events;
     std::unique_ptr<OVActorStates> m_States;

@@ -60,8 +60,6 @@ public:
     float Height = 1;
     std::unique_ptr<OVAvatar> Avatar;
     engine::Ref<engine::GameObject> ActorObject;
-    std::string ModelFile;
-    std::string BackupModelFile;
     bool Loading = false;
     bool IsShield = false;
     float Scale = 1;
@@ -78,6 +76,8 @@ public:
     engine::Ref<engine::SkinnedMeshRenderer> SkinnedMeshRenderer;
     std::vector<std::shared_ptr<engine::Material>> MeshMaterials;
     std::vector<std::shared_ptr<engine::Material>> MountMeshMaterials;
+    std::string ModelFile;
+    std::string BackupModelFile;
 
     bool IsRole() const { return Type == EActorType::Main; }
     bool IsPlayer() const { return Type == EActorType::Player; }
@@ -248,12 +248,6 @@ private:
     float m_FlashRimColorDuration = 0;
     float m_FlashRimColorStartTime = 0;
     bool m_FlashingRimColor = false;
-    PriorValues<Color> m_InitMaterialColor;
-    PriorValues<float> m_InitMaterialFloat;
-    PriorValues<Vector4> m_InitMaterialVector;
-    std::map<std::string, Color> m_MaterialColor;
-    std::map<std::string, float> m_MaterialFloat;
-    std::map<std::string, Vector4> m_MaterialVector;
     // ---- end of colours ------------------------------------------------------------------------
 
 public:
@@ -270,14 +264,23 @@ protected:
     engine::Vector3 m_Pos;
     engine::Vector3 m_Dir;
     bool m_DirInited = false;
-    std::string m_ModelFileWithoutExtension;
-    std::string m_BackupModelFileWithoutExtension;
     bool m_UseBackupModel = false;
     std::uint32_t m_LoadTaskId = 0;
     bool m_NeedLoadModel = false;
     bool m_ModelInited = false;
     bool m_ModelReleased = true;
     bool m_IsFighting = false;
+    std::string m_ModelFileWithoutExtension;
+    std::string m_BackupModelFileWithoutExtension;
+
+private:
+    // Kept after the fields a frame's step reads (the tints, the rim flash, the position).
+    PriorValues<Color> m_InitMaterialColor;
+    PriorValues<float> m_InitMaterialFloat;
+    PriorValues<Vector4> m_InitMaterialVector;
+    std::map<std::string, Color> m_MaterialColor;
+    std::map<std::string, float> m_MaterialFloat;
+    std::map<std::string, Vector4> m_MaterialVector;
 
 private:
     // Detaches this actor's callbacks from the outstanding load (the failure callback chosen by
