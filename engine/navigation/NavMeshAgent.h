@@ -133,7 +133,6 @@ private:
     bool Relocate(const Vector3& at);
     bool PathTouchesDisabled() const;
 
-    NavMeshPath m_Path;
     std::size_t m_Next = 0;  // the corner walked to
     // Counts the paths taken; the length of the path beyond corner m_TailFrom + 1 of path
     // m_TailSerial.
@@ -158,6 +157,8 @@ private:
     unsigned m_GroundVersion = 0;
     int m_GroundMask = 0;
     bool m_Crossing = false;  // on a link it crosses by itself (autoTraverseOffMeshLink)
+    // After the fields a step reads: the path's four arrays would keep them lines apart.
+    NavMeshPath m_Path;
 };
 
 }  // namespace engine
