@@ -533,6 +533,8 @@ int main(int argc, char** argv) {
         rows.push_back(row);
     }
 
+    std::printf("town mesh: %s, %zu polygons\n", g_Grid ? "unit squares" : "the streets between the walls",
+                TownMesh().polygons.size());
     std::printf("town with the local player alone: %.2f us per frame, %.1f allocations per frame\n", base * 1e6,
                 baseAllocs);
     std::printf("%6s %7s %7s %12s %14s %12s %14s %10s %10s %10s\n", "actors", "moving", "effects", "frame us", "per actor us", "crowd us",
