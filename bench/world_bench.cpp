@@ -100,7 +100,7 @@ constexpr std::uint32_t kFirstNpc = 1000;
 bool InHouse(int x, int z) { return x % 16 >= 6 && x % 16 < 10 && z % 16 >= 6 && z % 16 < 10; }
 
 // The streets as convex polygons between the houses' walls: the walkable ground cut along the
-// lines of the walls, every edge shared whole with its neighbour (65 polygons). With --grid, unit
+// lines of the walls, every edge shared whole with its neighbour (128 polygons). With --grid, unit
 // squares instead (3,840 polygons), where every path search walks some hundred polygons.
 bool g_Grid = false;
 
