@@ -17,6 +17,7 @@
 
 #include "effects/OVEffectTypes.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/GameObject.h"
 #include "resources/AssetTypes.h"
@@ -142,7 +143,11 @@ private:
     bool PlaceFollow(engine::Transform& t);
     void FollowUIModel(engine::Transform& t);
     void FollowCaster(OVActorBase& caster, engine::Transform& t);
-    void TurnWithCaster(const OVActorBase& caster, engine::Transform& t) const;
+    void TurnWithCaster(const OVActorBase& caster, engine::Transform& t);
+    // Turns t to face dir as Transform::SetForward does. The look rotation made for a direction is
+    // kept for the next step that asks for the same direction, bit for bit: a caster keeps its
+    // facing for most frames, even while it walks a straight leg.
+    void FaceAlong(engine::Transform& t, const engine::Vector3& dir);
     bool PlaceTrace(engine::Transform& t);
     void MoveAlongTrace(const engine::Vector3& goal, engine::Transform& t);
     bool PlaceSpaceLink(engine::Transform& t);
@@ -172,4 +177,8 @@ private:
     mutable BoneSlot m_Bones[4];
     mutable std::uint8_t m_NextBone = 0;
     mutable engine::CachedComponent<OVEffectBindingConfig> m_BindingTables[2];
+    // The direction FaceAlong last turned to and the world rotation it gave.
+    engine::Vector3 m_FacedDir;
+    engine::Quaternion m_FacedTurn;
+    bool m_Faced = false;
 };

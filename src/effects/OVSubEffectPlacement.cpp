@@ -11,6 +11,7 @@
 // on a UI preview actor sit on the preview model, its weapon bones or the attach point's weapon.
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "actors/OVActor.h"
@@ -410,7 +411,7 @@ void OVSubEffect::PlaceStand(engine::Transform& t) {
             e.OffsetPosDirty = false;
         }
         if (t.position() != e.TargetPos) t.SetPosition(e.TargetPos);
-        if (e.Dir != Vector3{}) t.SetForward(e.Dir);
+        if (e.Dir != Vector3{}) FaceAlong(t, e.Dir);
         if (e.NewScale != Vector3{}) {
             SetScale(e.NewScale);
             e.NewScale = {};
@@ -481,10 +482,10 @@ void OVSubEffect::FollowCaster(OVActorBase& caster, engine::Transform& t) {
     if (!d.NeedAttachBone) TurnWithCaster(caster, t);
 }
 
-void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t) const {
+void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     if (d.FollowDirection == FollowDirectionType_Upper) {
-        if (caster.ActorObject) t.SetForward(caster.Dir());
+        if (caster.ActorObject) FaceAlong(t, caster.Dir());
         if (caster.ActorAnimation)
             t.Rotate(Vector3::up(), caster.ActorAnimation->UpperRotateAngle, engine::Transform::Space::Self);
     } else if (d.FollowDirection == FollowDirectionType_Always) {
@@ -496,9 +497,22 @@ void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t
                 t.SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), dir));
             }
         } else if (caster.ActorObject) {
-            t.SetForward(caster.Dir());
+            FaceAlong(t, caster.Dir());
         }
     }
+}
+
+void OVSubEffect::FaceAlong(engine::Transform& t, const Vector3& dir) {
+    // Compared as bits: the same bits make the same rotation, and no two values that compare
+    // equal (0 and -0) are taken for one another.
+    if (!m_Faced || std::memcmp(&dir, &m_FacedDir, sizeof dir) != 0) {
+        // SetForward's own steps: a direction too short to turn to changes nothing.
+        if (dir.magnitude() < Vector3::kNormalizeEpsilon) return;
+        m_FacedTurn = engine::Quaternion::LookRotation(dir, Vector3::up());
+        m_FacedDir = dir;
+        m_Faced = true;
+    }
+    t.SetRotation(m_FacedTurn);
 }
 
 bool OVSubEffect::PlaceTrace(engine::Transform& t) {
