@@ -131,12 +131,13 @@ private:
     OVActorLight* LightCaster() const;
     OVActorLight* LightTarget() const;
     void SoundFollows();
-    // The model's descendant at the path (one of the bone names kept as constants, told apart by
-    // address) and the model's binding table of the caster or the target. Both are remembered
-    // from frame to frame: a bone until it dies or the actor's model changes, so that a lost bone
-    // is looked up again; a table until the model's components change.
-    engine::Transform* Bone(const OVActorBase* actor, const char* path) const;
-    OVEffectBindingConfig* Bindings(const OVActorBase* actor, bool isCaster) const;
+    // The descendant of an actor's model at the path (one of the bone names kept as constants,
+    // told apart by address) and the model's binding table of the caster or the target; none
+    // without a model. Both are remembered from frame to frame: a bone until it dies or the
+    // actor's model changes, so that a lost bone is looked up again; a table until the model's
+    // components change.
+    engine::Transform* Bone(engine::GameObject* model, const char* path) const;
+    OVEffectBindingConfig* Bindings(engine::GameObject* model, bool isCaster) const;
     // The steps of UpdatePosition by placement type. False when the step gives up for this frame
     // (nothing left to follow or link, or the trace died), and the sound stays where it was.
     void PlaceStand(engine::Transform& t);

@@ -99,8 +99,7 @@ OVActorLight* OVSubEffect::LightCaster() const {
                : nullptr;
 }
 
-engine::Transform* OVSubEffect::Bone(const OVActorBase* actor, const char* path) const {
-    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
+engine::Transform* OVSubEffect::Bone(engine::GameObject* model, const char* path) const {
     if (!model) return nullptr;
     for (BoneSlot& slot : m_Bones) {
         if (slot.path != path || slot.model.Get() != model) continue;
@@ -116,8 +115,8 @@ engine::Transform* OVSubEffect::Bone(const OVActorBase* actor, const char* path)
     return bone;
 }
 
-OVEffectBindingConfig* OVSubEffect::Bindings(const OVActorBase* actor, bool isCaster) const {
-    return m_BindingTables[isCaster ? 0 : 1].Get(actor ? actor->ActorObject.Get() : nullptr);
+OVEffectBindingConfig* OVSubEffect::Bindings(engine::GameObject* model, bool isCaster) const {
+    return m_BindingTables[isCaster ? 0 : 1].Get(model);
 }
 
 OVActorLight* OVSubEffect::LightTarget() const {
@@ -146,12 +145,14 @@ bool OVSubEffect::GetBindPos(const OVBullet* bullet, const OVSubEffectData* d, b
 
 bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool isCaster, Vector3& pos) const {
     pos = {};
-    if (!actor || !d || !actor->ActorObject) return false;
+    // The model is read once: nothing here can destroy it.
+    engine::GameObject* model = actor && d ? actor->ActorObject.Get() : nullptr;
+    if (!model) return false;
     const auto b = isCaster ? d->CasterBindType : d->TargetBindType;
     const auto t = d->Type;
     bool found = false;
     auto bodyLike = [&](bool hitPoint) {
-        if (engine::Transform* bone = Bone(actor, BodyBone)) {
+        if (engine::Transform* bone = Bone(model, BodyBone)) {
             const Vector3 bp = bone->position();
             if (t == EffectInstanceType_Stand)
                 pos = {0, bp.y, 0};
@@ -161,7 +162,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
                 pos = {actor->Pos().x, bp.y, actor->Pos().z};
             return true;
         }
-        if (engine::Transform* bone = Bone(actor, ScaleBodyBone)) {
+        if (engine::Transform* bone = Bone(model, ScaleBodyBone)) {
             const Vector3 bp = bone->position();
             pos = t == EffectInstanceType_Follow ? bp : Vector3{actor->Pos().x, bp.y, actor->Pos().z};
             return true;
@@ -169,8 +170,8 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         return false;
     };
     auto bone2 = [&](const char* a, const char* b2) {
-        engine::Transform* bone = Bone(actor, a);
-        if (!bone && b2) bone = Bone(actor, b2);
+        engine::Transform* bone = Bone(model, a);
+        if (!bone && b2) bone = Bone(model, b2);
         if (!bone) return false;
         pos = bone->position();
         return true;
@@ -181,7 +182,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
             break;
         case BindType_Head: {
             const float scale = actor->Scale != 0 ? actor->Scale : 1;
-            pos = actor->ActorObject->GetTransform()->position() +
+            pos = model->GetTransform()->position() +
                   Vector3{0, actor->Height, 0} * actor->RenderScale * (1 / scale);
             found = true;
             break;
@@ -213,7 +214,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         default:
             break;
     }
-    if (OVEffectBindingConfig* table = Bindings(actor, isCaster)) {
+    if (OVEffectBindingConfig* table = Bindings(model, isCaster)) {
         if (engine::Transform* bound = table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName)) {
             pos = bound->position();
             found = true;
@@ -223,22 +224,23 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
 }
 
 engine::Transform* OVSubEffect::GetBoneTransform(OVActorBase* actor, const OVSubEffectData* d, bool isCaster) const {
-    if (!actor || !d || !actor->ActorObject) return nullptr;
+    engine::GameObject* model = actor && d ? actor->ActorObject.Get() : nullptr;
+    if (!model) return nullptr;
     switch (isCaster ? d->CasterBindType : d->TargetBindType) {
         case BindType_Body:
-            return Bone(actor, BodyBone);
+            return Bone(model, BodyBone);
         case BindType_Head:
-            return Bone(actor, HeadBone);
+            return Bone(model, HeadBone);
         case BindType_LeftHand:
-            return Bone(actor, LeftHandBone);
+            return Bone(model, LeftHandBone);
         case BindType_RightHand:
-            return Bone(actor, RightHandBone);
+            return Bone(model, RightHandBone);
         case BindType_Weapon:
-            return Bone(actor, WeaponBone);
+            return Bone(model, WeaponBone);
         case BindType_WeaponL:
-            return Bone(actor, WeaponBoneL);
+            return Bone(model, WeaponBoneL);
         default: {
-            OVEffectBindingConfig* table = Bindings(actor, isCaster);
+            OVEffectBindingConfig* table = Bindings(model, isCaster);
             return table ? table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName) : nullptr;
         }
     }
@@ -327,7 +329,7 @@ void OVSubEffect::InitPosition() {
             if (caster) {
                 const auto b = d.CasterBindType;
                 if (b == BindType_Weapon || b == BindType_WeaponL) {
-                    ParentTo(Bone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL));
+                    ParentTo(Bone(caster->ActorObject.Get(), b == BindType_Weapon ? WeaponBone : WeaponBoneL));
                 } else if (d.NeedAttachBone) {
                     ParentTo(GetBoneTransform(caster, m_Data, true));
                 } else {
@@ -471,7 +473,7 @@ void OVSubEffect::FollowCaster(OVActorBase& caster, engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     const auto b = d.CasterBindType;
     if (b == BindType_Weapon || b == BindType_WeaponL) {
-        if (engine::Transform* bone = Bone(&caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
+        if (engine::Transform* bone = Bone(caster.ActorObject.Get(), b == BindType_Weapon ? WeaponBone : WeaponBoneL))
             ParentTo(bone);
     } else if (!d.NeedAttachBone) {
         Vector3 p;
