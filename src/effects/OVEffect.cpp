@@ -86,11 +86,6 @@ void OVEffect::Update() {
     }
 }
 
-void OVEffect::LateUpdate() {
-    if (!m_Loaded || Dead) return;
-    for (const auto& sub : m_SubEffects) sub->LateUpdate();
-}
-
 void OVEffect::Release() {
     for (const auto& sub : m_SubEffects) sub->Release();
     m_SubEffects.clear();

@@ -78,7 +78,11 @@ public:
     // Birth: keeps the record, starts the clock and the birth position; false for none.
     bool Load(const OVSubEffectData* data);
     void Update();
-    void LateUpdate();
+    // Places the object while it shows; defined here so that the effect's after-frame loop calls
+    // the placement directly.
+    void LateUpdate() {
+        if (Visible && !Dead) UpdatePosition();
+    }
     // Gives back objects, loads, flash and sound; a second call finds nothing to give back.
     void Release();
 

@@ -262,8 +262,9 @@ void OVSubEffect::ParentTo(engine::Transform* bone) {
 }
 
 void OVSubEffect::SoundFollows() {
-    engine::GameObject* go = m_EffectObject.Get();
-    if (go && SoundID > 0) OVAudioManager::Instance().SetSoundPos(SoundID, go->GetTransform()->position());
+    if (SoundID <= 0) return;
+    if (engine::GameObject* go = m_EffectObject.Get())
+        OVAudioManager::Instance().SetSoundPos(SoundID, go->GetTransform()->position());
 }
 
 void OVSubEffect::InitPosition() {
