@@ -1,8 +1,10 @@
 // Effects placed in the frames of the booted client's main loop: a Follow effect bound to the
 // body of a scripted actor follows the bone and turns with the actor whatever changed between two
-// frames, and a Stand effect keeps the direction the scripts gave it. The placement keeps what it
-// worked out for one frame for the next (the bone, the look rotation of a direction), so every
-// row checks the frame's result against the engine's own answer for that frame, bit for bit.
+// frames, a Stand effect keeps the direction the scripts gave it, and the after-frame step places
+// every effect live in the frame whatever was played or stopped before it. The placement keeps
+// what it worked out for one frame for the next (the bone, the look rotation of a direction, the
+// list of live effects), so every row checks the frame's result against the engine's own answer
+// for that frame, bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "actors/OVActorManager.h"
 #include "effects/OVEffect.h"
@@ -51,7 +54,7 @@ Quaternion Faced(const engine::Transform& like, const Quaternion& localBefore, c
     return q;
 }
 
-class FollowFrames : public ::testing::Test {
+class EffectFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Instance().Reset();
@@ -61,7 +64,8 @@ protected:
                            "<FollowDirection>Always</FollowDirection>")
             << Record(701, "<Type>Follow</Type><CasterBindType>Body</CasterBindType>"
                            "<FollowDirection>Upper</FollowDirection>")
-            << Record(702, "<Type>Stand</Type>") << "</EffectConfig>\n";
+            << Record(702, "<Type>Stand</Type>") << Record(703, "<Type>Stand</Type>", 0.25f)
+            << "</EffectConfig>\n";
         client.Boot();
         ASSERT_TRUE(client.RunUntilState(OVGame::GameState::State_Game, 300));
         OVEffectManager::Instance().IsVisible = true;
@@ -77,9 +81,10 @@ protected:
         OVGameObjectPoolManager::Instance().Release();
     }
 
-    static std::string Record(int id, const std::string& instance) {
-        return "  <Effect><ID>" + std::to_string(id) + "</ID><Life>0</Life><ForceToPlay>1</ForceToPlay><Instance>" +
-               instance + "<Path>" + kPath + "</Path></Instance></Effect>\n";
+    static std::string Record(int id, const std::string& instance, float life = 0) {
+        return "  <Effect><ID>" + std::to_string(id) + "</ID><Life>" + std::to_string(life) +
+               "</Life><ForceToPlay>1</ForceToPlay><Instance>" + instance + "<Path>" + kPath +
+               "</Path></Instance></Effect>\n";
     }
     static void Lua(const std::string& code) {
         lua_State* L = OVLuaScripteManager::Instance().State();
@@ -109,6 +114,13 @@ protected:
         EXPECT_EQ(e ? e->SubEffects()[0]->EffectObject() : nullptr, go);
         return go;
     }
+    // Plays the Stand record at a point through the scripts, from a pooled object.
+    static int PlayAt(int record, float x, float z) {
+        OVGameObjectPoolManager::Instance().PutGameObject(GameObject::Create("fx"), kPath);
+        Lua("last = CS_PlayEffect(" + std::to_string(record) + ", " + std::to_string(x) + ", " + std::to_string(z) +
+            ", 0, 1)");
+        return std::stoi(Eval("last"));
+    }
     static std::string Eval(const std::string& expression) {
         lua_State* L = OVLuaScripteManager::Instance().State();
         if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) return "error";
@@ -122,7 +134,7 @@ protected:
     GameObject* model = nullptr;
 };
 
-TEST_F(FollowFrames, AFollowerTurnsWithItsCasterAndSitsOnTheBoneWhateverChangedBetweenFrames) {
+TEST_F(EffectFrames, AFollowerTurnsWithItsCasterAndSitsOnTheBoneWhateverChangedBetweenFrames) {
     GameObject* fx = Play(700);
     engine::Transform* t = fx->GetTransform();
     struct Row {
@@ -163,7 +175,7 @@ TEST_F(FollowFrames, AFollowerTurnsWithItsCasterAndSitsOnTheBoneWhateverChangedB
     }
 }
 
-TEST_F(FollowFrames, AnUpperFollowerTurnsWithItsCasterToo) {
+TEST_F(EffectFrames, AnUpperFollowerTurnsWithItsCasterToo) {
     GameObject* fx = Play(701);
     engine::Transform* t = fx->GetTransform();
     for (const char* turn : {"h:SetLookAt(6, 4)", "CS_SetEffectDir(fx, 0, 1)", "h:SetLookAt(2, 9)", "h:SetLookAt(6, 4)"}) {
@@ -178,7 +190,7 @@ TEST_F(FollowFrames, AnUpperFollowerTurnsWithItsCasterToo) {
     }
 }
 
-TEST_F(FollowFrames, AStandEffectKeepsTheDirectionTheScriptsGaveIt) {
+TEST_F(EffectFrames, AStandEffectKeepsTheDirectionTheScriptsGaveIt) {
     GameObject* fx = Play(702);
     engine::Transform* t = fx->GetTransform();
     struct Row {
@@ -198,6 +210,67 @@ TEST_F(FollowFrames, AStandEffectKeepsTheDirectionTheScriptsGaveIt) {
         const Quaternion before = t->localRotation();
         client.Frame();
         EXPECT_TRUE(SameBits(t->rotation(), Faced(*t, before, row.dir)));
+    }
+}
+
+TEST_F(EffectFrames, TheAfterFrameStepPlacesEveryEffectLiveInTheFrame) {
+    std::vector<int> ids;  // every effect played, live or not
+    const auto play = [&](int record) { ids.push_back(PlayAt(record, 1, 1)); };
+    const auto stop = [&](std::size_t k) { Lua("CS_StopEffect(" + std::to_string(ids.at(k)) + ")"); };
+    struct Row {
+        const char* change;
+        std::function<void()> apply;
+        int live;  // effects in the table after the frame
+    };
+    const Row rows[] = {
+        {"three plays", [&] {
+             for (int i = 0; i < 3; ++i) play(702);
+         }, 3},
+        {"nothing", [] {}, 3},
+        {"a play", [&] { play(702); }, 4},
+        {"a stop", [&] { stop(1); }, 3},
+        {"a stop and a play", [&] {
+             stop(0);
+             play(702);
+         }, 3},
+        {"a play whose effect ends after its life", [&] { play(703); }, 4},
+        {"nothing, the life running", [] {}, 4},
+        {"the life over: the effect leaves in the frame's update", [&] {
+             const auto ended = [&] {
+                 const OVEffect* e = OVEffectManager::Instance().GetEffect(ids.back());
+                 return !e || e->Dead;
+             };
+             for (int i = 0; i < 30 && !ended(); ++i) client.Frame();
+             ASSERT_NE(OVEffectManager::Instance().GetEffect(ids.back()), nullptr);
+         }, 3},
+        {"the level set to none: everything is released", [] { Lua("CS_SetEffectLevel(2)"); }, 0},
+        {"the level back and a play", [&] {
+             Lua("CS_SetEffectLevel(0)");
+             play(702);
+         }, 1},
+    };
+    int frame = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        row.apply();
+        // A new point for every live effect: only the after-frame step takes it there.
+        ++frame;
+        for (int id : ids)
+            Lua("CS_SetEffectPos(" + std::to_string(id) + ", " + std::to_string(frame) + ", " +
+                std::to_string(id) + ")");
+        client.Frame();
+        int live = 0;
+        for (int id : ids) {
+            const OVEffect* e = OVEffectManager::Instance().GetEffect(id);
+            if (!e) continue;
+            ++live;
+            ASSERT_EQ(e->SubEffects().size(), 1u);
+            const GameObject* go = e->SubEffects()[0]->EffectObject();
+            ASSERT_NE(go, nullptr) << id;
+            EXPECT_TRUE(SameBits(go->GetTransform()->position(), e->TargetPos)) << "effect " << id;
+        }
+        EXPECT_EQ(live, row.live);
+        EXPECT_EQ(OVEffectManager::Instance().CurrentEffectCount(), row.live);
     }
 }
 
