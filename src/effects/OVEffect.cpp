@@ -20,7 +20,9 @@ namespace {
 OVActorBase* FindActor(bool inPub, std::uint32_t id) {
     if (id == 0) return nullptr;
     if (inPub) return OVPub::Instance().FindActor(id);
-    return OVActorManager::Instance().FindActor(id);
+    // Asked for once: the registry is the same object for the process's life.
+    static OVActorManager& actors = OVActorManager::Instance();
+    return actors.FindActor(id);
 }
 }  // namespace
 
@@ -82,11 +84,6 @@ void OVEffect::Update() {
         }
         m_Shaked = true;
     }
-}
-
-void OVEffect::LateUpdate() {
-    if (!m_Loaded || Dead) return;
-    for (const auto& sub : m_SubEffects) sub->LateUpdate();
 }
 
 void OVEffect::Release() {

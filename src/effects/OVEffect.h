@@ -59,7 +59,12 @@ public:
     // must outlive the effect (the manager keeps it alive through the pointer).
     bool Load(std::shared_ptr<OVEffectData> data);
     void Update();
-    void LateUpdate();
+    // The sub-effects' after-frame placement; defined here so that the manager's walk makes one
+    // call per sub-effect, not three.
+    void LateUpdate() {
+        if (!m_Loaded || Dead) return;
+        for (const auto& sub : m_SubEffects) sub->LateUpdate();
+    }
     void Release();
 
     void SetScale(const engine::Vector3& scale);

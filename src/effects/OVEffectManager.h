@@ -161,11 +161,34 @@ private:
     // does, no entry needs looking up again.
     template <class F>
     void Walk(std::vector<WalkEntry>& entries, F&& f) {
+        TakeList(entries);
+        Visit(entries, f);
+    }
+    // The same for the walks of every frame, whose list of the previous walk is the table's list
+    // still while nothing entered or left the table since: it is taken again only then.
+    struct WalkList {
+        std::vector<WalkEntry> entries;
+        std::uint64_t version = 0;
+        bool taken = false;
+    };
+    template <class F>
+    void Walk(WalkList& list, F&& f) {
+        if (!list.taken || list.version != m_Version) {
+            TakeList(list.entries);
+            list.version = m_Version;
+            list.taken = true;
+        }
+        Visit(list.entries, f);
+    }
+    void TakeList(std::vector<WalkEntry>& entries) const {
         entries.clear();
         entries.reserve(m_EffectMap.size());
         for (const auto& [id, effect] : m_EffectMap) {
             if (effect) entries.push_back({id, effect.get()});
         }
+    }
+    template <class F>
+    void Visit(const std::vector<WalkEntry>& entries, F& f) {
         ++m_Walks;
         const std::uint64_t version = m_Version;
         for (const WalkEntry& w : entries) {
@@ -183,8 +206,8 @@ private:
     std::int32_t m_ID = 0;
     std::int32_t m_Level = EffectLevel_All;
     std::vector<std::int32_t> removeEffects;
-    std::vector<WalkEntry> m_UpdateWalk;
-    std::vector<WalkEntry> m_LateWalk;
+    WalkList m_UpdateWalk;
+    WalkList m_LateWalk;
     // Bumped by every insertion into and removal from the live table.
     std::uint64_t m_Version = 0;
     int m_Walks = 0;

@@ -112,10 +112,6 @@ void OVSubEffect::Update() {
     }
 }
 
-void OVSubEffect::LateUpdate() {
-    if (Visible && !Dead) UpdatePosition();
-}
-
 std::string OVSubEffect::EffectFile() const {
     if (!m_Data) return {};
     return UseLowEffect ? m_Data->GetLowEffectPaht() : m_Data->Path;

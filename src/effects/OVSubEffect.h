@@ -17,6 +17,7 @@
 
 #include "effects/OVEffectTypes.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/GameObject.h"
 #include "resources/AssetTypes.h"
@@ -77,7 +78,11 @@ public:
     // Birth: keeps the record, starts the clock and the birth position; false for none.
     bool Load(const OVSubEffectData* data);
     void Update();
-    void LateUpdate();
+    // Places the object while it shows; defined here so that the effect's after-frame loop calls
+    // the placement directly.
+    void LateUpdate() {
+        if (Visible && !Dead) UpdatePosition();
+    }
     // Gives back objects, loads, flash and sound; a second call finds nothing to give back.
     void Release();
 
@@ -130,19 +135,24 @@ private:
     OVActorLight* LightCaster() const;
     OVActorLight* LightTarget() const;
     void SoundFollows();
-    // The model's descendant at the path (one of the bone names kept as constants, told apart by
-    // address) and the model's binding table of the caster or the target. Both are remembered
-    // from frame to frame: a bone until it dies or the actor's model changes, so that a lost bone
-    // is looked up again; a table until the model's components change.
-    engine::Transform* Bone(const OVActorBase* actor, const char* path) const;
-    OVEffectBindingConfig* Bindings(const OVActorBase* actor, bool isCaster) const;
+    // The descendant of an actor's model at the path (one of the bone names kept as constants,
+    // told apart by address) and the model's binding table of the caster or the target; none
+    // without a model. Both are remembered from frame to frame: a bone until it dies or the
+    // actor's model changes, so that a lost bone is looked up again; a table until the model's
+    // components change.
+    engine::Transform* Bone(engine::GameObject* model, const char* path) const;
+    OVEffectBindingConfig* Bindings(engine::GameObject* model, bool isCaster) const;
     // The steps of UpdatePosition by placement type. False when the step gives up for this frame
     // (nothing left to follow or link, or the trace died), and the sound stays where it was.
     void PlaceStand(engine::Transform& t);
     bool PlaceFollow(engine::Transform& t);
     void FollowUIModel(engine::Transform& t);
     void FollowCaster(OVActorBase& caster, engine::Transform& t);
-    void TurnWithCaster(const OVActorBase& caster, engine::Transform& t) const;
+    void TurnWithCaster(const OVActorBase& caster, engine::Transform& t);
+    // Turns t to face dir as Transform::SetForward does. The look rotation made for a direction is
+    // kept for the next step that asks for the same direction, bit for bit: a caster keeps its
+    // facing for most frames, even while it walks a straight leg.
+    void FaceAlong(engine::Transform& t, const engine::Vector3& dir);
     bool PlaceTrace(engine::Transform& t);
     void MoveAlongTrace(const engine::Vector3& goal, engine::Transform& t);
     bool PlaceSpaceLink(engine::Transform& t);
@@ -172,4 +182,8 @@ private:
     mutable BoneSlot m_Bones[4];
     mutable std::uint8_t m_NextBone = 0;
     mutable engine::CachedComponent<OVEffectBindingConfig> m_BindingTables[2];
+    // The direction FaceAlong last turned to and the world rotation it gave.
+    engine::Vector3 m_FacedDir;
+    engine::Quaternion m_FacedTurn;
+    bool m_Faced = false;
 };

@@ -11,6 +11,7 @@
 // on a UI preview actor sit on the preview model, its weapon bones or the attach point's weapon.
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "actors/OVActor.h"
@@ -39,9 +40,14 @@ Vector3 RaisedCentre(const OVActorBase* actor) {
     return actor->Pos() + Vector3{0, OVSubEffect::BodyParam * actor->Height, 0};
 }
 
-bool LightPos(std::uint32_t id, Vector3& pos) {
-    return id != 0 && OVActorLightManager::Instance().GetActorPos(id, pos);
+// The light actors' registry, asked for once: its accessor also makes sure of the script handle
+// table on every call, which is more than the frame's look-ups should pay.
+OVActorLightManager& LightActors() {
+    static OVActorLightManager& lights = OVActorLightManager::Instance();
+    return lights;
 }
+
+bool LightPos(std::uint32_t id, Vector3& pos) { return id != 0 && LightActors().GetActorPos(id, pos); }
 
 // The UI preview actor's model object, or null.
 engine::GameObject* UIModel(const OVEffect& e) { return e.ActorUI ? e.ActorUI->ActorObject.Get() : nullptr; }
@@ -94,12 +100,11 @@ OVBullet* OVSubEffect::Bullet() const {
 
 OVActorLight* OVSubEffect::LightCaster() const {
     return FatherEffect && FatherEffect->CasterId != 0
-               ? OVActorLightManager::Instance().FindActor(FatherEffect->CasterId)
+               ? LightActors().FindActor(FatherEffect->CasterId)
                : nullptr;
 }
 
-engine::Transform* OVSubEffect::Bone(const OVActorBase* actor, const char* path) const {
-    engine::GameObject* model = actor ? actor->ActorObject.Get() : nullptr;
+engine::Transform* OVSubEffect::Bone(engine::GameObject* model, const char* path) const {
     if (!model) return nullptr;
     for (BoneSlot& slot : m_Bones) {
         if (slot.path != path || slot.model.Get() != model) continue;
@@ -115,13 +120,13 @@ engine::Transform* OVSubEffect::Bone(const OVActorBase* actor, const char* path)
     return bone;
 }
 
-OVEffectBindingConfig* OVSubEffect::Bindings(const OVActorBase* actor, bool isCaster) const {
-    return m_BindingTables[isCaster ? 0 : 1].Get(actor ? actor->ActorObject.Get() : nullptr);
+OVEffectBindingConfig* OVSubEffect::Bindings(engine::GameObject* model, bool isCaster) const {
+    return m_BindingTables[isCaster ? 0 : 1].Get(model);
 }
 
 OVActorLight* OVSubEffect::LightTarget() const {
     return FatherEffect && FatherEffect->TargetId != 0
-               ? OVActorLightManager::Instance().FindActor(FatherEffect->TargetId)
+               ? LightActors().FindActor(FatherEffect->TargetId)
                : nullptr;
 }
 
@@ -145,12 +150,14 @@ bool OVSubEffect::GetBindPos(const OVBullet* bullet, const OVSubEffectData* d, b
 
 bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool isCaster, Vector3& pos) const {
     pos = {};
-    if (!actor || !d || !actor->ActorObject) return false;
+    // The model is read once: nothing here can destroy it.
+    engine::GameObject* model = actor && d ? actor->ActorObject.Get() : nullptr;
+    if (!model) return false;
     const auto b = isCaster ? d->CasterBindType : d->TargetBindType;
     const auto t = d->Type;
     bool found = false;
     auto bodyLike = [&](bool hitPoint) {
-        if (engine::Transform* bone = Bone(actor, BodyBone)) {
+        if (engine::Transform* bone = Bone(model, BodyBone)) {
             const Vector3 bp = bone->position();
             if (t == EffectInstanceType_Stand)
                 pos = {0, bp.y, 0};
@@ -160,7 +167,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
                 pos = {actor->Pos().x, bp.y, actor->Pos().z};
             return true;
         }
-        if (engine::Transform* bone = Bone(actor, ScaleBodyBone)) {
+        if (engine::Transform* bone = Bone(model, ScaleBodyBone)) {
             const Vector3 bp = bone->position();
             pos = t == EffectInstanceType_Follow ? bp : Vector3{actor->Pos().x, bp.y, actor->Pos().z};
             return true;
@@ -168,8 +175,8 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         return false;
     };
     auto bone2 = [&](const char* a, const char* b2) {
-        engine::Transform* bone = Bone(actor, a);
-        if (!bone && b2) bone = Bone(actor, b2);
+        engine::Transform* bone = Bone(model, a);
+        if (!bone && b2) bone = Bone(model, b2);
         if (!bone) return false;
         pos = bone->position();
         return true;
@@ -180,7 +187,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
             break;
         case BindType_Head: {
             const float scale = actor->Scale != 0 ? actor->Scale : 1;
-            pos = actor->ActorObject->GetTransform()->position() +
+            pos = model->GetTransform()->position() +
                   Vector3{0, actor->Height, 0} * actor->RenderScale * (1 / scale);
             found = true;
             break;
@@ -212,7 +219,7 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
         default:
             break;
     }
-    if (OVEffectBindingConfig* table = Bindings(actor, isCaster)) {
+    if (OVEffectBindingConfig* table = Bindings(model, isCaster)) {
         if (engine::Transform* bound = table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName)) {
             pos = bound->position();
             found = true;
@@ -222,22 +229,23 @@ bool OVSubEffect::GetBindPos(OVActorBase* actor, const OVSubEffectData* d, bool 
 }
 
 engine::Transform* OVSubEffect::GetBoneTransform(OVActorBase* actor, const OVSubEffectData* d, bool isCaster) const {
-    if (!actor || !d || !actor->ActorObject) return nullptr;
+    engine::GameObject* model = actor && d ? actor->ActorObject.Get() : nullptr;
+    if (!model) return nullptr;
     switch (isCaster ? d->CasterBindType : d->TargetBindType) {
         case BindType_Body:
-            return Bone(actor, BodyBone);
+            return Bone(model, BodyBone);
         case BindType_Head:
-            return Bone(actor, HeadBone);
+            return Bone(model, HeadBone);
         case BindType_LeftHand:
-            return Bone(actor, LeftHandBone);
+            return Bone(model, LeftHandBone);
         case BindType_RightHand:
-            return Bone(actor, RightHandBone);
+            return Bone(model, RightHandBone);
         case BindType_Weapon:
-            return Bone(actor, WeaponBone);
+            return Bone(model, WeaponBone);
         case BindType_WeaponL:
-            return Bone(actor, WeaponBoneL);
+            return Bone(model, WeaponBoneL);
         default: {
-            OVEffectBindingConfig* table = Bindings(actor, isCaster);
+            OVEffectBindingConfig* table = Bindings(model, isCaster);
             return table ? table->TryGet(isCaster ? d->CasterBindName : d->TargetBindName) : nullptr;
         }
     }
@@ -254,8 +262,9 @@ void OVSubEffect::ParentTo(engine::Transform* bone) {
 }
 
 void OVSubEffect::SoundFollows() {
-    engine::GameObject* go = m_EffectObject.Get();
-    if (go && SoundID > 0) OVAudioManager::Instance().SetSoundPos(SoundID, go->GetTransform()->position());
+    if (SoundID <= 0) return;
+    if (engine::GameObject* go = m_EffectObject.Get())
+        OVAudioManager::Instance().SetSoundPos(SoundID, go->GetTransform()->position());
 }
 
 void OVSubEffect::InitPosition() {
@@ -326,7 +335,7 @@ void OVSubEffect::InitPosition() {
             if (caster) {
                 const auto b = d.CasterBindType;
                 if (b == BindType_Weapon || b == BindType_WeaponL) {
-                    ParentTo(Bone(caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL));
+                    ParentTo(Bone(caster->ActorObject.Get(), b == BindType_Weapon ? WeaponBone : WeaponBoneL));
                 } else if (d.NeedAttachBone) {
                     ParentTo(GetBoneTransform(caster, m_Data, true));
                 } else {
@@ -410,7 +419,7 @@ void OVSubEffect::PlaceStand(engine::Transform& t) {
             e.OffsetPosDirty = false;
         }
         if (t.position() != e.TargetPos) t.SetPosition(e.TargetPos);
-        if (e.Dir != Vector3{}) t.SetForward(e.Dir);
+        if (e.Dir != Vector3{}) FaceAlong(t, e.Dir);
         if (e.NewScale != Vector3{}) {
             SetScale(e.NewScale);
             e.NewScale = {};
@@ -470,7 +479,7 @@ void OVSubEffect::FollowCaster(OVActorBase& caster, engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     const auto b = d.CasterBindType;
     if (b == BindType_Weapon || b == BindType_WeaponL) {
-        if (engine::Transform* bone = Bone(&caster, b == BindType_Weapon ? WeaponBone : WeaponBoneL))
+        if (engine::Transform* bone = Bone(caster.ActorObject.Get(), b == BindType_Weapon ? WeaponBone : WeaponBoneL))
             ParentTo(bone);
     } else if (!d.NeedAttachBone) {
         Vector3 p;
@@ -481,10 +490,10 @@ void OVSubEffect::FollowCaster(OVActorBase& caster, engine::Transform& t) {
     if (!d.NeedAttachBone) TurnWithCaster(caster, t);
 }
 
-void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t) const {
+void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t) {
     const OVSubEffectData& d = *m_Data;
     if (d.FollowDirection == FollowDirectionType_Upper) {
-        if (caster.ActorObject) t.SetForward(caster.Dir());
+        if (caster.ActorObject) FaceAlong(t, caster.Dir());
         if (caster.ActorAnimation)
             t.Rotate(Vector3::up(), caster.ActorAnimation->UpperRotateAngle, engine::Transform::Space::Self);
     } else if (d.FollowDirection == FollowDirectionType_Always) {
@@ -496,9 +505,22 @@ void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t
                 t.SetRotation(engine::Quaternion::FromToRotation(Vector3::forward(), dir));
             }
         } else if (caster.ActorObject) {
-            t.SetForward(caster.Dir());
+            FaceAlong(t, caster.Dir());
         }
     }
+}
+
+void OVSubEffect::FaceAlong(engine::Transform& t, const Vector3& dir) {
+    // Compared as bits: the same bits make the same rotation, and no two values that compare
+    // equal (0 and -0) are taken for one another.
+    if (!m_Faced || std::memcmp(&dir, &m_FacedDir, sizeof dir) != 0) {
+        // SetForward's own steps: a direction too short to turn to changes nothing.
+        if (dir.magnitude() < Vector3::kNormalizeEpsilon) return;
+        m_FacedTurn = engine::Quaternion::LookRotation(dir, Vector3::up());
+        m_FacedDir = dir;
+        m_Faced = true;
+    }
+    t.SetRotation(m_FacedTurn);
 }
 
 bool OVSubEffect::PlaceTrace(engine::Transform& t) {
