@@ -262,10 +262,18 @@ void OVActorLight::UpdateMove() {
 
 // ---------------------------------------------------------------- the registry
 
-OVActorLightManager& OVActorLightManager::Instance() {
+namespace {
+OVActorLightManager& MakeLightManager() {
     // Made first, so it outlives the manager: light actors free their handles when they go.
     (void)OVLuaHandleTable::Instance();
     static OVActorLightManager s_instance;
+    return s_instance;
+}
+}  // namespace
+
+// The handle table is made once, with the manager, not looked at again on every call.
+OVActorLightManager& OVActorLightManager::Instance() {
+    static OVActorLightManager& s_instance = MakeLightManager();
     return s_instance;
 }
 

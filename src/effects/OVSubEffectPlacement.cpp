@@ -40,14 +40,9 @@ Vector3 RaisedCentre(const OVActorBase* actor) {
     return actor->Pos() + Vector3{0, OVSubEffect::BodyParam * actor->Height, 0};
 }
 
-// The light actors' registry, asked for once: its accessor also makes sure of the script handle
-// table on every call, which is more than the frame's look-ups should pay.
-OVActorLightManager& LightActors() {
-    static OVActorLightManager& lights = OVActorLightManager::Instance();
-    return lights;
+bool LightPos(std::uint32_t id, Vector3& pos) {
+    return id != 0 && OVActorLightManager::Instance().GetActorPos(id, pos);
 }
-
-bool LightPos(std::uint32_t id, Vector3& pos) { return id != 0 && LightActors().GetActorPos(id, pos); }
 
 // The UI preview actor's model object, or null.
 engine::GameObject* UIModel(const OVEffect& e) { return e.ActorUI ? e.ActorUI->ActorObject.Get() : nullptr; }
@@ -100,7 +95,7 @@ OVBullet* OVSubEffect::Bullet() const {
 
 OVActorLight* OVSubEffect::LightCaster() const {
     return FatherEffect && FatherEffect->CasterId != 0
-               ? LightActors().FindActor(FatherEffect->CasterId)
+               ? OVActorLightManager::Instance().FindActor(FatherEffect->CasterId)
                : nullptr;
 }
 
@@ -126,7 +121,7 @@ OVEffectBindingConfig* OVSubEffect::Bindings(engine::GameObject* model, bool isC
 
 OVActorLight* OVSubEffect::LightTarget() const {
     return FatherEffect && FatherEffect->TargetId != 0
-               ? LightActors().FindActor(FatherEffect->TargetId)
+               ? OVActorLightManager::Instance().FindActor(FatherEffect->TargetId)
                : nullptr;
 }
 
