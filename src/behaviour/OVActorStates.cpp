@@ -1,5 +1,7 @@
 #include "actors/OVActorStates.h"
 
+#include <bit>
+
 #include "actors/OVActor.h"
 #include "behaviour/OVStateBorn.h"
 #include "behaviour/OVStateClimb.h"
@@ -30,13 +32,21 @@ constexpr std::array<bool, S::EStateType_Max> Mask(std::initializer_list<int> on
     return m;
 }
 
-const Rule kRules[] = {
+constexpr Rule kRules[] = {
     {S::EStateType_Dead, Mask({S::EStateType_Hurt, S::EStateType_Dead, S::EStateType_Jump}), -1},
     {S::EStateType_SpecialMove, Mask({S::EStateType_Hurt, S::EStateType_SpecialMove, S::EStateType_Hug}), -1},
     {S::EStateType_Jump,
      Mask({S::EStateType_IntonateSkill, S::EStateType_Hurt, S::EStateType_Jump, S::EStateType_Hug}), S::EStateType_Move},
     {S::EStateType_Climb, Mask({S::EStateType_Hurt, S::EStateType_Climb, S::EStateType_Hug}), S::EStateType_Move},
 };
+
+// The dominant states of the rules: while none of them works, no rule applies.
+constexpr std::uint32_t RuleStates() {
+    std::uint32_t mask = 0;
+    for (const Rule& rule : kRules) mask |= 1u << rule.when;
+    return mask;
+}
+constexpr std::uint32_t kRuleStates = RuleStates();
 
 }  // namespace
 
@@ -131,17 +141,19 @@ void OVActorStates::StartBorn() {
 void OVActorStates::Update() {
     const auto whole = [this] { return m_States.size() == S::EStateType_Max; };
     if (!whole()) return;
-    for (const Rule& rule : kRules) {
-        if (!Works(rule.when)) continue;
-        for (int t = 0; t < S::EStateType_Max && whole(); ++t) {
-            if (!Works(t)) continue;
-            OVStateBase* s = m_States[static_cast<std::size_t>(t)].get();
-            if (rule.update[static_cast<std::size_t>(t)])
-                s->Update();
-            else if (t != rule.untouched)
-                s->End();
+    if ((m_Working & kRuleStates) != 0) {
+        for (const Rule& rule : kRules) {
+            if (!Works(rule.when)) continue;
+            for (int t = 0; t < S::EStateType_Max && whole(); ++t) {
+                if (!Works(t)) continue;
+                OVStateBase* s = m_States[static_cast<std::size_t>(t)].get();
+                if (rule.update[static_cast<std::size_t>(t)])
+                    s->Update();
+                else if (t != rule.untouched)
+                    s->End();
+            }
+            return;
         }
-        return;
     }
     OVStateBase* idle = m_States[S::EStateType_Idle].get();
     if (NeedBorn && ActorHasModel()) {
@@ -158,6 +170,12 @@ void OVActorStates::Update() {
             idle->End();
         }
     }
-    for (int t = 0; t < S::EStateType_Max && whole(); ++t)
-        if (Works(t)) m_States[static_cast<std::size_t>(t)]->Update();
+    // The working states in type order, the mask read again after each step: a state started
+    // by an earlier one's step is stepped in the same pass, as when every type was tested in turn.
+    const auto next = [this](int from) {
+        const std::uint32_t rest = from < 32 ? m_Working >> from : 0;
+        return rest != 0 ? from + std::countr_zero(rest) : static_cast<int>(S::EStateType_Max);
+    };
+    for (int t = next(0); t < S::EStateType_Max && whole(); t = next(t + 1))
+        m_States[static_cast<std::size_t>(t)]->Update();
 }
