@@ -22,11 +22,6 @@ std::vector<engine::Vector2> OVVoxelManager::m_ListPosByLine;
 bool OVVoxelManager::DebugShow = false;
 engine::Vector3 OVVoxelManager::DebugVec{0.5f, 0.25f, 0.5f};
 
-OVVoxelManager& OVVoxelManager::Instance() {
-    static OVVoxelManager s_instance;
-    return s_instance;
-}
-
 void OVVoxelManager::Init() {
     if (m_OnEvent) return;
     m_OnEvent = engine::MulticastDelegate<const EventData&>::Handler([this](const EventData& d) { OnEvent(d); });

@@ -70,7 +70,11 @@ public:
         std::optional<bool> FirstObjectDanger(const engine::Vector3& origin, float length, int layerMask) override;
     };
 
-    static OVVoxelManager& Instance();
+    // Defined here: the actors' frame asks for it a dozen times each.
+    static OVVoxelManager& Instance() {
+        static OVVoxelManager s_instance;
+        return s_instance;
+    }
     // Subscribes to the game events (terrain release, flag grid rebuild).
     void Init();
     void Update();
