@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/Component.h"
@@ -157,6 +158,11 @@ private:
     unsigned m_GroundVersion = 0;
     int m_GroundMask = 0;
     bool m_Crossing = false;  // on a link it crosses by itself (autoTraverseOffMeshLink)
+    // The facing last turned to and its rotation: a walk along a straight line faces the same
+    // way frame after frame.
+    Vector3 m_LookDirection;
+    Quaternion m_LookRotation;
+    bool m_HasLook = false;
     // After the fields a step reads: the path's four arrays would keep them lines apart.
     NavMeshPath m_Path;
 };

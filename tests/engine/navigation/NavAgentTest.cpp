@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/navigation/NavMesh.h"
@@ -187,6 +188,35 @@ TEST_F(NavAgent, WalksTheCornersAtSpeedTimesDtWithInstantAccelerationAndTurns) {
     EXPECT_FALSE(a->hasPath());
     EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathInvalid);
     EXPECT_TRUE(Near(a->destination(), a->nextPosition()));
+}
+
+// Every frame the agent faces exactly the look rotation of the way it moved that frame: along a
+// straight leg (the same facing frame after frame), round a corner, back the way it came, and
+// after someone else turned it between frames.
+TEST_F(NavAgent, EachFrameFacesTheLookRotationOfThatFramesTravel) {
+    Install(L());
+    NavMeshAgent* a = Agent({1, 0, 1}, 2);
+    Transform* t = a->GetTransform();
+    const float dt = 1.0f / 30;
+    const auto frame = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Vector3 before = t->position();
+        Step(dt);
+        const Vector3 moved = t->position() - before;
+        const Vector3 flat{moved.x, 0, moved.z};
+        ASSERT_GT(flat.sqrMagnitude(), 0);
+        const Quaternion want = Quaternion::LookRotation(flat.normalized());
+        const Quaternion got = t->rotation();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+    };
+    ASSERT_TRUE(a->SetDestination({7.5f, 0, 1}));  // a straight leg along x
+    for (int i = 0; i < 5; ++i) frame("straight on");
+    t->SetRotation(Quaternion::Euler({0, 90, 0}));
+    frame("turned by someone else in between");
+    ASSERT_TRUE(a->SetDestination({2, 0, 3.5f}));  // round the inner corner
+    for (int i = 0; i < 40 && a->remainingDistance() > 2 * dt; ++i) frame("towards the corner and round it");
+    ASSERT_TRUE(a->SetDestination({7.5f, 0, 1}));
+    for (int i = 0; i < 5; ++i) frame("back");
 }
 
 TEST_F(NavAgent, LargeFrameTimesAndLimitsStayFinite) {
