@@ -228,8 +228,17 @@ void Animation::FireEvents(AnimationState& s, float from, float to) {
 void Animation::Advance(float dt) {
     // An event may destroy the animation. While the engine keeps destroyed objects' memory, the
     // animation's own flag tells; otherwise a handle does (no shared count touched every frame).
-    const bool kept = ReleaseDeferred();
-    const Ref<Animation> self = kept ? Ref<Animation>() : Ref<Animation>(this);
+    // Only an event runs code that could change the animation, so the handle is taken before the
+    // first state with events, and the check runs after each state that had some to fire.
+    bool watching = false;
+    bool kept = false;
+    Ref<Animation> self;
+    const auto watch = [&] {
+        if (watching) return;
+        watching = true;
+        kept = ReleaseDeferred();
+        if (!kept) self = Ref<Animation>(this);
+    };
     const auto gone = [&] { return kept ? !IsAlive() : !self; };
     std::vector<AnimationState*> ended;
     for (std::size_t i = 0; i < m_States.size(); ++i) {
@@ -262,8 +271,13 @@ void Animation::Advance(float dt) {
             to = 0;
             end = true;
         }
-        FireEvents(*s, from, to);
-        if (gone() || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
+        if (s->clip() && !s->clip()->events.empty()) {
+            watch();
+            FireEvents(*s, from, to);
+            if (gone() || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
+        } else if (!IsAlive()) {
+            return;  // destroyed before its step: it stops where an event destroying it would
+        }
         s->time = to;
         if (end) ended.push_back(s);
     }
