@@ -311,13 +311,23 @@ void Animation::Bind(AnimationState& s) {
     s.m_BindingsMade = true;
 }
 
+namespace {
+// What drives a pose: a playing state with weight and a curve.
+bool Drives(const AnimationState& s) { return s.enabled && s.weight > 0 && s.clip() && !s.clip()->curves.empty(); }
+}  // namespace
+
 void Animation::Pose() {
-    // What drives a pose: every playing state with weight and a curve.
+    // Clips without curves (an actor's clips often only time its moves) pose nothing: no state
+    // driving, no pose to build.
+    if (std::none_of(m_States.begin(), m_States.end(), [](auto& s) { return Drives(*s); })) return;
+    PoseDriven();
+}
+
+void Animation::PoseDriven() {
     thread_local std::vector<Contribution> parts;
     parts.clear();
     for (auto& s : m_States)
-        if (s->enabled && s->weight > 0 && s->clip() && !s->clip()->curves.empty())
-            parts.push_back({s.get(), s->WrappedTime(EffectiveWrap(*s))});
+        if (Drives(*s)) parts.push_back({s.get(), s->WrappedTime(EffectiveWrap(*s))});
     if (parts.empty()) return;
     // Highest layer first; within a layer, component order.
     std::stable_sort(parts.begin(), parts.end(),
