@@ -44,6 +44,15 @@ struct Contribution {
     AnimationState* state;
     float time;
 };
+
+// Clip names are short and looked up every frame; comparing them in place costs less than a
+// call to memcmp.
+bool SameName(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 }  // namespace
 
 Animation::Animation() { AllAnimations().push_back(this); }
@@ -72,19 +81,19 @@ void Animation::AddClip(std::shared_ptr<AnimationClip> c, std::string name) {
 }
 
 void Animation::RemoveClip(std::string_view name) {
-    m_States.erase(std::remove_if(m_States.begin(), m_States.end(), [&](auto& s) { return s->name() == name; }),
+    m_States.erase(std::remove_if(m_States.begin(), m_States.end(), [&](auto& s) { return SameName(s->name(), name); }),
                    m_States.end());
 }
 
 std::shared_ptr<AnimationClip> Animation::GetClip(std::string_view name) const {
     for (auto& s : m_States)
-        if (s->name() == name) return s->clip();
+        if (SameName(s->name(), name)) return s->clip();
     return nullptr;
 }
 
 AnimationState* Animation::GetState(std::string_view name) {
     for (auto& s : m_States)
-        if (s->name() == name) return s.get();
+        if (SameName(s->name(), name)) return s.get();
     return nullptr;
 }
 
@@ -184,7 +193,7 @@ bool Animation::isPlaying() const {
 
 bool Animation::IsPlaying(std::string_view name) const {
     for (auto& s : m_States)
-        if (s->name() == name) return s->enabled;
+        if (SameName(s->name(), name)) return s->enabled;
     return false;
 }
 
