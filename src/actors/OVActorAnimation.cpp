@@ -397,9 +397,10 @@ void OVActorAnimation::StopAnimation(AnimationType animType) {
 bool OVActorAnimation::IsPlaying(std::string_view action) const {
     engine::Animation* anim = m_Animation.Get();
     if (!anim || action.empty()) return false;
-    if (auto it = m_dicAnimLoadInfo.find(action);
-        it != m_dicAnimLoadInfo.end() && it->second.StartPlayTime >= 0 && it->second.IsPlay)
-        return true;
+    if (!m_dicAnimLoadInfo.empty())
+        if (auto it = m_dicAnimLoadInfo.find(action);
+            it != m_dicAnimLoadInfo.end() && it->second.StartPlayTime >= 0 && it->second.IsPlay)
+            return true;
     return anim->IsPlaying(action);
 }
 
@@ -539,7 +540,7 @@ void OVActorAnimation::ReleaseDynamicClip(AnimLoadInfo& info, bool logMissing) {
 
 void OVActorAnimation::CheckDynamicClip() {
     engine::Animation* anim = m_Animation.Get();
-    if (!anim) return;
+    if (!anim || m_dicAnimLoadInfo.empty()) return;  // most actors never load a clip: no clock read
     const float now = Now();
     for (auto& [name, info] : m_dicAnimLoadInfo) {
         if (info.StartPlayTime <= 0) continue;
