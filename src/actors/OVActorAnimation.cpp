@@ -22,6 +22,13 @@ constexpr OVActorAnimation::AnimationType kTypes[] = {
     OVActorAnimation::AnimationType::Idle, OVActorAnimation::AnimationType::Run,  OVActorAnimation::AnimationType::Jump,
     OVActorAnimation::AnimationType::Fall, OVActorAnimation::AnimationType::Roll, OVActorAnimation::AnimationType::Drop,
     OVActorAnimation::AnimationType::Walk};
+// SetAnimationSpeed tells a known type by its range.
+constexpr bool TypesRunIdleToWalk() {
+    for (std::size_t i = 0; i < std::size(kTypes); ++i)
+        if (static_cast<std::size_t>(kTypes[i]) != i) return false;
+    return kTypes[std::size(kTypes) - 1] == OVActorAnimation::AnimationType::Walk;
+}
+static_assert(TypesRunIdleToWalk());
 }  // namespace
 
 const char* const OVActorAnimation::WeaponActionNames[5] = {"idle", "idleshow", "dead", "run", "attack"};
@@ -56,6 +63,7 @@ float OVActorAnimation::Now() {
 }
 
 void OVActorAnimation::ResetNames() {
+    // Every type, or (after Release) none: SetAnimationSpeed counts on it.
     m_dicAnimationName.clear();
     for (AnimationType t : kTypes) m_dicAnimationName[t] = "";
 }
@@ -447,7 +455,9 @@ void OVActorAnimation::SetAnimationSpeed(std::string_view name, float speed) {
 }
 
 void OVActorAnimation::SetAnimationSpeed(AnimationType animType, float speed) {
-    if (m_dicAnimationName.find(animType) == m_dicAnimationName.end()) {
+    // The names hold every type or none (unbound), so the type is known without a look-up.
+    const bool known = !m_dicAnimationName.empty() && animType >= AnimationType::Idle && animType <= AnimationType::Walk;
+    if (!known) {
         OVLogManager::Instance().LogError("SetAnimationSpeed animType : {0} not found", AnimationTypeName(animType));
         return;
     }
