@@ -115,6 +115,15 @@ void OVActorAnimation::Update() {
 std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
     engine::Animation* anim = m_Animation.Get();
     if (!anim || !m_Actor) return "";
+    // Players, the local player and monsters may take the character table (asked every frame of
+    // a move, so the others go straight to theirs).
+    const EActorType kind = m_Actor->Type;
+    if (kind == EActorType::Player || kind == EActorType::Main || kind == EActorType::Monster)
+        return CharacterActionName(*anim, animType);
+    return PlainActionName(*anim, animType);
+}
+
+std::string_view OVActorAnimation::CharacterActionName(engine::Animation& anim, AnimationType animType) const {
     const bool character = m_Actor->IsPlayer() || m_Actor->IsRole();
     if (character && m_Actor->ActorMountObject) {
         if (animType == AnimationType::Run && !m_Actor->MountRunAction.empty()) return m_Actor->MountRunAction;
@@ -124,34 +133,36 @@ std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
     if (!useCharacterTable && m_Actor->IsMonster())
         if (auto* m = dynamic_cast<const OVActorMonster*>(m_Actor)) useCharacterTable = m->CheckFight;
     useCharacterTable = useCharacterTable && !m_Actor->IsFighting();
-    if (useCharacterTable) {
-        const auto* full = m_Actor->IsRole() ? dynamic_cast<const OVActor*>(m_Actor) : nullptr;
-        const bool carrying = full && full->isCarryingObj();
-        const bool hugging = m_Actor->IsHugging();
-        switch (animType) {
-            case AnimationType::Idle:
-                if (carrying) return CarryIdleAnimName;
-                if (hugging) return "bao_idle";
-                return anim->GetState("u_idle") ? "u_idle" : "idle";
-            case AnimationType::Run:
-                if (carrying) return CarryWalkAnimName;
-                if (hugging) return "bao_run";
-                if (m_Actor->QuickRun) return "quick_run";
-                return anim->GetState("u_run") ? "u_run" : "run";
-            case AnimationType::Jump:
-                return hugging ? "bao_jump" : "u_jump";
-            case AnimationType::Fall:
-                return hugging ? "bao_fall" : "u_fall";
-            case AnimationType::Roll:
-                return "u_roll";
-            case AnimationType::Drop:
-                return hugging ? "bao_drop" : "u_drop";
-            case AnimationType::Walk:
-                return "walk";
-            default:
-                return "";
-        }
+    if (!useCharacterTable) return PlainActionName(anim, animType);
+    const auto* full = m_Actor->IsRole() ? dynamic_cast<const OVActor*>(m_Actor) : nullptr;
+    const bool carrying = full && full->isCarryingObj();
+    const bool hugging = m_Actor->IsHugging();
+    switch (animType) {
+        case AnimationType::Idle:
+            if (carrying) return CarryIdleAnimName;
+            if (hugging) return "bao_idle";
+            return anim.GetState("u_idle") ? "u_idle" : "idle";
+        case AnimationType::Run:
+            if (carrying) return CarryWalkAnimName;
+            if (hugging) return "bao_run";
+            if (m_Actor->QuickRun) return "quick_run";
+            return anim.GetState("u_run") ? "u_run" : "run";
+        case AnimationType::Jump:
+            return hugging ? "bao_jump" : "u_jump";
+        case AnimationType::Fall:
+            return hugging ? "bao_fall" : "u_fall";
+        case AnimationType::Roll:
+            return "u_roll";
+        case AnimationType::Drop:
+            return hugging ? "bao_drop" : "u_drop";
+        case AnimationType::Walk:
+            return "walk";
+        default:
+            return "";
     }
+}
+
+std::string_view OVActorAnimation::PlainActionName(engine::Animation& anim, AnimationType animType) const {
     switch (animType) {
         case AnimationType::Idle:
             switch (m_Actor->Type) {
@@ -161,7 +172,7 @@ std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
                 case EActorType::RaceAthlete:
                     return m_Actor->IdleAnim.empty() ? std::string_view("idle") : std::string_view(m_Actor->IdleAnim);
                 case EActorType::ActorUI:
-                    return anim->GetClip("u_idle") ? "u_idle" : "idle";
+                    return anim.GetClip("u_idle") ? "u_idle" : "idle";
                 default:
                     return "idle";
             }
