@@ -53,6 +53,9 @@ bool SameName(const std::string& a, std::string_view b) {
         if (a[i] != b[i]) return false;
     return true;
 }
+
+// What drives a pose: a playing state with weight and a curve.
+bool Drives(const AnimationState& s) { return s.enabled && s.weight > 0 && s.clip() && !s.clip()->curves.empty(); }
 }  // namespace
 
 Animation::Animation() { AllAnimations().push_back(this); }
@@ -250,6 +253,9 @@ void Animation::Advance(float dt) {
     };
     const auto gone = [&] { return kept ? !IsAlive() : !self; };
     std::vector<AnimationState*> ended;
+    // Whether some state drives a pose, as the states stand after their steps (an event may
+    // change any of them: then the pose asks again).
+    bool drives = false;
     for (std::size_t i = 0; i < m_States.size(); ++i) {
         AnimationState* s = m_States[i].get();
         if (!s->enabled) continue;
@@ -289,9 +295,10 @@ void Animation::Advance(float dt) {
         }
         s->time = to;
         if (end) ended.push_back(s);
+        drives = drives || Drives(*s);
     }
     // The states that reached an end are posed there once more, then stopped and rewound.
-    Pose();
+    if (watching || drives) Pose();
     for (AnimationState* s : ended) {
         if (std::none_of(m_States.begin(), m_States.end(), [&](auto& st) { return st.get() == s; })) continue;
         StopState(*s);
@@ -319,11 +326,6 @@ void Animation::Bind(AnimationState& s) {
     }
     s.m_BindingsMade = true;
 }
-
-namespace {
-// What drives a pose: a playing state with weight and a curve.
-bool Drives(const AnimationState& s) { return s.enabled && s.weight > 0 && s.clip() && !s.clip()->curves.empty(); }
-}  // namespace
 
 void Animation::Pose() {
     // Clips without curves (an actor's clips often only time its moves) pose nothing: no state
