@@ -107,7 +107,7 @@ void OVActorAnimation::Update() {
     // Clip-bound effects end with their clips, except the current upper-body action's.
     if (auto* fx = m_AnimationEffect.Get(m_Animation->GetGameObject()))
         fx->UpdateAnimation(m_UpperActionOriginName);
-    CheckDynamicClip();
+    if (!m_dicAnimLoadInfo.empty()) CheckDynamicClip();
 }
 
 // ---- clip for a type ------------------------------------------------------------------------
