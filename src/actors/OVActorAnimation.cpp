@@ -112,6 +112,38 @@ void OVActorAnimation::Update() {
 
 // ---- clip for a type ------------------------------------------------------------------------
 
+// Inline: only this file calls it, and the clip of a type is asked twice per moving actor per frame.
+inline std::string_view OVActorAnimation::PlainActionName(engine::Animation& anim, AnimationType animType) const {
+    switch (animType) {
+        case AnimationType::Idle:
+            switch (m_Actor->Type) {
+                case EActorType::Monster:
+                case EActorType::NPC:
+                case EActorType::FarmAnimal:
+                case EActorType::RaceAthlete:
+                    return m_Actor->IdleAnim.empty() ? std::string_view("idle") : std::string_view(m_Actor->IdleAnim);
+                case EActorType::ActorUI:
+                    return anim.GetClip("u_idle") ? "u_idle" : "idle";
+                default:
+                    return "idle";
+            }
+        case AnimationType::Run:
+            return m_Actor->QuickRun ? "quick_run" : "run";
+        case AnimationType::Jump:
+            return "jump";
+        case AnimationType::Fall:
+            return "fall";
+        case AnimationType::Roll:
+            return "jump_roll";
+        case AnimationType::Drop:
+            return "drop";
+        case AnimationType::Walk:
+            return "walk";
+        default:
+            return "";
+    }
+}
+
 std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
     engine::Animation* anim = m_Animation.Get();
     if (!anim || !m_Actor) return "";
@@ -155,37 +187,6 @@ std::string_view OVActorAnimation::CharacterActionName(engine::Animation& anim, 
             return "u_roll";
         case AnimationType::Drop:
             return hugging ? "bao_drop" : "u_drop";
-        case AnimationType::Walk:
-            return "walk";
-        default:
-            return "";
-    }
-}
-
-std::string_view OVActorAnimation::PlainActionName(engine::Animation& anim, AnimationType animType) const {
-    switch (animType) {
-        case AnimationType::Idle:
-            switch (m_Actor->Type) {
-                case EActorType::Monster:
-                case EActorType::NPC:
-                case EActorType::FarmAnimal:
-                case EActorType::RaceAthlete:
-                    return m_Actor->IdleAnim.empty() ? std::string_view("idle") : std::string_view(m_Actor->IdleAnim);
-                case EActorType::ActorUI:
-                    return anim.GetClip("u_idle") ? "u_idle" : "idle";
-                default:
-                    return "idle";
-            }
-        case AnimationType::Run:
-            return m_Actor->QuickRun ? "quick_run" : "run";
-        case AnimationType::Jump:
-            return "jump";
-        case AnimationType::Fall:
-            return "fall";
-        case AnimationType::Roll:
-            return "jump_roll";
-        case AnimationType::Drop:
-            return "drop";
         case AnimationType::Walk:
             return "walk";
         default:
