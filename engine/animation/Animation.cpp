@@ -44,6 +44,18 @@ struct Contribution {
     AnimationState* state;
     float time;
 };
+
+// Clip names are short and looked up every frame; comparing them in place costs less than a
+// call to memcmp.
+bool SameName(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// What drives a pose: a playing state with weight and a curve.
+bool Drives(const AnimationState& s) { return s.enabled && s.weight > 0 && s.clip() && !s.clip()->curves.empty(); }
 }  // namespace
 
 Animation::Animation() { AllAnimations().push_back(this); }
@@ -72,19 +84,19 @@ void Animation::AddClip(std::shared_ptr<AnimationClip> c, std::string name) {
 }
 
 void Animation::RemoveClip(std::string_view name) {
-    m_States.erase(std::remove_if(m_States.begin(), m_States.end(), [&](auto& s) { return s->name() == name; }),
+    m_States.erase(std::remove_if(m_States.begin(), m_States.end(), [&](auto& s) { return SameName(s->name(), name); }),
                    m_States.end());
 }
 
 std::shared_ptr<AnimationClip> Animation::GetClip(std::string_view name) const {
     for (auto& s : m_States)
-        if (s->name() == name) return s->clip();
+        if (SameName(s->name(), name)) return s->clip();
     return nullptr;
 }
 
 AnimationState* Animation::GetState(std::string_view name) {
     for (auto& s : m_States)
-        if (s->name() == name) return s.get();
+        if (SameName(s->name(), name)) return s.get();
     return nullptr;
 }
 
@@ -184,7 +196,7 @@ bool Animation::isPlaying() const {
 
 bool Animation::IsPlaying(std::string_view name) const {
     for (auto& s : m_States)
-        if (s->name() == name) return s->enabled;
+        if (SameName(s->name(), name)) return s->enabled;
     return false;
 }
 
@@ -228,10 +240,22 @@ void Animation::FireEvents(AnimationState& s, float from, float to) {
 void Animation::Advance(float dt) {
     // An event may destroy the animation. While the engine keeps destroyed objects' memory, the
     // animation's own flag tells; otherwise a handle does (no shared count touched every frame).
-    const bool kept = ReleaseDeferred();
-    const Ref<Animation> self = kept ? Ref<Animation>() : Ref<Animation>(this);
+    // Only an event runs code that could change the animation, so the handle is taken before the
+    // first state with events, and the check runs after each state that had some to fire.
+    bool watching = false;
+    bool kept = false;
+    Ref<Animation> self;
+    const auto watch = [&] {
+        if (watching) return;
+        watching = true;
+        kept = ReleaseDeferred();
+        if (!kept) self = Ref<Animation>(this);
+    };
     const auto gone = [&] { return kept ? !IsAlive() : !self; };
     std::vector<AnimationState*> ended;
+    // Whether some state drives a pose, as the states stand after their steps (an event may
+    // change any of them: then the pose asks again).
+    bool drives = false;
     for (std::size_t i = 0; i < m_States.size(); ++i) {
         AnimationState* s = m_States[i].get();
         if (!s->enabled) continue;
@@ -262,13 +286,19 @@ void Animation::Advance(float dt) {
             to = 0;
             end = true;
         }
-        FireEvents(*s, from, to);
-        if (gone() || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
+        if (s->clip() && !s->clip()->events.empty()) {
+            watch();
+            FireEvents(*s, from, to);
+            if (gone() || i >= m_States.size() || m_States[i].get() != s) return;  // an event changed the animation
+        } else if (!IsAlive()) {
+            return;  // destroyed before its step: it stops where an event destroying it would
+        }
         s->time = to;
         if (end) ended.push_back(s);
+        drives = drives || Drives(*s);
     }
     // The states that reached an end are posed there once more, then stopped and rewound.
-    Pose();
+    if (watching || drives) Pose();
     for (AnimationState* s : ended) {
         if (std::none_of(m_States.begin(), m_States.end(), [&](auto& st) { return st.get() == s; })) continue;
         StopState(*s);
@@ -298,12 +328,17 @@ void Animation::Bind(AnimationState& s) {
 }
 
 void Animation::Pose() {
-    // What drives a pose: every playing state with weight and a curve.
+    // Clips without curves (an actor's clips often only time its moves) pose nothing: no state
+    // driving, no pose to build.
+    if (std::none_of(m_States.begin(), m_States.end(), [](auto& s) { return Drives(*s); })) return;
+    PoseDriven();
+}
+
+void Animation::PoseDriven() {
     thread_local std::vector<Contribution> parts;
     parts.clear();
     for (auto& s : m_States)
-        if (s->enabled && s->weight > 0 && s->clip() && !s->clip()->curves.empty())
-            parts.push_back({s.get(), s->WrappedTime(EffectiveWrap(*s))});
+        if (Drives(*s)) parts.push_back({s.get(), s->WrappedTime(EffectiveWrap(*s))});
     if (parts.empty()) return;
     // Highest layer first; within a layer, component order.
     std::stable_sort(parts.begin(), parts.end(),

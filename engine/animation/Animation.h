@@ -87,6 +87,8 @@ private:
     void Bind(AnimationState& s);
     // Poses at the playing states' times and weights.
     void Pose();
+    // The pose itself, once some state drives a curve.
+    void PoseDriven();
 
     std::vector<std::unique_ptr<AnimationState>> m_States;
     int m_SampleCount = 0;

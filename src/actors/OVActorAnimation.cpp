@@ -22,6 +22,13 @@ constexpr OVActorAnimation::AnimationType kTypes[] = {
     OVActorAnimation::AnimationType::Idle, OVActorAnimation::AnimationType::Run,  OVActorAnimation::AnimationType::Jump,
     OVActorAnimation::AnimationType::Fall, OVActorAnimation::AnimationType::Roll, OVActorAnimation::AnimationType::Drop,
     OVActorAnimation::AnimationType::Walk};
+// SetAnimationSpeed tells a known type by its range.
+constexpr bool TypesRunIdleToWalk() {
+    for (std::size_t i = 0; i < std::size(kTypes); ++i)
+        if (static_cast<std::size_t>(kTypes[i]) != i) return false;
+    return kTypes[std::size(kTypes) - 1] == OVActorAnimation::AnimationType::Walk;
+}
+static_assert(TypesRunIdleToWalk());
 }  // namespace
 
 const char* const OVActorAnimation::WeaponActionNames[5] = {"idle", "idleshow", "dead", "run", "attack"};
@@ -56,6 +63,7 @@ float OVActorAnimation::Now() {
 }
 
 void OVActorAnimation::ResetNames() {
+    // Every type, or (after Release) none: SetAnimationSpeed counts on it.
     m_dicAnimationName.clear();
     for (AnimationType t : kTypes) m_dicAnimationName[t] = "";
 }
@@ -99,51 +107,13 @@ void OVActorAnimation::Update() {
     // Clip-bound effects end with their clips, except the current upper-body action's.
     if (auto* fx = m_AnimationEffect.Get(m_Animation->GetGameObject()))
         fx->UpdateAnimation(m_UpperActionOriginName);
-    CheckDynamicClip();
+    if (!m_dicAnimLoadInfo.empty()) CheckDynamicClip();
 }
 
 // ---- clip for a type ------------------------------------------------------------------------
 
-std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
-    engine::Animation* anim = m_Animation.Get();
-    if (!anim || !m_Actor) return "";
-    const bool character = m_Actor->IsPlayer() || m_Actor->IsRole();
-    if (character && m_Actor->ActorMountObject) {
-        if (animType == AnimationType::Run && !m_Actor->MountRunAction.empty()) return m_Actor->MountRunAction;
-        return m_Actor->MountAction;
-    }
-    bool useCharacterTable = character;
-    if (!useCharacterTable && m_Actor->IsMonster())
-        if (auto* m = dynamic_cast<const OVActorMonster*>(m_Actor)) useCharacterTable = m->CheckFight;
-    useCharacterTable = useCharacterTable && !m_Actor->IsFighting();
-    if (useCharacterTable) {
-        const auto* full = m_Actor->IsRole() ? dynamic_cast<const OVActor*>(m_Actor) : nullptr;
-        const bool carrying = full && full->isCarryingObj();
-        const bool hugging = m_Actor->IsHugging();
-        switch (animType) {
-            case AnimationType::Idle:
-                if (carrying) return CarryIdleAnimName;
-                if (hugging) return "bao_idle";
-                return anim->GetState("u_idle") ? "u_idle" : "idle";
-            case AnimationType::Run:
-                if (carrying) return CarryWalkAnimName;
-                if (hugging) return "bao_run";
-                if (m_Actor->QuickRun) return "quick_run";
-                return anim->GetState("u_run") ? "u_run" : "run";
-            case AnimationType::Jump:
-                return hugging ? "bao_jump" : "u_jump";
-            case AnimationType::Fall:
-                return hugging ? "bao_fall" : "u_fall";
-            case AnimationType::Roll:
-                return "u_roll";
-            case AnimationType::Drop:
-                return hugging ? "bao_drop" : "u_drop";
-            case AnimationType::Walk:
-                return "walk";
-            default:
-                return "";
-        }
-    }
+// Inline: only this file calls it, and the clip of a type is asked twice per moving actor per frame.
+inline std::string_view OVActorAnimation::PlainActionName(engine::Animation& anim, AnimationType animType) const {
     switch (animType) {
         case AnimationType::Idle:
             switch (m_Actor->Type) {
@@ -153,7 +123,7 @@ std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
                 case EActorType::RaceAthlete:
                     return m_Actor->IdleAnim.empty() ? std::string_view("idle") : std::string_view(m_Actor->IdleAnim);
                 case EActorType::ActorUI:
-                    return anim->GetClip("u_idle") ? "u_idle" : "idle";
+                    return anim.GetClip("u_idle") ? "u_idle" : "idle";
                 default:
                     return "idle";
             }
@@ -167,6 +137,56 @@ std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
             return "jump_roll";
         case AnimationType::Drop:
             return "drop";
+        case AnimationType::Walk:
+            return "walk";
+        default:
+            return "";
+    }
+}
+
+std::string_view OVActorAnimation::CurActionName(AnimationType animType) const {
+    engine::Animation* anim = m_Animation.Get();
+    if (!anim || !m_Actor) return "";
+    // Players, the local player and monsters may take the character table (asked every frame of
+    // a move, so the others go straight to theirs).
+    const EActorType kind = m_Actor->Type;
+    if (kind == EActorType::Player || kind == EActorType::Main || kind == EActorType::Monster)
+        return CharacterActionName(*anim, animType);
+    return PlainActionName(*anim, animType);
+}
+
+std::string_view OVActorAnimation::CharacterActionName(engine::Animation& anim, AnimationType animType) const {
+    const bool character = m_Actor->IsPlayer() || m_Actor->IsRole();
+    if (character && m_Actor->ActorMountObject) {
+        if (animType == AnimationType::Run && !m_Actor->MountRunAction.empty()) return m_Actor->MountRunAction;
+        return m_Actor->MountAction;
+    }
+    bool useCharacterTable = character;
+    if (!useCharacterTable && m_Actor->IsMonster())
+        if (auto* m = dynamic_cast<const OVActorMonster*>(m_Actor)) useCharacterTable = m->CheckFight;
+    useCharacterTable = useCharacterTable && !m_Actor->IsFighting();
+    if (!useCharacterTable) return PlainActionName(anim, animType);
+    const auto* full = m_Actor->IsRole() ? dynamic_cast<const OVActor*>(m_Actor) : nullptr;
+    const bool carrying = full && full->isCarryingObj();
+    const bool hugging = m_Actor->IsHugging();
+    switch (animType) {
+        case AnimationType::Idle:
+            if (carrying) return CarryIdleAnimName;
+            if (hugging) return "bao_idle";
+            return anim.GetState("u_idle") ? "u_idle" : "idle";
+        case AnimationType::Run:
+            if (carrying) return CarryWalkAnimName;
+            if (hugging) return "bao_run";
+            if (m_Actor->QuickRun) return "quick_run";
+            return anim.GetState("u_run") ? "u_run" : "run";
+        case AnimationType::Jump:
+            return hugging ? "bao_jump" : "u_jump";
+        case AnimationType::Fall:
+            return hugging ? "bao_fall" : "u_fall";
+        case AnimationType::Roll:
+            return "u_roll";
+        case AnimationType::Drop:
+            return hugging ? "bao_drop" : "u_drop";
         case AnimationType::Walk:
             return "walk";
         default:
@@ -397,9 +417,10 @@ void OVActorAnimation::StopAnimation(AnimationType animType) {
 bool OVActorAnimation::IsPlaying(std::string_view action) const {
     engine::Animation* anim = m_Animation.Get();
     if (!anim || action.empty()) return false;
-    if (auto it = m_dicAnimLoadInfo.find(action);
-        it != m_dicAnimLoadInfo.end() && it->second.StartPlayTime >= 0 && it->second.IsPlay)
-        return true;
+    if (!m_dicAnimLoadInfo.empty())
+        if (auto it = m_dicAnimLoadInfo.find(action);
+            it != m_dicAnimLoadInfo.end() && it->second.StartPlayTime >= 0 && it->second.IsPlay)
+            return true;
     return anim->IsPlaying(action);
 }
 
@@ -446,7 +467,9 @@ void OVActorAnimation::SetAnimationSpeed(std::string_view name, float speed) {
 }
 
 void OVActorAnimation::SetAnimationSpeed(AnimationType animType, float speed) {
-    if (m_dicAnimationName.find(animType) == m_dicAnimationName.end()) {
+    // The names hold every type or none (unbound), so the type is known without a look-up.
+    const bool known = !m_dicAnimationName.empty() && animType >= AnimationType::Idle && animType <= AnimationType::Walk;
+    if (!known) {
         OVLogManager::Instance().LogError("SetAnimationSpeed animType : {0} not found", AnimationTypeName(animType));
         return;
     }
@@ -539,7 +562,7 @@ void OVActorAnimation::ReleaseDynamicClip(AnimLoadInfo& info, bool logMissing) {
 
 void OVActorAnimation::CheckDynamicClip() {
     engine::Animation* anim = m_Animation.Get();
-    if (!anim) return;
+    if (!anim || m_dicAnimLoadInfo.empty()) return;  // most actors never load a clip: no clock read
     const float now = Now();
     for (auto& [name, info] : m_dicAnimLoadInfo) {
         if (info.StartPlayTime <= 0) continue;

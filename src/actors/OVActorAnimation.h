@@ -170,6 +170,9 @@ private:
     void ApplyClip(const std::string& name, AnimationPriority priority, WrapMode mode, bool upper, float speed,
                    float start, bool notNormalizeTime);
     static float Now();
+    // CurActionName for the kinds that may take the character table, and the table of the rest.
+    std::string_view CharacterActionName(engine::Animation& anim, AnimationType animType) const;
+    std::string_view PlainActionName(engine::Animation& anim, AnimationType animType) const;
 
     OVActorBase* m_Actor;
     engine::Ref<engine::Animation> m_Animation;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "actors/OVActorMonster.h"
 #include "actors/OVActorPlayer.h"
 #include "engine/core/Random.h"
@@ -248,6 +250,48 @@ TEST_F(ActorAnimation, TheRandomClipNeverDrawsTheLast) {
     OVActor* none = Arrive(3, EActorType::NPC, "none");
     none->ActorAnimation->PlayRandomAnimation();  // nothing to draw: nothing happens
     EXPECT_FALSE(Comp(none).isPlaying());
+}
+
+TEST_F(ActorAnimation, AWalkSetsTheRunClipsSpeedFromTheStrideWhileTheDriverIsBound) {
+    WriteActorModel("beast", {.clips = {"idle", "run"}});
+    OVActor* a = Arrive(1, EActorType::NPC, "beast");
+    A& anim = *a->ActorAnimation;
+    engine::Animation& model = Comp(a);  // stays while the driver lets go of it
+    a->MoveSpeed = 3;
+    a->MoveStep = 1.5f;
+    // Each change to the driver, then a few frames of a walk that runs the move state.
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool logged;
+        float runSpeed;  // the run clip's speed afterwards
+    };
+    const Case cases[] = {
+        {"bound to its model", [] {}, false, 2},
+        {"released: every type unknown", [&] { anim.Release(); }, true, 2},
+        {"bound again, at another stride", [&] { anim.SetAnimation(a), a->MoveStep = 0.75f; }, false, 4},
+    };
+    const auto unknownRuns = [] {
+        int n = 0;
+        for (const std::string& line : OVLogManager::Instance().GetUILog()->GetLines())
+            n += line.find("SetAnimationSpeed animType : Run not found") != std::string::npos;
+        return n;
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const int before = unknownRuns();
+        x += 4;
+        a->MoveTo({x, 0, 0}, EMoveType::Normal);
+        for (int i = 0; i < 3; ++i) {
+            Frame(0.05f);
+            a->Update();
+        }
+        EXPECT_TRUE(a->IsMoving());
+        EXPECT_EQ(unknownRuns() > before, c.logged);
+        EXPECT_FLOAT_EQ(model.GetState("run")->speed, c.runSpeed);
+    }
 }
 
 TEST_F(ActorAnimation, UnknownTypesAreLoggedByName) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,71 @@ TEST_F(AnimationPoses, OneAnimationStepPerFrameBeforeLateUpdate) {
     // A destroyed animation is simply gone from the step.
     Object::DestroyImmediate(anim);
     Step(0.25f);
+}
+
+// Calls its action on the clip event "OnCue".
+class Cue : public Behaviour {
+public:
+    Cue() {
+        RegisterMessage("OnCue", [this](const std::string&) {
+            ++heard;
+            if (action) action();
+        });
+    }
+    std::function<void()> action;
+    int heard = 0;
+};
+
+TEST_F(AnimationPoses, AnEventThatChangesTheAnimationEndsItsStepWhereItFires) {
+    // "swing" has a curve and no events, "cue" an event at 0.1 s and no curve; both play (on two
+    // layers) and one frame of 0.25 s runs. What the event does decides how far the step goes.
+    enum class Act { Nothing, Destroy, RemoveCue, StopSwing };
+    struct Case {
+        const char* name;
+        bool swingFirst;
+        Act act;
+        float armX;       // the pose after the frame
+        float swingTime;  // -1: the animation is gone
+    };
+    const Case cases[] = {
+        {"nothing, swing first", true, Act::Nothing, 0.25f, 0.25f},
+        {"nothing, cue first", false, Act::Nothing, 0.25f, 0.25f},
+        {"destroyed, cue first: no later state steps, no pose", false, Act::Destroy, 0, -1},
+        {"destroyed, swing first: swing stepped, no pose", true, Act::Destroy, 0, -1},
+        {"cue removed, cue first: the step ends there", false, Act::RemoveCue, 0, 0},
+        {"swing stopped, cue first: nothing to pose", false, Act::StopSwing, 0, 0},
+        {"swing stopped, swing first: rewound, nothing to pose", true, Act::StopSwing, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* model = GameObject::Create("model");
+        GameObject* arm = GameObject::Create("arm");
+        arm->GetTransform()->SetParent(model->GetTransform(), false);
+        auto* cue = model->AddComponent<Cue>();
+        auto* a = model->AddComponent<Animation>();
+        auto swing = Clip("swing", 1, {Linear("arm", CurveProperty::PositionX, 0, 1, 1)}, WrapMode::Loop);
+        auto cued = Clip("cue", 1, {}, WrapMode::Loop);
+        cued->events.push_back({0.1f, "OnCue", ""});
+        if (c.swingFirst) a->AddClip(swing, "swing");
+        a->AddClip(cued, "cue");
+        if (!c.swingFirst) a->AddClip(swing, "swing");
+        a->GetState("cue")->layer = 1;
+        a->Play("swing");
+        a->Play("cue");
+        cue->action = [&, a] {
+            switch (c.act) {
+                case Act::Nothing: break;
+                case Act::Destroy: Object::DestroyImmediate(a); break;
+                case Act::RemoveCue: a->RemoveClip("cue"); break;
+                case Act::StopSwing: a->Stop("swing"); break;
+            }
+        };
+        Step(0.25f);
+        EXPECT_EQ(cue->heard, 1);
+        EXPECT_FLOAT_EQ(arm->GetTransform()->localPosition().x, c.armX);
+        if (c.swingTime >= 0) EXPECT_FLOAT_EQ(a->GetState("swing")->time, c.swingTime);
+        Object::DestroyImmediate(model);
+    }
 }
 
 TEST_F(AnimationPoses, BundlesCarryCurvesAndRefuseBadOnes) {
