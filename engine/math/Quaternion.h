@@ -3,6 +3,8 @@
 // then Y (roll, pitch, yaw), and read back each in [0, 360). `a * b` applies b first. A zero
 // quaternion (the default of nothing) acts as the identity wherever a rotation is needed.
 
+#include <cstring>
+
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -43,6 +45,27 @@ struct Quaternion {
     static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
     // Turns from toward to by at most maxDegreesDelta.
     static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta);
+};
+
+// The look rotation (up the world's up) of the last forward asked for, kept: a facing that stays
+// the same from frame to frame, as along a straight walk, costs no new rotation. Forwards are
+// compared as bits: the same bits make the same rotation, and 0 and -0 are never taken for one
+// another.
+class KeptLookRotation {
+public:
+    const Quaternion& For(const Vector3& forward) {
+        if (!m_Has || std::memcmp(&forward, &m_Forward, sizeof forward) != 0) {
+            m_Rotation = Quaternion::LookRotation(forward);
+            m_Forward = forward;
+            m_Has = true;
+        }
+        return m_Rotation;
+    }
+
+private:
+    Vector3 m_Forward;
+    Quaternion m_Rotation;
+    bool m_Has = false;
 };
 
 }  // namespace engine

@@ -356,11 +356,8 @@ bool Locate(const Vector3& p, float horizontal, float vertical, int areaMask, dt
     if (extents[0] > NarrowReach) {
         const float narrow[3] = {NarrowReach, extents[1], NarrowReach};
         bool over = false;
-        const dtMeshTile* at = nullptr;
-        const dtPoly* poly = nullptr;
         if (dtStatusSucceed(q->findNearestPoly(center, narrow, filter, &ref, nearest, &over)) && ref != 0 && over &&
-            dtStatusSucceed(State().mesh->getTileAndPolyByRef(ref, &at, &poly)) && at->header &&
-            !(std::fabs(center[1] - nearest[1]) - at->header->walkableClimb > 0)) {
+            !(std::fabs(center[1] - nearest[1]) - tile->header->walkableClimb > 0)) {
             onMesh = {nearest[0], nearest[1], nearest[2]};
             return true;
         }

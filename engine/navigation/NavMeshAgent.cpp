@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "engine/core/Engine.h"
@@ -336,13 +335,7 @@ void NavMeshAgent::Walk(float dt) {
     Transform* t = GetTransform();
     const Vector3 flat{moved.x, 0, moved.z};
     if (t && updateRotation && flat.sqrMagnitude() > 1e-12f) {
-        const Vector3 direction = flat.normalized();
-        if (!m_HasLook || std::memcmp(&direction, &m_LookDirection, sizeof direction) != 0) {
-            m_LookRotation = Quaternion::LookRotation(direction);
-            m_LookDirection = direction;
-            m_HasLook = true;
-        }
-        const Quaternion want = m_LookRotation;
+        const Quaternion want = m_Look.For(flat.normalized());
         const double turn = NonNegative(angularSpeed) * dt;
         if (turn >= 360.0)
             t->SetRotation(want);

@@ -158,11 +158,8 @@ private:
     unsigned m_GroundVersion = 0;
     int m_GroundMask = 0;
     bool m_Crossing = false;  // on a link it crosses by itself (autoTraverseOffMeshLink)
-    // The facing last turned to and its rotation: a walk along a straight line faces the same
-    // way frame after frame.
-    Vector3 m_LookDirection;
-    Quaternion m_LookRotation;
-    bool m_HasLook = false;
+    // A walk along a straight line faces the same way frame after frame.
+    KeptLookRotation m_Look;
     // After the fields a step reads: the path's four arrays would keep them lines apart.
     NavMeshPath m_Path;
 };

@@ -182,8 +182,6 @@ private:
     mutable BoneSlot m_Bones[4];
     mutable std::uint8_t m_NextBone = 0;
     mutable engine::CachedComponent<OVEffectBindingConfig> m_BindingTables[2];
-    // The direction FaceAlong last turned to and the world rotation it gave.
-    engine::Vector3 m_FacedDir;
-    engine::Quaternion m_FacedTurn;
-    bool m_Faced = false;
+    // The world rotation FaceAlong last turned to, for the direction it was given.
+    engine::KeptLookRotation m_Faced;
 };

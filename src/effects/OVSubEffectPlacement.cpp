@@ -11,7 +11,6 @@
 // on a UI preview actor sit on the preview model, its weapon bones or the attach point's weapon.
 
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "actors/OVActor.h"
@@ -506,16 +505,9 @@ void OVSubEffect::TurnWithCaster(const OVActorBase& caster, engine::Transform& t
 }
 
 void OVSubEffect::FaceAlong(engine::Transform& t, const Vector3& dir) {
-    // Compared as bits: the same bits make the same rotation, and no two values that compare
-    // equal (0 and -0) are taken for one another.
-    if (!m_Faced || std::memcmp(&dir, &m_FacedDir, sizeof dir) != 0) {
-        // SetForward's own steps: a direction too short to turn to changes nothing.
-        if (dir.magnitude() < Vector3::kNormalizeEpsilon) return;
-        m_FacedTurn = engine::Quaternion::LookRotation(dir, Vector3::up());
-        m_FacedDir = dir;
-        m_Faced = true;
-    }
-    t.SetRotation(m_FacedTurn);
+    // SetForward's own steps: a direction too short to turn to changes nothing.
+    if (dir.magnitude() < Vector3::kNormalizeEpsilon) return;
+    t.SetRotation(m_Faced.For(dir));
 }
 
 bool OVSubEffect::PlaceTrace(engine::Transform& t) {
