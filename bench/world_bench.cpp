@@ -13,9 +13,11 @@
 // path requests and of idle actors (counted by replacing the global operator new).
 //
 // The benchmark pins itself to one core (OV_BENCH_CPU, default the core it starts on). Both
-// sides run in alternating rounds so that a busy machine slows them alike. Arguments:
+// sides run in alternating rounds, and the sizes take turns in repetitions, so that a busy machine
+// slows alike what is compared; the growth is the median of the repetitions' own. Arguments:
 //   --actors 50,200,800   the crowd sizes
-//   --frames 1500         measured frames per side and size (in rounds of 150)
+//   --frames 3000         measured frames per side and size (in rounds of 150), over all repetitions
+//   --repeat 5            the repetitions of the sizes in turn
 //   --no-peer             the world alone (for profiling it)
 //   --grid                the town's mesh as unit squares instead of its streets' polygons
 
@@ -412,6 +414,13 @@ void PinToOneCore() {
     if (sched_setaffinity(0, sizeof set, &set) == 0) std::printf("pinned to core %d\n", cpu);
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size();
+    return m % 2 ? v[m / 2] : (v[m / 2 - 1] + v[m / 2]) / 2;
+}
+
 double AllocationsPerFrame(ClientHarness& c, int frames) {
     const long long before = g_Allocations.load();
     c.Frames(frames, kDt);
@@ -422,7 +431,8 @@ double AllocationsPerFrame(ClientHarness& c, int frames) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes{50, 200, 800};
-    int frames = 1500;
+    int frames = 3000;
+    int repeats = 5;
     bool peer = true;
     for (int i = 1; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--no-peer") == 0) {
@@ -432,7 +442,7 @@ int main(int argc, char** argv) {
             g_Grid = true;
             --i;
         } else if (i + 1 == argc) {
-            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 1500] [--no-peer] [--grid]\n");
+            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 3000] [--repeat 5] [--no-peer] [--grid]\n");
             return 2;
         } else if (std::strcmp(argv[i], "--actors") == 0) {
             sizes.clear();
@@ -440,8 +450,10 @@ int main(int argc, char** argv) {
             for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::atoi(item.c_str()));
         } else if (std::strcmp(argv[i], "--frames") == 0) {
             frames = std::max(kRound, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--repeat") == 0) {
+            repeats = std::max(1, std::atoi(argv[i + 1]));
         } else {
-            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 1500] [--no-peer] [--grid]\n");
+            std::fprintf(stderr, "usage: world_bench [--actors 50,200,800] [--frames 3000] [--repeat 5] [--no-peer] [--grid]\n");
             return 2;
         }
     }
@@ -479,62 +491,80 @@ int main(int argc, char** argv) {
     Lua("Bench.AddPlayer()");
     FramesUntil(client, "Bench.player:IsActorLoaded()", 300);
     client.Frames(60, kDt);
-    const int rounds = frames / kRound;
-    double base = 0;
-    for (int r = 0; r < rounds; ++r) base += TimeFrames(client, kRound);
-    base /= rounds * kRound;
-    const double baseAllocs = AllocationsPerFrame(client, 60);
-
-    std::vector<Row> rows;
-    for (int n : sizes) {
-        Row row;
-        row.n = n;
-        Lua("Bench.Add(" + std::to_string(n) + ")");
-        if (!FramesUntil(client, "Bench.Loaded()", 600)) {
-            std::fprintf(stderr, "the %d actors did not load\n", n);
-            return 1;
-        }
-        Lua("Bench.Effects()");
-        Lua("Bench.walking = true");
-        client.Frames(300, kDt);  // everyone has a path, effects loaded
-        row.moving = static_cast<int>(LuaNumber("Bench.Moving()"));
-        row.effects = OVEffectManager::Instance().CurrentEffectCount();
-        Peer crowd(n, false, targets), avoid(n, true, targets);
-        if (peer) {
-            crowd.Frames(300);
-            avoid.Frames(300);
-        }
-        for (int r = 0; r < rounds; ++r) {
-            if (!peer) {
-                row.frame += TimeFrames(client, kRound);
-            } else if (r % 2 == 0) {
-                row.frame += TimeFrames(client, kRound);
-                row.crowd += crowd.Time(kRound);
-            } else {
-                row.crowd += crowd.Time(kRound);
-                row.frame += TimeFrames(client, kRound);
+    // The sizes take turns: every repetition measures the town alone, then each size, so that the
+    // growth of one repetition compares sizes measured seconds apart, not minutes. Each figure is
+    // the median of its rounds, so that a round the machine took away from the benchmark (a
+    // preempted slice is a fifth of a small crowd's round) does not count.
+    const int rounds = std::max(1, frames / kRound / repeats);
+    std::vector<Row> rows(sizes.size());
+    std::vector<std::vector<double>> frameRounds(sizes.size()), crowdRounds(sizes.size()),
+        avoidRounds(sizes.size());
+    std::vector<double> baseRounds, growths;
+    double baseAllocs = 0;
+    for (int rep = 0; rep < repeats; ++rep) {
+        std::vector<double> repBase;
+        for (int r = 0; r < rounds; ++r) repBase.push_back(TimeFrames(client, kRound) / kRound);
+        baseRounds.insert(baseRounds.end(), repBase.begin(), repBase.end());
+        baseAllocs = AllocationsPerFrame(client, 60);
+        std::vector<double> perActor;
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            const int n = sizes[s];
+            Row& row = rows[s];
+            row.n = n;
+            Lua("Bench.Add(" + std::to_string(n) + ")");
+            if (!FramesUntil(client, "Bench.Loaded()", 600)) {
+                std::fprintf(stderr, "the %d actors did not load\n", n);
+                return 1;
             }
-            if (peer) row.crowdAvoid += avoid.Time(kRound);
+            Lua("Bench.Effects()");
+            Lua("Bench.walking = true");
+            client.Frames(300, kDt);  // everyone has a path, effects loaded
+            row.moving = static_cast<int>(LuaNumber("Bench.Moving()"));
+            row.effects = OVEffectManager::Instance().CurrentEffectCount();
+            Peer crowd(n, false, targets), avoid(n, true, targets);
+            if (peer) {
+                crowd.Frames(300);
+                avoid.Frames(300);
+            }
+            std::vector<double> repFrames;
+            for (int r = 0; r < rounds; ++r) {
+                if (!peer) {
+                    repFrames.push_back(TimeFrames(client, kRound) / kRound);
+                } else if (r % 2 == 0) {
+                    repFrames.push_back(TimeFrames(client, kRound) / kRound);
+                    crowdRounds[s].push_back(crowd.Time(kRound) / kRound);
+                } else {
+                    crowdRounds[s].push_back(crowd.Time(kRound) / kRound);
+                    repFrames.push_back(TimeFrames(client, kRound) / kRound);
+                }
+                if (peer) avoidRounds[s].push_back(avoid.Time(kRound) / kRound);
+            }
+            frameRounds[s].insert(frameRounds[s].end(), repFrames.begin(), repFrames.end());
+            perActor.push_back((Median(repFrames) - Median(repBase)) / n);
+            row.requestAllocs = AllocationsPerFrame(client, kRepathFrames);
+            // Between requests: everyone keeps walking the path it has.
+            Lua("Bench.walking = false");
+            client.Frames(2, kDt);
+            row.walkingAllocs = AllocationsPerFrame(client, 30);
+            Lua("Bench.StopAll()");
+            client.Frames(30, kDt);
+            row.idleAllocs = AllocationsPerFrame(client, 60);
+            Lua("Bench.Clear()");
+            client.Frames(30, kDt);
         }
-        const double total = rounds * kRound;
-        row.frame /= total;
-        row.crowd /= total;
-        row.crowdAvoid /= total;
-        row.requestAllocs = AllocationsPerFrame(client, kRepathFrames);
-        // Between requests: everyone keeps walking the path it has.
-        Lua("Bench.walking = false");
-        client.Frames(2, kDt);
-        row.walkingAllocs = AllocationsPerFrame(client, 30);
-        Lua("Bench.StopAll()");
-        client.Frames(30, kDt);
-        row.idleAllocs = AllocationsPerFrame(client, 60);
-        Lua("Bench.Clear()");
-        client.Frames(30, kDt);
-        rows.push_back(row);
+        if (perActor.size() >= 2) growths.push_back(perActor.back() / perActor.front());
+    }
+    const double base = Median(baseRounds);
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+        rows[s].frame = Median(frameRounds[s]);
+        rows[s].crowd = Median(crowdRounds[s]);
+        rows[s].crowdAvoid = Median(avoidRounds[s]);
     }
 
     std::printf("town mesh: %s, %zu polygons\n", g_Grid ? "unit squares" : "the streets between the walls",
                 TownMesh().polygons.size());
+    std::printf("%d repetitions of %d frames per size, medians of rounds of %d frames\n", repeats, rounds * kRound,
+                kRound);
     std::printf("town with the local player alone: %.2f us per frame, %.1f allocations per frame\n", base * 1e6,
                 baseAllocs);
     std::printf("%6s %7s %7s %12s %14s %12s %14s %10s %10s %10s\n", "actors", "moving", "effects", "frame us", "per actor us", "crowd us",
@@ -543,11 +573,11 @@ int main(int argc, char** argv) {
         std::printf("%6d %7d %7d %12.1f %14.3f %12.1f %14.1f %10.1f %10.1f %10.1f\n", r.n, r.moving, r.effects, r.frame * 1e6,
                     (r.frame - base) * 1e6 / r.n, r.crowd * 1e6, r.crowdAvoid * 1e6, r.requestAllocs,
                     r.walkingAllocs, r.idleAllocs);
-    if (rows.size() >= 2) {
-        const Row& a = rows.front();
-        const Row& b = rows.back();
-        std::printf("growth of the cost per actor-frame from %d to %d actors: %.2fx\n", a.n, b.n,
-                    ((b.frame - base) / b.n) / ((a.frame - base) / a.n));
+    if (!growths.empty()) {
+        std::printf("growth of the cost per actor-frame from %d to %d actors: %.2fx (median of %zu repetitions:",
+                    sizes.front(), sizes.back(), Median(growths), growths.size());
+        for (double g : growths) std::printf(" %.2f", g);
+        std::printf(")\n");
     }
     return 0;
 }

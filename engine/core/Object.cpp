@@ -79,10 +79,23 @@ struct LifeAllocator {
 }  // namespace
 
 Object::Object(std::string name)
-    : m_InstanceId(++g_NextInstanceId),
-      m_Name(std::move(name)),
-      m_Life(std::allocate_shared<Life>(LifeAllocator<Life>{})),
-      m_Token(m_Life) {}
+    : m_InstanceId(++g_NextInstanceId), m_Life(std::allocate_shared<Life>(LifeAllocator<Life>{})) {
+    SetName(std::move(name));
+}
+
+const std::string& Object::NoName() {
+    static const std::string s_none;
+    return s_none;
+}
+
+void Object::SetName(std::string name) {
+    if (name.empty())
+        m_Name.reset();
+    else if (m_Name)
+        *m_Name = std::move(name);
+    else
+        m_Name = std::make_unique<std::string>(std::move(name));
+}
 
 Object::~Object() { MarkDead(); }
 
@@ -141,7 +154,7 @@ bool Object::IsSceneObject(const Object* obj) {
 
 std::int64_t Object::GetRuntimeMemorySize() const {
     // The object's own record; kinds that carry data (textures, clips, bundles) add theirs.
-    return static_cast<std::int64_t>(sizeof(Object) + m_Name.capacity());
+    return static_cast<std::int64_t>(sizeof(Object) + (m_Name ? sizeof(std::string) + m_Name->capacity() : 0));
 }
 
 }  // namespace engine

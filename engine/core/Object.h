@@ -20,12 +20,12 @@ public:
     Object& operator=(const Object&) = delete;
 
     int GetInstanceID() const { return m_InstanceId; }
-    const std::string& GetName() const { return m_Name; }
-    void SetName(std::string name) { m_Name = std::move(name); }
+    const std::string& GetName() const { return m_Name ? *m_Name : NoName(); }
+    void SetName(std::string name);
     // Read from the object itself (the same flag the handles share), so that asking a live object
     // touches no other memory.
     bool IsAlive() const { return m_Alive; }
-    const std::shared_ptr<const Life>& LifeToken() const { return m_Token; }
+    std::shared_ptr<const Life> LifeToken() const { return m_Life; }
 
     // Deferred to the end of the current frame (or of the next frame when no frame runs).
     static void Destroy(Object* obj);
@@ -68,12 +68,16 @@ protected:
     virtual bool IsSceneObjectKind() const { return false; }
 
 private:
+    static const std::string& NoName();
+
+    // Every engine object starts with these, so they are kept small: the fields of the kind of
+    // object that follow them then share its first line of memory, which asking IsAlive or calling
+    // a virtual reads anyway. The name, seldom read in a frame, is kept apart (none when empty).
     int m_InstanceId;
     bool m_Alive = true;  // always equal to m_Life->alive while the object exists
-    std::string m_Name;
-    std::shared_ptr<Life> m_Life;
-    std::shared_ptr<const Life> m_Token;
     bool m_Persistent = false;
+    std::unique_ptr<std::string> m_Name;
+    std::shared_ptr<Life> m_Life;
 };
 
 }  // namespace engine

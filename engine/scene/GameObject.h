@@ -161,15 +161,17 @@ private:
         }
     }
 
-    std::vector<std::unique_ptr<Component>> m_Components;
-    std::uint32_t m_ComponentsVersion = 0;
+    // What a frame asks of an object (its transform, activity, layer, scene) comes first, next to
+    // the object's own header; the list of components follows, and the tag, seldom read, last.
     Transform* m_Transform = nullptr;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;
     bool m_Destroying = false;
     int m_Layer = 0;
-    std::string m_Tag = "Untagged";
     int m_SceneHandle = 0;  // meaningful for roots
+    std::uint32_t m_ComponentsVersion = 0;
+    std::vector<std::unique_ptr<Component>> m_Components;
+    std::string m_Tag = "Untagged";
 };
 
 // The first component of type T on an object, remembered for frames that ask the same object

@@ -108,19 +108,21 @@ private:
     static constexpr std::uint8_t kMarkedHere = 1;
     static constexpr std::uint8_t kMarkedBelow = 2;
 
+    // Declared in the order position() reads them: a transform below a root reads its parent link
+    // and its kept point, the root its parent link and its local values, so each reads one span.
     Transform* m_Parent = nullptr;
-    std::vector<Transform*> m_Children;
-    Vector3 m_LocalPosition;
-    Quaternion m_LocalRotation;
-    Vector3 m_LocalScale{1, 1, 1};
     // InRoot, kept for the next position() until a local value below the root, the parent or the
     // root changes. Whenever it is kept, it is kept for every ancestor below the root too, so
     // dropping stops at a transform below a root whose value is already gone.
-    mutable Vector3 m_InRoot;
-    mutable const Transform* m_Root = nullptr;  // the root it was carried to
     mutable bool m_InRootKept = false;
     // Every transform with a mark has kMarkedBelow on all its ancestors.
     std::uint8_t m_LayoutMarks = 0;
+    mutable Vector3 m_InRoot;
+    mutable const Transform* m_Root = nullptr;  // the root it was carried to
+    Vector3 m_LocalPosition;
+    Quaternion m_LocalRotation;
+    Vector3 m_LocalScale{1, 1, 1};
+    std::vector<Transform*> m_Children;
 };
 
 }  // namespace engine
