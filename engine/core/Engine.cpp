@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/animation/Animation.h"
@@ -93,14 +94,18 @@ std::string Engine::Describe(std::string_view what, const Object* about) {
 
 namespace {
 
-void Append(std::vector<Behaviour*>& list, Behaviour* b, std::size_t& index) {
-    index = list.size();
+// A behaviour's place in a list (Behaviour::Index); none is all bits set.
+using BehaviourIndex = std::uint32_t;
+constexpr BehaviourIndex kNoPlace = static_cast<BehaviourIndex>(-1);
+
+void Append(std::vector<Behaviour*>& list, Behaviour* b, BehaviourIndex& index) {
+    index = static_cast<BehaviourIndex>(list.size());
     list.push_back(b);
 }
 
-void Remove(std::vector<Behaviour*>& list, Behaviour* b, std::size_t& index) {
+void Remove(std::vector<Behaviour*>& list, Behaviour* b, BehaviourIndex& index) {
     if (index < list.size() && list[index] == b) list[index] = nullptr;
-    index = static_cast<std::size_t>(-1);
+    index = kNoPlace;
 }
 
 // Closes the holes (and drops what keep refuses), keeping the order, and tells each behaviour its
@@ -112,10 +117,10 @@ void Compact(std::vector<Behaviour*>& list, Index&& index, Keep&& keep) {
         Behaviour* b = list[i];
         if (!b) continue;
         if (!keep(b)) {
-            index(b) = static_cast<std::size_t>(-1);
+            index(b) = kNoPlace;
             continue;
         }
-        index(b) = out;
+        index(b) = static_cast<BehaviourIndex>(out);
         list[out++] = b;
     }
     list.resize(out);
@@ -124,6 +129,7 @@ void Compact(std::vector<Behaviour*>& list, Index&& index, Keep&& keep) {
 }  // namespace
 
 void Engine::RegisterBehaviour(Behaviour* b) {
+    static_assert(std::is_same_v<Behaviour::Index, BehaviourIndex> && Behaviour::kNoIndex == kNoPlace);
     Append(m_Behaviours, b, b->m_RegistryIndex);
     if (!b->m_Started) Append(m_Unstarted, b, b->m_UnstartedIndex);
     for (int k = 0; k < Behaviour::kCallbackCount; ++k)
@@ -142,17 +148,17 @@ void Engine::CompactBehaviours() {
     m_BehaviourHoles = false;
     auto all = [](Behaviour*) { return true; };
     Compact(
-        m_Behaviours, [](Behaviour* b) -> std::size_t& { return b->m_RegistryIndex; }, all);
+        m_Behaviours, [](Behaviour* b) -> BehaviourIndex& { return b->m_RegistryIndex; }, all);
     Compact(
-        m_Unstarted, [](Behaviour* b) -> std::size_t& { return b->m_UnstartedIndex; }, all);
+        m_Unstarted, [](Behaviour* b) -> BehaviourIndex& { return b->m_UnstartedIndex; }, all);
     for (int k = 0; k < Behaviour::kCallbackCount; ++k)
         Compact(
-            m_Passes[k], [k](Behaviour* b) -> std::size_t& { return b->m_PassIndex[k]; }, all);
+            m_Passes[k], [k](Behaviour* b) -> BehaviourIndex& { return b->m_PassIndex[k]; }, all);
 }
 
 void Engine::CompactUnstarted() {
     Compact(
-        m_Unstarted, [](Behaviour* b) -> std::size_t& { return b->m_UnstartedIndex; },
+        m_Unstarted, [](Behaviour* b) -> BehaviourIndex& { return b->m_UnstartedIndex; },
         [](Behaviour* b) { return !b->m_Started; });
 }
 

@@ -5,6 +5,7 @@
 // the two scales across its axis and its height by the scale along it. No simulation runs.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,12 @@ private:
     friend struct physicsdetail::WorldEntryAccess;
     std::size_t m_AllIndex = 0;
     // The physics world's record of this collider while it has one, so that a query's sync finds
-    // it without a look-up; the world clears it when the record goes.
+    // it without a look-up; the world clears it when the record goes. With it, the sync that last
+    // met the collider and the layer the record holds, so that a sync for a mask without the
+    // collider's layer reads the collider alone.
     void* m_WorldEntry = nullptr;
+    std::uint64_t m_WorldSeen = 0;
+    int m_WorldLayer = 0;
 };
 
 class BoxCollider final : public Collider {

@@ -62,7 +62,6 @@ struct Entry {
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
-    std::uint64_t seen = 0;  // the generation of the update that last met it
 
     // The world point is inside this convex collider (meshes: never).
     bool Contains(const Vector3& world) const {
@@ -104,6 +103,10 @@ struct TriggerPair {
 namespace physicsdetail {
 struct WorldEntryAccess {
     static void*& Of(Collider& c) { return c.m_WorldEntry; }
+    // The generation of the sync that last met the collider.
+    static std::uint64_t& Seen(Collider& c) { return c.m_WorldSeen; }
+    // The layer its record holds (while it has one).
+    static int& Layer(Collider& c) { return c.m_WorldLayer; }
 };
 }  // namespace physicsdetail
 
@@ -124,6 +127,8 @@ struct World {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::unordered_map<int, std::unique_ptr<Entry>> entries;
     Physics::MeshSource meshSource;
+    // Of the current sync; taken from one count for every world, so that a collider's mark from
+    // an earlier world never reads as met by this one.
     std::uint64_t generation = 0;
     std::size_t seenCount = 0;
     std::vector<Entry*> changed;
@@ -276,6 +281,13 @@ void Place(Entry& e, Collider& c, const Transform& t) {
     e.object->setWorldTransform(bt);
 }
 
+// Marks the collider as met by this sync (its record stays in the world).
+void Meet(World& w, Collider& c) {
+    std::uint64_t& seen = WorldEntryAccess::Seen(c);
+    if (seen != w.generation) ++w.seenCount;
+    seen = w.generation;
+}
+
 // A collider on a layer outside the query's mask keeps its place in the world, unmoved: no query
 // of that mask can hit it, and the next query whose mask holds its layer brings it up to date.
 void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layerMask) {
@@ -285,17 +297,23 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layer
     // The record of this collider in this world, when it has one.
     auto* hinted = static_cast<Entry*>(WorldEntryAccess::Of(c));
     if (layer < 0 || layer > 31 || (layerMask & (1 << layer)) == 0) {
-        Entry* known = hinted;
-        if (!known) {
-            auto found = w.entries.find(c.GetInstanceID());
-            if (found != w.entries.end()) known = found->second.get();
+        // The record a live collider points at is its own: only the mark and the layer change,
+        // both kept on the collider too, so the record is written only when its layer changed.
+        if (hinted) {
+            Meet(w, c);
+            if (WorldEntryAccess::Layer(c) != layer) {
+                hinted->layer = layer;
+                WorldEntryAccess::Layer(c) = layer;
+            }
+            return;
         }
-        if (known && known->collider) {
-            Entry& e = *known;
-            if (e.seen != w.generation) ++w.seenCount;
-            e.seen = w.generation;
+        auto found = w.entries.find(c.GetInstanceID());
+        if (found != w.entries.end() && found->second->collider) {
+            Entry& e = *found->second;
+            Meet(w, c);
             e.layer = layer;
             WorldEntryAccess::Of(c) = &e;
+            WorldEntryAccess::Layer(c) = layer;
             return;
         }
     }
@@ -332,9 +350,9 @@ void SyncCollider(World& w, Collider& c, std::vector<Entry*>& changed, int layer
         WorldEntryAccess::Of(c) = known;
     }
     Entry& e = *known;
-    if (e.seen != w.generation) ++w.seenCount;
-    e.seen = w.generation;
+    Meet(w, c);
     e.layer = layer;
+    WorldEntryAccess::Layer(c) = layer;
     bool moved = fresh;
     if (!(e.key == key)) {
         e.key = key;
@@ -368,7 +386,8 @@ bool Visible(const Collider& c) {
 // Brings the world in line with the scenes for a query of the layer mask (all layers: -1). It
 // visits the colliders alone, not every object of the scenes; no allocation.
 void Sync(World& w, int layerMask = -1) {
-    ++w.generation;
+    static std::uint64_t s_generations = 0;
+    w.generation = ++s_generations;
     w.seenCount = 0;
     w.changed.clear();
     // Nothing the sync does makes or frees a collider.
@@ -377,7 +396,8 @@ void Sync(World& w, int layerMask = -1) {
     // Colliders not met this time (disabled, inactive, destroyed) leave the world.
     if (w.seenCount != w.entries.size()) {
         for (auto it = w.entries.begin(); it != w.entries.end();) {
-            if (it->second->seen != w.generation) {
+            Collider* met = it->second->collider.Get();
+            if (!met || WorldEntryAccess::Seen(*met) != w.generation) {
                 Unhint(*it->second);
                 if (it->second->object) w.world.removeCollisionObject(it->second->object.get());
                 it = w.entries.erase(it);

@@ -73,17 +73,20 @@ void Behaviour::RegisterMessage(std::string name, std::function<void(const std::
         UnregisterMessage(name);
         return;
     }
-    m_Messages.insert_or_assign(std::move(name), std::move(handler));
+    if (!m_Messages) m_Messages = std::make_unique<Messages>();
+    m_Messages->insert_or_assign(std::move(name), std::move(handler));
 }
 
 void Behaviour::UnregisterMessage(std::string_view name) {
-    auto it = m_Messages.find(name);
-    if (it != m_Messages.end()) m_Messages.erase(it);
+    if (!m_Messages) return;
+    auto it = m_Messages->find(name);
+    if (it != m_Messages->end()) m_Messages->erase(it);
 }
 
 bool Behaviour::Receive(std::string_view name, const std::string& arg) {
-    auto it = m_Messages.find(name);
-    if (it == m_Messages.end()) return false;
+    if (!m_Messages) return false;
+    auto it = m_Messages->find(name);
+    if (it == m_Messages->end()) return false;
     auto handler = it->second;  // the handler may replace or remove itself
     Engine::Guard(std::string("message ") + std::string(name), this, [&] { handler(arg); });
     return true;

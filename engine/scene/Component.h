@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -104,7 +105,7 @@ public:
     void StopAllCoroutines();
 
     // Whether a handler is registered under that name.
-    bool HasMessage(std::string_view name) const { return m_Messages.find(name) != m_Messages.end(); }
+    bool HasMessage(std::string_view name) const { return m_Messages && m_Messages->find(name) != m_Messages->end(); }
 
 protected:
     // The target of GameObject::SendMessage; a second registration under a name replaces the first.
@@ -152,11 +153,16 @@ private:
     // The engine calls only the callbacks a behaviour's type has of its own (an empty one has
     // nothing to do); every one unless the type was known when it was added.
     std::uint8_t m_Callbacks = (1u << kCallbackCount) - 1;
-    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
-    std::size_t m_RegistryIndex = kNoIndex;
-    std::size_t m_UnstartedIndex = kNoIndex;
-    std::size_t m_PassIndex[kCallbackCount] = {kNoIndex, kNoIndex, kNoIndex};
-    std::map<std::string, std::function<void(const std::string&)>, std::less<>> m_Messages;
+    // Places in the engine's lists (32 bits, as every behaviour is asked about them each frame and
+    // the kind's own fields follow).
+    using Index = std::uint32_t;
+    static constexpr Index kNoIndex = static_cast<Index>(-1);
+    Index m_RegistryIndex = kNoIndex;
+    Index m_UnstartedIndex = kNoIndex;
+    Index m_PassIndex[kCallbackCount] = {kNoIndex, kNoIndex, kNoIndex};
+    // The SendMessage targets, made on the first registration (few behaviours have any).
+    using Messages = std::map<std::string, std::function<void(const std::string&)>, std::less<>>;
+    std::unique_ptr<Messages> m_Messages;
 };
 
 }  // namespace engine

@@ -145,6 +145,16 @@ public:
     // The member name of a type ("Idle" for 0, "Max" for 7), else its number.
     static std::string AnimationTypeName(AnimationType animType);
 
+private:
+    // What a frame's Update reads, side by side at the start of the object.
+    OVActorBase* m_Actor;
+    engine::Ref<engine::Animation> m_Animation;
+    std::string m_UpperActionOriginName;
+    // The clip-bound effects of the model, asked every frame.
+    engine::CachedComponent<OVAnimationEffect> m_AnimationEffect;
+    std::map<std::string, AnimLoadInfo, std::less<>> m_dicAnimLoadInfo;
+
+public:
     float UpperRotateAngle = 0;
     float CrossFadeTime = DefaultCrossFadeTime;
     std::string CarryIdleAnimName = "carry_idle";
@@ -174,13 +184,7 @@ private:
     std::string_view CharacterActionName(engine::Animation& anim, AnimationType animType) const;
     std::string_view PlainActionName(engine::Animation& anim, AnimationType animType) const;
 
-    OVActorBase* m_Actor;
-    engine::Ref<engine::Animation> m_Animation;
     std::map<AnimationType, std::string> m_dicAnimationName;
     std::map<OVAvatar::OVAvatarPartType, engine::Ref<engine::Animation>> m_partAnimations;
-    std::string m_UpperActionOriginName;
-    std::map<std::string, AnimLoadInfo, std::less<>> m_dicAnimLoadInfo;
-    // The clip-bound effects of the model, asked every frame.
-    engine::CachedComponent<OVAnimationEffect> m_AnimationEffect;
     OVAnimationClipManager::LoadAnimAction m_LoadAnimAction;
 };

@@ -23,7 +23,15 @@ class Transform;
 }
 
 class OVEffect : public OVEffectTypes {
+    // What a frame's Update reads, at the start of the object.
+    std::vector<std::unique_ptr<OVSubEffect>> m_SubEffects;
+    std::shared_ptr<OVEffectData> m_EffectData;
+    bool m_Loaded = false;
+    bool m_Shaked = false;
+    float m_StartTime = 0;
+
 public:
+    bool Dead = false;
     bool InPub = false;
     std::uint32_t CasterId = 0;
     std::uint32_t TargetId = 0;
@@ -38,7 +46,6 @@ public:
     std::uint32_t BulletId = 0;
     engine::Vector3 BulletInitPos;
     float ScaleModify = 1;
-    bool Dead = false;
     float DelayTime = 0;
     OVActorUI* ActorUI = nullptr;
     engine::Vector3 Dir;
@@ -93,11 +100,4 @@ public:
     const OVEffectData* EffectData() const { return m_EffectData.get(); }
     bool Loaded() const { return m_Loaded; }
     bool Shaked() const { return m_Shaked; }
-
-private:
-    std::vector<std::unique_ptr<OVSubEffect>> m_SubEffects;
-    std::shared_ptr<OVEffectData> m_EffectData;
-    bool m_Loaded = false;
-    float m_StartTime = 0;
-    bool m_Shaked = false;
 };

@@ -81,6 +81,38 @@ TEST_F(PhysicsQueries, MovesWhileALayerIsMaskedOutCountForTheNextQueryOfThatLaye
     (void)wall;
 }
 
+// Queries of masks without a collider's layer only mark it as met; what they must still learn is
+// a new layer and a collider gone from the world.
+TEST_F(PhysicsQueries, ChangesWhileMaskedOutReachTheQueriesThatFollow) {
+    BoxCollider* box = Box("walker", {0, 0, 0}, {1, 1, 1}, 3);
+    BoxCollider* wall = Box("wall", {4, 0, 0}, {1, 1, 1}, 8);
+    const Ray atWall{{4, 0, -10}, {0, 0, 1}};
+    ASSERT_TRUE(Physics::Raycast(kAlongZ, nullptr, 100, 1 << 3));
+    // To a layer that neither the next query nor the one after holds.
+    box->GetGameObject()->SetLayer(5);
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    EXPECT_FALSE(Physics::Raycast(kAlongZ, nullptr, 100, 1 << 3)) << "no longer on layer 3";
+    EXPECT_TRUE(Physics::Raycast(kAlongZ, nullptr, 100, 1 << 5));
+    EXPECT_EQ(Physics::mirroredCount(), 2);
+    // Disabled or destroyed while only other layers are asked for: out of the world all the same.
+    box->enabled = false;
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    EXPECT_EQ(Physics::mirroredCount(), 1);
+    box->enabled = true;
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    EXPECT_EQ(Physics::mirroredCount(), 2);
+    EXPECT_TRUE(Physics::Raycast(kAlongZ, nullptr, 100, 1 << 5));
+    GameObject::DestroyImmediate(box->GetGameObject());
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    EXPECT_EQ(Physics::mirroredCount(), 1);
+    // A new world: the wall is mirrored again, found by the mask that skips it and then by its own.
+    Physics::ResetForTests();
+    EXPECT_FALSE(Physics::Raycast(atWall, nullptr, 100, 1 << 3));
+    EXPECT_EQ(Physics::mirroredCount(), 1);
+    EXPECT_TRUE(Physics::Raycast(atWall, nullptr, 100, 1 << 8));
+    (void)wall;
+}
+
 TEST_F(PhysicsQueries, DistanceMaskAndDirectionLimitTheQuery) {
     Box("wall", {0, 0, 0}, {1, 1, 1}, 8);
     struct Case {
