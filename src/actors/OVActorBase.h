@@ -68,16 +68,16 @@ public:
     bool IsBattleDrive = false;
     std::unique_ptr<OVActorAnimation> ActorAnimation;
     engine::Ref<engine::GameObject> ActorMountObject;
-    std::string MountAction;
-    std::string MountRunAction;
     bool QuickRun = false;
-    std::string IdleAnim;
     bool NeedDynamicAnim = false;
-    engine::Ref<engine::SkinnedMeshRenderer> SkinnedMeshRenderer;
-    std::vector<std::shared_ptr<engine::Material>> MeshMaterials;
-    std::vector<std::shared_ptr<engine::Material>> MountMeshMaterials;
-    std::string ModelFile;
-    std::string BackupModelFile;
+
+protected:
+    // Read by every frame's step, so kept with the fields above (the tints and the rim flash,
+    // also read every frame, follow the declarations below).
+    engine::Vector3 m_Pos;
+    engine::Vector3 m_Dir;
+
+public:
 
     bool IsRole() const { return Type == EActorType::Main; }
     bool IsPlayer() const { return Type == EActorType::Player; }
@@ -260,9 +260,18 @@ public:
     std::uint32_t LoadTaskId() const { return m_LoadTaskId; }
     bool DirInited() const { return m_DirInited; }
 
+public:
+    // Read when a model loads or an action is chosen on a mount, not every frame.
+    std::string MountAction;
+    std::string MountRunAction;
+    std::string IdleAnim;
+    engine::Ref<engine::SkinnedMeshRenderer> SkinnedMeshRenderer;
+    std::vector<std::shared_ptr<engine::Material>> MeshMaterials;
+    std::vector<std::shared_ptr<engine::Material>> MountMeshMaterials;
+    std::string ModelFile;
+    std::string BackupModelFile;
+
 protected:
-    engine::Vector3 m_Pos;
-    engine::Vector3 m_Dir;
     bool m_DirInited = false;
     bool m_UseBackupModel = false;
     std::uint32_t m_LoadTaskId = 0;

@@ -169,19 +169,20 @@ private:
     std::uint32_t m_AttachedObjectLoadTaskId = 0;
     std::uint32_t m_EffectAnswers = 0;
     std::uint32_t m_AttachedAnswers = 0;
-    LoadAction m_OnEffectLoaded;
-    LoadAction m_OnAttachedLoaded;
-    std::string m_EffectFile;
     float m_AppliedScale = 1;
     struct BoneSlot {
         const char* path = nullptr;
         engine::Ref<engine::GameObject> model;
         engine::Ref<engine::Transform> bone;
     };
-    // Room for a body bone and its fallback, on the caster and on the target.
-    mutable BoneSlot m_Bones[4];
-    mutable std::uint8_t m_NextBone = 0;
-    mutable engine::CachedComponent<OVEffectBindingConfig> m_BindingTables[2];
     // The world rotation FaceAlong last turned to, for the direction it was given.
     engine::KeptLookRotation m_Faced;
+    mutable engine::CachedComponent<OVEffectBindingConfig> m_BindingTables[2];
+    mutable std::uint8_t m_NextBone = 0;
+    // Room for a body bone and its fallback, on the caster and on the target.
+    mutable BoneSlot m_Bones[4];
+    // Used while loading only, so after what a frame's placement reads.
+    LoadAction m_OnEffectLoaded;
+    LoadAction m_OnAttachedLoaded;
+    std::string m_EffectFile;
 };
