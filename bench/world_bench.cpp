@@ -16,7 +16,8 @@
 // sides run in alternating rounds, and the sizes take turns in repetitions, so that a busy machine
 // slows alike what is compared; the growth is the median of the repetitions' own. Arguments:
 //   --actors 50,200,800   the crowd sizes
-//   --frames 3000         measured frames per side and size (in rounds of 150), over all repetitions
+//   --frames 3000         measured frames per side at the largest size (in rounds of 150), over all
+//                         repetitions; a size of n actors runs largest / n times as many
 //   --repeat 5            the repetitions of the sizes in turn
 //   --no-peer             the world alone (for profiling it)
 //   --grid                the town's mesh as unit squares instead of its streets' polygons
@@ -495,7 +496,11 @@ int main(int argc, char** argv) {
     // growth of one repetition compares sizes measured seconds apart, not minutes. Each figure is
     // the median of its rounds, so that a round the machine took away from the benchmark (a
     // preempted slice is a fifth of a small crowd's round) does not count.
+    // A smaller crowd runs more rounds, as many as make up the largest crowd's time, so that each
+    // size is measured over about the same stretch of the machine's time.
     const int rounds = std::max(1, frames / kRound / repeats);
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    auto roundsOf = [&](int n) { return rounds * std::max(1, largest / std::max(1, n)); };
     std::vector<Row> rows(sizes.size());
     std::vector<std::vector<double>> frameRounds(sizes.size()), crowdRounds(sizes.size()),
         avoidRounds(sizes.size());
@@ -503,7 +508,7 @@ int main(int argc, char** argv) {
     double baseAllocs = 0;
     for (int rep = 0; rep < repeats; ++rep) {
         std::vector<double> repBase;
-        for (int r = 0; r < rounds; ++r) repBase.push_back(TimeFrames(client, kRound) / kRound);
+        for (int r = 0; r < roundsOf(sizes.front()); ++r) repBase.push_back(TimeFrames(client, kRound) / kRound);
         baseRounds.insert(baseRounds.end(), repBase.begin(), repBase.end());
         baseAllocs = AllocationsPerFrame(client, 60);
         std::vector<double> perActor;
@@ -527,7 +532,7 @@ int main(int argc, char** argv) {
                 avoid.Frames(300);
             }
             std::vector<double> repFrames;
-            for (int r = 0; r < rounds; ++r) {
+            for (int r = 0; r < roundsOf(n); ++r) {
                 if (!peer) {
                     repFrames.push_back(TimeFrames(client, kRound) / kRound);
                 } else if (r % 2 == 0) {
@@ -563,8 +568,8 @@ int main(int argc, char** argv) {
 
     std::printf("town mesh: %s, %zu polygons\n", g_Grid ? "unit squares" : "the streets between the walls",
                 TownMesh().polygons.size());
-    std::printf("%d repetitions of %d frames per size, medians of rounds of %d frames\n", repeats, rounds * kRound,
-                kRound);
+    std::printf("%d repetitions of %d frames at %d actors (more for fewer), medians of rounds of %d frames\n",
+                repeats, rounds * kRound, largest, kRound);
     std::printf("town with the local player alone: %.2f us per frame, %.1f allocations per frame\n", base * 1e6,
                 baseAllocs);
     std::printf("%6s %7s %7s %12s %14s %12s %14s %10s %10s %10s\n", "actors", "moving", "effects", "frame us", "per actor us", "crowd us",

@@ -13,7 +13,9 @@ namespace engine {
 
 class Transform;
 
-class AnimationState {
+// Line-aligned, with what a frame's step and a look-up by name read (the play fields, the flags,
+// the name, the clip) in its first line: an actor's states are read by every frame of it.
+class alignas(64) AnimationState {
 public:
     AnimationState(std::string name, std::shared_ptr<AnimationClip> clip)
         : m_Name(std::move(name)), m_Clip(std::move(clip)) {}
@@ -28,7 +30,16 @@ public:
     int layer = 0;
     // Its share of its layer: 0 while stopped, 1 once played; a cross-fade moves it from where it is.
     float weight = 0;
-    bool enabled = false;                   // playing
+    bool enabled = false;  // playing
+
+private:
+    friend class Animation;
+    bool m_FiredStart = false;  // the events at time 0 of this play have fired
+    // Cross-fade: the weight moves to m_FadeTarget at m_FadeSpeed per second; a state fading to
+    // 0 stops when it gets there.
+    bool m_Fading = false;
+
+public:
     WrapMode wrapMode = WrapMode::Default;  // Default: the clip's, else the animation's
 
     // time / length; 0 for a clip of no length.
@@ -39,13 +50,8 @@ public:
     bool fading() const { return m_Fading; }
 
 private:
-    friend class Animation;
     std::string m_Name;
     std::shared_ptr<AnimationClip> m_Clip;
-    bool m_FiredStart = false;  // the events at time 0 of this play have fired
-    // Cross-fade: the weight moves to m_FadeTarget at m_FadeSpeed per second; a state fading to
-    // 0 stops when it gets there.
-    bool m_Fading = false;
     float m_FadeTarget = 1;
     float m_FadeSpeed = 0;
     // The transforms the clip's curves drive, found on first use below the animated object

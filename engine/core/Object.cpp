@@ -59,28 +59,17 @@ private:
     Slot* m_Free = nullptr;
 };
 
-template <class T>
-struct LifeAllocator {
-    using value_type = T;
-    LifeAllocator() = default;
-    template <class U>
-    LifeAllocator(const LifeAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (n != 1) return std::allocator<T>().allocate(n);
-        return static_cast<T*>(LifeSlots<sizeof(T), alignof(T)>::Instance().Take());
-    }
-    void deallocate(T* p, std::size_t n) {
-        if (n != 1) return std::allocator<T>().deallocate(p, n);
-        LifeSlots<sizeof(T), alignof(T)>::Instance().Give(p);
-    }
-    template <class U>
-    bool operator==(const LifeAllocator<U>&) const { return true; }
-};
 }  // namespace
 
 Object::Object(std::string name)
-    : m_InstanceId(++g_NextInstanceId), m_Life(std::allocate_shared<Life>(LifeAllocator<Life>{})) {
+    : m_InstanceId(++g_NextInstanceId),
+      m_Life(new (LifeSlots<sizeof(Life), alignof(Life)>::Instance().Take()) Life) {
     SetName(std::move(name));
+}
+
+void Object::LifeHandle::Release(Life* life) {
+    life->~Life();
+    LifeSlots<sizeof(Life), alignof(Life)>::Instance().Give(life);
 }
 
 const std::string& Object::NoName() {

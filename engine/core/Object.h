@@ -2,17 +2,61 @@
 // The root of every engine object: an instance id, a name and a liveness flag
 // that weak handles (Ref) read, so a handle never touches a destroyed object.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 
 class Object {
 public:
-    // Shared with every Ref to this object; outlives the object itself.
+    // Shared with every Ref to this object; outlives the object itself. Eight bytes, handed out
+    // side by side, so that the flags of one actor's objects fill a line or two.
     struct Life {
+        std::atomic<std::uint32_t> holders{1};
         bool alive = true;
+    };
+    // A counted hold on a Life (the object holds one; every Ref one more). Copies may be made and
+    // dropped on any thread; the last one gives the flag back.
+    class LifeHandle {
+    public:
+        LifeHandle() = default;
+        LifeHandle(std::nullptr_t) {}
+        LifeHandle(const LifeHandle& other) : m_Life(other.m_Life) { Hold(); }
+        LifeHandle(LifeHandle&& other) noexcept : m_Life(other.m_Life) { other.m_Life = nullptr; }
+        LifeHandle& operator=(const LifeHandle& other) {
+            if (m_Life != other.m_Life) {
+                LifeHandle copy(other);
+                Swap(copy);
+            }
+            return *this;
+        }
+        LifeHandle& operator=(LifeHandle&& other) noexcept {
+            LifeHandle moved(std::move(other));
+            Swap(moved);
+            return *this;
+        }
+        ~LifeHandle() { reset(); }
+        void reset() {
+            if (m_Life && m_Life->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) Release(m_Life);
+            m_Life = nullptr;
+        }
+        explicit operator bool() const { return m_Life != nullptr; }
+        const Life* operator->() const { return m_Life; }
+
+    private:
+        friend class Object;
+        explicit LifeHandle(Life* life) : m_Life(life) {}
+        void Hold() const {
+            if (m_Life) m_Life->holders.fetch_add(1, std::memory_order_relaxed);
+        }
+        void Swap(LifeHandle& other) noexcept { std::swap(m_Life, other.m_Life); }
+        static void Release(Life* life);
+
+        Life* m_Life = nullptr;
     };
 
     virtual ~Object();
@@ -25,7 +69,7 @@ public:
     // Read from the object itself (the same flag the handles share), so that asking a live object
     // touches no other memory.
     bool IsAlive() const { return m_Alive; }
-    std::shared_ptr<const Life> LifeToken() const { return m_Life; }
+    LifeHandle LifeToken() const { return m_Life; }
 
     // Deferred to the end of the current frame (or of the next frame when no frame runs).
     static void Destroy(Object* obj);
@@ -61,7 +105,7 @@ protected:
     virtual void DestroyNow();
     void MarkDead() {
         m_Alive = false;
-        m_Life->alive = false;
+        m_Life.m_Life->alive = false;
     }
     void SetPersistent(bool persistent) { m_Persistent = persistent; }
     // Kinds of plain object that still count as scene objects (prefabs) answer true.
@@ -77,7 +121,7 @@ private:
     bool m_Alive = true;  // always equal to m_Life->alive while the object exists
     bool m_Persistent = false;
     std::unique_ptr<std::string> m_Name;
-    std::shared_ptr<Life> m_Life;
+    LifeHandle m_Life;
 };
 
 }  // namespace engine

@@ -36,7 +36,7 @@ public:
 
 private:
     T* m_Ptr = nullptr;
-    std::shared_ptr<const Object::Life> m_Life;
+    Object::LifeHandle m_Life;
 };
 
 // Visits the live objects of a copy of list, so that a visit may add or remove some; the copy is

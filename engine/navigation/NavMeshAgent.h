@@ -151,7 +151,6 @@ private:
     bool m_HasWritten = false;
     double m_Speed = 0;  // the current speed along the path
     unsigned m_MeshVersion = 0;
-    OffMeshLinkData m_Link;
     // The polygon the last walked point was found over, with the mesh version and area mask it
     // was found under.
     std::uint64_t m_GroundPoly = 0;
@@ -160,7 +159,9 @@ private:
     bool m_Crossing = false;  // on a link it crosses by itself (autoTraverseOffMeshLink)
     // A walk along a straight line faces the same way frame after frame.
     KeptLookRotation m_Look;
-    // After the fields a step reads: the path's four arrays would keep them lines apart.
+    // After the fields a step reads: the link (read only while on one) and the path's four
+    // arrays would keep them lines apart.
+    OffMeshLinkData m_Link;
     NavMeshPath m_Path;
 };
 

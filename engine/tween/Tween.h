@@ -80,7 +80,7 @@ public:
 private:
     struct Entry {
         TweenId id = 0;
-        std::shared_ptr<const Object::Life> life;
+        Object::LifeHandle life;
         const Object* target = nullptr;  // compared only, for KillAll
         Ease ease = Ease::Linear;
         bool paused = false;
