@@ -42,7 +42,8 @@ public:
     }
 
 private:
-    union alignas(Align) Slot {
+    // A free slot holds the link to the next one, so it is aligned for a pointer at least.
+    union alignas(Align > alignof(void*) ? Align : alignof(void*)) Slot {
         Slot* next;
         unsigned char bytes[Size];
     };
