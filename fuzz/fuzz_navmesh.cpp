@@ -202,15 +202,16 @@ void Input(const json& doc) {
         std::string error;
         if (NavMeshData::FromJson(*m, data, error)) {
             ReadsBack(data);
-            // Read data installs unless its shape is what Install alone refuses: a concave
-            // polygon, which Detour cannot walk.
+            // Read data installs unless it is what Install alone refuses: a concave polygon,
+            // which Detour cannot walk, or a vertex or link end beyond MaxCoordinate.
             if (NavMesh::Install(data, error)) {
                 const std::vector<Vector3> points = PointsOf(data, given);
                 Query(points);
                 for (const NavMeshData::Area& a : data.areas)
                     OVFUZZ_CHECK(NavMesh::GetAreaFromName(a.name) == a.index);
             } else {
-                OVFUZZ_CHECK(error.find("is not convex") != std::string::npos);
+                OVFUZZ_CHECK(error.find("is not convex") != std::string::npos ||
+                             error.find("outside -1e6 to 1e6") != std::string::npos);
             }
         } else {
             OVFUZZ_CHECK(!error.empty());
