@@ -94,9 +94,7 @@ std::string Engine::Describe(std::string_view what, const Object* about) {
 
 namespace {
 
-// A behaviour's place in a list (Behaviour::Index); none is all bits set.
-using BehaviourIndex = std::uint32_t;
-constexpr BehaviourIndex kNoPlace = static_cast<BehaviourIndex>(-1);
+using BehaviourIndex = Behaviour::Index;
 
 void Append(std::vector<Behaviour*>& list, Behaviour* b, BehaviourIndex& index) {
     index = static_cast<BehaviourIndex>(list.size());
@@ -105,7 +103,7 @@ void Append(std::vector<Behaviour*>& list, Behaviour* b, BehaviourIndex& index) 
 
 void Remove(std::vector<Behaviour*>& list, Behaviour* b, BehaviourIndex& index) {
     if (index < list.size() && list[index] == b) list[index] = nullptr;
-    index = kNoPlace;
+    index = Behaviour::kNoIndex;
 }
 
 // Closes the holes (and drops what keep refuses), keeping the order, and tells each behaviour its
@@ -117,7 +115,7 @@ void Compact(std::vector<Behaviour*>& list, Index&& index, Keep&& keep) {
         Behaviour* b = list[i];
         if (!b) continue;
         if (!keep(b)) {
-            index(b) = kNoPlace;
+            index(b) = Behaviour::kNoIndex;
             continue;
         }
         index(b) = static_cast<BehaviourIndex>(out);
@@ -129,7 +127,6 @@ void Compact(std::vector<Behaviour*>& list, Index&& index, Keep&& keep) {
 }  // namespace
 
 void Engine::RegisterBehaviour(Behaviour* b) {
-    static_assert(std::is_same_v<Behaviour::Index, BehaviourIndex> && Behaviour::kNoIndex == kNoPlace);
     Append(m_Behaviours, b, b->m_RegistryIndex);
     if (!b->m_Started) Append(m_Unstarted, b, b->m_UnstartedIndex);
     for (int k = 0; k < Behaviour::kCallbackCount; ++k)

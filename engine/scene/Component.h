@@ -77,6 +77,11 @@ private:
 
 class Behaviour : public Component {
 public:
+    // A place in one of the engine's lists of behaviours; kNoIndex while in none. 32 bits, as
+    // every behaviour is asked about its places each frame and the kind's own fields follow them.
+    using Index = std::uint32_t;
+    static constexpr Index kNoIndex = static_cast<Index>(-1);
+
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
     // Enabled, alive and on an object active in the hierarchy.
@@ -153,10 +158,6 @@ private:
     // The engine calls only the callbacks a behaviour's type has of its own (an empty one has
     // nothing to do); every one unless the type was known when it was added.
     std::uint8_t m_Callbacks = (1u << kCallbackCount) - 1;
-    // Places in the engine's lists (32 bits, as every behaviour is asked about them each frame and
-    // the kind's own fields follow).
-    using Index = std::uint32_t;
-    static constexpr Index kNoIndex = static_cast<Index>(-1);
     Index m_RegistryIndex = kNoIndex;
     Index m_UnstartedIndex = kNoIndex;
     Index m_PassIndex[kCallbackCount] = {kNoIndex, kNoIndex, kNoIndex};
