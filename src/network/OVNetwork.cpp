@@ -97,38 +97,21 @@ void OVNetwork::OVRecvBuffer::LogNotEnough(int msgLength, int startPos) {
 
 // ---------------------------------------------------------------- ring
 
-bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size) {
-    const int i = m_IdxIn.load(std::memory_order_relaxed);
-    const int next = Wrap(i + 1);
-    if (next == m_SeenOut) {
-        m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
-        if (next == m_SeenOut) return false;
-    }
-    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(i)].slot;
-    slot.m_Header = header;
-    slot.m_Size = size;
-    slot.m_Pooled = false;
+void OVNetwork::OVReciveMsg::Fill(Slot& slot, const std::uint8_t* payload, std::size_t size) {
     if (size == 0) {
         slot.m_Data = nullptr;
+        slot.m_Pooled = false;
     } else if (size <= OVBufferManager::DefaultBufferSize) {
-        if (!slot.m_Block) {
-            slot.m_Block = OVBufferManager::Instance().CreateBuffer();
-            slot.m_BlockData = slot.m_Block->data();
-        }
+        slot.m_Block = OVBufferManager::Instance().CreateBuffer();
+        slot.m_BlockData = slot.m_Block->data();
         std::memcpy(slot.m_BlockData, payload, size);
         slot.m_Data = slot.m_BlockData;
         slot.m_Pooled = true;
     } else {
+        slot.m_Pooled = false;
         slot.m_Large = std::make_unique<std::vector<std::uint8_t>>(payload, payload + size);
         slot.m_Data = slot.m_Large->data();
     }
-    m_IdxIn.store(next, std::memory_order_release);
-    return true;
-}
-
-bool OVNetwork::OVReciveMsg::Enqueue(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
-    const std::size_t size = length > OVMessageHeader::HeaderLength ? length - OVMessageHeader::HeaderLength : 0;
-    return Put(OVMessageHeader{length, type}, payload, size);
 }
 
 bool OVNetwork::OVReciveMsg::Enqueue(std::unique_ptr<OVMessageBuffer>& msg) {

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -75,9 +76,6 @@ public:
     private:
         static void LogInvalid(int msgLength);
         static void LogNotEnough(int msgLength, int startPos);
-        int ReadU16(int pos) const {
-            return (int(m_Buffer[std::size_t(pos)]) << 8) | int(m_Buffer[std::size_t(pos) + 1]);
-        }
 
         std::unique_ptr<std::uint8_t[]> m_Buffer;
         int m_RecvBytes = 0;
@@ -157,6 +155,8 @@ public:
         static int Wrap(int i) { return i >= MaxNum ? i - MaxNum : i; }
 
         bool Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size);
+        // Put's rarer cases: an empty payload, a slot without its block yet, a long payload.
+        static void Fill(Slot& slot, const std::uint8_t* payload, std::size_t size);
 
         // Producer side.
         alignas(64) std::atomic<int> m_IdxIn{0};
@@ -263,6 +263,52 @@ private:
     bool m_bStarted = false;
 };
 
+namespace ovnetwork_detail {
+
+// Copies `n` bytes. The short payloads most messages carry go as two overlapping moves of a fixed
+// size, which the compiler writes in place, rather than through a call that picks its way by size.
+inline void CopyPayload(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+    if (n >= 16 && n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+}  // namespace ovnetwork_detail
+
+// Inline, with Enqueue: the socket thread's cut runs them once per frame.
+inline bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8_t* payload, std::size_t size) {
+    const int i = m_IdxIn.load(std::memory_order_relaxed);
+    const int next = Wrap(i + 1);
+    if (next == m_SeenOut) {
+        m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
+        if (next == m_SeenOut) return false;
+    }
+    Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(i)].slot;
+    slot.m_Header = header;
+    slot.m_Size = size;
+    if (size - 1 < OVBufferManager::DefaultBufferSize && slot.m_Block) {
+        // 1 to 1024 bytes, into the block the slot kept.
+        ovnetwork_detail::CopyPayload(slot.m_BlockData, payload, size);
+        slot.m_Data = slot.m_BlockData;
+        slot.m_Pooled = true;
+    } else {
+        Fill(slot, payload, size);
+    }
+    m_IdxIn.store(next, std::memory_order_release);
+    return true;
+}
+
+inline bool OVNetwork::OVReciveMsg::Enqueue(std::uint16_t length, std::uint16_t type, const std::uint8_t* payload) {
+    const std::size_t size = length > OVMessageHeader::HeaderLength ? length - OVMessageHeader::HeaderLength : 0;
+    return Put(OVMessageHeader{length, type}, payload, size);
+}
+
 // Inline, with PopInRun: the delivery loop of every frame runs them once per message.
 inline const OVNetwork::OVReciveMsg::Slot* OVNetwork::OVReciveMsg::Peek() {
     const int o = m_IdxOut.load(std::memory_order_relaxed);
@@ -305,32 +351,48 @@ inline void OVNetwork::OVReciveMsg::PopInRun() {
 
 template <class F>
 OVNetwork::OVRecvBuffer::CutResult OVNetwork::OVRecvBuffer::Cut(int n, F&& onFrame) {
-    m_RecvBytes += n;
-    while (m_RecvBytes >= OVMessageHeader::HeaderLength) {
-        m_MsgLength = ReadU16(m_StartPos);
-        if (m_MsgLength < OVMessageHeader::HeaderLength || m_MsgLength > MaxMsgLength) {
-            LogInvalid(m_MsgLength);
+    // The cut works on locals, which stay in registers across the frames of a read (the members
+    // would be stored and loaded again around every call out); they are written back however the
+    // cut ends, so that a frame handed out is never cut again.
+    struct State {
+        OVRecvBuffer& buf;
+        int recvBytes, msgLength, startPos;
+        ~State() {
+            buf.m_RecvBytes = recvBytes;
+            buf.m_MsgLength = msgLength;
+            buf.m_StartPos = startPos;
+        }
+    } st{*this, m_RecvBytes + n, m_MsgLength, m_StartPos};
+    const std::uint8_t* const bytes = m_Buffer.get();
+    auto u16 = [bytes](int pos) { return (int(bytes[std::size_t(pos)]) << 8) | int(bytes[std::size_t(pos) + 1]); };
+    while (st.recvBytes >= OVMessageHeader::HeaderLength) {
+        const int length = u16(st.startPos);
+        st.msgLength = length;
+        if (length < OVMessageHeader::HeaderLength || length > MaxMsgLength) {
+            LogInvalid(length);
             return CutResult::InvalidLength;
         }
-        if (m_RecvBytes < m_MsgLength) break;
-        const auto type = static_cast<std::uint16_t>(ReadU16(m_StartPos + 2));
-        onFrame(static_cast<std::uint16_t>(m_MsgLength), type,
-                m_Buffer.get() + m_StartPos + OVMessageHeader::HeaderLength);
-        m_RecvBytes -= m_MsgLength;
-        m_StartPos += m_MsgLength;
-        if (m_RecvBytes == 0) {
-            m_StartPos = 0;
-            m_MsgLength = 0;
+        if (st.recvBytes < length) break;
+        const auto type = static_cast<std::uint16_t>(u16(st.startPos + 2));
+        onFrame(static_cast<std::uint16_t>(length), type, bytes + st.startPos + OVMessageHeader::HeaderLength);
+        st.recvBytes -= length;
+        st.startPos += length;
+        if (st.recvBytes == 0) {
+            st.startPos = 0;
+            st.msgLength = 0;
             break;
         }
-        if (m_RecvBytes < OVMessageHeader::HeaderLength) {
-            m_MsgLength = 0;
+        if (st.recvBytes < OVMessageHeader::HeaderLength) {
+            st.msgLength = 0;
             break;
         }
     }
-    if (m_MsgLength > RecvBufferLength - m_StartPos) {
-        LogNotEnough(m_MsgLength, m_StartPos);
+    if (st.msgLength > RecvBufferLength - st.startPos) {
+        LogNotEnough(st.msgLength, st.startPos);
+        m_RecvBytes = st.recvBytes;
+        m_StartPos = st.startPos;
         MoveBuffer();
+        st.startPos = m_StartPos;
     }
     return CutResult::Ok;
 }

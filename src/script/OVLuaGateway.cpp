@@ -116,7 +116,7 @@ OVLuaGateway::Batch::Batch(lua_State* L) : m_L(L) {
 
 OVLuaGateway::Batch::~Batch() { lua_remove(m_L, m_Handler); }
 
-void OVLuaGateway::Batch::Failed(std::string_view what, int function) { Fail(m_L, what, function - 1); }
+void OVLuaGateway::Batch::Failed(std::string_view what) { Fail(m_L, what, lua_gettop(m_L) - 1); }
 
 void OVLuaGateway::LogScriptError(const LuaScriptError& error, std::string_view context) {
     // The text goes in as an argument, never as the format: a script's message may hold braces.

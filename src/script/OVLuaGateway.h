@@ -39,12 +39,12 @@ public:
 
         // Inline: a batch's calls are its callers' inner loop.
         void Call(std::string_view what, int nargs, int nresults) {
-            const int function = lua_gettop(m_L) - nargs;
-            if (lua_pcall(m_L, nargs, nresults, m_Handler) != 0) Failed(what, function);
+            if (lua_pcall(m_L, nargs, nresults, m_Handler) != 0) Failed(what);
         }
 
     private:
-        [[noreturn]] void Failed(std::string_view what, int function);
+        // The failed call's error lies where its function was.
+        [[noreturn]] void Failed(std::string_view what);
 
         lua_State* m_L;
         int m_Handler;
