@@ -104,7 +104,7 @@ void OVNetwork::OVReciveMsg::Fill(Slot& slot, const std::uint8_t* payload, std::
     } else if (size <= OVBufferManager::DefaultBufferSize) {
         slot.m_Block = OVBufferManager::Instance().CreateBuffer();
         slot.m_BlockData = slot.m_Block->data();
-        std::memcpy(slot.m_BlockData, payload, size);
+        ovnetwork_detail::CopyPayload(slot.m_BlockData, payload, size);
         slot.m_Data = slot.m_BlockData;
         slot.m_Pooled = true;
     } else {

@@ -289,6 +289,11 @@ inline bool OVNetwork::OVReciveMsg::Put(OVMessageHeader header, const std::uint8
         m_SeenOut = m_IdxOut.load(std::memory_order_acquire);
         if (next == m_SeenOut) return false;
     }
+    // The slots ahead were last read on the consumer's core: ask for them to be written, the slot
+    // four on and the block of the slot two on (whose slot was asked for two puts ago), so that
+    // the fills do not each wait for a line to come back.
+    __builtin_prefetch(&m_ReciveMsgs[static_cast<std::size_t>(Wrap(i + kSlotsAhead))], 1);
+    __builtin_prefetch(m_ReciveMsgs[static_cast<std::size_t>(Wrap(i + kPayloadsAhead))].slot.m_BlockData, 1);
     Slot& slot = m_ReciveMsgs[static_cast<std::size_t>(i)].slot;
     slot.m_Header = header;
     slot.m_Size = size;

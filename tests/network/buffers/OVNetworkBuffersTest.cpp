@@ -284,6 +284,31 @@ TEST(ReciveMsgTest, FramesQueuedInPlaceKeepTheirBytesAndTakeTheRightBuffer) {
     EXPECT_EQ(ring->Peek(), nullptr);
 }
 
+// Every short size is copied whole and in order, into a slot's first block and into the block a
+// slot kept from its last lap (the pool is full after the first lap, so the blocks stay).
+TEST(ReciveMsgTest, ShortPayloadsOfEverySizeKeepTheirBytes) {
+    auto ring = std::make_unique<Ring>();
+    constexpr std::size_t kSizes = 70;
+    for (int lap = 0; lap < 3; ++lap) {
+        std::vector<Bytes> sent;
+        for (std::size_t i = 0; i < 999; ++i) {
+            Bytes payload(i % kSizes);
+            for (std::size_t k = 0; k < payload.size(); ++k)
+                payload[k] = static_cast<std::uint8_t>(k * 7 + i + static_cast<std::size_t>(lap) * 31 + 1);
+            ASSERT_TRUE(ring->Enqueue(static_cast<std::uint16_t>(payload.size() + 4), 3, payload.data()));
+            sent.push_back(std::move(payload));
+        }
+        for (const Bytes& want : sent) {
+            const auto* slot = ring->Peek();
+            ASSERT_NE(slot, nullptr);
+            ASSERT_EQ(Bytes(slot->Payload().begin(), slot->Payload().end()), want) << "lap " << lap << ", size " << want.size();
+            ring->PopInRun();
+        }
+        ring->EndRun();
+        EXPECT_EQ(ring->Count(), 0);
+    }
+}
+
 // Steady traffic allocates nothing: once every slot has met a small payload,
 // the blocks move between the slots and the pool and none is made or freed.
 TEST(ReciveMsgTest, AWarmRingAllocatesNothing) {
