@@ -14,7 +14,9 @@
 //
 // The benchmark pins itself to one core (OV_BENCH_CPU, default the core it starts on). Both
 // sides run in alternating rounds, and the sizes take turns in repetitions, so that a busy machine
-// slows alike what is compared; the growth is the median of the repetitions' own. Arguments:
+// slows alike what is compared; the growth is the median of the repetitions' own. A second growth
+// compares the fastest rounds of each size (less the fastest of the town alone): the machine only
+// adds time to a round, so that figure moves least from run to run. Arguments:
 //   --actors 50,200,800   the crowd sizes
 //   --frames 3000         measured frames per side at the largest size (in rounds of 150), over all
 //                         repetitions; a size of n actors runs largest / n times as many
@@ -583,6 +585,14 @@ int main(int argc, char** argv) {
                     sizes.front(), sizes.back(), Median(growths), growths.size());
         for (double g : growths) std::printf(" %.2f", g);
         std::printf(")\n");
+        // The machine only ever adds time to a round: the fastest rounds of each size are the
+        // closest to the work itself.
+        auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+        const double low = fastest(baseRounds);
+        const double first = (fastest(frameRounds.front()) - low) / sizes.front();
+        const double last = (fastest(frameRounds.back()) - low) / sizes.back();
+        std::printf("fastest rounds: %.3f us per actor-frame at %d actors, %.3f at %d, growth %.2fx\n", first * 1e6,
+                    sizes.front(), last * 1e6, sizes.back(), last / first);
     }
     return 0;
 }
