@@ -77,6 +77,7 @@ void Animation::AddClip(std::shared_ptr<AnimationClip> c, std::string name) {
     for (auto& s : m_States) {
         if (s->name() == name) {
             s = std::make_unique<AnimationState>(std::move(name), std::move(c));
+            m_Hint = nullptr;
             return;
         }
     }
@@ -84,21 +85,24 @@ void Animation::AddClip(std::shared_ptr<AnimationClip> c, std::string name) {
 }
 
 void Animation::RemoveClip(std::string_view name) {
+    m_Hint = nullptr;
     m_States.erase(std::remove_if(m_States.begin(), m_States.end(), [&](auto& s) { return SameName(s->name(), name); }),
                    m_States.end());
 }
 
-std::shared_ptr<AnimationClip> Animation::GetClip(std::string_view name) const {
+AnimationState* Animation::Find(std::string_view name) const {
+    if (m_Hint && SameName(m_Hint->name(), name)) return m_Hint;
     for (auto& s : m_States)
-        if (SameName(s->name(), name)) return s->clip();
+        if (SameName(s->name(), name)) return m_Hint = s.get();
     return nullptr;
 }
 
-AnimationState* Animation::GetState(std::string_view name) {
-    for (auto& s : m_States)
-        if (SameName(s->name(), name)) return s.get();
-    return nullptr;
+std::shared_ptr<AnimationClip> Animation::GetClip(std::string_view name) const {
+    const AnimationState* s = Find(name);
+    return s ? s->clip() : nullptr;
 }
+
+AnimationState* Animation::GetState(std::string_view name) { return Find(name); }
 
 AnimationState* Animation::Ensure(const std::shared_ptr<AnimationClip>& c, const std::string& name) {
     if (AnimationState* s = GetState(name)) return s;
@@ -195,9 +199,8 @@ bool Animation::isPlaying() const {
 }
 
 bool Animation::IsPlaying(std::string_view name) const {
-    for (auto& s : m_States)
-        if (SameName(s->name(), name)) return s->enabled;
-    return false;
+    const AnimationState* s = Find(name);
+    return s && s->enabled;
 }
 
 void Animation::Start() {

@@ -90,7 +90,14 @@ private:
     // The pose itself, once some state drives a curve.
     void PoseDriven();
 
+    // The state of that name (the last one found is asked first), or null.
+    AnimationState* Find(std::string_view name) const;
+
     std::vector<std::unique_ptr<AnimationState>> m_States;
+    // The state the last look-up found: a moving actor asks for the same clip several times a
+    // frame, and going straight to it spares reading the list and the states before it. Dropped
+    // whenever a state is removed or replaced.
+    mutable AnimationState* m_Hint = nullptr;
     int m_SampleCount = 0;
 };
 

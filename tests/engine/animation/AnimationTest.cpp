@@ -70,6 +70,35 @@ TEST_F(Animations, OnceStopsAndRewindsLoopsRunOn) {
     EXPECT_FALSE(anim->isPlaying());
 }
 
+// A look-up goes first to the state the last one found; removing or replacing that state must
+// not leave the next look-up on it (AddressSanitizer reports the freed state if it does).
+TEST_F(Animations, LookUpsAfterAStateIsRemovedOrReplacedFindWhatIsThereNow) {
+    GameObject* go = GameObject::Create("npc");
+    auto* anim = go->AddComponent<Animation>();
+    anim->AddClip(Clip("idle", 1.0f, WrapMode::Loop), "idle");
+    anim->AddClip(Clip("walk", 1.0f, WrapMode::Loop), "walk");
+    ASSERT_TRUE(anim->Play("walk"));
+    ASSERT_TRUE(anim->IsPlaying("walk"));
+    EXPECT_FALSE(anim->IsPlaying("idle"));  // another name than the last one found
+    EXPECT_TRUE(anim->IsPlaying("walk"));
+
+    auto run = Clip("run", 2.0f);
+    anim->AddClip(run, "walk");  // replaced: a new state, stopped
+    EXPECT_FALSE(anim->IsPlaying("walk"));
+    ASSERT_NE(anim->GetState("walk"), nullptr);
+    EXPECT_FLOAT_EQ(anim->GetState("walk")->length(), 2.0f);
+    EXPECT_EQ(anim->GetClip("walk"), run);
+
+    anim->RemoveClip("walk");
+    EXPECT_FALSE(anim->IsPlaying("walk"));
+    EXPECT_EQ(anim->GetState("walk"), nullptr);
+    EXPECT_EQ(anim->GetClip("walk"), nullptr);
+    EXPECT_FALSE(anim->Play("walk"));
+    EXPECT_EQ(anim->GetClipCount(), 1);
+    EXPECT_TRUE(anim->Play("idle"));
+    EXPECT_TRUE(anim->IsPlaying("idle"));
+}
+
 TEST_F(Animations, DefaultClipPlaysAutomaticallyAndEventsFireOncePerPass) {
     GameObject* go = GameObject::Create("fx");
     auto* listener = go->AddComponent<Messages>();
